@@ -1,0 +1,53 @@
+# Helpers that keep each folder's CMakeLists.txt to a line or two.
+#
+#   pellora_library(<name> [LINKS <targets>...])
+#       A static library of every .cpp/.h in the calling folder. Headers are
+#       included as "<folder under src>/<File>.h".
+#   pellora_test(<name> [LINKS <targets>...] [LABELS <labels>...] [APP core|gui|widgets])
+#       A GoogleTest executable of every .cpp in the calling folder, registered with CTest,
+#       whose main() makes the named kind of Qt application first (default core). Tests are
+#       labelled "unit" unless LABELS says otherwise ("x11" for those that need an X server).
+#   pellora_add_subfolders()
+#       Adds every direct subfolder that has a CMakeLists.txt, so new folders need no edit here.
+
+set(PELLORA_WARNINGS -Wall -Wextra)
+
+function(pellora_library name)
+    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_compile_options(${name} PRIVATE ${PELLORA_WARNINGS})
+    target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+endfunction()
+
+function(pellora_test name)
+    cmake_parse_arguments(ARG "" "APP" "LINKS;LABELS" ${ARGN})
+    if(NOT ARG_APP)
+        set(ARG_APP core)
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_executable(${name} ${sources})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_options(${name} PRIVATE ${PELLORA_WARNINGS})
+    target_compile_definitions(${name} PRIVATE
+        PELLORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS} pellora_test_main_${ARG_APP})
+    if(NOT ARG_LABELS)
+        set(ARG_LABELS unit)
+    endif()
+    gtest_discover_tests(${name}
+        PROPERTIES LABELS "${ARG_LABELS}"
+        DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(pellora_add_subfolders)
+    file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT children)
+    foreach(child IN LISTS children)
+        if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs a command inside a throw-away X session: Xvfb, a session D-Bus, openbox (an EWMH
+# window manager) and trayer (a system-tray host). Everything started here is stopped here.
+# Usage: scripts/x11-session.sh <command> [arguments...]
+set -euo pipefail
+if [[ ${PELLORA_INSIDE_X11_SESSION:-} != 1 ]]; then
+    runtime=$(mktemp -d)
+    chmod 700 "$runtime"
+    trap 'rm -rf "$runtime"' EXIT
+    export XDG_RUNTIME_DIR=$runtime PELLORA_INSIDE_X11_SESSION=1
+    status=0
+    xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+        dbus-run-session -- "$0" "$@" || status=$?
+    exit $status
+fi
+
+openbox --sm-disable >/dev/null 2>&1 &
+openbox_pid=$!
+trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
+trayer_pid=$!
+cleanup() {
+    kill "$trayer_pid" "$openbox_pid" 2>/dev/null || true
+    wait "$trayer_pid" 2>/dev/null || true
+    wait "$openbox_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# The window manager is ready once it has announced itself on the root window.
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+done
+export QT_QPA_PLATFORM=xcb
+"$@"
