@@ -1,0 +1,272 @@
+#include "platform/json/Json.h"
+
+#include <cmath>
+#include <limits>
+
+namespace pellora::json {
+
+namespace {
+
+QString keyText(std::string_view key)
+{
+    return QString::fromUtf8(key.data(), qsizetype(key.size()));
+}
+
+bool isBase64Character(char character)
+{
+    return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z') ||
+           (character >= '0' && character <= '9') || character == '+' || character == '/';
+}
+
+bool isHexDigit(QChar character)
+{
+    const char16_t code = character.unicode();
+    return (code >= '0' && code <= '9') || (code >= 'a' && code <= 'f') ||
+           (code >= 'A' && code <= 'F');
+}
+
+const std::string &stringOf(const Value &value, std::string_view key, const char *expectedType)
+{
+    if (!value.is_string())
+        throw JsonDecodingError::typeMismatch(keyText(key), QString::fromLatin1(expectedType));
+    return value.get_ref<const std::string &>();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// JsonDecodingError
+
+JsonDecodingError::JsonDecodingError(Kind kind, QString key, QString expectedType, QString reason)
+    : m_kind(kind)
+    , m_key(std::move(key))
+    , m_expectedType(std::move(expectedType))
+    , m_reason(std::move(reason))
+{
+}
+
+JsonDecodingError JsonDecodingError::keyNotFound(QString key)
+{
+    return JsonDecodingError(Kind::keyNotFound, std::move(key), {}, {});
+}
+
+JsonDecodingError JsonDecodingError::typeMismatch(QString key, QString expectedType)
+{
+    return JsonDecodingError(Kind::typeMismatch, std::move(key), std::move(expectedType), {});
+}
+
+JsonDecodingError JsonDecodingError::dataCorrupted(QString key, QString reason)
+{
+    return JsonDecodingError(Kind::dataCorrupted, std::move(key), {}, std::move(reason));
+}
+
+QString JsonDecodingError::errorDescription() const
+{
+    if (m_kind == Kind::keyNotFound)
+        return QStringLiteral("The data couldn’t be read because it is missing.");
+    return QStringLiteral("The data couldn’t be read because it isn’t in the correct format.");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stored forms
+
+Value stringValue(const QString &text)
+{
+    return Value(text.toStdString());
+}
+
+QString stringFromValue(const Value &value, std::string_view key)
+{
+    return QString::fromStdString(stringOf(value, key, "string"));
+}
+
+Value dateValue(Date date)
+{
+    return Value(date.secondsSinceReferenceDate);
+}
+
+Date dateFromValue(const Value &value, std::string_view key)
+{
+    if (!value.is_number())
+        throw JsonDecodingError::typeMismatch(keyText(key), QStringLiteral("date"));
+    return Date::fromSecondsSinceReferenceDate(value.get<double>());
+}
+
+QString uuidString(const QUuid &uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
+
+Value uuidValue(const QUuid &uuid)
+{
+    return stringValue(uuidString(uuid));
+}
+
+std::optional<QUuid> parseUuidStrictly(QStringView text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const bool dashExpected = index == 8 || index == 13 || index == 18 || index == 23;
+        if (dashExpected ? text[index] != u'-' : !isHexDigit(text[index]))
+            return std::nullopt;
+    }
+    return QUuid::fromString(text);
+}
+
+QUuid uuidFromValue(const Value &value, std::string_view key)
+{
+    const std::string &text = stringOf(value, key, "UUID");
+    if (auto uuid = parseUuidStrictly(QString::fromStdString(text)))
+        return *uuid;
+    throw JsonDecodingError::dataCorrupted(
+        keyText(key), QStringLiteral("Not a UUID of the form 8-4-4-4-12 hexadecimal digits."));
+}
+
+Value bytesValue(const QByteArray &bytes)
+{
+    return Value(bytes.toBase64().toStdString());
+}
+
+std::optional<QByteArray> decodeBase64Strictly(QByteArrayView text)
+{
+    const qsizetype size = text.size();
+    if (size % 4 != 0)
+        return std::nullopt;
+    qsizetype padding = 0;
+    if (size > 0 && text[size - 1] == '=')
+        padding = (text[size - 2] == '=') ? 2 : 1;
+    for (qsizetype index = 0; index < size - padding; ++index) {
+        if (!isBase64Character(text[index]))
+            return std::nullopt;
+    }
+    return QByteArray::fromBase64(text.toByteArray());
+}
+
+QByteArray bytesFromValue(const Value &value, std::string_view key)
+{
+    const std::string &text = stringOf(value, key, "bytes");
+    if (auto bytes = decodeBase64Strictly(QByteArrayView(text.data(), qsizetype(text.size()))))
+        return *bytes;
+    throw JsonDecodingError::dataCorrupted(keyText(key),
+                                           QStringLiteral("Not padded standard Base64."));
+}
+
+std::int64_t int64FromValue(const Value &value, std::string_view key)
+{
+    const auto doesNotFit = [&](const QString &number) {
+        return JsonDecodingError::dataCorrupted(
+            keyText(key),
+            QStringLiteral("The number %1 is not a whole number within 64 bits.").arg(number));
+    };
+    switch (value.type()) {
+    case Value::value_t::number_integer:
+        return value.get<std::int64_t>();
+    case Value::value_t::number_unsigned: {
+        const auto number = value.get<std::uint64_t>();
+        if (number > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            throw doesNotFit(QString::number(number));
+        return std::int64_t(number);
+    }
+    case Value::value_t::number_float: {
+        const double number = value.get<double>();
+        // [-2^63, 2^63) is exactly the range of doubles that convert to int64.
+        if (std::trunc(number) != number || number < -0x1p63 || number >= 0x1p63)
+            throw doesNotFit(QString::fromLatin1(formatDouble(number)));
+        return std::int64_t(number);
+    }
+    default:
+        throw JsonDecodingError::typeMismatch(keyText(key), QStringLiteral("int64"));
+    }
+}
+
+double doubleFromValue(const Value &value, std::string_view key)
+{
+    if (!value.is_number())
+        throw JsonDecodingError::typeMismatch(keyText(key), QStringLiteral("double"));
+    return value.get<double>();
+}
+
+bool boolFromValue(const Value &value, std::string_view key)
+{
+    if (!value.is_boolean())
+        throw JsonDecodingError::typeMismatch(keyText(key), QStringLiteral("bool"));
+    return value.get<bool>();
+}
+
+QStringList stringListFromValue(const Value &value, std::string_view key)
+{
+    if (!value.is_array())
+        throw JsonDecodingError::typeMismatch(keyText(key), QStringLiteral("array"));
+    QStringList list;
+    list.reserve(qsizetype(value.size()));
+    for (const Value &element : value)
+        list.append(stringFromValue(element, key));
+    return list;
+}
+
+// ---------------------------------------------------------------------------------------------
+// JsonObjectReader
+
+JsonObjectReader::JsonObjectReader(const Value &object, std::string_view key)
+    : m_object(&object)
+{
+    if (!object.is_object())
+        throw JsonDecodingError::typeMismatch(keyText(key), QStringLiteral("object"));
+}
+
+const Value *JsonObjectReader::optionalValue(std::string_view key) const
+{
+    const auto found = m_object->find(std::string(key));
+    if (found == m_object->end() || found->is_null())
+        return nullptr;
+    return &*found;
+}
+
+const Value &JsonObjectReader::required(std::string_view key) const
+{
+    if (const Value *found = optionalValue(key))
+        return *found;
+    throw JsonDecodingError::keyNotFound(keyText(key));
+}
+
+const Value &JsonObjectReader::value(std::string_view key) const
+{
+    return required(key);
+}
+
+bool JsonObjectReader::contains(std::string_view key) const
+{
+    return optionalValue(key) != nullptr;
+}
+
+JsonObjectReader JsonObjectReader::nestedObject(std::string_view key) const
+{
+    return JsonObjectReader(required(key), key);
+}
+
+std::optional<JsonObjectReader> JsonObjectReader::optionalNestedObject(std::string_view key) const
+{
+    const Value *found = optionalValue(key);
+    if (!found)
+        return std::nullopt;
+    return JsonObjectReader(*found, key);
+}
+
+const Value &JsonObjectReader::array(std::string_view key) const
+{
+    const Value &found = required(key);
+    if (!found.is_array())
+        throw JsonDecodingError::typeMismatch(keyText(key), QStringLiteral("array"));
+    return found;
+}
+
+const Value *JsonObjectReader::optionalArray(std::string_view key) const
+{
+    const Value *found = optionalValue(key);
+    if (found && !found->is_array())
+        throw JsonDecodingError::typeMismatch(keyText(key), QStringLiteral("array"));
+    return found;
+}
+
+} // namespace pellora::json

@@ -1,0 +1,119 @@
+#include "platform/json/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace pellora::json {
+namespace {
+
+std::size_t errorPosition(QByteArrayView bytes, ParseOptions options = {})
+{
+    try {
+        parseJson(bytes, options);
+    } catch (const JsonParseError &error) {
+        return error.position();
+    }
+    ADD_FAILURE() << "parsed: " << bytes.toByteArray().toStdString();
+    return 0;
+}
+
+TEST(JsonReaderTest, AcceptsFragmentsUnlessTold)
+{
+    EXPECT_EQ(parseJson("1"), Value(1));
+    EXPECT_EQ(parseJson(" \"a\\/b\" "), Value("a/b"));
+    EXPECT_EQ(parseJson("true"), Value(true));
+    EXPECT_TRUE(parseJson("null").is_null());
+    EXPECT_FALSE(isValidJsonDocument(parseJson("2.5")));
+    EXPECT_TRUE(isValidJsonDocument(parseJson("[]")));
+    EXPECT_TRUE(isValidJsonDocument(parseJson("{}")));
+
+    const ParseOptions documentsOnly{.allowFragments = false};
+    EXPECT_THROW(parseJson("1", documentsOnly), JsonParseError);
+    EXPECT_EQ(parseJson("[1]", documentsOnly), Value::array({1}));
+}
+
+TEST(JsonReaderTest, KeepsNumberKinds)
+{
+    const Value numbers =
+        parseJson("[5,-5,9223372036854775807,-9223372036854775808,18446744073709551615,"
+                  "18446744073709551616,-9223372036854775809,1.0,1e2,700000000.125]");
+    EXPECT_EQ(numbers[0].get<std::int64_t>(), 5);
+    EXPECT_TRUE(numbers[1].is_number_integer());
+    EXPECT_EQ(numbers[2].get<std::int64_t>(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(numbers[3].get<std::int64_t>(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_TRUE(numbers[4].is_number_unsigned());
+    EXPECT_EQ(numbers[4].get<std::uint64_t>(), std::numeric_limits<std::uint64_t>::max());
+    for (int index : {5, 6, 7, 8, 9})
+        EXPECT_TRUE(numbers[index].is_number_float()) << index;
+    EXPECT_EQ(numbers[5].get<double>(), 18446744073709551616.0);
+    EXPECT_EQ(numbers[9].get<double>(), 700000000.125);
+}
+
+TEST(JsonReaderTest, KeepsMemberOrderAndReadsBackWhatWasWritten)
+{
+    const QByteArray text =
+        R"({"z":[1,-2,3.5,"\u00e9\ud83d\ude00\n",null,false],"a":{"y":{},"b":[]}})";
+    const Value value = parseJson(text);
+    EXPECT_EQ(value.begin().key(), "z");
+    EXPECT_EQ(value["z"][3].get<std::string>(), "é😀\n");
+    EXPECT_EQ(writeJson(value).toStdString(),
+              QByteArray(text).replace("\\u00e9\\ud83d\\ude00", "é😀").toStdString());
+    // Ordered values compare member order too, so compare the sorted forms.
+    const WriteOptions sorted{.sortedKeys = true};
+    EXPECT_EQ(
+        writeJson(parseJson(writeJson(value, {.sortedKeys = true, .prettyPrinted = true})), sorted),
+        writeJson(value, sorted));
+}
+
+TEST(JsonReaderTest, RefusesMalformedInputWithPosition)
+{
+    const std::pair<const char *, std::size_t> cases[] = {
+        {"", 0},         {"   ", 3},        {"{", 1},           {"[1,x]", 3},
+        {"[1,]", 3},     {"{\"a\":1,}", 7}, {"[1] x", 4},       {"'a'", 0},
+        {"{a:1}", 1},    {"NaN", 0},        {"01", 1},          {"[1e400]", 5},
+        {"\"a\tb\"", 2}, {"/* c */ 1", 0},  {"\"\\ud800\"", 7}, {"[1 2]", 3},
+    };
+    for (const auto &[text, position] : cases)
+        EXPECT_EQ(errorPosition(text), position) << text;
+}
+
+TEST(JsonReaderTest, RefusesInvalidUtf8)
+{
+    for (const char *bad : {"\"\xff\"", "\"\xc0\xaf\"", "\"\xed\xa0\x80\"", "\"\xe2\x82\"",
+                            "\"\xf4\x90\x80\x80\"", "[\xc3\xa9]"}) {
+        EXPECT_THROW(parseJson(bad), JsonParseError) << bad;
+    }
+    EXPECT_EQ(parseJson("\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"").get<std::string>(), "é€😀");
+}
+
+TEST(JsonReaderTest, LimitsNesting)
+{
+    const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+    EXPECT_NO_THROW(parseJson(nested(512)));
+    EXPECT_EQ(errorPosition(nested(513)), 512u);
+    EXPECT_EQ(errorPosition(nested(3), {.maxDepth = 2}), 2u);
+    // Brackets inside strings do not count.
+    EXPECT_NO_THROW(parseJson(R"([{"a":"[[[[\"[["}])", {.maxDepth = 2}));
+    // Hostile input far beyond the limit fails cleanly, mixed or not.
+    EXPECT_THROW(parseJson(QByteArray(1'000'000, '[')), JsonParseError);
+    EXPECT_THROW(parseJson(QByteArray(200'000, '[').replace("[[", "[{\"k\":")), JsonParseError);
+}
+
+TEST(JsonReaderTest, ParseErrorReadsAsBadFormat)
+{
+    try {
+        parseJson("{");
+        FAIL();
+    } catch (const JsonParseError &error) {
+        EXPECT_EQ(
+            error.errorDescription(),
+            QStringLiteral("The data couldn’t be read because it isn’t in the correct format."));
+        EXPECT_FALSE(error.detail().isEmpty());
+        EXPECT_STREQ(error.what(),
+                     "The data couldn’t be read because it isn’t in the correct format.");
+    }
+}
+
+} // namespace
+} // namespace pellora::json
