@@ -1,0 +1,121 @@
+#pragma once
+
+#include "platform/foundation/Error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace pellora {
+
+// What a failed file-system call was doing; part of FileSystemError and of its text.
+enum class FileOperation {
+    read,
+    write,
+    createFolder,
+    move,
+    remove,
+    list,
+    readAttributes,
+    setPermissions,
+};
+
+// A failed file-system call: the operation, the path it was about (and the destination of a
+// move), the errno and one readable sentence in the desktop's style, for example
+// "The file “History.json” couldn’t be read: No such file or directory."
+// Callers embed errorDescription() after their own prefixes.
+class FileSystemError : public Error {
+public:
+    FileSystemError(FileOperation operation, QString path, int errorNumber,
+                    QString destination = {}, QString reason = {});
+
+    FileOperation operation() const { return m_operation; }
+    const QString &path() const { return m_path; }
+    // The destination of a move; empty for every other operation.
+    const QString &destination() const { return m_destination; }
+    int errorNumber() const { return m_errorNumber; }
+    // The text after the colon: strerror(errorNumber) unless a more precise reason was given.
+    QString reason() const;
+    QString errorDescription() const override;
+
+    friend bool operator==(const FileSystemError &left, const FileSystemError &right);
+
+private:
+    FileOperation m_operation;
+    QString m_path;
+    int m_errorNumber;
+    QString m_destination;
+    QString m_reason;
+};
+
+enum class FolderCreation {
+    // Creates missing parent folders too; an existing folder is fine.
+    withIntermediates,
+    // Only the last component, whose parent must exist; an existing item is an error (EEXIST).
+    withoutIntermediates,
+};
+
+enum class ExistingDestination { refuse, replace };
+
+// The file operations the rest of the system performs. Paths are absolute, local paths.
+// Every operation that can fail throws FileSystemError; exists() and isFolder() never throw.
+class FileSystem {
+public:
+    static constexpr unsigned privateFilePermissions = 0600;
+    static constexpr unsigned privateFolderPermissions = 0700;
+
+    virtual ~FileSystem() = default;
+
+    // The whole file, read with plain read() calls (never a memory map). A file that shrinks
+    // while it is read gives an error (EIO), never a crash; when maxBytes is given, a larger
+    // file fails with EFBIG before its content is read.
+    virtual QByteArray readFile(const QString &path,
+                                std::optional<std::int64_t> maxBytes = std::nullopt) const = 0;
+
+    // Replaces the file at path in one step: a temporary file in the same folder gets the
+    // permissions (before the first byte), the bytes and an fsync, is renamed over path, and
+    // the folder is synced. On any failure path keeps its previous content (or stays absent)
+    // and the temporary file is removed.
+    virtual void writeFileAtomically(const QString &path, const QByteArray &bytes,
+                                     unsigned permissions = privateFilePermissions) = 0;
+
+    // Creates the folder; every folder created here is chmod-ed to permissions after mkdir,
+    // whatever the umask. Folders that already existed keep their permissions.
+    virtual void createFolder(const QString &path,
+                              FolderCreation creation = FolderCreation::withIntermediates,
+                              unsigned permissions = privateFolderPermissions) = 0;
+
+    // Renames source to destination (same file system). An existing destination is refused
+    // with EEXIST unless replacing is asked for (a folder can only replace an empty folder).
+    virtual void moveItem(const QString &source, const QString &destination,
+                          ExistingDestination existing = ExistingDestination::refuse) = 0;
+
+    // Removes a file, symbolic link or whole folder tree. Symbolic links are removed, never
+    // followed. A missing item fails with ENOENT (callers may ignore that case).
+    virtual void removeItem(const QString &path) = 0;
+
+    // Names of the folder's entries, hidden ones included, without "." and "..", sorted.
+    virtual QStringList listFolder(const QString &path) const = 0;
+
+    // Whether any item (a dangling symbolic link included) is at path.
+    virtual bool exists(const QString &path) const = 0;
+    // Whether path is a folder or a symbolic link to one.
+    virtual bool isFolder(const QString &path) const = 0;
+    virtual std::int64_t fileSize(const QString &path) const = 0;
+    // Sets the POSIX permission bits (e.g. 0600) of the item, following symbolic links.
+    virtual void setPermissions(const QString &path, unsigned permissions) = 0;
+};
+
+// Path containment, for stored paths that must not leave their root folder.
+//
+// isPathInsideFolder: whether the absolute path, with "." and ".." segments resolved, lies
+// strictly inside root (the root itself is not inside it). A trailing "/" on root changes
+// nothing, and "/a/rootX" is not inside "/a/root".
+bool isPathInsideFolder(const QString &path, const QString &root);
+// root joined with a relative path and resolved; nullopt when the result is not strictly
+// inside root or relativePath is absolute.
+std::optional<QString> resolvedPathInsideFolder(const QString &root, const QString &relativePath);
+
+} // namespace pellora

@@ -1,0 +1,388 @@
+#include "platform/filesystem/PosixFileSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <utility>
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pellora {
+
+namespace {
+
+QByteArray nativePath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// Owns a file descriptor; closes it when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int descriptor)
+        : m_descriptor(descriptor)
+    {
+    }
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+
+    int get() const { return m_descriptor; }
+    bool isOpen() const { return m_descriptor >= 0; }
+    // Closes now and returns close()'s errno (0 on success): a late write error shows here.
+    int close()
+    {
+        const int descriptor = std::exchange(m_descriptor, -1);
+        return descriptor >= 0 && ::close(descriptor) != 0 ? errno : 0;
+    }
+    void reset() { close(); }
+
+private:
+    int m_descriptor;
+};
+
+// The temporary file of an atomic write, unlinked unless it was renamed into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(QByteArray path)
+        : m_path(std::move(path))
+    {
+    }
+    ~TemporaryFile()
+    {
+        if (!m_committed)
+            ::unlink(m_path.constData());
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    const char *path() const { return m_path.constData(); }
+    void commit() { m_committed = true; }
+
+private:
+    QByteArray m_path;
+    bool m_committed = false;
+};
+
+int writeAll(int descriptor, const QByteArray &bytes)
+{
+    const char *next = bytes.constData();
+    qsizetype remaining = bytes.size();
+    while (remaining > 0) {
+        const ssize_t written = ::write(descriptor, next, size_t(remaining));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        next += written;
+        remaining -= written;
+    }
+    return 0;
+}
+
+// Names of the folder's entries without "." and "..", or the errno of the listing.
+int readEntries(DIR *folder, QStringList &names)
+{
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(folder);
+        if (!entry)
+            return errno;
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(QFile::decodeName(name));
+    }
+}
+
+bool isFolderEntry(int folderDescriptor, const QByteArray &name)
+{
+    struct stat status;
+    return ::fstatat(folderDescriptor, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(status.st_mode);
+}
+
+// Removes the folder name in the folder parentDescriptor and everything below it, without
+// following symbolic links. Returns 0 or the first errno met.
+int removeFolderTree(int parentDescriptor, const QByteArray &name)
+{
+    const int descriptor = ::openat(parentDescriptor, name.constData(),
+                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno;
+    DIR *folder = ::fdopendir(descriptor);
+    if (!folder) {
+        const int error = errno;
+        ::close(descriptor);
+        return error;
+    }
+    QStringList entries;
+    int error = readEntries(folder, entries);
+    for (const QString &entry : std::as_const(entries)) {
+        if (error)
+            break;
+        const QByteArray entryName = QFile::encodeName(entry);
+        if (isFolderEntry(descriptor, entryName))
+            error = removeFolderTree(descriptor, entryName);
+        else if (::unlinkat(descriptor, entryName.constData(), 0) != 0)
+            error = errno;
+    }
+    ::closedir(folder);
+    if (error)
+        return error;
+    return ::unlinkat(parentDescriptor, name.constData(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+// Creates one folder and gives it permissions; an existing folder is reported as EEXIST.
+int makeFolder(const QByteArray &path, unsigned permissions)
+{
+    if (::mkdir(path.constData(), 0700) != 0)
+        return errno;
+    return ::chmod(path.constData(), mode_t(permissions)) == 0 ? 0 : errno;
+}
+
+bool isExistingFolder(const QByteArray &path)
+{
+    struct stat status;
+    return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+} // namespace
+
+int PosixFileSystem::injectedError(FileSystemStep, const QString &) const
+{
+    return 0;
+}
+
+QByteArray PosixFileSystem::readFile(const QString &path,
+                                     std::optional<std::int64_t> maxBytes) const
+{
+    auto failure = [&](int error, QString reason = {}) {
+        return FileSystemError(FileOperation::read, path, error, {}, std::move(reason));
+    };
+    if (const int error = injectedError(FileSystemStep::readFile, path))
+        throw failure(error);
+    FileDescriptor file(::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!file.isOpen())
+        throw failure(errno);
+    struct stat status;
+    if (::fstat(file.get(), &status) != 0)
+        throw failure(errno);
+    if (S_ISDIR(status.st_mode))
+        throw failure(EISDIR);
+    const bool isRegular = S_ISREG(status.st_mode);
+    const std::int64_t expected = isRegular ? std::int64_t(status.st_size) : 0;
+    if (maxBytes && expected > *maxBytes)
+        throw failure(EFBIG);
+    if (const int error = injectedError(FileSystemStep::readData, path))
+        throw failure(error);
+
+    // One spare byte, so that reading a file of the expected size ends without growing.
+    QByteArray bytes(qsizetype(expected) + 1, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(used + std::max<qsizetype>(used / 2, 64 * 1024));
+        const ssize_t count = ::read(file.get(), bytes.data() + used, size_t(bytes.size() - used));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throw failure(errno);
+        }
+        if (count == 0)
+            break;
+        used += count;
+        if (maxBytes && used > *maxBytes)
+            throw failure(EFBIG);
+    }
+    if (isRegular && used < expected)
+        throw failure(EIO, QStringLiteral("The file was truncated while it was being read"));
+    bytes.truncate(used);
+    return bytes;
+}
+
+void PosixFileSystem::writeFileAtomically(const QString &path, const QByteArray &bytes,
+                                          unsigned permissions)
+{
+    // Each step fails with the injected error, if any, before it touches anything.
+    auto run = [&](FileSystemStep step, auto &&systemCalls) {
+        int error = injectedError(step, path);
+        if (!error)
+            error = systemCalls();
+        if (error)
+            throw FileSystemError(FileOperation::write, path, error);
+    };
+    run(FileSystemStep::writeFileAtomically, [] { return 0; });
+
+    const QString cleaned = QDir::cleanPath(path);
+    const qsizetype slash = cleaned.lastIndexOf(u'/');
+    const QString folder = slash <= 0 ? QStringLiteral("/") : cleaned.left(slash);
+    // Hidden, in the target's folder (so the rename stays on one file system), unique.
+    QByteArray temporaryPath = nativePath(cleaned.left(slash + 1) + u'.' + cleaned.mid(slash + 1) +
+                                          QStringLiteral(".tmp-XXXXXX"));
+    FileDescriptor file(::mkostemp(temporaryPath.data(), O_CLOEXEC));
+    if (!file.isOpen())
+        throw FileSystemError(FileOperation::write, path, errno);
+    TemporaryFile temporary(temporaryPath);
+
+    run(FileSystemStep::writeData, [&] {
+        // Private before the first byte, whatever the umask gave the new file.
+        if (::fchmod(file.get(), mode_t(permissions)) != 0)
+            return errno;
+        return writeAll(file.get(), bytes);
+    });
+    run(FileSystemStep::syncFile, [&] {
+        if (::fsync(file.get()) != 0)
+            return errno;
+        return file.close();
+    });
+    run(FileSystemStep::renameIntoPlace,
+        [&] { return ::rename(temporary.path(), nativePath(path).constData()) == 0 ? 0 : errno; });
+    temporary.commit();
+
+    // The new content is in place; syncing the folder only makes the rename durable, and a
+    // file system that cannot sync folders must not turn a completed save into a failure.
+    if (injectedError(FileSystemStep::syncFolder, path) == 0) {
+        FileDescriptor folderFile(
+            ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folderFile.isOpen())
+            ::fsync(folderFile.get());
+    }
+}
+
+void PosixFileSystem::createFolder(const QString &path, FolderCreation creation,
+                                   unsigned permissions)
+{
+    auto failure = [&](int error) {
+        return FileSystemError(FileOperation::createFolder, path, error);
+    };
+    if (const int error = injectedError(FileSystemStep::createFolder, path))
+        throw failure(error);
+    const QString cleaned = QDir::cleanPath(path);
+    if (creation == FolderCreation::withoutIntermediates) {
+        if (const int error = makeFolder(nativePath(cleaned), permissions))
+            throw failure(error);
+        return;
+    }
+    // Each missing folder from the top down, so that every folder made here gets permissions.
+    const QStringList components = cleaned.split(u'/', Qt::SkipEmptyParts);
+    QString current = cleaned.startsWith(u'/') ? QString() : QStringLiteral(".");
+    for (const QString &component : components) {
+        current += u'/' + component;
+        const QByteArray native = nativePath(current);
+        const int error = makeFolder(native, permissions);
+        if (error == EEXIST && isExistingFolder(native))
+            continue;
+        if (error)
+            throw failure(error == EEXIST && current != cleaned ? ENOTDIR : error);
+    }
+}
+
+void PosixFileSystem::moveItem(const QString &source, const QString &destination,
+                               ExistingDestination existing)
+{
+    auto failure = [&](int error) {
+        return FileSystemError(FileOperation::move, source, error, destination);
+    };
+    if (const int error = injectedError(FileSystemStep::moveItem, source))
+        throw failure(error);
+    const QByteArray from = nativePath(source);
+    const QByteArray to = nativePath(destination);
+    if (existing == ExistingDestination::replace) {
+        if (::rename(from.constData(), to.constData()) != 0)
+            throw failure(errno);
+        return;
+    }
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno != EINVAL && errno != ENOSYS)
+        throw failure(errno);
+    // A file system without no-replace renames: check first (a narrow race, but no overwrite
+    // of anything that existed before the call).
+    struct stat status;
+    if (::lstat(to.constData(), &status) == 0)
+        throw failure(EEXIST);
+    if (::rename(from.constData(), to.constData()) != 0)
+        throw failure(errno);
+}
+
+void PosixFileSystem::removeItem(const QString &path)
+{
+    auto failure = [&](int error) { return FileSystemError(FileOperation::remove, path, error); };
+    if (const int error = injectedError(FileSystemStep::removeItem, path))
+        throw failure(error);
+    const QByteArray native = nativePath(path);
+    struct stat status;
+    if (::lstat(native.constData(), &status) != 0)
+        throw failure(errno);
+    if (!S_ISDIR(status.st_mode)) {
+        if (::unlink(native.constData()) != 0)
+            throw failure(errno);
+        return;
+    }
+    if (const int error = removeFolderTree(AT_FDCWD, native))
+        throw failure(error);
+}
+
+QStringList PosixFileSystem::listFolder(const QString &path) const
+{
+    auto failure = [&](int error) { return FileSystemError(FileOperation::list, path, error); };
+    if (const int error = injectedError(FileSystemStep::listFolder, path))
+        throw failure(error);
+    DIR *folder = ::opendir(nativePath(path).constData());
+    if (!folder)
+        throw failure(errno);
+    QStringList names;
+    const int error = readEntries(folder, names);
+    ::closedir(folder);
+    if (error)
+        throw failure(error);
+    names.sort();
+    return names;
+}
+
+bool PosixFileSystem::exists(const QString &path) const
+{
+    if (injectedError(FileSystemStep::exists, path))
+        return false;
+    struct stat status;
+    return ::lstat(nativePath(path).constData(), &status) == 0;
+}
+
+bool PosixFileSystem::isFolder(const QString &path) const
+{
+    if (injectedError(FileSystemStep::isFolder, path))
+        return false;
+    return isExistingFolder(nativePath(path));
+}
+
+std::int64_t PosixFileSystem::fileSize(const QString &path) const
+{
+    auto failure = [&](int error) {
+        return FileSystemError(FileOperation::readAttributes, path, error);
+    };
+    if (const int error = injectedError(FileSystemStep::fileSize, path))
+        throw failure(error);
+    struct stat status;
+    if (::stat(nativePath(path).constData(), &status) != 0)
+        throw failure(errno);
+    return std::int64_t(status.st_size);
+}
+
+void PosixFileSystem::setPermissions(const QString &path, unsigned permissions)
+{
+    auto failure = [&](int error) {
+        return FileSystemError(FileOperation::setPermissions, path, error);
+    };
+    if (const int error = injectedError(FileSystemStep::setPermissions, path))
+        throw failure(error);
+    if (::chmod(nativePath(path).constData(), mode_t(permissions)) != 0)
+        throw failure(errno);
+}
+
+} // namespace pellora

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/filesystem/FileSystem.h"
+
+namespace pellora {
+
+// The points at which PosixFileSystem calls the operating system. The public operations are
+// steps of their own (counted once per call); readFile also passes through readData (the file
+// is open and its size known), and writeFileAtomically through writeData, syncFile,
+// renameIntoPlace and syncFolder, always with the target's path.
+enum class FileSystemStep {
+    readFile,
+    readData,
+    writeFileAtomically,
+    writeData,
+    syncFile,
+    renameIntoPlace,
+    syncFolder,
+    createFolder,
+    moveItem,
+    removeItem,
+    listFolder,
+    exists,
+    isFolder,
+    fileSize,
+    setPermissions,
+};
+
+// The Linux file system, through POSIX calls. It holds no state, so one instance can serve
+// several threads.
+class PosixFileSystem : public FileSystem {
+public:
+    QByteArray readFile(const QString &path,
+                        std::optional<std::int64_t> maxBytes = std::nullopt) const override;
+    void writeFileAtomically(const QString &path, const QByteArray &bytes,
+                             unsigned permissions = privateFilePermissions) override;
+    void createFolder(const QString &path,
+                      FolderCreation creation = FolderCreation::withIntermediates,
+                      unsigned permissions = privateFolderPermissions) override;
+    void moveItem(const QString &source, const QString &destination,
+                  ExistingDestination existing = ExistingDestination::refuse) override;
+    void removeItem(const QString &path) override;
+    QStringList listFolder(const QString &path) const override;
+    bool exists(const QString &path) const override;
+    bool isFolder(const QString &path) const override;
+    std::int64_t fileSize(const QString &path) const override;
+    void setPermissions(const QString &path, unsigned permissions) override;
+
+protected:
+    // Called before each step; a non-zero result is an errno that makes the step fail as if
+    // the operating system had returned it. The real file system never fails a step here.
+    virtual int injectedError(FileSystemStep step, const QString &path) const;
+};
+
+} // namespace pellora

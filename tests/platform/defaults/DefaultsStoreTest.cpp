@@ -1,0 +1,297 @@
+#include "platform/defaults/InMemoryDefaultsStore.h"
+#include "platform/defaults/JsonFileDefaultsStore.h"
+#include "platform/filesystem/FaultInjectingFileSystem.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include <sys/stat.h>
+
+namespace pellora {
+namespace {
+
+const QString suiteFileName = QStringLiteral("qen.pellora.json");
+
+unsigned permissionsOf(const QString &path)
+{
+    struct stat status;
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_mode & 07777;
+}
+
+class JsonFileDefaultsStoreTest : public ::testing::Test {
+protected:
+    std::unique_ptr<JsonFileDefaultsStore> openStore()
+    {
+        auto store =
+            JsonFileDefaultsStore::open(files, JsonFileDefaultsStore::standardSuiteName, folder);
+        EXPECT_NE(store, nullptr);
+        return store;
+    }
+
+    QString suitePath() const { return folder + u'/' + suiteFileName; }
+
+    void writeSuiteFile(const QByteArray &bytes)
+    {
+        files.createFolder(folder);
+        files.writeFileAtomically(suitePath(), bytes);
+    }
+
+    QStringList corruptCopies() const
+    {
+        return files.listFolder(folder).filter(QStringLiteral(".json.corrupt-"));
+    }
+
+    FaultInjectingFileSystem files;
+    QString folder = files.path(QStringLiteral("config/pellora"));
+};
+
+TEST_F(JsonFileDefaultsStoreTest, EveryTypeSurvivesTheFile)
+{
+    const DefaultsValue::Array nested = {
+        DefaultsValue::integer(-1),
+        DefaultsValue::stringArray({QStringLiteral("a"), QString()}),
+        DefaultsValue::array({}),
+        DefaultsValue::date(Date::fromSecondsSinceReferenceDate(-1.25)),
+    };
+    const QMap<QString, DefaultsValue> values = {
+        {QStringLiteral("bool.true"), DefaultsValue::boolean(true)},
+        {QStringLiteral("bool.false"), DefaultsValue::boolean(false)},
+        {QStringLiteral("int.max"),
+         DefaultsValue::integer(std::numeric_limits<std::int64_t>::max())},
+        {QStringLiteral("int.min"),
+         DefaultsValue::integer(std::numeric_limits<std::int64_t>::min())},
+        {QStringLiteral("double.whole"), DefaultsValue::real(1.0)},
+        {QStringLiteral("double.fraction"), DefaultsValue::real(0.1 + 0.2)},
+        {QStringLiteral("double.tiny"), DefaultsValue::real(5e-324)},
+        {QStringLiteral("double.infinity"),
+         DefaultsValue::real(-std::numeric_limits<double>::infinity())},
+        {QStringLiteral("string.empty"), DefaultsValue::string(QString())},
+        {QStringLiteral("string.text"),
+         DefaultsValue::string(QStringLiteral("Héllo \"wörld\"\n/path 👍🏽"))},
+        {QStringLiteral("bytes"), DefaultsValue::bytes(QByteArray("\0\xff[]", 4))},
+        {QStringLiteral("bytes.empty"), DefaultsValue::bytes(QByteArray())},
+        {QStringLiteral("date"),
+         DefaultsValue::date(Date::fromSecondsSinceReferenceDate(786297600.123456789))},
+        {QStringLiteral("array"), DefaultsValue::array(nested)},
+        {QStringLiteral("ключ ✓"), DefaultsValue::string(QStringLiteral("unicode key"))},
+    };
+    {
+        auto store = openStore();
+        for (auto entry = values.cbegin(); entry != values.cend(); ++entry)
+            store->setValue(entry.key(), entry.value());
+        store->setDouble(QStringLiteral("double.nan"), std::nan(""));
+        EXPECT_EQ(store->lastIssue(), std::nullopt);
+    }
+    auto reopened = openStore();
+    for (auto entry = values.cbegin(); entry != values.cend(); ++entry)
+        EXPECT_EQ(reopened->storedValue(entry.key()), entry.value()) << entry.key().toStdString();
+    EXPECT_TRUE(std::isnan(reopened->doubleValue(QStringLiteral("double.nan")).value_or(0)));
+    EXPECT_EQ(reopened->keys().size(), values.size() + 1);
+    EXPECT_EQ(reopened->lastIssue(), std::nullopt);
+}
+
+TEST_F(JsonFileDefaultsStoreTest, FileKeepsTheTypeBesideEachValue)
+{
+    openStore()->setDate(QStringLiteral("privacy.pauseUntil"),
+                         Date::fromSecondsSinceReferenceDate(786297600.5));
+    const QByteArray text = files.readFile(suitePath());
+    EXPECT_EQ(text, "{\n  \"privacy.pauseUntil\" : {\n    \"type\" : \"date\",\n"
+                    "    \"value\" : 786297600.5\n  }\n}\n");
+
+    // A file written by hand in the same form reads back.
+    writeSuiteFile(R"({"a": {"type": "bool", "value": true},
+                       "b": {"value": "AAE=", "type": "bytes"},
+                       "c": {"type": "array", "value": [{"type": "string", "value": "x"}]}})");
+    auto store = openStore();
+    EXPECT_EQ(store->boolValue(QStringLiteral("a")), true);
+    EXPECT_EQ(store->bytesValue(QStringLiteral("b")), QByteArray("\0\1", 2));
+    EXPECT_EQ(store->stringArrayValue(QStringLiteral("c")), QStringList{QStringLiteral("x")});
+}
+
+TEST_F(JsonFileDefaultsStoreTest, SuiteFolderAndFileArePrivateWhateverTheUmask)
+{
+    const mode_t previous = ::umask(0);
+    openStore()->setBool(QStringLiteral("settings.isMonitoringEnabled"), false);
+    ::umask(previous);
+    EXPECT_EQ(permissionsOf(files.path(QStringLiteral("config"))), 0700u);
+    EXPECT_EQ(permissionsOf(folder), 0700u);
+    EXPECT_EQ(permissionsOf(suitePath()), 0600u);
+}
+
+TEST_F(JsonFileDefaultsStoreTest, DamagedFilesAreMovedAsideAndTheStoreStartsEmpty)
+{
+    const QByteArray damaged[] = {
+        "{\"a\": {\"type\": \"bool\", \"value\": tr",
+        "[]",
+        "{\"a\": true}",
+        "{\"a\": {\"value\": true}}",
+        "{\"a\": {\"type\": \"float\", \"value\": 1.5}}",
+        "{\"a\": {\"type\": \"bool\", \"value\": 1}}",
+        "{\"a\": {\"type\": \"integer\", \"value\": 1.5}}",
+        "{\"a\": {\"type\": \"bytes\", \"value\": \"not base64!\"}}",
+        "{\"a\": {\"type\": \"array\", \"value\": [1]}}",
+        "",
+    };
+    for (const QByteArray &bytes : damaged) {
+        if (files.exists(folder))
+            files.removeItem(folder);
+        writeSuiteFile(bytes);
+
+        auto store = openStore();
+
+        EXPECT_TRUE(store->keys().isEmpty()) << bytes.constData();
+        const QStringList copies = corruptCopies();
+        ASSERT_EQ(copies.size(), 1) << bytes.constData();
+        EXPECT_TRUE(copies[0].startsWith(QStringLiteral("qen.pellora.json.corrupt-20")));
+        EXPECT_EQ(files.readFile(folder + u'/' + copies[0]), bytes);
+        EXPECT_TRUE(store->lastIssue().value_or(QString()).startsWith(
+            QStringLiteral("The settings in “qen.pellora.json” could not be read and were "
+                           "preserved as “%1”; Pellora started with default settings. ")
+                .arg(copies[0])))
+            << store->lastIssue().value_or(QString()).toStdString();
+
+        store->setInteger(QStringLiteral("b"), 2);
+        EXPECT_EQ(openStore()->integerValue(QStringLiteral("b")), 2);
+        EXPECT_EQ(corruptCopies(), copies);
+    }
+}
+
+TEST_F(JsonFileDefaultsStoreTest, AnUnreadableFileIsMovedAsideAndKeptWhenItCannotBe)
+{
+    writeSuiteFile("{}");
+    files.failNext(FileSystemStep::readFile, EACCES);
+    auto store = openStore();
+    EXPECT_EQ(corruptCopies().size(), 1);
+    EXPECT_TRUE(store->lastIssue()->endsWith(
+        QStringLiteral("The file “qen.pellora.json” couldn’t be read: Permission denied.")));
+
+    // Neither readable nor movable: nothing is ever written over it.
+    writeSuiteFile("{\"kept\": {\"type\": \"bool\", \"value\": true}}");
+    files.failAlways(FileSystemStep::readFile, EACCES, suiteFileName);
+    files.failAlways(FileSystemStep::moveItem, EACCES);
+    auto stuck = openStore();
+    stuck->setBool(QStringLiteral("new"), true);
+    EXPECT_EQ(stuck->boolValue(QStringLiteral("new")), true);
+    const QString issue = stuck->lastIssue().value_or(QString());
+    EXPECT_TRUE(issue.startsWith(
+        QStringLiteral("The settings in “qen.pellora.json” could not be read and could not be "
+                       "preserved, so changes to settings will not be saved. “qen.pellora.json” "
+                       "couldn’t be moved to “qen.pellora.json.corrupt-")))
+        << issue.toStdString();
+    EXPECT_TRUE(issue.endsWith(QStringLiteral("”: Permission denied.")));
+    files.clearFaults();
+    EXPECT_EQ(openStore()->keys(), QStringList{QStringLiteral("kept")});
+}
+
+TEST_F(JsonFileDefaultsStoreTest, AFailedSaveKeepsTheValueAndTheNextSaveWritesIt)
+{
+    auto store = openStore();
+    store->setString(QStringLiteral("first"), QStringLiteral("1"));
+    files.failNext(FileSystemStep::writeData, ENOSPC);
+
+    store->setString(QStringLiteral("second"), QStringLiteral("2"));
+
+    EXPECT_EQ(store->stringValue(QStringLiteral("second")), QStringLiteral("2"));
+    EXPECT_EQ(store->lastIssue(),
+              QStringLiteral("Settings could not be saved: The file “qen.pellora.json” "
+                             "couldn’t be saved: No space left on device."));
+    EXPECT_FALSE(openStore()->contains(QStringLiteral("second")));
+
+    store->remove(QStringLiteral("first"));
+    EXPECT_EQ(openStore()->keys(), QStringList{QStringLiteral("second")});
+}
+
+TEST_F(JsonFileDefaultsStoreTest, TwoStoresOnOneSuiteKeepEachOthersKeys)
+{
+    auto first = openStore();
+    auto second = openStore();
+    first->setBool(QStringLiteral("from.first"), true);
+    second->setInteger(QStringLiteral("from.second"), 2);
+    first->remove(QStringLiteral("nothing"));
+
+    EXPECT_EQ(first->integerValue(QStringLiteral("from.second")), 2);
+    auto reopened = openStore();
+    EXPECT_EQ(reopened->boolValue(QStringLiteral("from.first")), true);
+    EXPECT_EQ(reopened->integerValue(QStringLiteral("from.second")), 2);
+
+    second->remove(QStringLiteral("from.first"));
+    EXPECT_EQ(openStore()->keys(), QStringList{QStringLiteral("from.second")});
+}
+
+TEST_F(JsonFileDefaultsStoreTest, SuiteNamesAreFileNamesAndTheFolderFollowsXdg)
+{
+    for (const QString &name : {QString(), QStringLiteral("."), QStringLiteral(".."),
+                                QStringLiteral("../qen.pellora"), QStringLiteral("a/b")})
+        EXPECT_EQ(JsonFileDefaultsStore::open(files, name, folder), nullptr) << name.toStdString();
+    auto testSuite =
+        JsonFileDefaultsStore::open(files, QStringLiteral("qen.pellora.uitest-1"), folder);
+    ASSERT_NE(testSuite, nullptr);
+    EXPECT_EQ(testSuite->filePath(), folder + QStringLiteral("/qen.pellora.uitest-1.json"));
+
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", "/xdg/config/");
+    EXPECT_EQ(JsonFileDefaultsStore::defaultFolder(), QStringLiteral("/xdg/config/pellora"));
+    for (const char *unusable : {"", "relative/config"}) {
+        qputenv("XDG_CONFIG_HOME", unusable);
+        EXPECT_EQ(JsonFileDefaultsStore::defaultFolder(),
+                  QDir::homePath() + QStringLiteral("/.config/pellora"));
+    }
+    qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST(DefaultsStoreTest, AValueOfAnotherTypeReadsAsAbsent)
+{
+    InMemoryDefaultsStore store;
+    store.setInteger(QStringLiteral("one"), 1);
+    store.setBool(QStringLiteral("true"), true);
+    store.setDouble(QStringLiteral("half"), 0.5);
+    store.setString(QStringLiteral("text"), QStringLiteral("1"));
+    store.setBytes(QStringLiteral("bytes"), "1");
+    store.setArray(QStringLiteral("mixed"),
+                   {DefaultsValue::string(QStringLiteral("a")), DefaultsValue::integer(1)});
+
+    EXPECT_EQ(store.boolValue(QStringLiteral("one")), std::nullopt);
+    EXPECT_EQ(store.doubleValue(QStringLiteral("one")), std::nullopt);
+    EXPECT_EQ(store.stringValue(QStringLiteral("one")), std::nullopt);
+    EXPECT_EQ(store.integerValue(QStringLiteral("true")), std::nullopt);
+    EXPECT_EQ(store.integerValue(QStringLiteral("half")), std::nullopt);
+    EXPECT_EQ(store.bytesValue(QStringLiteral("text")), std::nullopt);
+    EXPECT_EQ(store.stringValue(QStringLiteral("bytes")), std::nullopt);
+    EXPECT_EQ(store.dateValue(QStringLiteral("half")), std::nullopt);
+    EXPECT_EQ(store.stringArrayValue(QStringLiteral("text")), std::nullopt);
+    EXPECT_EQ(store.stringArrayValue(QStringLiteral("mixed")), std::nullopt);
+    EXPECT_EQ(store.arrayValue(QStringLiteral("mixed"))->size(), 2u);
+    EXPECT_EQ(store.boolValue(QStringLiteral("missing")), std::nullopt);
+
+    // Whatever is stored can still be read as what it is, e.g. for a migration.
+    EXPECT_EQ(store.storedValue(QStringLiteral("bytes"))->type(), DefaultsValue::Type::bytes);
+    EXPECT_TRUE(store.contains(QStringLiteral("one")));
+    store.remove(QStringLiteral("one"));
+    EXPECT_FALSE(store.contains(QStringLiteral("one")));
+}
+
+TEST(DefaultsStoreTest, TypedKeysReadAndWriteTheirType)
+{
+    const DefaultsKey<double> holdDelay{QStringLiteral("settings.commandHoldDelay")};
+    const DefaultsKey<QStringList> names{QStringLiteral("names")};
+    const DefaultsKey<bool> flag{QStringLiteral("settings.holdDelayFlag")};
+    InMemoryDefaultsStore store;
+
+    store.set(holdDelay, 0.35);
+    store.set(names, QStringList{QStringLiteral("a"), QStringLiteral("b")});
+    store.setInteger(flag.name, 1);
+
+    EXPECT_EQ(store.value(holdDelay), 0.35);
+    EXPECT_EQ(store.value(names), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(store.value(flag), std::nullopt);
+    EXPECT_TRUE(store.contains(names));
+    store.remove(names);
+    EXPECT_EQ(store.keys(), (QStringList{QStringLiteral("settings.commandHoldDelay"), flag.name}));
+}
+
+} // namespace
+} // namespace pellora

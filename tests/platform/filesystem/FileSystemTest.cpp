@@ -1,0 +1,349 @@
+#include "platform/filesystem/FaultInjectingFileSystem.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pellora {
+namespace {
+
+unsigned permissionsOf(const QString &path)
+{
+    struct stat status;
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_mode & 07777;
+}
+
+// Sets the process umask for one test and restores it afterwards.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask)
+        : m_previous(::umask(mask))
+    {
+    }
+    ~ScopedUmask() { ::umask(m_previous); }
+
+private:
+    mode_t m_previous;
+};
+
+template <typename Operation> FileSystemError errorOf(Operation &&operation)
+{
+    try {
+        operation();
+    } catch (const FileSystemError &error) {
+        return error;
+    }
+    ADD_FAILURE() << "no FileSystemError was thrown";
+    return FileSystemError(FileOperation::read, {}, 0);
+}
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    void writePlain(const QString &relativePath, const QByteArray &bytes)
+    {
+        QFile file(files.path(relativePath));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    FaultInjectingFileSystem files;
+};
+
+TEST_F(FileSystemTest, AtomicWriteReplacesContentWithPrivateModeWhateverTheUmask)
+{
+    for (mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+        ScopedUmask umask(mask);
+        const QString target = files.path(QStringLiteral("History.json"));
+        writePlain(QStringLiteral("History.json"), "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+
+        files.writeFileAtomically(target, "new content");
+
+        EXPECT_EQ(files.readFile(target), "new content");
+        EXPECT_EQ(permissionsOf(target), 0600u) << "umask " << mask;
+        EXPECT_EQ(files.listFolder(files.root()), QStringList{QStringLiteral("History.json")});
+    }
+}
+
+TEST_F(FileSystemTest, AtomicWriteKeepsThePreviousContentOnEveryFailureAndLeavesNoTemporaryFile)
+{
+    const QString target = files.path(QStringLiteral("History.json"));
+    for (FileSystemStep step : {FileSystemStep::writeFileAtomically, FileSystemStep::writeData,
+                                FileSystemStep::syncFile, FileSystemStep::renameIntoPlace}) {
+        files.writeFileAtomically(target, "previous");
+        files.failNext(step, ENOSPC);
+
+        const FileSystemError error = errorOf([&] { files.writeFileAtomically(target, "next"); });
+
+        EXPECT_EQ(error, FileSystemError(FileOperation::write, target, ENOSPC));
+        EXPECT_EQ(files.readFile(target), "previous");
+        EXPECT_EQ(files.listFolder(files.root()), QStringList{QStringLiteral("History.json")});
+    }
+    // A new file that fails is not created at all.
+    files.failNext(FileSystemStep::renameIntoPlace);
+    EXPECT_THROW(files.writeFileAtomically(files.path(QStringLiteral("New.json")), "x"),
+                 FileSystemError);
+    EXPECT_FALSE(files.exists(files.path(QStringLiteral("New.json"))));
+}
+
+TEST_F(FileSystemTest, FolderSyncFailureAfterTheRenameStillCountsAsSaved)
+{
+    const QString target = files.path(QStringLiteral("History.json"));
+    files.failNext(FileSystemStep::syncFolder);
+    EXPECT_NO_THROW(files.writeFileAtomically(target, "saved"));
+    EXPECT_EQ(files.readFile(target), "saved");
+}
+
+TEST_F(FileSystemTest, AtomicWriteIntoAMissingFolderFails)
+{
+    const QString target = files.path(QStringLiteral("Missing/History.json"));
+    const FileSystemError error = errorOf([&] { files.writeFileAtomically(target, "x"); });
+    EXPECT_EQ(error.errorNumber(), ENOENT);
+    EXPECT_EQ(error.errorDescription(),
+              QStringLiteral("The file “History.json” couldn’t be saved: No such file or "
+                             "directory."));
+}
+
+TEST_F(FileSystemTest, CreatedFoldersArePrivateWhateverTheUmaskAndExistingOnesAreKept)
+{
+    ScopedUmask umask(0);
+    const QString existing = files.path(QStringLiteral("Existing"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(existing).constData(), 0755), 0);
+
+    files.createFolder(existing + QStringLiteral("/a/b"));
+    files.createFolder(existing + QStringLiteral("/a/b")); // already there: fine
+
+    EXPECT_EQ(permissionsOf(existing), 0755u);
+    EXPECT_EQ(permissionsOf(existing + QStringLiteral("/a")), 0700u);
+    EXPECT_EQ(permissionsOf(existing + QStringLiteral("/a/b")), 0700u);
+    EXPECT_TRUE(files.isFolder(existing + QStringLiteral("/a/b")));
+}
+
+TEST_F(FileSystemTest, FolderCreationErrors)
+{
+    ScopedUmask umask(0);
+    const QString staging = files.path(QStringLiteral(".staging-1"));
+    files.createFolder(staging, FolderCreation::withoutIntermediates);
+    EXPECT_EQ(permissionsOf(staging), 0700u);
+    EXPECT_EQ(errorOf([&] {
+                  files.createFolder(staging, FolderCreation::withoutIntermediates);
+              }).errorNumber(),
+              EEXIST);
+    EXPECT_EQ(errorOf([&] {
+                  files.createFolder(files.path(QStringLiteral("x/y")),
+                                     FolderCreation::withoutIntermediates);
+              }).errorNumber(),
+              ENOENT);
+
+    writePlain(QStringLiteral("file"), "x");
+    EXPECT_EQ(
+        errorOf([&] { files.createFolder(files.path(QStringLiteral("file"))); }).errorNumber(),
+        EEXIST);
+    EXPECT_EQ(
+        errorOf([&] { files.createFolder(files.path(QStringLiteral("file/sub"))); }).errorNumber(),
+        ENOTDIR);
+}
+
+TEST_F(FileSystemTest, ListingIncludesHiddenEntriesSortedWithoutDotEntries)
+{
+    writePlain(QStringLiteral("b.blob"), "");
+    writePlain(QStringLiteral(".staging-X"), "");
+    files.createFolder(files.path(QStringLiteral("A")));
+    EXPECT_EQ(
+        files.listFolder(files.root()),
+        (QStringList{QStringLiteral(".staging-X"), QStringLiteral("A"), QStringLiteral("b.blob")}));
+    EXPECT_EQ(
+        errorOf([&] { files.listFolder(files.path(QStringLiteral("none"))); }).errorDescription(),
+        QStringLiteral("The folder “none” couldn’t be listed: No such file or directory."));
+}
+
+TEST_F(FileSystemTest, RemovalIsRecursiveAndNeverFollowsSymbolicLinks)
+{
+    // Outside the tree: a folder and a file that links inside the tree point to.
+    files.createFolder(files.path(QStringLiteral("outside")));
+    writePlain(QStringLiteral("outside/keep"), "keep");
+    files.createFolder(files.path(QStringLiteral("tree/.hidden/deep")));
+    writePlain(QStringLiteral("tree/.hidden/deep/file"), "x");
+    writePlain(QStringLiteral("tree/top"), "y");
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(files.path(QStringLiteral("outside"))).constData(),
+                  QFile::encodeName(files.path(QStringLiteral("tree/folderLink"))).constData()),
+        0);
+    ASSERT_EQ(::symlink("../outside/keep",
+                        QFile::encodeName(files.path(QStringLiteral("tree/fileLink"))).constData()),
+              0);
+
+    files.removeItem(files.path(QStringLiteral("tree")));
+
+    EXPECT_FALSE(files.exists(files.path(QStringLiteral("tree"))));
+    EXPECT_EQ(files.readFile(files.path(QStringLiteral("outside/keep"))), "keep");
+
+    // A link given directly is removed itself.
+    const QString link = files.path(QStringLiteral("link"));
+    ASSERT_EQ(::symlink("outside", QFile::encodeName(link).constData()), 0);
+    files.removeItem(link);
+    EXPECT_FALSE(files.exists(link));
+    EXPECT_TRUE(files.isFolder(files.path(QStringLiteral("outside"))));
+
+    EXPECT_EQ(errorOf([&] { files.removeItem(link); }),
+              FileSystemError(FileOperation::remove, link, ENOENT));
+}
+
+TEST_F(FileSystemTest, RemovalReportsAFolderThatCannotBeEmptied)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    files.createFolder(files.path(QStringLiteral("locked/inner")));
+    const QString locked = files.path(QStringLiteral("locked"));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0500), 0);
+    EXPECT_EQ(errorOf([&] { files.removeItem(locked); }).errorNumber(), EACCES);
+    ::chmod(QFile::encodeName(locked).constData(), 0700);
+    EXPECT_TRUE(files.exists(locked + QStringLiteral("/inner")));
+}
+
+TEST_F(FileSystemTest, MoveRefusesAnExistingDestinationUnlessReplacing)
+{
+    const QString source = files.path(QStringLiteral("source"));
+    const QString destination = files.path(QStringLiteral("destination"));
+    files.writeFileAtomically(source, "source");
+    files.writeFileAtomically(destination, "destination");
+
+    const FileSystemError refused = errorOf([&] { files.moveItem(source, destination); });
+    EXPECT_EQ(refused, FileSystemError(FileOperation::move, source, EEXIST, destination));
+    EXPECT_EQ(refused.errorDescription(),
+              QStringLiteral("“source” couldn’t be moved to “destination”: File exists."));
+    EXPECT_EQ(files.readFile(destination), "destination");
+
+    files.moveItem(source, destination, ExistingDestination::replace);
+    EXPECT_EQ(files.readFile(destination), "source");
+    EXPECT_FALSE(files.exists(source));
+
+    // Folders move whole.
+    files.createFolder(files.path(QStringLiteral(".staging-A")));
+    files.writeFileAtomically(files.path(QStringLiteral(".staging-A/0-0.blob")), "blob");
+    files.moveItem(files.path(QStringLiteral(".staging-A")), files.path(QStringLiteral("A")));
+    EXPECT_EQ(files.readFile(files.path(QStringLiteral("A/0-0.blob"))), "blob");
+}
+
+TEST_F(FileSystemTest, ReadErrors)
+{
+    const QString path = files.path(QStringLiteral("History.json"));
+    EXPECT_EQ(errorOf([&] { files.readFile(path); }).errorDescription(),
+              QStringLiteral("The file “History.json” couldn’t be read: No such file or "
+                             "directory."));
+    EXPECT_EQ(errorOf([&] { files.readFile(files.root()); }).errorNumber(), EISDIR);
+
+    files.writeFileAtomically(path, QByteArray(100, 'x'));
+    EXPECT_EQ(files.readFile(path, 100).size(), 100);
+    EXPECT_EQ(errorOf([&] { files.readFile(path, 99); }).errorNumber(), EFBIG);
+    EXPECT_EQ(files.fileSize(path), 100);
+}
+
+TEST_F(FileSystemTest, FileTruncatedWhileBeingReadGivesAnError)
+{
+    const QString path = files.path(QStringLiteral("0-0.blob"));
+    files.writeFileAtomically(path, QByteArray(1 << 20, 'x'));
+    files.runAtStep(FileSystemStep::readData, [](const QString &file) {
+        ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), 1000), 0);
+    });
+
+    const FileSystemError error = errorOf([&] { files.readFile(path); });
+
+    EXPECT_EQ(error.errorNumber(), EIO);
+    EXPECT_EQ(error.errorDescription(),
+              QStringLiteral("The file “0-0.blob” couldn’t be read: The file was truncated while "
+                             "it was being read."));
+}
+
+TEST_F(FileSystemTest, FaultsMatchPathsSkipCallsAndRepeatWhenAsked)
+{
+    const QString primary = files.path(QStringLiteral("History.json"));
+    const QString copy = files.path(QStringLiteral("History.backup.json"));
+    files.failAlways(FileSystemStep::writeData, EIO, QStringLiteral("backup"));
+    files.inject({FileSystemStep::readFile, EACCES, {}, 1, false});
+
+    files.writeFileAtomically(primary, "1");
+    EXPECT_THROW(files.writeFileAtomically(copy, "1"), FileSystemError);
+    EXPECT_THROW(files.writeFileAtomically(copy, "2"), FileSystemError);
+    EXPECT_EQ(files.readFile(primary), "1"); // first matching read skipped
+    EXPECT_EQ(errorOf([&] { files.readFile(primary); }).errorNumber(), EACCES);
+    EXPECT_EQ(files.readFile(primary), "1"); // a one-time fault is used up
+
+    EXPECT_EQ(files.callCount(FileSystemStep::writeFileAtomically), 3);
+    EXPECT_EQ(files.callCount(FileSystemStep::writeFileAtomically, QStringLiteral("backup")), 2);
+    EXPECT_EQ(files.callCount(FileSystemStep::renameIntoPlace), 1);
+    files.clearFaults();
+    files.resetCallCounts();
+    files.writeFileAtomically(copy, "3");
+    EXPECT_EQ(files.readFile(copy), "3");
+    EXPECT_EQ(files.callCount(FileSystemStep::readFile), 1);
+}
+
+TEST_F(FileSystemTest, PermissionsAndExistence)
+{
+    const QString path = files.path(QStringLiteral("file"));
+    EXPECT_FALSE(files.exists(path));
+    files.writeFileAtomically(path, "x");
+    files.setPermissions(path, 0640);
+    EXPECT_EQ(permissionsOf(path), 0640u);
+    EXPECT_TRUE(files.exists(path));
+    EXPECT_FALSE(files.isFolder(path));
+
+    const QString dangling = files.path(QStringLiteral("dangling"));
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(dangling).constData()), 0);
+    EXPECT_TRUE(files.exists(dangling));
+    EXPECT_EQ(errorOf([&] { files.fileSize(dangling); }).errorDescription(),
+              QStringLiteral("The attributes of “dangling” couldn’t be read: No such file or "
+                             "directory."));
+    EXPECT_EQ(errorOf([&] { files.setPermissions(dangling, 0600); }).operation(),
+              FileOperation::setPermissions);
+}
+
+struct ContainmentCase {
+    const char *path;
+    const char *root;
+    bool inside;
+};
+
+TEST(PathContainmentTest, AbsolutePathsInsideARoot)
+{
+    const ContainmentCase cases[] = {
+        {"/data/History/Blobs/A/0-0.blob", "/data/History", true},
+        {"/data/History/Blobs/A/0-0.blob", "/data/History/", true},
+        {"/data/History/./Blobs/../Blobs/x", "/data/History", true},
+        {"/data/History", "/data/History", false},
+        {"/data/History/", "/data/History", false},
+        {"/data/History/Blobs/../../etc", "/data/History", false},
+        {"/data/History2/x", "/data/History", false},
+        {"/data/HistoryBlobs", "/data/History/", false},
+        {"/etc/passwd", "/data/History", false},
+        {"/../data/History/x", "/data/History", false},
+        {"relative/x", "/data/History", false},
+        {"/anything", "/", true},
+    };
+    for (const ContainmentCase &c : cases) {
+        EXPECT_EQ(isPathInsideFolder(QString::fromUtf8(c.path), QString::fromUtf8(c.root)),
+                  c.inside)
+            << c.path << " in " << c.root;
+    }
+}
+
+TEST(PathContainmentTest, RelativePathsResolvedAgainstARoot)
+{
+    const QString root = QStringLiteral("/data/History");
+    EXPECT_EQ(resolvedPathInsideFolder(root, QStringLiteral("Blobs/A/0-0.blob")),
+              QStringLiteral("/data/History/Blobs/A/0-0.blob"));
+    EXPECT_EQ(resolvedPathInsideFolder(root + u'/', QStringLiteral("Blobs/./A/0-0.blob")),
+              QStringLiteral("/data/History/Blobs/A/0-0.blob"));
+    for (const char *escape :
+         {"Blobs/../../secret", "../History2/x", "/etc/passwd", "", ".", "Blobs/.."}) {
+        EXPECT_EQ(resolvedPathInsideFolder(root, QString::fromUtf8(escape)), std::nullopt)
+            << escape;
+    }
+}
+
+} // namespace
+} // namespace pellora
