@@ -13,6 +13,10 @@ public:
     virtual QString errorDescription() const = 0;
     const char *what() const noexcept override;
 
+    // The base holds no state of the error (only a cache for what()), so a subclass can
+    // default its own equality over its case and values.
+    friend bool operator==(const Error &, const Error &) { return true; }
+
 private:
     mutable std::string m_what;
 };

@@ -1,0 +1,101 @@
+#include "model/ClipboardRepresentation.h"
+
+#include "model/ClipboardDataError.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/filesystem/FileSystem.h"
+#include "platform/filesystem/PosixFileSystem.h"
+
+#include <QBuffer>
+#include <utility>
+
+namespace pellora {
+
+namespace {
+
+const FileSystem &localFileSystem()
+{
+    static const PosixFileSystem fileSystem;
+    return fileSystem;
+}
+
+} // namespace
+
+ClipboardRepresentation::ClipboardRepresentation(QString type, QByteArray data)
+    : type(std::move(type))
+    , byteCount(data.size())
+    , contentHash(sha256Hex(data))
+    , inMemoryData(std::move(data))
+{
+}
+
+ClipboardRepresentation::ClipboardRepresentation(QString type, std::int64_t byteCount,
+                                                 QString contentHash,
+                                                 std::optional<QByteArray> inMemoryData,
+                                                 std::optional<QUrl> backingFileURL)
+    : type(std::move(type))
+    , byteCount(byteCount)
+    , contentHash(std::move(contentHash))
+    , inMemoryData(std::move(inMemoryData))
+    , backingFileURL(std::move(backingFileURL))
+{
+}
+
+QByteArray ClipboardRepresentation::loadData() const
+{
+    return loadData(localFileSystem());
+}
+
+QByteArray ClipboardRepresentation::loadData(const FileSystem &fileSystem) const
+{
+    if (inMemoryData)
+        return *inMemoryData;
+    if (!backingFileURL)
+        throw ClipboardDataError::missingBackingFile(type);
+
+    QByteArray bytes;
+    try {
+        bytes = fileSystem.readFile(backingFileURL->toLocalFile());
+    } catch (const FileSystemError &error) {
+        throw ClipboardDataError::cannotRead(type, error.errorDescription());
+    }
+    // The size is checked first: it is cheap and names both numbers.
+    if (bytes.size() != byteCount)
+        throw ClipboardDataError::sizeMismatch(type, byteCount, bytes.size());
+    if (sha256Hex(bytes) != contentHash)
+        throw ClipboardDataError::hashMismatch(type);
+    return bytes;
+}
+
+json::Value ClipboardRepresentation::toJson() const
+{
+    json::Value object = json::Value::object();
+    object["type"] = json::stringValue(type);
+    object["data"] = json::bytesValue(loadData());
+    return object;
+}
+
+ClipboardRepresentation ClipboardRepresentation::fromJson(const json::Value &value)
+{
+    const json::JsonObjectReader reader(value);
+    QString type = reader.string("type");
+    return ClipboardRepresentation(std::move(type), reader.bytes("data"));
+}
+
+std::size_t qHash(const ClipboardRepresentation &representation, std::size_t seed) noexcept
+{
+    return qHashMulti(seed, representation.type, representation.byteCount,
+                      representation.contentHash);
+}
+
+std::optional<QByteArray> pngData(const QImage &image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace pellora

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/json/Json.h"
+
+#include <QByteArray>
+#include <QHashFunctions>
+#include <QImage>
+#include <QString>
+#include <QUrl>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace pellora {
+
+class FileSystem;
+
+// The bytes of one pasteboard type of one pasteboard item. The bytes live in memory (just
+// captured, decoded, restored) or in a blob file of the history; the byte count and the
+// SHA-256 digest travel with them so that a file read back is checked before use.
+//
+// Equality and hashing look only at type, byteCount and contentHash: an in-memory
+// representation equals the file-backed one of the same content.
+struct ClipboardRepresentation {
+    QString type;
+    std::int64_t byteCount = 0;
+    // SHA-256 of the content as 64 lower-case hexadecimal digits.
+    QString contentHash;
+    std::optional<QByteArray> inMemoryData;
+    // A local file URL.
+    std::optional<QUrl> backingFileURL;
+
+    // From bytes held in memory: count and digest computed from them. Never fails.
+    ClipboardRepresentation(QString type, QByteArray data);
+    // Field by field, as the history resolves file-backed representations.
+    ClipboardRepresentation(QString type, std::int64_t byteCount, QString contentHash,
+                            std::optional<QByteArray> inMemoryData,
+                            std::optional<QUrl> backingFileURL);
+
+    // The content bytes: the in-memory bytes as they are, else the backing file's bytes once
+    // their size and digest match. Throws ClipboardDataError (missingBackingFile, cannotRead,
+    // sizeMismatch, hashMismatch). Reads only; the file is never changed.
+    QByteArray loadData() const;
+    // The same, reading through the given file system.
+    QByteArray loadData(const FileSystem &fileSystem) const;
+
+    // {"type": ..., "data": Base64 of loadData()}. Throws the ClipboardDataError of loadData.
+    json::Value toJson() const;
+    // Requires "type" and "data"; the result holds its bytes in memory with count and digest
+    // computed afresh. Throws json::JsonDecodingError.
+    static ClipboardRepresentation fromJson(const json::Value &value);
+
+    friend bool operator==(const ClipboardRepresentation &a, const ClipboardRepresentation &b)
+    {
+        return a.type == b.type && a.byteCount == b.byteCount && a.contentHash == b.contentHash;
+    }
+};
+
+// Hash of type, byteCount and contentHash, in that order.
+std::size_t qHash(const ClipboardRepresentation &representation, std::size_t seed = 0) noexcept;
+
+// PNG bytes of an image; none for a null image or when encoding fails.
+std::optional<QByteArray> pngData(const QImage &image);
+
+} // namespace pellora
+
+template <> struct std::hash<pellora::ClipboardRepresentation> {
+    std::size_t operator()(const pellora::ClipboardRepresentation &r) const noexcept
+    {
+        return pellora::qHash(r);
+    }
+};

@@ -1,0 +1,262 @@
+#include "platform/pasteboard/InMemoryPasteboard.h"
+
+#include "platform/pasteboard/PasteboardType.h"
+
+#include <QHash>
+#include <QMutexLocker>
+#include <QStringDecoder>
+#include <atomic>
+#include <utility>
+
+namespace pellora {
+
+namespace {
+
+using ReadCounter = std::shared_ptr<std::atomic<int>>;
+
+// One item as it stood when the pasteboard was read.
+class SnapshotItem : public PasteboardItemSource {
+public:
+    SnapshotItem(InMemoryPasteboard::ForeignItem entries, ReadCounter reads)
+        : m_entries(std::move(entries))
+        , m_reads(std::move(reads))
+    {
+    }
+
+    QStringList types() const override
+    {
+        QStringList result;
+        result.reserve(m_entries.size());
+        for (const InMemoryPasteboard::ForeignEntry &entry : m_entries)
+            result.append(entry.type);
+        return result;
+    }
+
+    std::optional<QByteArray> data(const QString &type) const override
+    {
+        ++*m_reads;
+        return bytesOf(type);
+    }
+
+    // The bytes as UTF-8 text; bytes that are not valid UTF-8 give no text.
+    std::optional<QString> string(const QString &type) const override
+    {
+        ++*m_reads;
+        const std::optional<QByteArray> bytes = bytesOf(type);
+        if (!bytes)
+            return std::nullopt;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(*bytes);
+        if (decoder.hasError())
+            return std::nullopt;
+        return text;
+    }
+
+private:
+    std::optional<QByteArray> bytesOf(const QString &type) const
+    {
+        for (const InMemoryPasteboard::ForeignEntry &entry : m_entries) {
+            if (entry.type == type)
+                return entry.bytes;
+        }
+        return std::nullopt;
+    }
+
+    InMemoryPasteboard::ForeignItem m_entries;
+    ReadCounter m_reads;
+};
+
+InMemoryPasteboard::ForeignItem foreignItem(const PasteboardItemContents &contents)
+{
+    InMemoryPasteboard::ForeignItem item;
+    item.reserve(contents.entries.size());
+    for (const PasteboardEntry &entry : contents.entries)
+        item.append(InMemoryPasteboard::ForeignEntry{entry.type, entry.bytes});
+    return item;
+}
+
+QList<InMemoryPasteboard::ForeignItem> foreignItems(const QList<PasteboardItemContents> &items)
+{
+    QList<InMemoryPasteboard::ForeignItem> result;
+    result.reserve(items.size());
+    for (const PasteboardItemContents &contents : items)
+        result.append(foreignItem(contents));
+    return result;
+}
+
+struct Registry {
+    QMutex mutex;
+    QHash<QString, std::shared_ptr<InMemoryPasteboard>> pasteboards;
+};
+
+Registry &registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+} // namespace
+
+struct InMemoryPasteboard::State {
+    QString name;
+    std::int64_t changeCount = 0;
+    QList<ForeignItem> items;
+    bool unreadable = false;
+    bool refusesNextWrite = false;
+    bool refusesNextSetData = false;
+    ReadCounter reads = std::make_shared<std::atomic<int>>(0);
+};
+
+InMemoryPasteboard::InMemoryPasteboard(QString name, std::int64_t initialChangeCount)
+    : m_state(std::make_shared<State>())
+{
+    m_state->name = std::move(name);
+    m_state->changeCount = initialChangeCount;
+}
+
+InMemoryPasteboard::~InMemoryPasteboard() = default;
+
+std::shared_ptr<InMemoryPasteboard> InMemoryPasteboard::named(const QString &name)
+{
+    Registry &shared = registry();
+    QMutexLocker locker(&shared.mutex);
+    std::shared_ptr<InMemoryPasteboard> &slot = shared.pasteboards[name];
+    if (!slot)
+        slot = std::make_shared<InMemoryPasteboard>(name);
+    return slot;
+}
+
+void InMemoryPasteboard::releaseNamed(const QString &name)
+{
+    Registry &shared = registry();
+    QMutexLocker locker(&shared.mutex);
+    shared.pasteboards.remove(name);
+}
+
+QString InMemoryPasteboard::name() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_state->name;
+}
+
+std::int64_t InMemoryPasteboard::changeCount() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_state->changeCount;
+}
+
+std::optional<QList<PasteboardItem>> InMemoryPasteboard::items() const
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_state->unreadable)
+        return std::nullopt;
+    QList<PasteboardItem> result;
+    result.reserve(m_state->items.size());
+    for (const ForeignItem &item : std::as_const(m_state->items))
+        result.append(PasteboardItem(std::make_shared<SnapshotItem>(item, m_state->reads)));
+    return result;
+}
+
+std::int64_t InMemoryPasteboard::clearContents()
+{
+    QMutexLocker locker(&m_mutex);
+    replaceContents({});
+    return m_state->changeCount;
+}
+
+bool InMemoryPasteboard::setData(PasteboardItemContents &item, const QByteArray &bytes,
+                                 const QString &type)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        if (std::exchange(m_state->refusesNextSetData, false))
+            return false;
+    }
+    return Pasteboard::setData(item, bytes, type);
+}
+
+bool InMemoryPasteboard::writeItems(const QList<PasteboardItemContents> &items)
+{
+    QMutexLocker locker(&m_mutex);
+    if (std::exchange(m_state->refusesNextWrite, false))
+        return false;
+    replaceContents(foreignItems(items));
+    return true;
+}
+
+bool InMemoryPasteboard::setString(const QString &text, const QString &type)
+{
+    QMutexLocker locker(&m_mutex);
+    if (std::exchange(m_state->refusesNextWrite, false) || type.isEmpty())
+        return false;
+    replaceContents({ForeignItem{ForeignEntry{type, text.toUtf8()}}});
+    return true;
+}
+
+std::int64_t
+InMemoryPasteboard::copyFromOtherApplication(const QList<PasteboardItemContents> &items)
+{
+    return copyFromOtherApplication(foreignItems(items));
+}
+
+std::int64_t InMemoryPasteboard::copyFromOtherApplication(const QList<ForeignItem> &items)
+{
+    QMutexLocker locker(&m_mutex);
+    replaceContents(items);
+    return m_state->changeCount;
+}
+
+std::int64_t InMemoryPasteboard::copyStringFromOtherApplication(const QString &text)
+{
+    return copyFromOtherApplication(
+        QList<ForeignItem>{ForeignItem{ForeignEntry{PasteboardType::string, text.toUtf8()}}});
+}
+
+void InMemoryPasteboard::makeUnreadable()
+{
+    QMutexLocker locker(&m_mutex);
+    m_state->unreadable = true;
+}
+
+void InMemoryPasteboard::refuseNextWrite()
+{
+    QMutexLocker locker(&m_mutex);
+    m_state->refusesNextWrite = true;
+}
+
+void InMemoryPasteboard::refuseNextSetData()
+{
+    QMutexLocker locker(&m_mutex);
+    m_state->refusesNextSetData = true;
+}
+
+QList<PasteboardItemContents> InMemoryPasteboard::contents() const
+{
+    QMutexLocker locker(&m_mutex);
+    QList<PasteboardItemContents> result;
+    result.reserve(m_state->items.size());
+    for (const ForeignItem &item : std::as_const(m_state->items)) {
+        PasteboardItemContents contents;
+        for (const ForeignEntry &entry : item) {
+            if (entry.bytes)
+                contents.entries.append(PasteboardEntry{entry.type, *entry.bytes});
+        }
+        result.append(contents);
+    }
+    return result;
+}
+
+int InMemoryPasteboard::contentReadCount() const
+{
+    return m_state->reads->load();
+}
+
+// Called with m_mutex held: every change of contents advances the count exactly once.
+void InMemoryPasteboard::replaceContents(QList<ForeignItem> items)
+{
+    m_state->items = std::move(items);
+    m_state->unreadable = false;
+    ++m_state->changeCount;
+}
+
+} // namespace pellora

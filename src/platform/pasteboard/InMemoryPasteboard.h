@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/pasteboard/Pasteboard.h"
+
+#include <QMutex>
+#include <QString>
+#include <memory>
+
+namespace pellora {
+
+// A pasteboard held in memory, for tests and test runs of the app. Besides the Pasteboard
+// operations it lets a test act as another application (copy arbitrary items, list types it
+// will not hand over, stop answering) and make the next write refuse.
+//
+// Items read from it are snapshots of the contents at the time of reading.
+class InMemoryPasteboard : public Pasteboard {
+public:
+    // One entry of an item that another application offers. An entry without bytes lists its
+    // type but gives nothing when asked (as an owner that refuses or fails to convert).
+    struct ForeignEntry {
+        QString type;
+        std::optional<QByteArray> bytes;
+    };
+    using ForeignItem = QList<ForeignEntry>;
+
+    explicit InMemoryPasteboard(QString name = QString(), std::int64_t initialChangeCount = 0);
+    ~InMemoryPasteboard() override;
+
+    // The pasteboard of this name, made on first use and shared by every caller in the process
+    // until it is released.
+    static std::shared_ptr<InMemoryPasteboard> named(const QString &name);
+    // Forgets the named pasteboard; holders of it keep their instance.
+    static void releaseNamed(const QString &name);
+
+    QString name() const;
+
+    // Pasteboard
+    std::int64_t changeCount() const override;
+    std::optional<QList<PasteboardItem>> items() const override;
+    std::int64_t clearContents() override;
+    bool setData(PasteboardItemContents &item, const QByteArray &bytes,
+                 const QString &type) override;
+    bool writeItems(const QList<PasteboardItemContents> &items) override;
+    bool setString(const QString &text, const QString &type) override;
+
+    // Test hooks.
+
+    // Replaces the contents as another application's copy does, advancing the change count
+    // once; returns the new count.
+    std::int64_t copyFromOtherApplication(const QList<PasteboardItemContents> &items);
+    std::int64_t copyFromOtherApplication(const QList<ForeignItem> &items);
+    // Convenience: one item holding one text under the string type.
+    std::int64_t copyStringFromOtherApplication(const QString &text);
+    // Until the next change, items() answers none (an owner that does not answer).
+    void makeUnreadable();
+    // The next writeItems or setString call refuses (returns false, changes nothing).
+    void refuseNextWrite();
+    // The next setData call refuses (returns false, leaves the item as it was).
+    void refuseNextSetData();
+
+    // What the pasteboard holds now, as written; entries without bytes are left out.
+    QList<PasteboardItemContents> contents() const;
+    // How many data()/string() reads items have answered or refused since construction: lets
+    // a test show that content was never read.
+    int contentReadCount() const;
+
+private:
+    struct State;
+    void replaceContents(QList<ForeignItem> items);
+
+    mutable QMutex m_mutex;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace pellora

@@ -1,0 +1,59 @@
+#include "platform/pasteboard/Pasteboard.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace pellora {
+
+PasteboardItem::PasteboardItem(std::shared_ptr<const PasteboardItemSource> source)
+    : m_source(std::move(source))
+{
+}
+
+QStringList PasteboardItem::types() const
+{
+    return m_source ? m_source->types() : QStringList();
+}
+
+std::optional<QByteArray> PasteboardItem::data(const QString &type) const
+{
+    return m_source ? m_source->data(type) : std::nullopt;
+}
+
+std::optional<QString> PasteboardItem::string(const QString &type) const
+{
+    return m_source ? m_source->string(type) : std::nullopt;
+}
+
+QStringList PasteboardItemContents::types() const
+{
+    QStringList result;
+    result.reserve(entries.size());
+    for (const PasteboardEntry &entry : entries)
+        result.append(entry.type);
+    return result;
+}
+
+std::optional<QByteArray> PasteboardItemContents::data(const QString &type) const
+{
+    for (const PasteboardEntry &entry : entries) {
+        if (entry.type == type)
+            return entry.bytes;
+    }
+    return std::nullopt;
+}
+
+bool Pasteboard::setData(PasteboardItemContents &item, const QByteArray &bytes, const QString &type)
+{
+    if (type.isEmpty())
+        return false;
+    const auto existing = std::find_if(item.entries.begin(), item.entries.end(),
+                                       [&](const PasteboardEntry &e) { return e.type == type; });
+    if (existing != item.entries.end())
+        existing->bytes = bytes;
+    else
+        item.entries.append(PasteboardEntry{type, bytes});
+    return true;
+}
+
+} // namespace pellora

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace pellora {
+
+// What a backend offers for one item on the pasteboard. Reads may be lazy: a backend that has
+// to ask another application for the bytes does so only in data()/string(), so that a caller
+// can look at the types (privacy markers) before any content is transferred.
+class PasteboardItemSource {
+public:
+    virtual ~PasteboardItemSource() = default;
+
+    // The item's types in the item's own order.
+    virtual QStringList types() const = 0;
+    // The item's bytes for one type; none when the item cannot give them (not offered, the
+    // owner refused or timed out). Zero bytes is a valid answer.
+    virtual std::optional<QByteArray> data(const QString &type) const = 0;
+    // The item's text for one type; none when it has none.
+    virtual std::optional<QString> string(const QString &type) const = 0;
+};
+
+// One item of a pasteboard as read: a cheap, copyable handle on its backend's source. An item
+// belongs to the change it was read from; after the pasteboard changes, a backend may answer
+// none to its reads.
+class PasteboardItem {
+public:
+    explicit PasteboardItem(std::shared_ptr<const PasteboardItemSource> source);
+
+    QStringList types() const;
+    std::optional<QByteArray> data(const QString &type) const;
+    std::optional<QString> string(const QString &type) const;
+
+private:
+    std::shared_ptr<const PasteboardItemSource> m_source;
+};
+
+// One (type, bytes) entry of an item to be written.
+struct PasteboardEntry {
+    QString type;
+    QByteArray bytes;
+
+    friend bool operator==(const PasteboardEntry &, const PasteboardEntry &) = default;
+};
+
+// The contents of one item to be written: its entries in order. Fill it through
+// Pasteboard::setData, which lets the target pasteboard refuse a type it cannot carry.
+struct PasteboardItemContents {
+    QList<PasteboardEntry> entries;
+
+    QStringList types() const;
+    // The bytes of the entry with this type, if any.
+    std::optional<QByteArray> data(const QString &type) const;
+
+    friend bool operator==(const PasteboardItemContents &,
+                           const PasteboardItemContents &) = default;
+};
+
+// A clipboard: the general one of the desktop session, or a named one (tests, app test runs).
+//
+// The change count is ours: it starts at some value and goes up by exactly one for every change
+// of contents, whoever makes it. Each of our own changing calls (clearContents, a successful
+// writeItems or setString) advances it exactly once, and a backend never counts the same change
+// twice (for instance when the display server reports our own ownership change back to us), so
+// a caller that keeps the count it got back after a write can recognise that change as its own.
+// A refused write leaves the count as it was.
+class Pasteboard {
+public:
+    virtual ~Pasteboard() = default;
+
+    virtual std::int64_t changeCount() const = 0;
+
+    // The items of the current contents in order. An empty list: the pasteboard holds nothing.
+    // None: the contents could not be read at all (an owner that does not answer).
+    virtual std::optional<QList<PasteboardItem>> items() const = 0;
+
+    // Empties the pasteboard and returns the new change count.
+    virtual std::int64_t clearContents() = 0;
+
+    // Adds an entry to an item that is being prepared for writeItems; an entry of the same type
+    // is replaced in place. False, and the contents unchanged, when this pasteboard cannot
+    // carry the type. The default refuses only an empty type.
+    virtual bool setData(PasteboardItemContents &item, const QByteArray &bytes,
+                         const QString &type);
+
+    // Puts the items on the pasteboard, in order, replacing what it held. False when the
+    // pasteboard refused them; its contents and change count are then unchanged.
+    virtual bool writeItems(const QList<PasteboardItemContents> &items) = 0;
+
+    // Puts one item holding only this text under this type. False when refused, as above.
+    virtual bool setString(const QString &text, const QString &type) = 0;
+};
+
+} // namespace pellora
