@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/clock/Clock.h"
+#include "platform/keyboard/KeyEventPoster.h"
+#include "platform/keyboard/ModifierState.h"
+
+#include <set>
+#include <vector>
+
+namespace pellora {
+
+// A keyboard that posts nothing: it records every event with the monotonic time of its clock,
+// and plays back modifier states that a test sets up, so key sequences can be checked for
+// order, flags and timing without a display.
+class RecordingKeyboard final : public KeyEventPoster, public ModifierState {
+public:
+    struct Action {
+        enum class Kind { keyDown, keyUp, releaseModifiers };
+        Kind kind = Kind::keyDown;
+        double time = 0;
+        quint32 key = 0;
+        EventFlags flags = 0; // the event's flags, or the released modifiers
+        bool operator==(const Action &) const = default;
+    };
+
+    explicit RecordingKeyboard(const Clock &clock);
+
+    // Modifiers held until released through releaseModifiers() or setHeldModifiers().
+    void setHeldModifiers(EventFlags flags) { m_held = flags; }
+    // Modifiers held until the clock's monotonic time reaches `untilSeconds`.
+    void holdModifiersUntil(EventFlags flags, double untilSeconds);
+    void setEventSourceAvailable(bool available) { m_sourceAvailable = available; }
+    void setKeyAvailable(quint32 key, bool available);
+    void setModifierReleaseAvailable(bool available) { m_releaseAvailable = available; }
+
+    const std::vector<Action> &actions() const { return m_actions; }
+    std::vector<Action> keyEvents() const;
+    int modifierReads() const { return m_modifierReads; }
+    int sourceOpenings() const { return m_sourceOpenings; }
+
+    EventFlags currentModifierFlags() override;
+    bool openEventSource() override;
+    bool canCreateKeyEvents(quint32 key) override;
+    void postKeyEvent(quint32 key, EventFlags flags, bool keyDown) override;
+    bool releaseModifiers(EventFlags modifiers) override;
+
+private:
+    const Clock &m_clock;
+    EventFlags m_held = 0;
+    EventFlags m_heldUntilFlags = 0;
+    double m_heldUntil = 0;
+    bool m_sourceAvailable = true;
+    bool m_releaseAvailable = true;
+    std::set<quint32> m_unavailableKeys;
+    std::vector<Action> m_actions;
+    int m_modifierReads = 0;
+    int m_sourceOpenings = 0;
+};
+
+} // namespace pellora

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/keyboard/KeyEventPoster.h"
+#include "platform/keyboard/ModifierState.h"
+
+#include <QByteArray>
+#include <memory>
+
+namespace pellora {
+
+// The keyboard of an X11 session: the modifier state read from the server's key map, and key
+// events posted through XTEST. It keeps its own connection to the server, opened when first
+// needed (and retried while the server cannot be reached). Main thread only.
+class X11Keyboard final : public KeyEventPoster, public ModifierState {
+public:
+    // `displayName` empty: the display named by $DISPLAY.
+    explicit X11Keyboard(QByteArray displayName = {});
+    ~X11Keyboard() override;
+    X11Keyboard(const X11Keyboard &) = delete;
+    X11Keyboard &operator=(const X11Keyboard &) = delete;
+
+    // Whether the server can be reached and offers XTEST.
+    bool isAvailable();
+
+    EventFlags currentModifierFlags() override;
+    bool openEventSource() override;
+    bool canCreateKeyEvents(quint32 key) override;
+    void postKeyEvent(quint32 key, EventFlags flags, bool keyDown) override;
+    bool releaseModifiers(EventFlags modifiers) override;
+
+private:
+    struct Connection;
+    Connection *connection();
+
+    QByteArray m_displayName;
+    std::unique_ptr<Connection> m_connection;
+};
+
+} // namespace pellora

@@ -1,0 +1,192 @@
+#include "services/KeyStrokePoster.h"
+
+namespace pellora {
+
+KeyStrokePoster::KeyStrokePoster(KeyEventPoster &keyboard, ModifierState &modifiers,
+                                 PermissionProvider &permissions, Scheduler &scheduler)
+    : m_keyboard(keyboard)
+    , m_modifiers(modifiers)
+    , m_permissions(permissions)
+    , m_scheduler(scheduler)
+{
+}
+
+KeyStrokePoster::~KeyStrokePoster()
+{
+    if (m_pendingResume)
+        m_scheduler.cancel(*m_pendingResume);
+    if (!m_running)
+        return;
+    // Let go of a key that is down; post nothing new.
+    for (std::size_t i = m_running->next; i < m_running->steps.size(); ++i) {
+        const Step &step = m_running->steps[i];
+        if (std::holds_alternative<Pause>(step))
+            continue;
+        const auto *post = std::get_if<PostKey>(&step);
+        if (!post || post->keyDown)
+            break;
+        m_keyboard.postKeyEvent(post->key, post->flags, false);
+    }
+}
+
+bool KeyStrokePoster::isPasteAccessGranted()
+{
+    const bool trusted = m_permissions.isProcessTrusted();
+    const bool canPost = m_permissions.canPostKeyboardEvents();
+    const bool secureInput = m_permissions.isSecureInputEnabled();
+    return trusted && canPost && !secureInput;
+}
+
+void KeyStrokePoster::postPasteKeystroke(Completion done)
+{
+    enqueue(pasteSteps(), std::move(done));
+}
+
+void KeyStrokePoster::postSnippetReplacement(int deleteCount, int leftArrowCount, Completion done)
+{
+    enqueue(snippetSteps(deleteCount, leftArrowCount), std::move(done));
+}
+
+void KeyStrokePoster::cancel()
+{
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    if (m_pendingResume) {
+        m_scheduler.cancel(*m_pendingResume);
+        m_pendingResume.reset();
+        resume();
+    }
+    m_cancelled = false;
+}
+
+std::vector<KeyStrokePoster::Step> KeyStrokePoster::pasteSteps()
+{
+    // The plain paste carries exactly Command and holds V a little longer than other strokes.
+    return {WaitForModifierRelease{},
+            ReleaseHeldModifiers{},
+            OpenEventSource{},
+            RequireKey{VirtualKey::v},
+            PostKey{VirtualKey::v, EventFlag::command, true},
+            Pause{pasteKeyHold},
+            PostKey{VirtualKey::v, EventFlag::command, false}};
+}
+
+std::vector<KeyStrokePoster::Step> KeyStrokePoster::snippetSteps(int deleteCount,
+                                                                 int leftArrowCount)
+{
+    std::vector<Step> steps{WaitForModifierRelease{}, ReleaseHeldModifiers{}, OpenEventSource{}};
+    for (int i = 0; i < deleteCount; ++i)
+        appendKeyStroke(steps, VirtualKey::deleteBackward, 0);
+    appendKeyStroke(steps, VirtualKey::v, EventFlag::command);
+    steps.push_back(Pause{pasteToCaretPause});
+    for (int i = 0; i < leftArrowCount; ++i)
+        appendKeyStroke(steps, VirtualKey::leftArrow, 0);
+    return steps;
+}
+
+void KeyStrokePoster::appendKeyStroke(std::vector<Step> &steps, quint32 key, EventFlags flags)
+{
+    const EventFlags strokeFlags = flags | EventFlag::nonCoalesced;
+    steps.push_back(RequireKey{key});
+    steps.push_back(PostKey{key, strokeFlags, true});
+    steps.push_back(Pause{strokePause});
+    steps.push_back(PostKey{key, strokeFlags, false});
+    steps.push_back(Pause{strokePause});
+}
+
+void KeyStrokePoster::enqueue(std::vector<Step> steps, Completion done)
+{
+    m_waiting.push_back(Sequence{std::move(steps), std::move(done)});
+    if (!m_running && !m_finishing)
+        startNextSequence();
+}
+
+void KeyStrokePoster::startNextSequence()
+{
+    while (!m_running && !m_waiting.empty()) {
+        m_running = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        resume();
+    }
+}
+
+void KeyStrokePoster::resume()
+{
+    m_pendingResume.reset();
+    while (m_running && m_running->next < m_running->steps.size()) {
+        switch (perform(m_running->steps[m_running->next])) {
+        case Outcome::next:
+            ++m_running->next;
+            break;
+        case Outcome::suspended:
+            return;
+        case Outcome::failed:
+            finish(false);
+            return;
+        }
+    }
+    if (m_running)
+        finish(true);
+}
+
+KeyStrokePoster::Outcome KeyStrokePoster::perform(const Step &step)
+{
+    if (std::holds_alternative<WaitForModifierRelease>(step))
+        return waitForModifierRelease();
+    if (std::holds_alternative<ReleaseHeldModifiers>(step)) {
+        // The wait may have given up: a modifier still held would change the chord.
+        const EventFlags held = m_modifiers.currentModifierFlags() & waitedModifiers;
+        return held == 0 || m_keyboard.releaseModifiers(held) ? Outcome::next : Outcome::failed;
+    }
+    if (std::holds_alternative<OpenEventSource>(step))
+        return m_keyboard.openEventSource() ? Outcome::next : Outcome::failed;
+    if (const auto *require = std::get_if<RequireKey>(&step))
+        return m_keyboard.canCreateKeyEvents(require->key) ? Outcome::next : Outcome::failed;
+    if (const auto *post = std::get_if<PostKey>(&step)) {
+        m_keyboard.postKeyEvent(post->key, post->flags, post->keyDown);
+        return Outcome::next;
+    }
+    const double seconds = std::get<Pause>(step).seconds;
+    if (m_cancelled)
+        return Outcome::next; // a cancelled pause ends at once
+    ++m_running->next;
+    suspend(seconds);
+    return Outcome::suspended;
+}
+
+KeyStrokePoster::Outcome KeyStrokePoster::waitForModifierRelease()
+{
+    // At most modifierPollLimit reads, each followed by a pause while a modifier is held; the
+    // last pause is followed by no read and the sequence goes on regardless. A cancelled pause
+    // counts as done.
+    Sequence &sequence = *m_running;
+    while (sequence.modifierPolls < modifierPollLimit) {
+        if ((m_modifiers.currentModifierFlags() & waitedModifiers) == 0)
+            return Outcome::next;
+        ++sequence.modifierPolls;
+        if (!m_cancelled) {
+            suspend(modifierPollInterval);
+            return Outcome::suspended;
+        }
+    }
+    return Outcome::next;
+}
+
+void KeyStrokePoster::suspend(double seconds)
+{
+    m_pendingResume = m_scheduler.schedule(seconds, [this] { resume(); });
+}
+
+void KeyStrokePoster::finish(bool posted)
+{
+    Completion done = std::move(m_running->done);
+    m_running.reset();
+    m_finishing = true;
+    if (done)
+        done(posted);
+    m_finishing = false;
+    startNextSequence();
+}
+
+} // namespace pellora

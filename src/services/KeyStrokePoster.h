@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/clock/Scheduler.h"
+#include "platform/keyboard/KeyEventPoster.h"
+#include "platform/keyboard/ModifierState.h"
+#include "platform/permissions/PermissionProvider.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace pellora {
+
+// The default access check and key-stroke posters of the paster. Each sequence waits for the
+// user to let go of Shift, Control and Option (Shift, Super and Alt on X11), lets go of any
+// that are still held when the wait gives up, then posts its strokes with fixed pauses on the
+// scheduler, so the event loop never blocks. Sequences never interleave: one that is asked
+// for while another runs starts when that one ends. Main thread only; the keyboard, the
+// permissions and the scheduler must outlive the poster.
+class KeyStrokePoster {
+public:
+    using Completion = std::function<void(bool)>;
+
+    static constexpr double modifierPollInterval = 0.010;
+    static constexpr int modifierPollLimit = 40;
+    static constexpr double pasteKeyHold = 0.012;
+    static constexpr double strokePause = 0.004;
+    static constexpr double pasteToCaretPause = 0.012;
+    // Shift, Control and Option: held ones would turn the posted keys into another chord.
+    static constexpr EventFlags waitedModifiers =
+        EventFlag::shift | EventFlag::control | EventFlag::option;
+
+    KeyStrokePoster(KeyEventPoster &keyboard, ModifierState &modifiers,
+                    PermissionProvider &permissions, Scheduler &scheduler);
+    // Lets go of a key that a running sequence holds down, so none stays down; posts nothing
+    // else and calls no completion.
+    ~KeyStrokePoster();
+    KeyStrokePoster(const KeyStrokePoster &) = delete;
+    KeyStrokePoster &operator=(const KeyStrokePoster &) = delete;
+
+    // Trusted, allowed to post and no secure entry; all three are asked every time.
+    bool isPasteAccessGranted();
+    // Command-V. Completes with true when the strokes were posted.
+    void postPasteKeystroke(Completion done);
+    // deleteCount Delete strokes, Command-V, then leftArrowCount Left Arrow strokes.
+    void postSnippetReplacement(int deleteCount, int leftArrowCount, Completion done);
+    // Ends every pause of the running and the waiting sequences at once: their remaining
+    // strokes follow without pauses, before this returns, and they complete as usual.
+    void cancel();
+
+    bool isPosting() const { return m_running.has_value(); }
+
+private:
+    struct WaitForModifierRelease {};
+    struct ReleaseHeldModifiers {};
+    struct OpenEventSource {};
+    struct RequireKey {
+        quint32 key;
+    };
+    struct PostKey {
+        quint32 key;
+        EventFlags flags;
+        bool keyDown;
+    };
+    struct Pause {
+        double seconds;
+    };
+    using Step = std::variant<WaitForModifierRelease, ReleaseHeldModifiers, OpenEventSource,
+                              RequireKey, PostKey, Pause>;
+    struct Sequence {
+        std::vector<Step> steps;
+        Completion done;
+        std::size_t next = 0;
+        int modifierPolls = 0;
+    };
+    enum class Outcome { next, suspended, failed };
+
+    static std::vector<Step> pasteSteps();
+    static std::vector<Step> snippetSteps(int deleteCount, int leftArrowCount);
+    static void appendKeyStroke(std::vector<Step> &steps, quint32 key, EventFlags flags);
+
+    void enqueue(std::vector<Step> steps, Completion done);
+    void startNextSequence();
+    void resume();
+    Outcome perform(const Step &step);
+    Outcome waitForModifierRelease();
+    void suspend(double seconds);
+    void finish(bool posted);
+
+    KeyEventPoster &m_keyboard;
+    ModifierState &m_modifiers;
+    PermissionProvider &m_permissions;
+    Scheduler &m_scheduler;
+    std::optional<Sequence> m_running;
+    std::deque<Sequence> m_waiting;
+    std::optional<Scheduler::TaskId> m_pendingResume;
+    bool m_cancelled = false;
+    bool m_finishing = false;
+};
+
+} // namespace pellora

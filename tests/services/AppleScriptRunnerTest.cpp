@@ -1,0 +1,244 @@
+// The paster's published state and error, its refusals and texts, over injected posters and,
+// end to end, over the default posters on a recording keyboard.
+#include "services/AppleScriptRunner.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/keyboard/RecordingKeyboard.h"
+#include "platform/permissions/InMemoryPermissionProvider.h"
+#include "services/KeyStrokePoster.h"
+#include "services/PasterMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace pellora {
+namespace {
+
+using State = AppleScriptRunner::State;
+
+TEST(PasterMessagesTest, TextsAreTheProductsOwnWithLinuxWords)
+{
+    EXPECT_EQ(PasterMessages::pasteAccessDenied(),
+              QStringLiteral("Pellora copied the item \u2014 press Ctrl+V to paste. Linux blocked "
+                             "automatic paste; enable Pellora in the desktop's settings > Privacy "
+                             "& Security > Accessibility, then quit and reopen Pellora."));
+    EXPECT_EQ(PasterMessages::pasteKeystrokeUnavailable(),
+              QStringLiteral("Pellora copied the item \u2014 press Ctrl+V to paste. The paste "
+                             "keystroke could not be created."));
+    EXPECT_EQ(PasterMessages::replacementAccessDenied(),
+              "Pellora copied the expanded snippet, but Linux blocked text replacement. Enable "
+              "Pellora in the desktop's settings > Privacy & Security > Accessibility, then quit "
+              "and reopen Pellora.");
+    EXPECT_EQ(PasterMessages::keywordNotReplaced(),
+              "Pellora copied the expanded snippet, but the typed keyword could not be replaced. "
+              "Press Ctrl+V to paste it manually.");
+}
+
+TEST(AppleScriptExecutionErrorTest, EqualWhenAllFourFieldsAreEqual)
+{
+    const auto base = AppleScriptExecutionError::withMessage("x");
+    EXPECT_EQ(base, AppleScriptExecutionError(0, "x", "x", std::nullopt));
+    EXPECT_NE(base, AppleScriptExecutionError(1, "x", "x", std::nullopt));
+    EXPECT_NE(base, AppleScriptExecutionError(0, "x", "y", std::nullopt));
+    EXPECT_NE(base, AppleScriptExecutionError(0, "x", "x", QString("Editor")));
+    EXPECT_EQ(base.errorDescription(), "x");
+    EXPECT_STREQ(base.what(), "x");
+    EXPECT_EQ(State::failed(base), State::failed(base));
+    EXPECT_NE(State::failed(base), State::failed(AppleScriptExecutionError::withMessage("y")));
+    EXPECT_NE(State::failed(base), State::complete());
+}
+
+// A runner over posters that answer when the test says so.
+class AppleScriptRunnerTest : public ::testing::Test {
+protected:
+    bool accessGranted = true;
+    int pasteCalls = 0;
+    std::vector<std::pair<int, int>> snippetCalls;
+    AppleScriptRunner::Completion pendingPoster;
+    AppleScriptRunner runner{
+        [this] { return accessGranted; },
+        [this](AppleScriptRunner::Completion done) {
+            ++pasteCalls;
+            pendingPoster = std::move(done);
+        },
+        [this](int deleteCount, int leftArrowCount, AppleScriptRunner::Completion done) {
+            snippetCalls.emplace_back(deleteCount, leftArrowCount);
+            pendingPoster = std::move(done);
+        }};
+    std::vector<bool> results;
+
+    AppleScriptRunner::Completion recordResult()
+    {
+        return [this](bool result) { results.push_back(result); };
+    }
+    void answerPoster(bool posted) { std::exchange(pendingPoster, nullptr)(posted); }
+    void expectFailure(const QString &message)
+    {
+        ASSERT_TRUE(runner.error().has_value());
+        EXPECT_EQ(*runner.error(), AppleScriptExecutionError::withMessage(message));
+        EXPECT_EQ(runner.state(), State::failed(*runner.error()));
+    }
+};
+
+TEST_F(AppleScriptRunnerTest, StartsIdleWithoutError)
+{
+    EXPECT_EQ(runner.state(), State::idle());
+    EXPECT_FALSE(runner.error().has_value());
+}
+
+TEST_F(AppleScriptRunnerTest, SuccessfulPasteRunsThenCompletes)
+{
+    runner.performPaste(recordResult());
+    EXPECT_EQ(runner.state(), State::running());
+    EXPECT_TRUE(results.empty());
+    answerPoster(true);
+    EXPECT_EQ(runner.state(), State::complete());
+    EXPECT_FALSE(runner.error().has_value());
+    EXPECT_EQ(results, std::vector<bool>{true});
+}
+
+TEST_F(AppleScriptRunnerTest, PasteWithoutAccessFailsWithoutCallingThePoster)
+{
+    accessGranted = false;
+    runner.performPaste(recordResult());
+    EXPECT_EQ(pasteCalls, 0);
+    expectFailure(PasterMessages::pasteAccessDenied());
+    EXPECT_EQ(results, std::vector<bool>{false});
+}
+
+TEST_F(AppleScriptRunnerTest, PasteWhosePosterFailsReportsTheKeystrokeText)
+{
+    runner.performPaste(recordResult());
+    answerPoster(false);
+    expectFailure(PasterMessages::pasteKeystrokeUnavailable());
+    EXPECT_EQ(results, std::vector<bool>{false});
+}
+
+TEST_F(AppleScriptRunnerTest, ReplacementRefusalsComeBeforeThePoster)
+{
+    struct Case {
+        bool access;
+        int deleteCount, leftArrowCount;
+        QString message;
+    };
+    const QString keyword = PasterMessages::keywordNotReplaced();
+    const QString denied = PasterMessages::replacementAccessDenied();
+    for (const Case &c :
+         {Case{true, 0, 0, keyword}, Case{true, -1, 2, keyword}, Case{true, 3, -1, keyword},
+          Case{false, 0, 0, denied}, Case{false, 5, 3, denied}, Case{false, 3, -1, denied}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.access << " " << c.deleteCount << " " << c.leftArrowCount);
+        accessGranted = c.access;
+        results.clear();
+        runner.replaceTypedKeyword(c.deleteCount, c.leftArrowCount, recordResult());
+        expectFailure(c.message);
+        EXPECT_EQ(results, std::vector<bool>{false});
+    }
+    EXPECT_TRUE(snippetCalls.empty());
+}
+
+TEST_F(AppleScriptRunnerTest, ReplacementPassesTheCountsAndReportsThePostersAnswer)
+{
+    runner.replaceTypedKeyword(1, 0, recordResult());
+    EXPECT_EQ(runner.state(), State::running());
+    answerPoster(true);
+    EXPECT_EQ(runner.state(), State::complete());
+    runner.replaceTypedKeyword(5, 3, recordResult());
+    answerPoster(false);
+    expectFailure(PasterMessages::keywordNotReplaced());
+    EXPECT_EQ(snippetCalls, (std::vector<std::pair<int, int>>{{1, 0}, {5, 3}}));
+    EXPECT_EQ(results, (std::vector<bool>{true, false}));
+}
+
+TEST_F(AppleScriptRunnerTest, AFailedPasteFollowedByASuccessfulOneLeavesNoError)
+{
+    accessGranted = false;
+    runner.performPaste();
+    accessGranted = true;
+    runner.performPaste();
+    EXPECT_FALSE(runner.error().has_value()) << "cleared when the paste begins";
+    answerPoster(true);
+    EXPECT_FALSE(runner.error().has_value());
+    EXPECT_EQ(runner.state(), State::complete());
+}
+
+TEST_F(AppleScriptRunnerTest, EveryAssignmentIsPublishedErrorFirst)
+{
+    std::vector<QString> published;
+    QObject::connect(&runner, &AppleScriptRunner::errorChanged,
+                     [&] { published.push_back(runner.error() ? "error" : "no error"); });
+    QObject::connect(&runner, &AppleScriptRunner::stateChanged, [&] {
+        published.push_back(runner.state() == State::running() ? "running" : "state");
+    });
+    accessGranted = false;
+    runner.performPaste();
+    EXPECT_EQ(published, (std::vector<QString>{"no error", "running", "error", "state"}));
+    published.clear();
+    runner.reportFailure("Focus could not be returned.");
+    EXPECT_EQ(published, (std::vector<QString>{"error", "state"}));
+    expectFailure("Focus could not be returned.");
+}
+
+TEST_F(AppleScriptRunnerTest, APosterAnsweringAfterTheRunnerIsGoneStillReachesTheCaller)
+{
+    std::optional<bool> result;
+    AppleScriptRunner::Completion pending;
+    {
+        AppleScriptRunner local([] { return true; },
+                                [&](AppleScriptRunner::Completion done) { pending = done; },
+                                [](int, int, AppleScriptRunner::Completion) {});
+        local.performPaste([&](bool posted) { result = posted; });
+    }
+    pending(true);
+    EXPECT_EQ(result, true);
+}
+
+// The runner the application builds, over the default posters.
+class DefaultPostersTest : public ::testing::Test {
+protected:
+    ManualClock clock;
+    RecordingKeyboard keyboard{clock};
+    InMemoryPermissionProvider permissions;
+    KeyStrokePoster poster{keyboard, keyboard, permissions, clock};
+    std::unique_ptr<AppleScriptRunner> runner = AppleScriptRunner::withDefaultPosters(poster);
+};
+
+TEST_F(DefaultPostersTest, PastePostsCommandVAndCompletes)
+{
+    std::optional<bool> result;
+    runner->performPaste([&](bool posted) { result = posted; });
+    clock.advance(1);
+    EXPECT_EQ(result, true);
+    EXPECT_EQ(runner->state(), State::complete());
+    EXPECT_EQ(keyboard.keyEvents().size(), 2u);
+}
+
+TEST_F(DefaultPostersTest, HeldShiftThatCannotBeReleasedFailsWithTheKeystrokeText)
+{
+    keyboard.setHeldModifiers(EventFlag::shift);
+    keyboard.setModifierReleaseAvailable(false);
+    runner->performPaste();
+    clock.advance(1);
+    EXPECT_EQ(runner->error(),
+              AppleScriptExecutionError::withMessage(PasterMessages::pasteKeystrokeUnavailable()));
+    runner->replaceTypedKeyword(2, 0);
+    clock.advance(1);
+    EXPECT_EQ(runner->error(),
+              AppleScriptExecutionError::withMessage(PasterMessages::keywordNotReplaced()));
+    EXPECT_TRUE(keyboard.actions().empty());
+}
+
+TEST_F(DefaultPostersTest, NoXTestSessionMeansAccessDeniedAndNothingPosted)
+{
+    permissions.canPost = false;
+    runner->performPaste();
+    EXPECT_EQ(runner->error(),
+              AppleScriptExecutionError::withMessage(PasterMessages::pasteAccessDenied()));
+    EXPECT_EQ(keyboard.sourceOpenings(), 0);
+    EXPECT_EQ(keyboard.modifierReads(), 0);
+}
+
+} // namespace
+} // namespace pellora

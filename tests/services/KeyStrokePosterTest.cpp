@@ -1,0 +1,268 @@
+// The default posters' key strokes: order, flags and pauses on the manual clock, the wait for
+// held modifiers, failures, and sequences that never interleave.
+#include "services/KeyStrokePoster.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/keyboard/RecordingKeyboard.h"
+#include "platform/permissions/InMemoryPermissionProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace pellora {
+namespace {
+
+using Action = RecordingKeyboard::Action;
+using Kind = RecordingKeyboard::Action::Kind;
+
+constexpr EventFlags command = EventFlag::command;
+constexpr EventFlags commandStroke = EventFlag::command | EventFlag::nonCoalesced;
+constexpr EventFlags plainStroke = EventFlag::nonCoalesced;
+
+class KeyStrokePosterTest : public ::testing::Test {
+protected:
+    ManualClock clock;
+    RecordingKeyboard keyboard{clock};
+    InMemoryPermissionProvider permissions;
+    KeyStrokePoster poster{keyboard, keyboard, permissions, clock};
+    double start = clock.monotonicSeconds();
+    std::vector<bool> results;
+
+    KeyStrokePoster::Completion recordResult()
+    {
+        return [this](bool posted) { results.push_back(posted); };
+    }
+    Action down(double after, quint32 key, EventFlags flags) const
+    {
+        return {Kind::keyDown, start + after, key, flags};
+    }
+    Action up(double after, quint32 key, EventFlags flags) const
+    {
+        return {Kind::keyUp, start + after, key, flags};
+    }
+    // One stroke of the snippet replacement: key-down, 4 ms, key-up, 4 ms.
+    void appendStroke(std::vector<Action> &actions, double &at, quint32 key, EventFlags flags) const
+    {
+        actions.push_back(down(at, key, flags));
+        actions.push_back(up(at + 0.004, key, flags));
+        at += 0.008;
+    }
+    void expectTimes(const std::vector<Action> &actual, const std::vector<Action> &expected)
+    {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+            EXPECT_EQ(actual[i].kind, expected[i].kind) << "event " << i;
+            EXPECT_EQ(actual[i].key, expected[i].key) << "event " << i;
+            EXPECT_EQ(actual[i].flags, expected[i].flags) << "event " << i;
+            EXPECT_NEAR(actual[i].time, expected[i].time, 1e-9) << "event " << i;
+        }
+    }
+};
+
+TEST_F(KeyStrokePosterTest, PastePostsCommandVWithExactlyTheCommandFlagAndHoldsIt12Ms)
+{
+    poster.postPasteKeystroke(recordResult());
+    EXPECT_TRUE(results.empty()) << "the key-up waits on the scheduler";
+    clock.advance(1);
+    expectTimes(keyboard.actions(),
+                {down(0, VirtualKey::v, command), up(0.012, VirtualKey::v, command)});
+    EXPECT_EQ(results, std::vector<bool>{true});
+    EXPECT_FALSE(poster.isPosting());
+}
+
+TEST_F(KeyStrokePosterTest, SnippetReplacementPostsDeletesPasteAndLeftArrowsWithTheirPauses)
+{
+    // A 4-character keyword and a space, with 3 characters after the cursor placeholder.
+    poster.postSnippetReplacement(5, 3, recordResult());
+    clock.advance(1);
+    std::vector<Action> expected;
+    double at = 0;
+    for (int i = 0; i < 5; ++i)
+        appendStroke(expected, at, VirtualKey::deleteBackward, plainStroke);
+    appendStroke(expected, at, VirtualKey::v, commandStroke);
+    at += 0.012;
+    for (int i = 0; i < 3; ++i)
+        appendStroke(expected, at, VirtualKey::leftArrow, plainStroke);
+    expectTimes(keyboard.actions(), expected);
+    EXPECT_NEAR(at, 0.084, 1e-9);
+    EXPECT_EQ(results, std::vector<bool>{true});
+}
+
+TEST_F(KeyStrokePosterTest, OneDeleteAndNoLeftArrowPostsOneDeleteAndThePasteOnly)
+{
+    poster.postSnippetReplacement(1, 0, recordResult());
+    clock.advance(1);
+    expectTimes(keyboard.actions(), {down(0, VirtualKey::deleteBackward, plainStroke),
+                                     up(0.004, VirtualKey::deleteBackward, plainStroke),
+                                     down(0.008, VirtualKey::v, commandStroke),
+                                     up(0.012, VirtualKey::v, commandStroke)});
+    EXPECT_EQ(results, std::vector<bool>{true});
+}
+
+TEST_F(KeyStrokePosterTest, HeldOptionDelaysTheStrokesIn10MsStepsUntilReleased)
+{
+    keyboard.holdModifiersUntil(EventFlag::option, start + 0.025);
+    poster.postPasteKeystroke(recordResult());
+    clock.advance(1);
+    // Reads at 0, 10 and 20 ms see Option; the read at 30 ms does not.
+    expectTimes(keyboard.actions(),
+                {down(0.030, VirtualKey::v, command), up(0.042, VirtualKey::v, command)});
+    EXPECT_EQ(results, std::vector<bool>{true});
+}
+
+TEST_F(KeyStrokePosterTest, HeldCommandDoesNotDelayThePaste)
+{
+    keyboard.setHeldModifiers(EventFlag::command);
+    poster.postPasteKeystroke(recordResult());
+    clock.advance(1);
+    expectTimes(keyboard.actions(),
+                {down(0, VirtualKey::v, command), up(0.012, VirtualKey::v, command)});
+    EXPECT_EQ(keyboard.modifierReads(), 2) << "one read for the wait, one before posting";
+}
+
+TEST_F(KeyStrokePosterTest, WaitGivesUpAfter40PollsThenReleasesTheStillHeldModifiers)
+{
+    for (const EventFlags held : {EventFlag::shift, EventFlag::option, EventFlag::control,
+                                  EventFlag::shift | EventFlag::option | EventFlag::command}) {
+        SCOPED_TRACE(held);
+        ManualClock clock;
+        RecordingKeyboard keyboard{clock};
+        KeyStrokePoster poster{keyboard, keyboard, permissions, clock};
+        const double begin = clock.monotonicSeconds();
+        keyboard.setHeldModifiers(held);
+        std::optional<bool> posted;
+        poster.postPasteKeystroke([&](bool result) { posted = result; });
+        clock.advance(0.3999);
+        EXPECT_TRUE(keyboard.actions().empty());
+        clock.advance(1);
+        // 40 reads with a pause after each, no read after the last pause, then one read to
+        // find what is still held.
+        EXPECT_EQ(keyboard.modifierReads(), 41);
+        const EventFlags released = held & KeyStrokePoster::waitedModifiers;
+        const std::vector<Action> expected{{Kind::releaseModifiers, begin + 0.4, 0, released},
+                                           {Kind::keyDown, begin + 0.4, VirtualKey::v, command},
+                                           {Kind::keyUp, begin + 0.412, VirtualKey::v, command}};
+        expectTimes(keyboard.actions(), expected);
+        EXPECT_EQ(posted, true);
+    }
+}
+
+TEST_F(KeyStrokePosterTest, HeldModifiersThatCannotBeReleasedFailWithoutPosting)
+{
+    keyboard.setHeldModifiers(EventFlag::shift);
+    keyboard.setModifierReleaseAvailable(false);
+    poster.postPasteKeystroke(recordResult());
+    poster.postSnippetReplacement(2, 1, recordResult());
+    clock.advance(2);
+    EXPECT_TRUE(keyboard.actions().empty());
+    EXPECT_EQ(results, (std::vector<bool>{false, false}));
+}
+
+TEST_F(KeyStrokePosterTest, MissingEventSourceOrKeyFailsBeforeThatStroke)
+{
+    keyboard.setEventSourceAvailable(false);
+    poster.postPasteKeystroke(recordResult());
+    poster.postSnippetReplacement(2, 1, recordResult());
+    clock.advance(1);
+    EXPECT_TRUE(keyboard.actions().empty());
+    EXPECT_EQ(results, (std::vector<bool>{false, false}));
+
+    // Strokes already posted stay posted; the remaining ones are not posted.
+    keyboard.setEventSourceAvailable(true);
+    keyboard.setKeyAvailable(VirtualKey::leftArrow, false);
+    poster.postSnippetReplacement(1, 2, recordResult());
+    clock.advance(1);
+    ASSERT_EQ(keyboard.actions().size(), 4u);
+    EXPECT_EQ(keyboard.actions().back().key, VirtualKey::v);
+    EXPECT_EQ(keyboard.actions().back().kind, Kind::keyUp);
+    EXPECT_EQ(results.back(), false);
+
+    keyboard.setKeyAvailable(VirtualKey::v, false);
+    poster.postPasteKeystroke(recordResult());
+    clock.advance(1);
+    EXPECT_EQ(keyboard.actions().size(), 4u);
+    EXPECT_EQ(results.back(), false);
+}
+
+TEST_F(KeyStrokePosterTest, ASecondSequenceWaitsForTheFirstToEnd)
+{
+    poster.postSnippetReplacement(1, 1, recordResult());
+    poster.postPasteKeystroke(recordResult());
+    clock.advance(1);
+    const std::vector<Action> events = keyboard.keyEvents();
+    ASSERT_EQ(events.size(), 8u);
+    // The snippet's Left Arrow stroke ends with its pause at 36 ms; the paste follows.
+    EXPECT_EQ(events[5].key, VirtualKey::leftArrow);
+    EXPECT_EQ(events[6].key, VirtualKey::v);
+    EXPECT_NEAR(events[6].time, start + 0.036, 1e-9);
+    EXPECT_NEAR(events[7].time, start + 0.048, 1e-9);
+    EXPECT_EQ(results, (std::vector<bool>{true, true}));
+}
+
+TEST_F(KeyStrokePosterTest, CancelEndsThePausesAndPostsTheRemainingStrokesAtOnce)
+{
+    poster.postSnippetReplacement(2, 1, recordResult());
+    clock.advance(0.005); // first Delete is down and up, in the pause after its key-up
+    ASSERT_EQ(keyboard.actions().size(), 2u);
+    poster.cancel();
+    EXPECT_EQ(results, std::vector<bool>{true});
+    const std::vector<Action> &actions = keyboard.actions();
+    ASSERT_EQ(actions.size(), 8u);
+    for (std::size_t i = 2; i < actions.size(); ++i)
+        EXPECT_EQ(actions[i].time, start + 0.005) << i;
+    EXPECT_EQ(actions.back(),
+              (Action{Kind::keyUp, start + 0.005, VirtualKey::leftArrow, plainStroke}));
+    EXPECT_EQ(clock.pendingTaskCount(), 0u);
+
+    // Later sequences have their pauses again.
+    poster.postPasteKeystroke(recordResult());
+    clock.advance(1);
+    EXPECT_NEAR(keyboard.actions().back().time - keyboard.actions()[8].time, 0.012, 1e-9);
+}
+
+TEST_F(KeyStrokePosterTest, CancelledModifierWaitCountsAsDone)
+{
+    keyboard.setHeldModifiers(EventFlag::option);
+    poster.postPasteKeystroke(recordResult());
+    clock.advance(0.05);
+    poster.cancel();
+    EXPECT_EQ(keyboard.modifierReads(), 41);
+    EXPECT_EQ(keyboard.keyEvents().size(), 2u);
+    EXPECT_EQ(results, std::vector<bool>{true});
+}
+
+TEST_F(KeyStrokePosterTest, DestroyingThePosterLetsGoOfAKeyThatIsDownAndPostsNothingElse)
+{
+    std::optional<KeyStrokePoster> local;
+    local.emplace(keyboard, keyboard, permissions, clock);
+    local->postSnippetReplacement(3, 0, recordResult());
+    local->postPasteKeystroke(recordResult());
+    clock.advance(0.001); // first Delete is down
+    local.reset();
+    clock.advance(1);
+    EXPECT_EQ(keyboard.actions(),
+              (std::vector<Action>{down(0, VirtualKey::deleteBackward, plainStroke),
+                                   up(0.001, VirtualKey::deleteBackward, plainStroke)}));
+    EXPECT_TRUE(results.empty());
+}
+
+TEST_F(KeyStrokePosterTest, AccessNeedsTrustPostingAndNoSecureInputAndAsksAllThree)
+{
+    struct Case {
+        bool trusted, canPost, secureInput, granted;
+    };
+    for (const Case c : {Case{true, true, false, true}, Case{false, true, false, false},
+                         Case{true, false, false, false}, Case{true, true, true, false},
+                         Case{false, false, true, false}}) {
+        permissions.trusted = c.trusted;
+        permissions.canPost = c.canPost;
+        permissions.secureInput = c.secureInput;
+        permissions.queries = 0;
+        EXPECT_EQ(poster.isPasteAccessGranted(), c.granted);
+        EXPECT_EQ(permissions.queries, 3);
+    }
+}
+
+} // namespace
+} // namespace pellora

@@ -1,0 +1,181 @@
+// Key posting on a real X server: the modifier state read from the server, and Ctrl+V,
+// BackSpace and Left posted through XTEST into a window of another process, which pastes
+// what the clipboard holds.
+#include "platform/keyboard/X11Keyboard.h"
+#include "platform/clock/Scheduler.h"
+#include "platform/permissions/X11PermissionProvider.h"
+#include "services/AppleScriptRunner.h"
+#include "services/KeyStrokePoster.h"
+#include "support/EventLoop.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+// Xlib defines None, Bool and Status as macros: it comes after every C++ header.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace pellora {
+namespace {
+
+class X11KeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        ASSERT_TRUE(keyboard.isAvailable());
+    }
+
+    void TearDown() override
+    {
+        for (QProcess *process : {&target, &clipboardOwner}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+        releaseAllModifiers();
+        XCloseDisplay(display);
+    }
+
+    // Starts the editor of another process holding `text` and waits until it has the focus.
+    void startTarget(const QString &text)
+    {
+        QObject::connect(&target, &QProcess::readyReadStandardOutput, [this] {
+            while (target.canReadLine())
+                reports.push_back(QString::fromUtf8(target.readLine()).trimmed());
+        });
+        target.start(PELLORA_PASTE_TARGET, {text});
+        ASSERT_TRUE(target.waitForStarted(5000));
+        ASSERT_TRUE(test::processEventsUntil([this] { return reports.contains("focused"); }, 10))
+            << "the paste target never got the keyboard focus";
+    }
+
+    // Makes xclip own the clipboard with `text` until the test ends.
+    void putOnClipboard(const QByteArray &text)
+    {
+        const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+        clipboardOwner.start("xclip", {"-selection", "clipboard", "-quiet"});
+        ASSERT_TRUE(clipboardOwner.waitForStarted(5000));
+        clipboardOwner.write(text);
+        clipboardOwner.closeWriteChannel();
+        ASSERT_TRUE(test::processEventsUntil(
+            [&] { return XGetSelectionOwner(display, clipboard) != 0; }, 5));
+    }
+
+    bool targetReports(const QString &report)
+    {
+        return test::processEventsUntil([&] { return reports.contains(report); }, 5);
+    }
+
+    void fakeKey(KeySym keysym, bool down)
+    {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down, CurrentTime);
+        XSync(display, False);
+    }
+
+    void releaseAllModifiers()
+    {
+        for (const KeySym keysym : {XK_Shift_L, XK_Control_L, XK_Alt_L, XK_Super_L})
+            fakeKey(keysym, false);
+    }
+
+    std::optional<bool> paste()
+    {
+        std::optional<bool> result;
+        runner->performPaste([&](bool posted) { result = posted; });
+        test::processEventsUntil([&] { return result.has_value(); }, 5);
+        return result;
+    }
+
+    Display *display = nullptr;
+    X11Keyboard keyboard;
+    X11PermissionProvider permissions;
+    QtScheduler scheduler;
+    KeyStrokePoster poster{keyboard, keyboard, permissions, scheduler};
+    std::unique_ptr<AppleScriptRunner> runner = AppleScriptRunner::withDefaultPosters(poster);
+    QProcess target;
+    QProcess clipboardOwner;
+    QStringList reports;
+};
+
+TEST_F(X11KeyboardTest, AnX11SessionWithXTestMayPostAndHasNoSecureInput)
+{
+    EXPECT_TRUE(permissions.isProcessTrusted());
+    EXPECT_TRUE(permissions.canPostKeyboardEvents());
+    EXPECT_FALSE(permissions.isSecureInputEnabled());
+    EXPECT_TRUE(poster.isPasteAccessGranted());
+    EXPECT_FALSE(X11PermissionProvider("unreachable:99").canPostKeyboardEvents());
+    EXPECT_FALSE(X11Keyboard("unreachable:99").openEventSource());
+}
+
+TEST_F(X11KeyboardTest, ModifierStateMapsCtrlToCommandSuperToControlAndAltToOption)
+{
+    EXPECT_EQ(keyboard.currentModifierFlags(), 0u);
+    const struct {
+        KeySym keysym;
+        EventFlags flag;
+    } cases[] = {{XK_Shift_L, EventFlag::shift},
+                 {XK_Control_L, EventFlag::command},
+                 {XK_Super_L, EventFlag::control},
+                 {XK_Alt_L, EventFlag::option}};
+    EventFlags expected = 0;
+    for (const auto &c : cases) {
+        fakeKey(c.keysym, true);
+        expected |= c.flag;
+        EXPECT_EQ(keyboard.currentModifierFlags(), expected);
+    }
+    EXPECT_TRUE(keyboard.releaseModifiers(EventFlag::shift | EventFlag::option));
+    EXPECT_EQ(keyboard.currentModifierFlags(), EventFlag::command | EventFlag::control);
+    EXPECT_TRUE(keyboard.releaseModifiers(EventFlag::modifiers));
+    EXPECT_EQ(keyboard.currentModifierFlags(), 0u);
+}
+
+TEST_F(X11KeyboardTest, PasteReachesTheFocusedWindowOfAnotherProcess)
+{
+    startTarget("");
+    putOnClipboard("pasted by Pellora");
+    EXPECT_EQ(paste(), true);
+    EXPECT_TRUE(targetReports("17:pasted by Pellora")) << reports.join('\n').toStdString();
+    EXPECT_EQ(runner->state(), AppleScriptRunner::State::complete());
+    EXPECT_EQ(keyboard.currentModifierFlags(), 0u) << "Ctrl is let go after the chord";
+}
+
+TEST_F(X11KeyboardTest, AShiftStillHeldAfterTheWaitIsLetGoSoTheChordStaysCtrlV)
+{
+    startTarget("");
+    putOnClipboard("still pasted");
+    fakeKey(XK_Shift_L, true);
+    EXPECT_EQ(paste(), true);
+    EXPECT_TRUE(targetReports("12:still pasted")) << reports.join('\n').toStdString();
+    EXPECT_EQ(keyboard.currentModifierFlags(), 0u);
+}
+
+TEST_F(X11KeyboardTest, SnippetReplacementErasesTheKeywordPastesAndMovesTheCaretBack)
+{
+    startTarget("see kw ");
+    putOnClipboard("expanded!");
+    std::optional<bool> result;
+    runner->replaceTypedKeyword(3, 1, [&](bool posted) { result = posted; });
+    ASSERT_TRUE(test::processEventsUntil([&] { return result.has_value(); }, 5));
+    EXPECT_TRUE(*result);
+    EXPECT_TRUE(targetReports("12:see expanded!")) << reports.join('\n').toStdString();
+}
+
+TEST_F(X11KeyboardTest, AHeldCtrlDoesNotTurnBackSpaceIntoAWordDelete)
+{
+    startTarget("one two");
+    fakeKey(XK_Control_L, true);
+    keyboard.postKeyEvent(VirtualKey::deleteBackward, EventFlag::nonCoalesced, true);
+    keyboard.postKeyEvent(VirtualKey::deleteBackward, EventFlag::nonCoalesced, false);
+    EXPECT_TRUE(targetReports("6:one tw")) << reports.join('\n').toStdString();
+    EXPECT_FALSE(reports.contains("4:one "));
+}
+
+} // namespace
+} // namespace pellora
