@@ -1,0 +1,125 @@
+#include "model/ClipboardItem.h"
+
+#include <utility>
+
+namespace pellora {
+
+namespace {
+
+json::Value stringArrayValue(const QStringList &texts)
+{
+    json::Value array = json::Value::array();
+    for (const QString &text : texts)
+        array.push_back(json::stringValue(text));
+    return array;
+}
+
+QStringList stringsFromArray(const json::Value *array, std::string_view key)
+{
+    QStringList texts;
+    if (!array)
+        return texts;
+    texts.reserve(static_cast<qsizetype>(array->size()));
+    for (const json::Value &element : *array)
+        texts.append(json::stringFromValue(element, key));
+    return texts;
+}
+
+template <typename Element> QList<Element> elementsFromArray(const json::Value &array)
+{
+    QList<Element> elements;
+    elements.reserve(static_cast<qsizetype>(array.size()));
+    for (const json::Value &element : array)
+        elements.append(Element::fromJson(element));
+    return elements;
+}
+
+void setIfPresent(json::Value &object, const char *key, const std::optional<QString> &text)
+{
+    if (text)
+        object[key] = json::stringValue(*text);
+}
+
+} // namespace
+
+ClipboardItem::Kind ClipboardItem::kindFromJson(const json::JsonObjectReader &reader,
+                                                std::string_view key)
+{
+    const QString rawValue = reader.string(key);
+    const std::optional<Kind> kind = kindFromRawValue(rawValue);
+    if (!kind) {
+        throw json::JsonDecodingError::dataCorrupted(
+            QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
+            QStringLiteral("Unknown kind: ") + rawValue);
+    }
+    return *kind;
+}
+
+json::Value ClipboardItem::toJson() const
+{
+    json::Value object = json::Value::object();
+    object["id"] = json::uuidValue(m_id);
+    object["createdAt"] = json::dateValue(m_createdAt);
+    object["lastCopiedAt"] = json::dateValue(m_lastCopiedAt);
+    if (m_lastUsedAt)
+        object["lastUsedAt"] = json::dateValue(*m_lastUsedAt);
+    object["kind"] = json::stringValue(kindRawValue(m_kind));
+    object["title"] = json::stringValue(m_title);
+    setIfPresent(object, "subtitle", m_subtitle);
+    setIfPresent(object, "note", m_note);
+    setIfPresent(object, "editedText", m_editedText);
+    setIfPresent(object, "recognizedText", m_recognizedText);
+    if (!m_recognizedQRPayloads.isEmpty())
+        object["recognizedQRPayloads"] = stringArrayValue(m_recognizedQRPayloads);
+    object["imageAnalysisCompleted"] = m_imageAnalysisCompleted;
+    if (m_snippet)
+        object["snippet"] = m_snippet->toJson();
+    setIfPresent(object, "sourceApplicationName", m_sourceApplicationName);
+    setIfPresent(object, "sourceApplicationBundleIdentifier", m_sourceApplicationBundleIdentifier);
+    setIfPresent(object, "sourceApplicationIconReference", m_sourceApplicationIconReference);
+    object["isPinned"] = m_isPinned;
+    object["searchIndex"] = json::stringValue(m_searchIndex);
+    json::Value items = json::Value::array();
+    for (const ClipboardPayloadItem &item : m_items)
+        items.push_back(item.toJson());
+    object["items"] = std::move(items);
+    return object;
+}
+
+ClipboardItem ClipboardItem::fromJson(const json::Value &value)
+{
+    const json::JsonObjectReader reader(value);
+    Fields fields;
+    fields.id = reader.uuid("id");
+    fields.createdAt = reader.date("createdAt");
+    fields.lastCopiedAt = reader.optionalDate("lastCopiedAt");
+    fields.lastUsedAt = reader.optionalDate("lastUsedAt");
+    fields.kind = kindFromJson(reader);
+    fields.title = reader.string("title");
+    fields.subtitle = reader.optionalString("subtitle");
+    fields.note = reader.optionalString("note");
+    fields.editedText = reader.optionalString("editedText");
+    fields.recognizedText = reader.optionalString("recognizedText");
+    fields.recognizedQRPayloads =
+        stringsFromArray(reader.optionalArray("recognizedQRPayloads"), "recognizedQRPayloads");
+    fields.imageAnalysisCompleted =
+        reader.optionalBoolean("imageAnalysisCompleted").value_or(false);
+    if (const json::Value *snippet = reader.optionalValue("snippet"))
+        fields.snippet = SnippetDefinition::fromJson(*snippet);
+    fields.sourceApplicationName = reader.optionalString("sourceApplicationName");
+    fields.sourceApplicationBundleIdentifier =
+        reader.optionalString("sourceApplicationBundleIdentifier");
+    fields.sourceApplicationIconReference = reader.optionalString("sourceApplicationIconReference");
+    fields.isPinned = reader.optionalBoolean("isPinned").value_or(false);
+    if (const json::Value *items = reader.optionalArray("items")) {
+        fields.items = elementsFromArray<ClipboardPayloadItem>(*items);
+    } else {
+        // The older layout: one flat list of representations, one pasteboard item.
+        fields.items = {ClipboardPayloadItem(
+            elementsFromArray<ClipboardRepresentation>(reader.array("representations")))};
+    }
+    fields.searchIndex = reader.optionalString("searchIndex");
+    return ClipboardItem(std::move(fields));
+}
+
+} // namespace pellora
