@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/pasteboard/Pasteboard.h"
+#include "platform/pasteboard/X11ClipboardConnection.h"
+
+#include <memory>
+
+namespace pellora {
+
+// The desktop's CLIPBOARD selection on X11.
+//
+// Both ways go through an X11ClipboardConnection: an X connection of its own, served by a
+// worker thread. Another client's data is read bounded in time and size; each target is asked
+// for once per change, and once an owner has failed to answer, the rest of that change is
+// given up at once. Our own writes are served by the worker, so another client can paste them
+// whatever our GUI thread is doing, and without the timestamp that a toolkit would take from
+// its last input event (a stale one makes the server refuse the ownership). The MIME types
+// map to pasteboard types as X11MimeMapping says: one item per URI of a text/uri-list, and the
+// password-manager hint "secret" read as the concealed marker.
+//
+// The change count advances once for every owner change that XFixes reports, except those
+// that our own writes cause: each of our writes advances it exactly once, at once, and the
+// value it returns is the one later reads of changeCount() see until the next change.
+class X11Pasteboard : public Pasteboard {
+public:
+    explicit X11Pasteboard(X11ClipboardConnection::Limits limits = {});
+    ~X11Pasteboard() override;
+
+    // An X display with the XFixes extension could be opened.
+    bool isAvailable() const;
+    // Returns once every owner change that the server made before this call is counted.
+    void synchronize();
+
+    std::int64_t changeCount() const override;
+    std::optional<QList<PasteboardItem>> items() const override;
+    std::int64_t clearContents() override;
+    bool writeItems(const QList<PasteboardItemContents> &items) override;
+    bool setString(const QString &text, const QString &type) override;
+
+    // The state that the items read from this pasteboard share with it.
+    struct Shared;
+
+private:
+    bool putOnClipboard(const QList<PasteboardItemContents> &items);
+
+    std::shared_ptr<Shared> m_shared;
+};
+
+} // namespace pellora

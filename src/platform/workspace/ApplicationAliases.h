@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace pellora {
+
+// The password managers of the built-in exclusion list report Linux names of their own: a
+// desktop-file id, an application id or a window class. This table maps those names to the
+// identifiers the built-in list holds, so an exclusion stored as "org.keepassxc.keepassxc"
+// matches KeePassXC on Linux while the stored list keeps its identifiers unchanged.
+namespace ApplicationAliases {
+
+// The built-in identifier for a Linux desktop-file id (with or without ".desktop"),
+// application id or window class; compared without regard to letter case. None for names of
+// other applications.
+std::optional<QString> builtInIdentifier(const QString &linuxName);
+
+// The desktop-file ids (without ".desktop") under which the application with this built-in
+// identifier is installed on Linux, most common first; empty for other identifiers.
+QStringList desktopFileIds(const QString &builtInIdentifier);
+
+// The identifier to match against exclusion lists for an application known by these Linux
+// names (desktop-file id, application id, window class, in any order): the built-in
+// identifier when one of them has an alias, else the first non-empty name.
+std::optional<QString> bundleIdentifierFor(const QStringList &linuxNames);
+
+} // namespace ApplicationAliases
+
+} // namespace pellora

@@ -1,0 +1,317 @@
+#include "model/ClipboardCapture.h"
+#include "model/ClipboardCaptureError.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/pasteboard/InMemoryPasteboard.h"
+#include "platform/pasteboard/PasteboardType.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace pellora {
+
+namespace {
+
+using Entry = InMemoryPasteboard::ForeignEntry;
+using Item = InMemoryPasteboard::ForeignItem;
+
+ClipboardCapturePolicy allowingEverything()
+{
+    ClipboardCapturePolicy policy;
+    policy.maximumTransactionBytes = 1 << 20;
+    policy.maximumRepresentationBytes = 1 << 20;
+    return policy;
+}
+
+QByteArray pngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return pngData(image).value();
+}
+
+Entry entry(const QString &type, const QByteArray &bytes)
+{
+    return Entry{type, bytes};
+}
+
+Entry text(const QString &content)
+{
+    return entry(PasteboardType::string, content.toUtf8());
+}
+
+Entry fileUrl(const QString &path)
+{
+    return entry(PasteboardType::fileURL, QUrl::fromLocalFile(path).toEncoded());
+}
+
+class ClipboardCaptureTest : public ::testing::Test {
+protected:
+    std::optional<ClipboardItem>
+    capture(const QList<Item> &items, const ClipboardCapturePolicy &policy = allowingEverything(),
+            std::optional<QString> bundleIdentifier = std::nullopt)
+    {
+        pasteboard.copyFromOtherApplication(items);
+        return captureFromPasteboard(pasteboard, policy, QStringLiteral("Editor"), bundleIdentifier,
+                                     QStringLiteral("/apps/editor.desktop"), clock);
+    }
+
+    ClipboardCaptureError captureError(const QList<Item> &items,
+                                       const ClipboardCapturePolicy &policy)
+    {
+        try {
+            capture(items, policy);
+        } catch (const ClipboardCaptureError &error) {
+            return error;
+        }
+        ADD_FAILURE() << "the capture did not throw";
+        return ClipboardCaptureError::unsupportedPasteboardItem(-1);
+    }
+
+    static QStringList types(const ClipboardPayloadItem &item)
+    {
+        QStringList result;
+        for (const ClipboardRepresentation &representation : item.representations)
+            result.append(representation.type);
+        return result;
+    }
+
+    InMemoryPasteboard pasteboard;
+    ManualClock clock;
+};
+
+TEST_F(ClipboardCaptureTest, ExcludedApplicationIsRefusedWithoutReadingThePasteboard)
+{
+    ClipboardCapturePolicy policy = allowingEverything();
+    policy.excludedBundleIdentifiers = {QStringLiteral("org.keepassxc.keepassxc")};
+    EXPECT_FALSE(capture({{text("hunter2")}}, policy, QStringLiteral("org.keepassxc.keepassxc")));
+    EXPECT_EQ(pasteboard.contentReadCount(), 0);
+    // Exact text match only.
+    EXPECT_TRUE(capture({{text("hunter2")}}, policy, QStringLiteral("org.keepassxc.KeePassXC")));
+}
+
+TEST_F(ClipboardCaptureTest, AnyMarkerOnAnyItemRefusesTheTransactionBeforeContentIsRead)
+{
+    QStringList markers = sensitiveMarkerTypes().values();
+    markers.append(remoteClipboardMarkerType);
+    ASSERT_EQ(markers.size(), 8);
+    for (const QString &marker : markers) {
+        const int readsBefore = pasteboard.contentReadCount();
+        EXPECT_FALSE(capture({{text("first")}, {text("second"), entry(marker, {})}}))
+            << marker.toStdString();
+        EXPECT_EQ(pasteboard.contentReadCount(), readsBefore) << marker.toStdString();
+    }
+}
+
+TEST_F(ClipboardCaptureTest, EmptyOrUnreadablePasteboardGivesNothing)
+{
+    EXPECT_FALSE(capture({}));
+    pasteboard.copyStringFromOtherApplication(QStringLiteral("held by a hung owner"));
+    pasteboard.makeUnreadable();
+    EXPECT_FALSE(captureFromPasteboard(pasteboard, allowingEverything(), std::nullopt, std::nullopt,
+                                       std::nullopt, clock));
+}
+
+TEST_F(ClipboardCaptureTest, ItemWithNothingToKeepFailsWithItsNumber)
+{
+    ClipboardCapturePolicy policy = allowingEverything();
+    policy.storesImages = false;
+    policy.storesOtherContent = false;
+    const ClipboardCaptureError first =
+        captureError({{entry(PasteboardType::png, pngBytes(2, 2))}}, policy);
+    EXPECT_EQ(first, ClipboardCaptureError::unsupportedPasteboardItem(0));
+    EXPECT_EQ(first.errorDescription(), QStringLiteral("Clipboard item 1 has no supported "
+                                                       "representation, so the transaction was "
+                                                       "not stored."));
+    // Preferred types never come back as other content.
+    policy.storesOtherContent = true;
+    EXPECT_EQ(captureError({{text("a")}, {entry(PasteboardType::png, pngBytes(2, 2))}}, policy),
+              ClipboardCaptureError::unsupportedPasteboardItem(1));
+    // A type listed but not handed over counts as absent.
+    EXPECT_EQ(captureError({{Entry{PasteboardType::string, std::nullopt}}}, policy),
+              ClipboardCaptureError::unsupportedPasteboardItem(0));
+}
+
+TEST_F(ClipboardCaptureTest, RepresentationsFollowThePreferredOrderThenOtherContent)
+{
+    const QString custom = QStringLiteral("application/x-custom");
+    const std::optional<ClipboardItem> item =
+        capture({{entry(custom, "c"), entry(PasteboardType::rtf, "{\\rtf1 a}"), text("a"),
+                  entry(PasteboardType::tiff, "tiff")}});
+    ASSERT_TRUE(item);
+    EXPECT_EQ(types(item->items().at(0)), (QStringList{PasteboardType::tiff, PasteboardType::string,
+                                                       PasteboardType::rtf, custom}));
+
+    ClipboardCapturePolicy policy = allowingEverything();
+    policy.storesRichText = false;
+    policy.storesOtherContent = false;
+    EXPECT_EQ(selectRepresentationTypes({PasteboardType::html, PasteboardType::pdf, custom,
+                                         PasteboardType::string, PasteboardType::fileURL},
+                                        policy),
+              (QStringList{PasteboardType::fileURL, PasteboardType::pdf, PasteboardType::string}));
+}
+
+TEST_F(ClipboardCaptureTest, ZeroByteRepresentationIsKept)
+{
+    const std::optional<ClipboardItem> item = capture({{text("")}});
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->items().at(0).representations.size(), 1);
+    EXPECT_EQ(item->items().at(0).representations.at(0).byteCount, 0);
+}
+
+TEST_F(ClipboardCaptureTest, PrimaryRepresentationLimitIsInclusive)
+{
+    ClipboardCapturePolicy policy = allowingEverything();
+    policy.maximumRepresentationBytes = 10;
+    EXPECT_TRUE(capture({{text("0123456789")}}, policy));
+    const ClipboardCaptureError error = captureError({{text("0123456789A")}}, policy);
+    EXPECT_EQ(error, ClipboardCaptureError::representationTooLarge(PasteboardType::string, 11, 10));
+    EXPECT_EQ(error.errorDescription(),
+              QStringLiteral("The public.utf8-plain-text representation is 11 bytes, exceeding "
+                             "the 10-byte representation limit."));
+}
+
+TEST_F(ClipboardCaptureTest, PrimaryRepresentationsTogetherOverTheLimitFailAtTheItemThatBreaksIt)
+{
+    ClipboardCapturePolicy policy = allowingEverything();
+    policy.maximumTransactionBytes = 10;
+    const ClipboardCaptureError error =
+        captureError({{text("123456")}, {text("123456")}, {text("1")}}, policy);
+    EXPECT_EQ(error, ClipboardCaptureError::transactionTooLarge(12, 10));
+    EXPECT_EQ(error.errorDescription(),
+              QStringLiteral("The clipboard transaction is 12 bytes, exceeding the 10-byte "
+                             "transaction limit."));
+}
+
+TEST_F(ClipboardCaptureTest, FurtherRepresentationsThatDoNotFitAreDroppedSilently)
+{
+    ClipboardCapturePolicy policy = allowingEverything();
+    policy.maximumTransactionBytes = 10;
+    std::optional<ClipboardItem> item =
+        capture({{text("hello"), entry(PasteboardType::rtf, "{\\rtf1 hello}")}}, policy);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(types(item->items().at(0)), QStringList{PasteboardType::string});
+
+    // Every primary first, then further representations in item order while they fit.
+    policy.maximumTransactionBytes = 9;
+    item = capture({{text("aa"), entry(PasteboardType::rtf, "bbb")},
+                    {text("cc"), entry(PasteboardType::rtf, "ddd")}},
+                   policy);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(types(item->items().at(0)),
+              (QStringList{PasteboardType::string, PasteboardType::rtf}));
+    EXPECT_EQ(types(item->items().at(1)), QStringList{PasteboardType::string});
+}
+
+TEST_F(ClipboardCaptureTest, OneFileIsSummarizedByItsNameAndFolderEvenWhenFilesAreNotStored)
+{
+    std::optional<ClipboardItem> item =
+        capture({{fileUrl("/home/ann/Reports/Q3 plan.pdf"), text("Q3 plan.pdf")}});
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind(), ClipboardItem::Kind::file);
+    EXPECT_EQ(item->title(), QStringLiteral("Q3 plan.pdf"));
+    EXPECT_EQ(item->subtitle(), QStringLiteral("/home/ann/Reports"));
+
+    ClipboardCapturePolicy policy = allowingEverything();
+    policy.storesFiles = false;
+    item = capture({{fileUrl("/home/ann/Reports/Q3 plan.pdf"), text("Q3 plan.pdf")}}, policy);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind(), ClipboardItem::Kind::file);
+    EXPECT_EQ(types(item->items().at(0)), QStringList{PasteboardType::string});
+    EXPECT_EQ(captureError({{fileUrl("/home/ann/a.txt")}}, policy),
+              ClipboardCaptureError::unsupportedPasteboardItem(0));
+}
+
+TEST_F(ClipboardCaptureTest, SeveralFilesAreCountedAndOtherTransactionsCountItems)
+{
+    std::optional<ClipboardItem> item = capture(
+        {{fileUrl("/srv/a/one.txt")}, {fileUrl("/srv/b/two.txt")}, {fileUrl("/srv/c/three")}});
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind(), ClipboardItem::Kind::file);
+    EXPECT_EQ(item->title(), QStringLiteral("3 files"));
+    EXPECT_EQ(item->subtitle(), QStringLiteral("/srv/a"));
+
+    item = capture({{fileUrl("/srv/a/one.txt")}, {text("not a file")}});
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind(), ClipboardItem::Kind::content);
+    EXPECT_EQ(item->title(), QStringLiteral("2 items"));
+    EXPECT_EQ(item->subtitle(), QStringLiteral("Clipboard transaction"));
+}
+
+TEST_F(ClipboardCaptureTest, TextTitlesAreTrimmedAndCutAtThreeHundredCharacters)
+{
+    const QString flag = QStringLiteral("\U0001F1EB\U0001F1F7"); // one character, four units
+    const struct {
+        QString copied;
+        QString title;
+    } cases[] = {
+        {QString(400, u'a'), QString(300, u'a') + QStringLiteral("...")},
+        {QString(300, u'a'), QString(300, u'a')},
+        {QStringLiteral("\n\n  Hello\nWorld \n\n"), QStringLiteral("Hello\nWorld")},
+        {QStringLiteral(" \n\t\n "), QString()},
+        {QString(299, u'a') + flag + flag, QString(299, u'a') + flag + QStringLiteral("...")},
+    };
+    for (const auto &testCase : cases) {
+        const std::optional<ClipboardItem> item = capture({{text(testCase.copied)}});
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->kind(), ClipboardItem::Kind::text);
+        EXPECT_EQ(item->title(), testCase.title);
+        EXPECT_FALSE(item->subtitle());
+    }
+}
+
+TEST_F(ClipboardCaptureTest, RichTextAndOtherContentSummaries)
+{
+    std::optional<ClipboardItem> item = capture({{entry(PasteboardType::html, "<b>x</b>")}});
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind(), ClipboardItem::Kind::richText);
+    EXPECT_EQ(item->title(), QStringLiteral("Rich Text"));
+    EXPECT_FALSE(item->subtitle());
+
+    item = capture({{entry(PasteboardType::pdf, "%PDF-1.4")}});
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind(), ClipboardItem::Kind::content);
+    EXPECT_EQ(item->title(), QStringLiteral("Clipboard Item"));
+    EXPECT_EQ(item->subtitle(), QStringLiteral("1 formats"));
+}
+
+TEST_F(ClipboardCaptureTest, ImagesAreSummarizedWithTheSizeOfTheFirstDecodableImage)
+{
+    std::optional<ClipboardItem> item =
+        capture({{entry(PasteboardType::png, "not an image"),
+                  entry(PasteboardType::tiff, "nor this"), entry(PasteboardType::jpeg, {}),
+                  entry(PasteboardType::gif, pngBytes(1920, 1080)), text("caption")}});
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind(), ClipboardItem::Kind::image);
+    EXPECT_EQ(item->title(), QStringLiteral("Image"));
+    EXPECT_EQ(item->subtitle(), QStringLiteral("1920 x 1080"));
+
+    item = capture({{entry(PasteboardType::png, "\x89PNG\r\n\x1a\n broken")}});
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind(), ClipboardItem::Kind::image);
+    EXPECT_FALSE(item->subtitle());
+}
+
+TEST_F(ClipboardCaptureTest, NewItemCarriesItsSourceAndTheClockTime)
+{
+    const std::optional<ClipboardItem> item = capture(
+        {{text("Grüße aus Köln")}}, allowingEverything(), QStringLiteral("org.gnome.gedit"));
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->id().isNull());
+    EXPECT_EQ(item->createdAt(), clock.now());
+    EXPECT_EQ(item->lastCopiedAt(), clock.now());
+    EXPECT_FALSE(item->lastUsedAt());
+    EXPECT_EQ(item->sourceApplicationName(), QStringLiteral("Editor"));
+    EXPECT_EQ(item->sourceApplicationBundleIdentifier(), QStringLiteral("org.gnome.gedit"));
+    EXPECT_EQ(item->sourceApplicationIconReference(), QStringLiteral("/apps/editor.desktop"));
+    EXPECT_FALSE(item->isPinned());
+    EXPECT_FALSE(item->imageAnalysisCompleted());
+    EXPECT_TRUE(item->searchIndex().contains(QStringLiteral("koln")))
+        << item->searchIndex().toStdString();
+    const ClipboardRepresentation &representation = item->items().at(0).representations.at(0);
+    EXPECT_EQ(representation.inMemoryData, QStringLiteral("Grüße aus Köln").toUtf8());
+    EXPECT_FALSE(representation.backingFileURL);
+}
+
+} // namespace
+
+} // namespace pellora

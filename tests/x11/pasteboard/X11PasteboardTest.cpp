@@ -1,0 +1,444 @@
+// The CLIPBOARD selection on a real X server: copies made by other processes (xclip and a
+// deliberately misbehaving owner) captured through the X11 pasteboard, and our own writes read
+// back by xclip.
+#include "platform/pasteboard/X11Pasteboard.h"
+#include "model/ClipboardCapture.h"
+#include "model/ClipboardCaptureError.h"
+#include "model/PasteboardWriteBack.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/pasteboard/PasteboardType.h"
+#include "platform/pasteboard/X11MimeMapping.h"
+#include "support/EventLoop.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// Xlib defines None, Bool and Status as macros: it comes after every other header.
+#include <X11/Xlib.h>
+
+namespace pellora {
+
+namespace {
+
+ClipboardCapturePolicy policyWithLimit(std::int64_t bytes)
+{
+    ClipboardCapturePolicy policy;
+    policy.maximumRepresentationBytes = bytes;
+    policy.maximumTransactionBytes = bytes;
+    return policy;
+}
+
+X11SelectionLimits quickLimits(std::int64_t maximumBytes = 64LL * 1024 * 1024)
+{
+    return X11SelectionLimits{.maximumBytes = maximumBytes,
+                              .requestTimeoutMilliseconds = 300,
+                              .transferTimeoutMilliseconds = 5000};
+}
+
+QByteArray pngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    return pngData(image).value();
+}
+
+class X11PasteboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pasteboard = std::make_unique<X11Pasteboard>(quickLimits());
+        ASSERT_TRUE(pasteboard->isAvailable());
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    void TearDown() override
+    {
+        for (const std::unique_ptr<QProcess> &process : processes) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+
+    QProcess &start(const QString &program, const QStringList &arguments)
+    {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess &process = *processes.back();
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForStarted(5000)) << program.toStdString();
+        return process;
+    }
+
+    // Another process takes the clipboard; returns once our count has seen it.
+    QProcess &copyElsewhere(const QString &program, const QStringList &arguments,
+                            const QByteArray &input = {})
+    {
+        const std::int64_t before = pasteboard->changeCount();
+        QProcess &process = start(program, arguments);
+        if (!input.isNull()) {
+            process.write(input);
+            process.closeWriteChannel();
+        }
+        EXPECT_TRUE(
+            test::processEventsUntil([&] { return pasteboard->changeCount() > before; }, 10))
+            << "the copy of " << program.toStdString() << " was never seen";
+        return process;
+    }
+
+    QProcess &xclipCopy(const QString &target, const QByteArray &bytes)
+    {
+        return copyElsewhere("xclip", {"-selection", "clipboard", "-quiet", "-t", target}, bytes);
+    }
+
+    QProcess &ownerCopy(const QStringList &arguments)
+    {
+        return copyElsewhere(PELLORA_CLIPBOARD_OWNER, arguments);
+    }
+
+    // What xclip reads from the clipboard for one target, while our event loop serves it.
+    QByteArray xclipRead(const QString &target)
+    {
+        QProcess &process = start("xclip", {"-selection", "clipboard", "-o", "-t", target});
+        EXPECT_TRUE(
+            test::processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 10));
+        return process.readAllStandardOutput();
+    }
+
+    std::optional<ClipboardItem>
+    capture(const ClipboardCapturePolicy &policy = policyWithLimit(8 * 1024 * 1024))
+    {
+        return captureFromPasteboard(*pasteboard, policy, QStringLiteral("Other"), std::nullopt,
+                                     std::nullopt, clock);
+    }
+
+    std::optional<ClipboardCaptureError> captureError(const ClipboardCapturePolicy &policy)
+    {
+        try {
+            capture(policy);
+        } catch (const ClipboardCaptureError &error) {
+            return error;
+        }
+        return std::nullopt;
+    }
+
+    static QByteArray bytesOf(const ClipboardItem &item, qsizetype payload, qsizetype index)
+    {
+        return item.items().at(payload).representations.at(index).loadData();
+    }
+
+    std::unique_ptr<X11Pasteboard> pasteboard;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    QTemporaryDir folder;
+    ManualClock clock;
+};
+
+TEST_F(X11PasteboardTest, TextCopiedElsewhereIsCaptured)
+{
+    xclipCopy("UTF8_STRING", QStringLiteral("Grüße aus Köln").toUtf8());
+    const std::optional<ClipboardItem> item = capture();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind(), ClipboardItem::Kind::text);
+    EXPECT_EQ(item->title(), QStringLiteral("Grüße aus Köln"));
+    ASSERT_EQ(item->items().size(), 1);
+    EXPECT_EQ(item->items().at(0).representations.at(0).type, PasteboardType::string);
+    EXPECT_EQ(bytesOf(*item, 0, 0), QStringLiteral("Grüße aus Köln").toUtf8());
+}
+
+TEST_F(X11PasteboardTest, HtmlAndPngCopiedElsewhereAreCaptured)
+{
+    xclipCopy("text/html", "<p>Hello <b>world</b></p>");
+    std::optional<ClipboardItem> item = capture();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind(), ClipboardItem::Kind::richText);
+    EXPECT_EQ(item->items().at(0).representations.at(0).type, PasteboardType::html);
+
+    const QByteArray png = pngBytes(40, 30);
+    xclipCopy("image/png", png);
+    item = capture();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind(), ClipboardItem::Kind::image);
+    EXPECT_EQ(item->subtitle(), QStringLiteral("40 x 30"));
+    EXPECT_EQ(bytesOf(*item, 0, 0), png);
+
+    // An image that does not decode is kept, without a size.
+    xclipCopy("image/png", "\x89PNG\r\n\x1a\n but nothing after");
+    item = capture();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind(), ClipboardItem::Kind::image);
+    EXPECT_FALSE(item->subtitle());
+}
+
+TEST_F(X11PasteboardTest, UriListBecomesOneItemPerFile)
+{
+    xclipCopy("text/uri-list", "file:///srv/share/a%20b.txt\r\n# a comment\r\n"
+                               "file:///srv/share/c.txt\r\nfile:///srv/other/d\r\n");
+    const std::optional<ClipboardItem> item = capture();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind(), ClipboardItem::Kind::file);
+    EXPECT_EQ(item->title(), QStringLiteral("3 files"));
+    EXPECT_EQ(item->subtitle(), QStringLiteral("/srv/share"));
+    ASSERT_EQ(item->items().size(), 3);
+    EXPECT_EQ(bytesOf(*item, 0, 0), QByteArray("file:///srv/share/a%20b.txt"));
+    EXPECT_EQ(bytesOf(*item, 2, 0), QByteArray("file:///srv/other/d"));
+    EXPECT_EQ(item->items().at(1).representations.at(0).type, PasteboardType::fileURL);
+}
+
+TEST_F(X11PasteboardTest, PasswordManagerCopyIsRefusedUnread)
+{
+    QProcess &owner = ownerCopy({"password", "hunter2"});
+    EXPECT_FALSE(capture());
+
+    // The owner reports each content transfer; the only one is the probe's, made after.
+    X11ClipboardConnection probe;
+    EXPECT_EQ(probe.read("UTF8_STRING").bytes, QByteArray("hunter2"));
+    QByteArray output;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        output += owner.readAllStandardOutput();
+        return output.contains("served");
+    }));
+    EXPECT_EQ(output, QByteArray("owning\nserved UTF8_STRING\n"));
+}
+
+TEST_F(X11PasteboardTest, CopyOverTheSizeLimitGivesAClearErrorAndKeepsNothing)
+{
+    xclipCopy("UTF8_STRING", QByteArray(3 * 1024 * 1024, 'a'));
+    const std::optional<ClipboardCaptureError> error = captureError(policyWithLimit(1024 * 1024));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, ClipboardCaptureError::representationTooLarge(PasteboardType::string,
+                                                                    3 * 1024 * 1024, 1024 * 1024));
+
+    // Past the connection's own bound the transfer is aborted: the item has nothing to keep.
+    X11Pasteboard bounded(quickLimits(1024 * 1024));
+    try {
+        captureFromPasteboard(bounded, policyWithLimit(8 * 1024 * 1024), std::nullopt, std::nullopt,
+                              std::nullopt, clock);
+        ADD_FAILURE() << "an aborted transfer was captured";
+    } catch (const ClipboardCaptureError &aborted) {
+        EXPECT_EQ(aborted, ClipboardCaptureError::unsupportedPasteboardItem(0));
+    }
+}
+
+TEST_F(X11PasteboardTest, OwnerThatNeverAnswersCostsOneShortTimeout)
+{
+    ownerCopy({"silent"});
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(pasteboard->items());
+    EXPECT_FALSE(capture());
+    EXPECT_LT(timer.elapsed(), 3000);
+}
+
+TEST_F(X11PasteboardTest, IncrementalTransferThatLiesAboutItsSizeIsAborted)
+{
+    X11Pasteboard bounded(quickLimits(1024 * 1024));
+    ownerCopy({"incr", "10", QString::number(4 * 1024 * 1024)});
+    const std::optional<QList<PasteboardItem>> items = bounded.items();
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 1);
+    EXPECT_FALSE(items->at(0).data(PasteboardType::string));
+
+    // Told the truth, the same owner's transfer arrives whole.
+    ownerCopy({"incr", "300000", "300000"});
+    const std::optional<ClipboardItem> item = capture();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(bytesOf(*item, 0, 0), QByteArray(300000, 'x'));
+}
+
+TEST_F(X11PasteboardTest, InvalidAtomsAmongTheTargetsAreIgnored)
+{
+    ownerCopy({"bad-targets", "still here"});
+    const std::optional<ClipboardItem> item = capture();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title(), QStringLiteral("still here"));
+}
+
+TEST_F(X11PasteboardTest, OwnerThatExitsEmptiesTheClipboard)
+{
+    QProcess &owner = xclipCopy("UTF8_STRING", "short-lived");
+    const std::int64_t before = pasteboard->changeCount();
+    owner.kill();
+    owner.waitForFinished(5000);
+    ASSERT_TRUE(test::processEventsUntil([&] { return pasteboard->changeCount() > before; }, 5));
+    const std::optional<QList<PasteboardItem>> items = pasteboard->items();
+    ASSERT_TRUE(items);
+    EXPECT_TRUE(items->isEmpty());
+    EXPECT_FALSE(capture());
+}
+
+TEST_F(X11PasteboardTest, OwnWriteIsReadBackByAnotherClientTypeByType)
+{
+    const QByteArray png = pngBytes(8, 6);
+    QFile(folder.filePath("one")).open(QIODevice::WriteOnly);
+    QFile(folder.filePath("two")).open(QIODevice::WriteOnly);
+    const QByteArray one = QUrl::fromLocalFile(folder.filePath("one")).toEncoded();
+    const QByteArray two = QUrl::fromLocalFile(folder.filePath("two")).toEncoded();
+    const ClipboardItem item(ClipboardItem::Fields{
+        .id = QUuid::createUuid(),
+        .title = QStringLiteral("two files"),
+        .items = {
+            ClipboardPayloadItem({ClipboardRepresentation(PasteboardType::fileURL, one),
+                                  ClipboardRepresentation(PasteboardType::string, "Grüße"),
+                                  ClipboardRepresentation(PasteboardType::html, "<i>Grüße</i>"),
+                                  ClipboardRepresentation(PasteboardType::png, png),
+                                  ClipboardRepresentation(PasteboardType::concealed, ""),
+                                  ClipboardRepresentation("application/x-pellora-test", "custom")}),
+            ClipboardPayloadItem({ClipboardRepresentation(PasteboardType::fileURL, two)})}});
+    writeToPasteboard(item, *pasteboard);
+
+    const QList<QByteArray> targets = xclipRead("TARGETS").split('\n');
+    for (const char *expected : {"text/uri-list", "UTF8_STRING", "text/html", "image/png",
+                                 "x-kde-passwordManagerHint", "application/x-pellora-test"})
+        EXPECT_TRUE(targets.contains(expected)) << expected;
+    EXPECT_EQ(xclipRead("text/uri-list"), one + "\r\n" + two + "\r\n");
+    EXPECT_EQ(xclipRead("UTF8_STRING"), QStringLiteral("Grüße").toUtf8());
+    EXPECT_EQ(xclipRead("text/html"), QStringLiteral("<i>Grüße</i>").toUtf8());
+    EXPECT_EQ(xclipRead("image/png"), png);
+    EXPECT_EQ(xclipRead("x-kde-passwordManagerHint"), QByteArray("secret"));
+    EXPECT_EQ(xclipRead("application/x-pellora-test"), QByteArray("custom"));
+}
+
+TEST_F(X11PasteboardTest, LargeOwnWriteIsServedIncrementally)
+{
+    QByteArray large(3 * 1024 * 1024 + 17, 'z');
+    large[0] = 'a';
+    large[large.size() - 1] = 'b';
+    ASSERT_TRUE(pasteboard->setString(QString::fromLatin1(large), PasteboardType::string));
+    EXPECT_EQ(xclipRead("UTF8_STRING"), large);
+
+    // Another connection of ours reads it as another client would, incrementally too.
+    X11Pasteboard other(quickLimits());
+    const std::optional<ClipboardItem> item = captureFromPasteboard(
+        other, policyWithLimit(8 * 1024 * 1024), std::nullopt, std::nullopt, std::nullopt, clock);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(bytesOf(*item, 0, 0), large);
+}
+
+TEST_F(X11PasteboardTest, OwnWriteAdvancesTheCountOnceAndIsRecognised)
+{
+    xclipCopy("UTF8_STRING", "before");
+    const std::int64_t before = pasteboard->changeCount();
+    const ClipboardItem item(
+        ClipboardItem::Fields{.id = QUuid::createUuid(),
+                              .title = QStringLiteral("mine"),
+                              .items = {ClipboardPayloadItem(
+                                  {ClipboardRepresentation(PasteboardType::string, "mine")})}});
+    const std::int64_t written = writePlainTextToPasteboard(item, *pasteboard);
+    EXPECT_GT(written, before);
+    // Every owner change the server has made so far, ours included, has now been seen.
+    pasteboard->synchronize();
+    EXPECT_EQ(pasteboard->changeCount(), written);
+    // Reading our own contents does not ask our own blocked event loop.
+    const std::optional<QList<PasteboardItem>> items = pasteboard->items();
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 1);
+    EXPECT_EQ(items->at(0).string(PasteboardType::string), QStringLiteral("mine"));
+
+    // Another client's copy after it counts exactly once.
+    xclipCopy("UTF8_STRING", "after");
+    pasteboard->synchronize();
+    EXPECT_EQ(pasteboard->changeCount(), written + 1);
+    EXPECT_EQ(capture()->title(), QStringLiteral("after"));
+}
+
+// A client that asks for several targets at once, as the selection protocol allows.
+class MultipleRequester {
+public:
+    MultipleRequester()
+        : m_display(XOpenDisplay(nullptr))
+    {
+        m_window =
+            XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+    }
+    ~MultipleRequester()
+    {
+        XDestroyWindow(m_display, m_window);
+        XCloseDisplay(m_display);
+    }
+
+    // The bytes of each target, empty where the owner refused it.
+    QList<QByteArray> request(const QList<QByteArray> &targets)
+    {
+        std::vector<Atom> pairs;
+        for (qsizetype i = 0; i < targets.size(); ++i) {
+            pairs.push_back(atom(targets[i]));
+            pairs.push_back(atom("PELLORA_TEST_" + QByteArray::number(i)));
+        }
+        const Atom request = atom("PELLORA_TEST_PAIRS");
+        XChangeProperty(m_display, m_window, request, atom("ATOM_PAIR"), 32, PropModeReplace,
+                        reinterpret_cast<unsigned char *>(pairs.data()), int(pairs.size()));
+        XConvertSelection(m_display, atom("CLIPBOARD"), atom("MULTIPLE"), request, m_window,
+                          CurrentTime);
+        XFlush(m_display);
+        XEvent event;
+        const bool answered = test::processEventsUntil(
+            [&] { return XCheckTypedWindowEvent(m_display, m_window, SelectionNotify, &event); });
+        QList<QByteArray> results;
+        if (!answered || event.xselection.property != request)
+            return results;
+        for (qsizetype i = 0; i < targets.size(); ++i)
+            results.append(property(atom("PELLORA_TEST_" + QByteArray::number(i))));
+        return results;
+    }
+
+private:
+    Atom atom(const QByteArray &name) { return XInternAtom(m_display, name.constData(), False); }
+
+    QByteArray property(Atom name)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char *data = nullptr;
+        XGetWindowProperty(m_display, m_window, name, 0, 1 << 20, True, AnyPropertyType, &type,
+                           &format, &count, &after, &data);
+        const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(count));
+        if (data)
+            XFree(data);
+        return bytes;
+    }
+
+    Display *m_display;
+    Window m_window;
+};
+
+TEST_F(X11PasteboardTest, SeveralTargetsAreServedInOneMultipleRequest)
+{
+    ASSERT_TRUE(pasteboard->writeItems({PasteboardItemContents{
+        {{PasteboardType::string, "plain"}, {PasteboardType::html, "<b>rich</b>"}}}}));
+    MultipleRequester requester;
+    EXPECT_EQ(requester.request({"text/html", "image/png", "UTF8_STRING"}),
+              (QList<QByteArray>{"<b>rich</b>", "", "plain"}));
+}
+
+TEST(X11MimeMappingTest, TargetsMapToPasteboardTypesInTheOwnersOrder)
+{
+    const X11MimeMapping::OfferedTargets offered = X11MimeMapping::offeredTargets(
+        {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "text/html", "STRING", "text/plain",
+         "UTF8_STRING", "text/uri-list", "image/png", "x-kde-passwordManagerHint",
+         "application/x-custom", "org.nspasteboard.TransientType", "COMPOUND_TEXT", "TEXT"});
+    const QList<X11MimeMapping::TargetRead> expected{
+        {PasteboardType::html, "text/html"},
+        {PasteboardType::string, "UTF8_STRING"},
+        {PasteboardType::png, "image/png"},
+        {"application/x-custom", "application/x-custom"},
+        {PasteboardType::transient, "org.nspasteboard.TransientType"}};
+    EXPECT_EQ(offered.reads, expected);
+    EXPECT_EQ(offered.uriListPosition, 2);
+    EXPECT_TRUE(offered.hasPasswordManagerHint);
+    EXPECT_EQ(X11MimeMapping::splitUriList("#c\r\nfile:///a\r\n\r\nhttps://x.org/\nfile:///b"),
+              (QList<QByteArray>{"file:///a", "https://x.org/", "file:///b"}));
+    EXPECT_EQ(X11MimeMapping::pasteboardTypeForUri("https://x.org/"), PasteboardType::url);
+}
+
+} // namespace
+
+} // namespace pellora
