@@ -1,0 +1,210 @@
+#pragma once
+
+#include "model/ClipboardItem.h"
+#include "storage/HistoryClearRange.h"
+#include "storage/HistoryLimits.h"
+#include "storage/HistoryStoreError.h"
+#include "storage/StoredManifest.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+#include <cstdint>
+#include <optional>
+
+namespace pellora {
+
+class Clock;
+class FileSystem;
+
+// The only owner of the clip history on disk: the manifest "History.json" with its recovery
+// copy "History.backup.json", and one folder of blob files per clip under "Blobs".
+//
+// Every change follows one commit order: build a new manifest value, save it (the manifest,
+// then the same bytes as its recovery copy), only then make it the store's manifest, and only
+// then delete folders that are no longer referenced. A failed save leaves the history as it
+// was; a folder that cannot be deleted becomes latestIssue, not an error. An operation on an
+// unknown identifier changes and writes nothing and returns the current list.
+//
+// Synchronous and single-threaded: one thread (the main thread) uses one store.
+class ClipboardHistoryStore {
+public:
+    using StoreError = HistoryStoreError;
+
+    // What record did.
+    struct RecordOutcome {
+        // The clip as now stored, its representations backed by their blob files.
+        ClipboardItem clip;
+        // True when a clip with the same content was refreshed instead of a new one stored.
+        bool wasDuplicate = false;
+    };
+
+    // The counts of importClips.
+    struct ImportResult {
+        // Backup items stored as new clips.
+        std::int64_t imported = 0;
+        // Backup items folded into a clip of the same content.
+        std::int64_t merged = 0;
+        // Imported items that got a fresh identifier because theirs was taken.
+        std::int64_t reidentified = 0;
+
+        friend bool operator==(const ImportResult &, const ImportResult &) = default;
+    };
+
+    // The outcome of reading the manifest files when a store opens.
+    struct LoadedManifest {
+        StoredManifest manifest;
+        std::optional<QString> notice;
+    };
+
+    // $XDG_DATA_HOME/Pellora/History, or ~/.local/share/Pellora/History when XDG_DATA_HOME
+    // is unset or not absolute. Throws StoreError::cannotCreateStorage when neither
+    // XDG_DATA_HOME nor HOME gives an absolute folder.
+    static QUrl defaultRootURL();
+    static QUrl defaultRootURL(const QProcessEnvironment &environment);
+
+    // Opens (and creates when needed) the history at rootURL, a local file URL: creates the
+    // root and "Blobs" (0700), loads the manifest with recovery, deletes staging leftovers,
+    // fills in fields that older manifests lack and counts missing blob files. The file
+    // system and the clock must outlive the store. Throws StoreError or FileSystemError.
+    ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fileSystem, const Clock &clock);
+    // The same on the local file system and the system clock.
+    explicit ClipboardHistoryStore(const QUrl &rootURL);
+
+    ClipboardHistoryStore(const ClipboardHistoryStore &) = delete;
+    ClipboardHistoryStore &operator=(const ClipboardHistoryStore &) = delete;
+
+    QUrl rootURL() const { return QUrl::fromLocalFile(m_rootPath); }
+    QUrl blobsURL() const { return QUrl::fromLocalFile(m_blobsPath); }
+    QUrl manifestURL() const { return QUrl::fromLocalFile(m_manifestPath); }
+    QUrl backupManifestURL() const { return QUrl::fromLocalFile(m_backupManifestPath); }
+    QUrl migrationMarkerURL() const { return QUrl::fromLocalFile(m_migrationMarkerPath); }
+    // The root as a path, without a trailing "/".
+    const QString &rootPath() const { return m_rootPath; }
+
+    // What the manifest files last saved hold.
+    const StoredManifest &manifest() const { return m_manifest; }
+
+    // The latest non-fatal storage problem, for display; the caller takes and clears it.
+    const std::optional<QString> &latestIssue() const { return m_latestIssue; }
+    std::optional<QString> takeLatestIssue();
+
+    // History operations --------------------------------------------------------------------
+
+    // The stored clips in order, each resolved to its blob files (no bytes read). With a
+    // count only the first that many (a negative count gives none). Throws the first
+    // StoreError::invalidStoredPath met.
+    QList<ClipboardItem> listClips(std::optional<qsizetype> maximumCount = std::nullopt) const;
+
+    // Stores a captured item: refreshes the stored clip with the same content (moved to the
+    // front), or checks the sizes, writes the blob files and inserts a new clip at the front;
+    // then applies the limits and saves. Throws ClipboardCaptureError (sizes),
+    // StoreError::storageLimitReached (the byte limit leaves no room for it),
+    // StoreError::historyLimitReached (the count or age limit leaves none), and the errors of
+    // writing and saving; the history is then unchanged.
+    RecordOutcome record(const ClipboardItem &item, const HistoryLimits &limits,
+                         std::int64_t maximumItemBytes, std::int64_t maximumRepresentationBytes);
+
+    QList<ClipboardItem> removeClip(const QUuid &id);
+    QList<ClipboardItem> setPinned(const QUuid &id, bool pinned);
+    QList<ClipboardItem> markUsed(const QUuid &id, Date date);
+    QList<ClipboardItem> updateDetails(const QUuid &id, const QString &title,
+                                       const std::optional<QString> &note,
+                                       const std::optional<QString> &editedText);
+    QList<ClipboardItem> updateImageAnalysis(const QUuid &id,
+                                             const std::optional<QString> &recognizedText,
+                                             const QStringList &recognizedQRPayloads);
+    QList<ClipboardItem> updateSnippet(const QUuid &id,
+                                       const std::optional<SnippetDefinition> &snippet);
+
+    // Prunes with the limits and the reference date; saves only when something was dropped.
+    QList<ClipboardItem> applyStorageLimits(const HistoryLimits &limits, Date date);
+
+    // Removes the clips the range selects (unpinned ones copied at or after its cutoff, every
+    // unpinned one, or everything); saves only when something was selected.
+    QList<ClipboardItem> clearClips(HistoryClearRange range, Date referenceDate);
+
+    // Merges backup items into the history in one save: same content merges into the stored
+    // clip, a taken identifier is replaced by a fresh one, the rest are stored in front in the
+    // backup's order. On any failure the history and its files stay as they were.
+    ImportResult importClips(const QList<ClipboardItem> &items, std::int64_t maximumItemBytes,
+                             std::int64_t maximumRepresentationBytes);
+
+    // Moves the older history (a JSON array of items, or else a list of texts) into the store
+    // once, verifies every stored representation and writes the marker
+    // "LegacyMigration-v1.complete". Safe to run at every start: a finished migration writes
+    // nothing, an interrupted one is completed. Throws StoreError::migrationFailed and the
+    // errors of storing an item.
+    void migrateLegacyHistory(const std::optional<QByteArray> &legacyData,
+                              const std::optional<QStringList> &legacyStrings,
+                              std::int64_t maximumItemBytes,
+                              std::int64_t maximumRepresentationBytes);
+
+    // Files ---------------------------------------------------------------------------------
+
+    // Reads the manifest, falling back to the recovery copy and moving damaged files into a
+    // new folder under "Recovery"; never writes over a damaged file. Throws
+    // StoreError::cannotReadManifest when damaged files cannot be moved aside, and the file
+    // error of restoring the primary from a good copy after the primary was moved aside.
+    static LoadedManifest loadManifest(const QString &rootPath, const QString &manifestPath,
+                                       const QString &backupManifestPath, FileSystem &fileSystem,
+                                       const Clock &clock);
+    // Moves the files into a new folder root/Recovery/<time>-<UUID> (0700) and returns its
+    // path. Throws StoreError::cannotReadManifest.
+    static QString preserveDamagedFiles(const QStringList &filePaths, const QString &rootPath,
+                                        FileSystem &fileSystem, const Clock &clock);
+
+    // The item form of a stored clip, its representations backed by the blob files. Throws
+    // StoreError::invalidStoredPath for a relativePath that leaves the root.
+    ClipboardItem resolveClip(const StoredClip &clip) const;
+    // Writes the manifest, then the same bytes as the recovery copy (a failure of the copy
+    // only sets latestIssue). Does not change manifest(). Throws
+    // StoreError::cannotWriteManifest.
+    void saveManifest(const StoredManifest &manifest);
+    // Writes the item's blob files through a staging folder and moves them into place under
+    // "Blobs/<ID>"; returns the clip's stored form. Throws
+    // StoreError::cannotWriteRepresentation.
+    StoredClip writeBlobs(const ClipboardItem &item);
+    // Deletes the clips' folders; a failure sets latestIssue and the next one is tried.
+    void removeBlobFolders(const QList<QUuid> &ids);
+    // Deletes one clip's folder when it exists. Throws FileSystemError.
+    void removeBlobFolder(const QUuid &id);
+
+private:
+    void removeStagingLeftovers();
+    void backfillStoredClips();
+    void reportMissingRepresentations();
+    void storeMigratedItem(const ClipboardItem &item, std::int64_t maximumItemBytes,
+                           std::int64_t maximumRepresentationBytes);
+
+    QString blobFolderPath(const QUuid &id) const;
+    std::optional<QString> resolvedBlobPath(const StoredRepresentation &representation) const;
+    // Saves a manifest that references a blob folder written just before; when the save fails
+    // the folder is deleted and the save error rethrown, or, when the folder cannot be
+    // deleted either, combinedError with both descriptions is thrown.
+    void saveReferencingNewFolder(const StoredManifest &working, const QUuid &newFolderID,
+                                  StoreError (*combinedError)(QString));
+    // Saves the working manifest and makes it the store's; then deletes the folders.
+    void commit(StoredManifest working, const QList<QUuid> &foldersToRemove = {});
+    // The mutators' shared shape: replace (or, with nullopt, remove) the first clip with id.
+    template <typename Change> QList<ClipboardItem> changeClip(const QUuid &id, Change change);
+
+    FileSystem &m_fileSystem;
+    const Clock &m_clock;
+    QString m_rootPath;
+    QString m_blobsPath;
+    QString m_manifestPath;
+    QString m_backupManifestPath;
+    QString m_migrationMarkerPath;
+    StoredManifest m_manifest;
+    std::optional<QString> m_latestIssue;
+};
+
+// The text of any error the store passes on: errorDescription() of our errors, what() else.
+QString describeError(const std::exception &error);
+
+} // namespace pellora

@@ -1,0 +1,315 @@
+// The file operations of the history store: opening with recovery, saving, blob files.
+
+#include "storage/ClipboardHistoryStore.h"
+
+#include "platform/clock/Clock.h"
+#include "platform/filesystem/FileSystem.h"
+#include "storage/HistoryStoreTexts.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <cmath>
+#include <exception>
+
+namespace pellora {
+
+namespace {
+
+QString joinedPath(const QString &folder, const QString &name)
+{
+    return folder + u'/' + name;
+}
+
+QString lastPathComponent(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+// The recovery folder's name: the UTC time to whole seconds with ":" written as "-", then a
+// new UUID, e.g. 2026-03-01T09-15-00Z-1B4E28BA-2FA1-11D2-883F-0016D3CCA427.
+QString recoveryFolderName(Date now)
+{
+    const auto milliseconds = static_cast<qint64>(std::floor(now.unixSeconds() * 1000.0));
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc());
+    return time.toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss'Z'")) + u'-' +
+           json::uuidString(QUuid::createUuid());
+}
+
+enum class ManifestFileState { missing, bad, good };
+
+struct ManifestFile {
+    ManifestFileState state = ManifestFileState::missing;
+    StoredManifest manifest;
+};
+
+// Good: readable, decodable and of the current version. Why a file is bad does not matter:
+// it is moved aside whole either way.
+ManifestFile readManifestFile(const QString &path, const FileSystem &fileSystem)
+{
+    if (!fileSystem.exists(path))
+        return {};
+    try {
+        StoredManifest manifest = StoredManifest::decode(fileSystem.readFile(path));
+        if (manifest.version != StoredManifest::currentVersion)
+            return {ManifestFileState::bad, {}};
+        return {ManifestFileState::good, std::move(manifest)};
+    } catch (const std::exception &) {
+        return {ManifestFileState::bad, {}};
+    }
+}
+
+} // namespace
+
+QString describeError(const std::exception &error)
+{
+    if (const auto *ours = dynamic_cast<const Error *>(&error))
+        return ours->errorDescription();
+    return QString::fromUtf8(error.what());
+}
+
+// Opening --------------------------------------------------------------------------------------
+
+ClipboardHistoryStore::LoadedManifest
+ClipboardHistoryStore::loadManifest(const QString &rootPath, const QString &manifestPath,
+                                    const QString &backupManifestPath, FileSystem &fileSystem,
+                                    const Clock &clock)
+{
+    const HistoryStoreTexts &texts = historyStoreTexts();
+    const ManifestFile primary = readManifestFile(manifestPath, fileSystem);
+    if (primary.state == ManifestFileState::good)
+        return {primary.manifest, std::nullopt};
+
+    const ManifestFile copy = readManifestFile(backupManifestPath, fileSystem);
+    if (primary.state == ManifestFileState::bad) {
+        if (copy.state == ManifestFileState::good) {
+            const QString folder =
+                preserveDamagedFiles({manifestPath}, rootPath, fileSystem, clock);
+            fileSystem.writeFileAtomically(manifestPath, fileSystem.readFile(backupManifestPath));
+            return {copy.manifest, texts.recoveredFromBackup.arg(folder)};
+        }
+        QStringList damaged{manifestPath};
+        if (copy.state == ManifestFileState::bad)
+            damaged.append(backupManifestPath);
+        const QString folder = preserveDamagedFiles(damaged, rootPath, fileSystem, clock);
+        return {StoredManifest{}, texts.manifestUnreadable.arg(folder)};
+    }
+
+    if (copy.state == ManifestFileState::missing)
+        return {StoredManifest{}, std::nullopt};
+    if (copy.state == ManifestFileState::good) {
+        try {
+            fileSystem.writeFileAtomically(manifestPath, fileSystem.readFile(backupManifestPath));
+            return {copy.manifest, texts.restoredFromRecoveryCopy};
+        } catch (const std::exception &) {
+            // The copy cannot be restored: it is moved aside like a damaged one.
+        }
+    }
+    const QString folder = preserveDamagedFiles({backupManifestPath}, rootPath, fileSystem, clock);
+    return {StoredManifest{}, texts.recoveryCopyUnreadable.arg(folder)};
+}
+
+QString ClipboardHistoryStore::preserveDamagedFiles(const QStringList &filePaths,
+                                                    const QString &rootPath, FileSystem &fileSystem,
+                                                    const Clock &clock)
+{
+    const QString folder = joinedPath(joinedPath(rootPath, QStringLiteral("Recovery")),
+                                      recoveryFolderName(clock.now()));
+    try {
+        fileSystem.createFolder(folder, FolderCreation::withIntermediates,
+                                FileSystem::privateFolderPermissions);
+        for (const QString &path : filePaths)
+            fileSystem.moveItem(path, joinedPath(folder, lastPathComponent(path)));
+    } catch (const std::exception &error) {
+        throw StoreError::cannotReadManifest(historyStoreTexts().damagedHistoryNotPreserved +
+                                             describeError(error));
+    }
+    return folder;
+}
+
+void ClipboardHistoryStore::removeStagingLeftovers()
+{
+    for (const QString &name : m_fileSystem.listFolder(m_blobsPath)) {
+        if (!name.startsWith(QStringLiteral(".staging-")))
+            continue;
+        try {
+            m_fileSystem.removeItem(joinedPath(m_blobsPath, name));
+        } catch (const std::exception &error) {
+            m_latestIssue = historyStoreTexts().stagingNotCleanedUp + describeError(error);
+        }
+    }
+}
+
+void ClipboardHistoryStore::backfillStoredClips()
+{
+    const auto lacksField = [](const StoredClip &clip) {
+        return !clip.searchIndex || !clip.lastCopiedAt;
+    };
+    if (std::none_of(m_manifest.clips.cbegin(), m_manifest.clips.cend(), lacksField))
+        return;
+    StoredManifest working = m_manifest;
+    for (StoredClip &clip : working.clips) {
+        if (!lacksField(clip))
+            continue;
+        const ClipboardItem item = resolveClip(clip);
+        // A clip without a copy date has been aged and cleared by its creation date all along
+        // (copyDate()); recording that date keeps its age instead of making it look new.
+        clip = clip.backfilling(item.searchIndex(), clip.copyDate());
+    }
+    saveManifest(working);
+    m_manifest = std::move(working);
+}
+
+void ClipboardHistoryStore::reportMissingRepresentations()
+{
+    qsizetype missing = 0;
+    for (const StoredClip &clip : m_manifest.clips) {
+        for (const StoredPayloadItem &item : clip.items) {
+            for (const StoredRepresentation &representation : item.representations) {
+                const std::optional<QString> path = resolvedBlobPath(representation);
+                if (!path || !m_fileSystem.exists(*path))
+                    ++missing;
+            }
+        }
+    }
+    if (missing > 0)
+        m_latestIssue = historyStoreTexts().representationsMissing.arg(missing);
+}
+
+// Resolving ------------------------------------------------------------------------------------
+
+std::optional<QString>
+ClipboardHistoryStore::resolvedBlobPath(const StoredRepresentation &representation) const
+{
+    return resolvedPathInsideFolder(m_rootPath, representation.relativePath);
+}
+
+ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip) const
+{
+    QList<ClipboardPayloadItem> items;
+    items.reserve(clip.items.size());
+    for (const StoredPayloadItem &storedItem : clip.items) {
+        QList<ClipboardRepresentation> representations;
+        representations.reserve(storedItem.representations.size());
+        for (const StoredRepresentation &stored : storedItem.representations) {
+            const std::optional<QString> path = resolvedBlobPath(stored);
+            if (!path)
+                throw StoreError::invalidStoredPath(stored.relativePath);
+            representations.append(ClipboardRepresentation(stored.type, stored.byteCount,
+                                                           stored.contentHash, std::nullopt,
+                                                           QUrl::fromLocalFile(*path)));
+        }
+        items.append(ClipboardPayloadItem(std::move(representations)));
+    }
+    return ClipboardItem({
+        .id = clip.id,
+        .createdAt = clip.createdAt,
+        .lastCopiedAt = clip.lastCopiedAt,
+        .lastUsedAt = clip.lastUsedAt,
+        .kind = clip.kind,
+        .title = clip.title,
+        .subtitle = clip.subtitle,
+        .note = clip.note,
+        .editedText = clip.editedText,
+        .recognizedText = clip.recognizedText,
+        .recognizedQRPayloads = clip.recognizedQRPayloads.value_or(QStringList()),
+        .imageAnalysisCompleted = clip.imageAnalysisCompleted.value_or(false),
+        .snippet = clip.snippet,
+        .sourceApplicationName = clip.sourceApplicationName,
+        .sourceApplicationBundleIdentifier = clip.sourceApplicationBundleIdentifier,
+        .sourceApplicationIconReference = clip.sourceApplicationIconReference,
+        .isPinned = clip.pinned(),
+        .searchIndex = clip.searchIndex,
+        .items = std::move(items),
+    });
+}
+
+// Saving ---------------------------------------------------------------------------------------
+
+void ClipboardHistoryStore::saveManifest(const StoredManifest &manifest)
+{
+    QByteArray bytes;
+    try {
+        bytes = manifest.encoded();
+        m_fileSystem.writeFileAtomically(m_manifestPath, bytes);
+    } catch (const std::exception &error) {
+        throw StoreError::cannotWriteManifest(describeError(error));
+    }
+    try {
+        m_fileSystem.writeFileAtomically(m_backupManifestPath, bytes);
+    } catch (const std::exception &error) {
+        m_latestIssue = historyStoreTexts().recoveryCopyNotUpdated + describeError(error);
+    }
+}
+
+// Blob files -----------------------------------------------------------------------------------
+
+QString ClipboardHistoryStore::blobFolderPath(const QUuid &id) const
+{
+    return joinedPath(m_blobsPath, json::uuidString(id));
+}
+
+StoredClip ClipboardHistoryStore::writeBlobs(const ClipboardItem &item)
+{
+    const QString idText = json::uuidString(item.id());
+    const QString stagingPath =
+        joinedPath(m_blobsPath, QStringLiteral(".staging-") + idText + u'-' +
+                                    json::uuidString(QUuid::createUuid()));
+    const QString finalPath = blobFolderPath(item.id());
+    try {
+        m_fileSystem.createFolder(stagingPath, FolderCreation::withoutIntermediates,
+                                  FileSystem::privateFolderPermissions);
+        QList<StoredPayloadItem> storedItems;
+        storedItems.reserve(item.items().size());
+        for (qsizetype i = 0; i < item.items().size(); ++i) {
+            const QList<ClipboardRepresentation> &representations = item.items()[i].representations;
+            StoredPayloadItem storedItem;
+            storedItem.representations.reserve(representations.size());
+            for (qsizetype j = 0; j < representations.size(); ++j) {
+                const ClipboardRepresentation &representation = representations[j];
+                m_fileSystem.writeFileAtomically(joinedPath(stagingPath, blobFileName(i, j)),
+                                                 representation.loadData(m_fileSystem));
+                storedItem.representations.append({representation.type, representation.byteCount,
+                                                   representation.contentHash,
+                                                   blobRelativePath(item.id(), i, j)});
+            }
+            storedItems.append(std::move(storedItem));
+        }
+        if (m_fileSystem.exists(finalPath))
+            m_fileSystem.removeItem(finalPath);
+        m_fileSystem.moveItem(stagingPath, finalPath);
+        return StoredClip::storedForm(item, std::move(storedItems));
+    } catch (const std::exception &error) {
+        const QString description = describeError(error);
+        if (m_fileSystem.exists(stagingPath)) {
+            try {
+                m_fileSystem.removeItem(stagingPath);
+            } catch (const std::exception &removalError) {
+                throw StoreError::cannotWriteRepresentation(
+                    description + historyStoreTexts().incompletePayloadNotRemoved +
+                    describeError(removalError));
+            }
+        }
+        throw StoreError::cannotWriteRepresentation(description);
+    }
+}
+
+void ClipboardHistoryStore::removeBlobFolders(const QList<QUuid> &ids)
+{
+    for (const QUuid &id : ids) {
+        try {
+            removeBlobFolder(id);
+        } catch (const std::exception &error) {
+            m_latestIssue =
+                StoreError::cannotRemoveStoredData(describeError(error)).errorDescription();
+        }
+    }
+}
+
+void ClipboardHistoryStore::removeBlobFolder(const QUuid &id)
+{
+    const QString path = blobFolderPath(id);
+    if (m_fileSystem.exists(path))
+        m_fileSystem.removeItem(path);
+}
+
+} // namespace pellora

@@ -1,0 +1,131 @@
+#include "storage/HistoryLimits.h"
+
+#include "model/ClipboardCaptureError.h"
+#include "model/ClipboardItem.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace pellora {
+
+namespace {
+
+// Collects dropped clips, each identifier at most once.
+class DroppedClips {
+public:
+    void add(const StoredClip &clip)
+    {
+        if (m_ids.contains(clip.id))
+            return;
+        m_ids.insert(clip.id);
+        m_clips.append(clip);
+    }
+    bool contains(const QUuid &id) const { return m_ids.contains(id); }
+    bool isEmpty() const { return m_clips.isEmpty(); }
+    QList<StoredClip> takeClips() { return std::move(m_clips); }
+
+private:
+    QSet<QUuid> m_ids;
+    QList<StoredClip> m_clips;
+};
+
+// Removes the clips that shouldDrop selects (asked once per clip, first to last), keeping the
+// order of the rest, and hands them to dropped in list order.
+template <typename Predicate>
+void dropWhere(QList<StoredClip> &clips, DroppedClips &dropped, Predicate shouldDrop)
+{
+    qsizetype kept = 0;
+    for (qsizetype index = 0; index < clips.size(); ++index) {
+        if (shouldDrop(clips[index])) {
+            dropped.add(clips[index]);
+            continue;
+        }
+        if (kept != index)
+            clips[kept] = std::move(clips[index]);
+        ++kept;
+    }
+    clips.resize(kept);
+}
+
+std::int64_t allowedUnpinnedCount(const HistoryLimits &limits)
+{
+    return std::max<std::int64_t>(limits.maximumItemCount, 0);
+}
+
+void dropOverBytes(QList<StoredClip> &clips, DroppedClips &dropped, std::int64_t ceiling)
+{
+    std::int64_t total = 0;
+    for (const StoredClip &clip : clips)
+        total += clip.totalByteCount();
+    if (total <= ceiling)
+        return;
+    QSet<QUuid> overflow;
+    for (qsizetype index = clips.size() - 1; index >= 0; --index) {
+        const StoredClip &clip = clips[index];
+        if (clip.pinned())
+            continue;
+        if (total <= ceiling)
+            break;
+        overflow.insert(clip.id);
+        dropped.add(clip);
+        total -= clip.totalByteCount();
+    }
+    if (overflow.isEmpty())
+        return;
+    clips.removeIf([&](const StoredClip &clip) { return overflow.contains(clip.id); });
+}
+
+} // namespace
+
+QList<StoredClip> pruneClips(StoredManifest &manifest, const HistoryLimits &limits, Date now)
+{
+    QList<StoredClip> &clips = manifest.clips;
+    DroppedClips dropped;
+
+    if (limits.maximumAge) {
+        const Date cutoff = now.adding(-*limits.maximumAge);
+        dropWhere(clips, dropped, [&](const StoredClip &clip) {
+            return !clip.pinned() && clip.copyDate() < cutoff;
+        });
+    }
+
+    const std::int64_t allowance = allowedUnpinnedCount(limits);
+    std::int64_t unpinnedSeen = 0;
+    dropWhere(clips, dropped, [&](const StoredClip &clip) {
+        if (clip.pinned())
+            return false;
+        return ++unpinnedSeen > allowance;
+    });
+
+    if (limits.maximumTotalBytes)
+        dropOverBytes(clips, dropped, *limits.maximumTotalBytes);
+
+    return dropped.takeClips();
+}
+
+bool limitsRefuseNewestClip(const StoredClip &clip, const HistoryLimits &limits, Date now)
+{
+    if (clip.pinned())
+        return false;
+    if (allowedUnpinnedCount(limits) == 0)
+        return true;
+    return limits.maximumAge && clip.copyDate() < now.adding(-*limits.maximumAge);
+}
+
+void validateSizeLimits(const ClipboardItem &item, std::int64_t maximumTransactionBytes,
+                        std::int64_t maximumRepresentationBytes)
+{
+    std::int64_t total = 0;
+    for (const ClipboardPayloadItem &payloadItem : item.items()) {
+        for (const ClipboardRepresentation &representation : payloadItem.representations) {
+            if (representation.byteCount > maximumRepresentationBytes)
+                throw ClipboardCaptureError::representationTooLarge(
+                    representation.type, representation.byteCount, maximumRepresentationBytes);
+            total += representation.byteCount;
+        }
+    }
+    if (total > maximumTransactionBytes)
+        throw ClipboardCaptureError::transactionTooLarge(total, maximumTransactionBytes);
+}
+
+} // namespace pellora

@@ -1,0 +1,307 @@
+#include "storage/StoredClip.h"
+
+#include "model/SearchNormalization.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+
+namespace pellora {
+
+namespace {
+
+// One object member. Dates are written as their seconds since the reference date.
+template <typename T>
+void writeMember(json::JsonStreamWriter &writer, const char *key, const T &value)
+{
+    writer.key(key);
+    if constexpr (std::is_same_v<T, Date>)
+        writer.value(value.secondsSinceReferenceDate);
+    else
+        writer.value(value);
+}
+
+// An optional member: written only when present, never as null.
+template <typename T>
+void writeMember(json::JsonStreamWriter &writer, const char *key, const std::optional<T> &value)
+{
+    if (value)
+        writeMember(writer, key, *value);
+}
+
+template <typename Element> QList<Element> elementsFromArray(const json::Value &array)
+{
+    QList<Element> elements;
+    elements.reserve(static_cast<qsizetype>(array.size()));
+    for (const json::Value &element : array)
+        elements.append(Element::fromJson(element));
+    return elements;
+}
+
+template <typename T>
+const std::optional<T> &presentOr(const std::optional<T> &preferred,
+                                  const std::optional<T> &fallback)
+{
+    return preferred ? preferred : fallback;
+}
+
+} // namespace
+
+// StoredRepresentation --------------------------------------------------------------------------
+
+void StoredRepresentation::writeJson(json::JsonStreamWriter &writer) const
+{
+    writer.beginObject();
+    writeMember(writer, "byteCount", byteCount);
+    writeMember(writer, "contentHash", contentHash);
+    writeMember(writer, "relativePath", relativePath);
+    writeMember(writer, "type", type);
+    writer.endObject();
+}
+
+StoredRepresentation StoredRepresentation::fromJson(const json::Value &value)
+{
+    const json::JsonObjectReader reader(value);
+    StoredRepresentation representation;
+    representation.type = reader.string("type");
+    representation.byteCount = reader.int64("byteCount");
+    representation.contentHash = reader.string("contentHash");
+    representation.relativePath = reader.string("relativePath");
+    return representation;
+}
+
+// StoredPayloadItem ---------------------------------------------------------------------------
+
+void StoredPayloadItem::writeJson(json::JsonStreamWriter &writer) const
+{
+    writer.beginObject();
+    writer.key("representations");
+    writer.beginArray();
+    for (const StoredRepresentation &representation : representations)
+        representation.writeJson(writer);
+    writer.endArray();
+    writer.endObject();
+}
+
+StoredPayloadItem StoredPayloadItem::fromJson(const json::Value &value)
+{
+    const json::JsonObjectReader reader(value);
+    StoredPayloadItem item;
+    item.representations = elementsFromArray<StoredRepresentation>(reader.array("representations"));
+    return item;
+}
+
+QString blobFileName(qsizetype payloadIndex, qsizetype representationIndex)
+{
+    return QString::number(payloadIndex) + u'-' + QString::number(representationIndex) +
+           QStringLiteral(".blob");
+}
+
+QString blobRelativePath(const QUuid &clipID, qsizetype payloadIndex, qsizetype representationIndex)
+{
+    return QStringLiteral("Blobs/") + json::uuidString(clipID) + u'/' +
+           blobFileName(payloadIndex, representationIndex);
+}
+
+// StoredClip ------------------------------------------------------------------------------------
+
+StoredClip StoredClip::storedForm(const ClipboardItem &item, QList<StoredPayloadItem> items)
+{
+    StoredClip clip;
+    clip.id = item.id();
+    clip.createdAt = item.createdAt();
+    clip.lastCopiedAt = item.lastCopiedAt();
+    clip.lastUsedAt = item.lastUsedAt();
+    clip.kind = item.kind();
+    clip.title = item.title();
+    clip.subtitle = item.subtitle();
+    clip.note = item.note();
+    clip.editedText = item.editedText();
+    clip.recognizedText = item.recognizedText();
+    clip.recognizedQRPayloads = item.recognizedQRPayloads();
+    clip.imageAnalysisCompleted = item.imageAnalysisCompleted();
+    clip.snippet = item.snippet();
+    clip.sourceApplicationName = item.sourceApplicationName();
+    clip.sourceApplicationBundleIdentifier = item.sourceApplicationBundleIdentifier();
+    clip.sourceApplicationIconReference = item.sourceApplicationIconReference();
+    clip.isPinned = item.isPinned();
+    clip.searchIndex = item.searchIndex();
+    clip.contentFingerprint = item.duplicateFingerprint();
+    clip.items = std::move(items);
+    return clip;
+}
+
+std::int64_t StoredClip::totalByteCount() const
+{
+    std::int64_t total = 0;
+    for (const StoredPayloadItem &item : items) {
+        for (const StoredRepresentation &representation : item.representations)
+            total += representation.byteCount;
+    }
+    return total;
+}
+
+StoredClip StoredClip::refreshedByCopy(const ClipboardItem &item) const
+{
+    StoredClip clip = *this;
+    clip.lastCopiedAt = item.lastCopiedAt();
+    clip.sourceApplicationName = presentOr(item.sourceApplicationName(), sourceApplicationName);
+    clip.sourceApplicationBundleIdentifier =
+        presentOr(item.sourceApplicationBundleIdentifier(), sourceApplicationBundleIdentifier);
+    clip.sourceApplicationIconReference =
+        presentOr(item.sourceApplicationIconReference(), sourceApplicationIconReference);
+    clip.isPinned = pinned();
+    clip.searchIndex = item.searchIndex();
+    return clip;
+}
+
+StoredClip StoredClip::updatingMetadata(const ClipboardItem &item) const
+{
+    StoredClip clip = *this;
+    clip.title = item.title();
+    clip.note = item.note();
+    clip.editedText = item.editedText();
+    clip.recognizedText = item.recognizedText();
+    clip.recognizedQRPayloads = item.recognizedQRPayloads();
+    clip.imageAnalysisCompleted = item.imageAnalysisCompleted();
+    clip.snippet = item.snippet();
+    clip.isPinned = item.isPinned();
+    clip.searchIndex = item.searchIndex();
+    clip.contentFingerprint = item.duplicateFingerprint();
+    return clip;
+}
+
+StoredClip StoredClip::updatingPinAndUse(std::optional<bool> pinnedFlag,
+                                         std::optional<Date> usedAt) const
+{
+    StoredClip clip = *this;
+    if (pinnedFlag)
+        clip.isPinned = *pinnedFlag;
+    if (usedAt)
+        clip.lastUsedAt = *usedAt;
+    return clip;
+}
+
+StoredClip StoredClip::backfilling(QString newSearchIndex, Date newLastCopiedAt) const
+{
+    StoredClip clip = *this;
+    clip.searchIndex = std::move(newSearchIndex);
+    clip.lastCopiedAt = newLastCopiedAt;
+    return clip;
+}
+
+StoredClip StoredClip::mergingItem(const ClipboardItem &item) const
+{
+    StoredClip clip = *this;
+    clip.snippet = presentOr(snippet, item.snippet());
+    clip.isPinned = pinned() || item.isPinned() || clip.snippet.has_value();
+    if (!snippet && item.snippet())
+        clip.title = item.title();
+    if (item.createdAt() < createdAt)
+        clip.createdAt = item.createdAt();
+    const Date storedReference = copyDate();
+    clip.lastCopiedAt =
+        item.lastCopiedAt() >= storedReference ? item.lastCopiedAt() : storedReference;
+    if (lastUsedAt && item.lastUsedAt())
+        clip.lastUsedAt = std::max(*lastUsedAt, *item.lastUsedAt());
+    else
+        clip.lastUsedAt = presentOr(lastUsedAt, item.lastUsedAt());
+    clip.subtitle = presentOr(subtitle, item.subtitle());
+    clip.note = presentOr(note, item.note());
+    clip.editedText = presentOr(editedText, item.editedText());
+    clip.recognizedText = presentOr(recognizedText, item.recognizedText());
+    clip.sourceApplicationName = presentOr(sourceApplicationName, item.sourceApplicationName());
+    clip.sourceApplicationBundleIdentifier =
+        presentOr(sourceApplicationBundleIdentifier, item.sourceApplicationBundleIdentifier());
+    clip.sourceApplicationIconReference =
+        presentOr(sourceApplicationIconReference, item.sourceApplicationIconReference());
+
+    QStringList payloads = recognizedQRPayloads.value_or(QStringList());
+    payloads.append(item.recognizedQRPayloads());
+    std::sort(payloads.begin(), payloads.end());
+    payloads.erase(std::unique(payloads.begin(), payloads.end()), payloads.end());
+    clip.recognizedQRPayloads = payloads;
+
+    clip.imageAnalysisCompleted =
+        imageAnalysisCompleted.value_or(false) || item.imageAnalysisCompleted();
+
+    QStringList searchTexts;
+    if (searchIndex)
+        searchTexts.append(*searchIndex);
+    searchTexts.append(item.searchIndex());
+    clip.searchIndex = normalizedForSearch(searchTexts.join(u' '));
+    return clip;
+}
+
+void StoredClip::writeJson(json::JsonStreamWriter &writer) const
+{
+    writer.beginObject();
+    writeMember(writer, "contentFingerprint", contentFingerprint);
+    writeMember(writer, "createdAt", createdAt);
+    writeMember(writer, "editedText", editedText);
+    writeMember(writer, "id", json::uuidString(id));
+    writeMember(writer, "imageAnalysisCompleted", imageAnalysisCompleted);
+    writeMember(writer, "isPinned", isPinned);
+    writer.key("items");
+    writer.beginArray();
+    for (const StoredPayloadItem &item : items)
+        item.writeJson(writer);
+    writer.endArray();
+    writeMember(writer, "kind", ClipboardItem::kindRawValue(kind));
+    writeMember(writer, "lastCopiedAt", lastCopiedAt);
+    writeMember(writer, "lastUsedAt", lastUsedAt);
+    writeMember(writer, "note", note);
+    if (recognizedQRPayloads) {
+        writer.key("recognizedQRPayloads");
+        writer.beginArray();
+        for (const QString &payload : *recognizedQRPayloads)
+            writer.value(payload);
+        writer.endArray();
+    }
+    writeMember(writer, "recognizedText", recognizedText);
+    writeMember(writer, "searchIndex", searchIndex);
+    if (snippet)
+        writeMember(writer, "snippet", snippet->toJson());
+    writeMember(writer, "sourceApplicationBundleIdentifier", sourceApplicationBundleIdentifier);
+    writeMember(writer, "sourceApplicationIconReference", sourceApplicationIconReference);
+    writeMember(writer, "sourceApplicationName", sourceApplicationName);
+    writeMember(writer, "subtitle", subtitle);
+    writeMember(writer, "title", title);
+    writer.endObject();
+}
+
+StoredClip StoredClip::fromJson(const json::Value &value)
+{
+    const json::JsonObjectReader reader(value);
+    StoredClip clip;
+    clip.id = reader.uuid("id");
+    clip.createdAt = reader.date("createdAt");
+    clip.lastCopiedAt = reader.optionalDate("lastCopiedAt");
+    clip.lastUsedAt = reader.optionalDate("lastUsedAt");
+    const QString kindText = reader.string("kind");
+    const std::optional<ClipboardItem::Kind> kind = ClipboardItem::kindFromRawValue(kindText);
+    if (!kind)
+        throw json::JsonDecodingError::dataCorrupted(QStringLiteral("kind"),
+                                                     QStringLiteral("unknown kind"));
+    clip.kind = *kind;
+    clip.title = reader.string("title");
+    clip.subtitle = reader.optionalString("subtitle");
+    clip.note = reader.optionalString("note");
+    clip.editedText = reader.optionalString("editedText");
+    clip.recognizedText = reader.optionalString("recognizedText");
+    clip.recognizedQRPayloads = reader.optionalStringList("recognizedQRPayloads");
+    clip.imageAnalysisCompleted = reader.optionalBoolean("imageAnalysisCompleted");
+    if (const json::Value *snippet = reader.optionalValue("snippet"))
+        clip.snippet = SnippetDefinition::fromJson(*snippet);
+    clip.sourceApplicationName = reader.optionalString("sourceApplicationName");
+    clip.sourceApplicationBundleIdentifier =
+        reader.optionalString("sourceApplicationBundleIdentifier");
+    clip.sourceApplicationIconReference = reader.optionalString("sourceApplicationIconReference");
+    clip.isPinned = reader.optionalBoolean("isPinned");
+    clip.searchIndex = reader.optionalString("searchIndex");
+    clip.contentFingerprint = reader.string("contentFingerprint");
+    clip.items = elementsFromArray<StoredPayloadItem>(reader.array("items"));
+    return clip;
+}
+
+} // namespace pellora

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "model/ClipboardItem.h"
+#include "model/SnippetDefinition.h"
+#include "platform/foundation/Date.h"
+#include "platform/json/Json.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <cstdint>
+#include <optional>
+
+namespace pellora {
+
+// One pasteboard type of one stored item: what the blob file must hold and where it is.
+struct StoredRepresentation {
+    QString type;
+    std::int64_t byteCount = 0;
+    // Lower-case hexadecimal SHA-256 of the bytes.
+    QString contentHash;
+    // The blob file relative to the history root: "Blobs/<ID>/<i>-<j>.blob".
+    QString relativePath;
+
+    // Writes {"byteCount", "contentHash", "relativePath", "type"} in that order.
+    void writeJson(json::JsonStreamWriter &writer) const;
+    // All four keys required. Throws json::JsonDecodingError.
+    static StoredRepresentation fromJson(const json::Value &value);
+
+    friend bool operator==(const StoredRepresentation &, const StoredRepresentation &) = default;
+};
+
+// One stored pasteboard item: its representations in pasteboard order.
+struct StoredPayloadItem {
+    QList<StoredRepresentation> representations;
+
+    void writeJson(json::JsonStreamWriter &writer) const;
+    static StoredPayloadItem fromJson(const json::Value &value);
+
+    friend bool operator==(const StoredPayloadItem &, const StoredPayloadItem &) = default;
+};
+
+// The relative path of blob j of payload item i of a clip: "Blobs/<ID>/<i>-<j>.blob". Only the
+// identifier and the two positions make up the name.
+QString blobRelativePath(const QUuid &clipID, qsizetype payloadIndex,
+                         qsizetype representationIndex);
+// "<i>-<j>.blob"
+QString blobFileName(qsizetype payloadIndex, qsizetype representationIndex);
+
+// One entry of the history manifest. Optional fields are absent in manifests written by older
+// versions; the store writes most of them for every clip it stores.
+struct StoredClip {
+    QUuid id;
+    Date createdAt;
+    std::optional<Date> lastCopiedAt;
+    std::optional<Date> lastUsedAt;
+    ClipboardItem::Kind kind = ClipboardItem::Kind::text;
+    QString title;
+    std::optional<QString> subtitle;
+    std::optional<QString> note;
+    std::optional<QString> editedText;
+    std::optional<QString> recognizedText;
+    std::optional<QStringList> recognizedQRPayloads;
+    std::optional<bool> imageAnalysisCompleted;
+    std::optional<SnippetDefinition> snippet;
+    std::optional<QString> sourceApplicationName;
+    std::optional<QString> sourceApplicationBundleIdentifier;
+    std::optional<QString> sourceApplicationIconReference;
+    std::optional<bool> isPinned;
+    std::optional<QString> searchIndex;
+    QString contentFingerprint;
+    QList<StoredPayloadItem> items;
+
+    // The stored form of a new clip: the item's fields (the always-written optionals present),
+    // its fingerprint, and the payload items whose blob files were written for it.
+    static StoredClip storedForm(const ClipboardItem &item, QList<StoredPayloadItem> items);
+
+    // Pinned only when isPinned is present and true.
+    bool pinned() const { return isPinned.value_or(false); }
+    // The date that ages and clears a clip: its last copy, else its creation.
+    Date copyDate() const { return lastCopiedAt.value_or(createdAt); }
+    // The sum of byteCount over every representation of every payload item.
+    std::int64_t totalByteCount() const;
+
+    // Copy-with-changes operations; each returns a new clip.
+
+    // The same content copied again: new copy date, search text and (given) source fields;
+    // an absent pin becomes false.
+    StoredClip refreshedByCopy(const ClipboardItem &item) const;
+    // Takes the user-editable and analysis fields of an updated item and its fingerprint.
+    StoredClip updatingMetadata(const ClipboardItem &item) const;
+    // A given flag replaces the pin, a given date the last use; neither keeps the clip equal.
+    StoredClip updatingPinAndUse(std::optional<bool> pinned, std::optional<Date> usedAt) const;
+    // Fills in the two fields that older manifests lack.
+    StoredClip backfilling(QString searchIndex, Date lastCopiedAt) const;
+    // Folds an imported item with the same content into this clip.
+    StoredClip mergingItem(const ClipboardItem &item) const;
+
+    // Writes the object with its keys in byte order, optional keys only when present.
+    void writeJson(json::JsonStreamWriter &writer) const;
+    // Requires id, createdAt, kind, title, contentFingerprint and items; optional keys read as
+    // absent when missing or null; unknown keys are ignored. Throws json::JsonDecodingError.
+    static StoredClip fromJson(const json::Value &value);
+
+    friend bool operator==(const StoredClip &, const StoredClip &) = default;
+};
+
+} // namespace pellora

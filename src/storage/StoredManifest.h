@@ -1,0 +1,38 @@
+#pragma once
+
+#include "storage/StoredClip.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <cstdint>
+
+namespace pellora {
+
+// The root object of "History.json" and of its recovery copy: the whole history in display
+// order, the most recently stored or refreshed clip first.
+struct StoredManifest {
+    static constexpr std::int64_t currentVersion = 1;
+
+    std::int64_t version = currentVersion;
+    QList<StoredClip> clips;
+
+    // The compact JSON with every object's keys in byte order ({"clips":[...],"version":1}),
+    // streamed without building a JSON value of the whole history. Throws
+    // json::JsonWriteError for a value JSON cannot hold (a NaN date).
+    QByteArray encoded() const;
+    // Decodes the object; all or nothing: one bad clip fails the whole manifest. The version
+    // is not tested here. Throws json::JsonDecodingError.
+    static StoredManifest fromJson(const json::Value &value);
+    // Parses and decodes the bytes of a manifest file. Throws json::JsonParseError or
+    // json::JsonDecodingError.
+    static StoredManifest decode(QByteArrayView bytes);
+
+    // The first clip with the id, or -1.
+    qsizetype indexOfClip(const QUuid &id) const;
+    bool containsClip(const QUuid &id) const { return indexOfClip(id) >= 0; }
+
+    friend bool operator==(const StoredManifest &, const StoredManifest &) = default;
+};
+
+} // namespace pellora

@@ -1,0 +1,187 @@
+#include "StorageTestSupport.h"
+
+#include "platform/crypto/Crypto.h"
+#include "platform/filesystem/FileSystem.h"
+#include "storage/HistoryStoreTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace pellora {
+namespace {
+
+using storagetest::StoreTest;
+
+const QUuid clipID = QUuid(QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427"));
+const QString clipFolder = QStringLiteral("Blobs/1B4E28BA-2FA1-11D2-883F-0016D3CCA427");
+
+class BlobFiles : public StoreTest {
+protected:
+    std::unique_ptr<ClipboardHistoryStore> store = openStore();
+
+    // Two payload items: two representations, then one.
+    ClipboardItem twoPayloadItems() const
+    {
+        return ClipboardItem({
+            .id = clipID,
+            .createdAt = clock.now(),
+            .kind = ClipboardItem::Kind::content,
+            .title = QStringLiteral("two"),
+            .items =
+                {ClipboardPayloadItem({ClipboardRepresentation(QStringLiteral("../../a"), "first"),
+                                       ClipboardRepresentation(QStringLiteral("b"), "second")}),
+                 ClipboardPayloadItem({ClipboardRepresentation(QStringLiteral("c"), "third")})},
+        });
+    }
+};
+
+TEST_F(BlobFiles, WritesOneFilePerRepresentationNamedByPositions)
+{
+    const StoredClip stored = store->writeBlobs(twoPayloadItems());
+    EXPECT_EQ(entries(clipFolder),
+              (QStringList{QStringLiteral("0-0.blob"), QStringLiteral("0-1.blob"),
+                           QStringLiteral("1-0.blob")}));
+    EXPECT_EQ(readFile(clipFolder + QStringLiteral("/0-1.blob")), "second");
+    EXPECT_EQ(permissions(clipFolder), 0700u);
+    EXPECT_EQ(permissions(clipFolder + QStringLiteral("/1-0.blob")), 0600u);
+    ASSERT_EQ(stored.items.size(), 2);
+    const StoredRepresentation &first = stored.items[0].representations[0];
+    EXPECT_EQ(first.type, QStringLiteral("../../a"));
+    EXPECT_EQ(first.byteCount, 5);
+    EXPECT_EQ(first.contentHash, sha256Hex("first"));
+    EXPECT_EQ(first.relativePath, clipFolder + QStringLiteral("/0-0.blob"));
+    EXPECT_EQ(stored.contentFingerprint, twoPayloadItems().duplicateFingerprint());
+    EXPECT_EQ(entries(QStringLiteral("Blobs")),
+              QStringList{QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427")});
+
+    // The files read back through the resolved item.
+    const ClipboardItem resolved = store->resolveClip(stored);
+    EXPECT_EQ(resolved.items()[1].representations[0].loadData(), "third");
+    EXPECT_FALSE(resolved.items()[1].representations[0].inMemoryData);
+}
+
+TEST_F(BlobFiles, AnExistingFolderForTheSameIdentifierIsReplacedWhole)
+{
+    writeFile(clipFolder + QStringLiteral("/9-9.blob"), "stale");
+    store->writeBlobs(twoPayloadItems());
+    EXPECT_EQ(entries(clipFolder).size(), 3);
+    EXPECT_FALSE(exists(clipFolder + QStringLiteral("/9-9.blob")));
+}
+
+TEST_F(BlobFiles, AnyFailedStepLeavesNoFolderBehind)
+{
+    for (const FileSystemStep step : {FileSystemStep::createFolder, FileSystemStep::writeData,
+                                      FileSystemStep::renameIntoPlace, FileSystemStep::moveItem}) {
+        SCOPED_TRACE(int(step));
+        fileSystem.failNext(step, ENOSPC);
+        try {
+            store->writeBlobs(twoPayloadItems());
+            ADD_FAILURE() << "writeBlobs succeeded";
+        } catch (const HistoryStoreError &error) {
+            EXPECT_EQ(error.errorCase(), HistoryStoreError::Case::cannotWriteRepresentation);
+            EXPECT_TRUE(error.errorDescription().startsWith(
+                QStringLiteral("Clipboard content could not be saved: ")));
+            EXPECT_FALSE(error.text().contains(QStringLiteral("also could not be removed")));
+        }
+        EXPECT_TRUE(entries(QStringLiteral("Blobs")).isEmpty());
+    }
+}
+
+TEST_F(BlobFiles, UnreadableSourceBytesFailTheWrite)
+{
+    const ClipboardItem item({
+        .id = clipID,
+        .createdAt = clock.now(),
+        .title = QStringLiteral("gone"),
+        .items = {ClipboardPayloadItem(
+            {ClipboardRepresentation(QStringLiteral("t"), 4, sha256Hex("gone"), std::nullopt,
+                                     QUrl::fromLocalFile(path(QStringLiteral("nowhere.blob"))))})},
+    });
+    EXPECT_THROW(store->writeBlobs(item), HistoryStoreError);
+    EXPECT_TRUE(entries(QStringLiteral("Blobs")).isEmpty());
+}
+
+TEST_F(BlobFiles, AStagingFolderThatCannotBeRemovedIsNamedInTheError)
+{
+    fileSystem.failNext(FileSystemStep::writeData, ENOSPC);
+    fileSystem.failNext(FileSystemStep::removeItem, EBUSY, QStringLiteral(".staging-"));
+    try {
+        store->writeBlobs(twoPayloadItems());
+        FAIL();
+    } catch (const HistoryStoreError &error) {
+        EXPECT_TRUE(error.text().contains(
+            QStringLiteral(" The incomplete payload also could not be removed: ")))
+            << error.text().toStdString();
+    }
+    // The leftover goes at the next opening.
+    ASSERT_EQ(entries(QStringLiteral("Blobs")).size(), 1);
+    EXPECT_TRUE(entries(QStringLiteral("Blobs"))[0].startsWith(
+        QStringLiteral(".staging-1B4E28BA-2FA1-11D2-883F-0016D3CCA427-")));
+    openStore();
+    EXPECT_TRUE(entries(QStringLiteral("Blobs")).isEmpty());
+}
+
+TEST_F(BlobFiles, SaveWritesTheManifestThenTheSameBytesAsItsCopy)
+{
+    StoredManifest manifest;
+    manifest.clips.append(store->writeBlobs(twoPayloadItems()));
+    store->saveManifest(manifest);
+    EXPECT_EQ(readFile(QStringLiteral("History.json")), manifest.encoded());
+    EXPECT_EQ(readFile(QStringLiteral("History.backup.json")), manifest.encoded());
+    EXPECT_EQ(permissions(QStringLiteral("History.json")), 0600u);
+    EXPECT_EQ(permissions(QStringLiteral("History.backup.json")), 0600u);
+    // saveManifest leaves the store's own manifest to its callers.
+    EXPECT_TRUE(store->manifest().clips.isEmpty());
+}
+
+TEST_F(BlobFiles, AFailedCopyStillCountsAsSavedWithANotice)
+{
+    StoredManifest manifest;
+    manifest.clips.append(store->writeBlobs(twoPayloadItems()));
+    fileSystem.failNext(FileSystemStep::writeData, ENOSPC, QStringLiteral("History.backup.json"));
+    EXPECT_NO_THROW(store->saveManifest(manifest));
+    EXPECT_EQ(readFile(QStringLiteral("History.json")), manifest.encoded());
+    EXPECT_TRUE(store->latestIssue()->startsWith(
+        QStringLiteral("History was saved, but its recovery copy could not be updated: ")));
+}
+
+TEST_F(BlobFiles, AFailedPrimaryWriteKeepsThePreviousFile)
+{
+    StoredManifest first;
+    store->saveManifest(first);
+    StoredManifest second;
+    second.clips.append(store->writeBlobs(twoPayloadItems()));
+    fileSystem.failNext(FileSystemStep::syncFile, EIO, QStringLiteral("History.json"));
+    try {
+        store->saveManifest(second);
+        FAIL();
+    } catch (const HistoryStoreError &error) {
+        EXPECT_EQ(error.errorCase(), HistoryStoreError::Case::cannotWriteManifest);
+        EXPECT_TRUE(error.errorDescription().startsWith(
+            QStringLiteral("Clipboard history metadata could not be saved: ")));
+    }
+    EXPECT_EQ(readFile(QStringLiteral("History.json")), first.encoded());
+    EXPECT_EQ(readFile(QStringLiteral("History.backup.json")), first.encoded());
+}
+
+TEST_F(BlobFiles, FolderRemovalFailuresBecomeTheNoticeAndTheLoopGoesOn)
+{
+    const QUuid other = QUuid::createUuid();
+    writeFile(QStringLiteral("Blobs/%1/0-0.blob").arg(json::uuidString(other)), "x");
+    store->writeBlobs(twoPayloadItems());
+    fileSystem.failNext(FileSystemStep::removeItem, EACCES, clipFolder);
+    store->removeBlobFolders({QUuid::createUuid(), clipID, other});
+    EXPECT_EQ(entries(QStringLiteral("Blobs")), QStringList{json::uuidString(clipID)});
+    const QString notice = *store->latestIssue();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral(
+        "Clipboard history was updated, but old stored content could not be removed: ")));
+
+    // A folder that does not exist is no problem.
+    store->takeLatestIssue();
+    store->removeBlobFolders({QUuid::createUuid()});
+    EXPECT_FALSE(store->latestIssue());
+    fileSystem.failNext(FileSystemStep::removeItem, EACCES, clipFolder);
+    EXPECT_THROW(store->removeBlobFolder(clipID), FileSystemError);
+}
+
+} // namespace
+} // namespace pellora

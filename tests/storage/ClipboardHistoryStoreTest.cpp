@@ -1,0 +1,417 @@
+#include "StorageTestSupport.h"
+
+#include "model/ClipboardCaptureError.h"
+#include "platform/filesystem/FileSystem.h"
+#include "storage/HistoryStoreTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace pellora {
+namespace {
+
+using storagetest::largeLimit;
+using storagetest::StoreTest;
+using storagetest::textItem;
+using storagetest::titles;
+using storagetest::unlimited;
+
+using storagetest::texts;
+
+class HistoryStore : public StoreTest {
+protected:
+    std::unique_ptr<ClipboardHistoryStore> store = openStore();
+
+    // The folders under "Blobs".
+    QStringList blobFolders() const { return entries(QStringLiteral("Blobs")); }
+    QByteArray manifestBytes() const { return readFile(QStringLiteral("History.json")); }
+    int writes() const { return fileSystem.callCount(FileSystemStep::writeFileAtomically); }
+};
+
+TEST_F(HistoryStore, RecordStoresNewClipsInFrontWithTheirFiles)
+{
+    const auto first = recordText(*store, QStringLiteral("first"));
+    const auto second = recordText(*store, QStringLiteral("second"));
+    EXPECT_FALSE(second.wasDuplicate);
+    EXPECT_EQ(titles(store->listClips()), texts({"second", "first"}));
+    EXPECT_EQ(blobFolders().size(), 2);
+    EXPECT_EQ(second.clip.items()[0].representations[0].loadData(), "second");
+    EXPECT_EQ(second.clip.items()[0].representations[0].backingFileURL,
+              QUrl::fromLocalFile(path(
+                  QStringLiteral("Blobs/%1/0-0.blob").arg(json::uuidString(second.clip.id())))));
+    EXPECT_EQ(manifestBytes(), store->manifest().encoded());
+    EXPECT_EQ(readFile(QStringLiteral("History.backup.json")), manifestBytes());
+
+    // What was recorded is there after reopening.
+    const auto reopened = openStore();
+    EXPECT_EQ(reopened->listClips(), store->listClips());
+    EXPECT_FALSE(reopened->latestIssue());
+}
+
+TEST_F(HistoryStore, SameContentRefreshesTheStoredClipAndMovesItToTheFront)
+{
+    const auto original = recordText(*store, QStringLiteral("same"));
+    recordText(*store, QStringLiteral("other"));
+    clock.advance(60);
+    ClipboardItem again = textItem(QStringLiteral("same"), clock.now());
+    again = again.updatingLastCopied(clock.now(), QStringLiteral("Terminal"),
+                                     QStringLiteral("org.terminal"), std::nullopt);
+    const QStringList foldersBefore = blobFolders();
+
+    const auto outcome = store->record(again, unlimited(), largeLimit, largeLimit);
+
+    EXPECT_TRUE(outcome.wasDuplicate);
+    EXPECT_EQ(outcome.clip.id(), original.clip.id());
+    EXPECT_EQ(outcome.clip.createdAt(), original.clip.createdAt());
+    EXPECT_EQ(outcome.clip.lastCopiedAt(), clock.now());
+    EXPECT_EQ(outcome.clip.sourceApplicationName(), QStringLiteral("Terminal"));
+    EXPECT_EQ(titles(store->listClips()), texts({"same", "other"}));
+    EXPECT_EQ(blobFolders(), foldersBefore);
+}
+
+TEST_F(HistoryStore, ADuplicateIsRefreshedEvenWhenItWouldFailTheSizeLimits)
+{
+    recordText(*store, QStringLiteral("a large text"));
+    const auto outcome =
+        store->record(textItem(QStringLiteral("a large text"), clock.now()), unlimited(), 1, 1);
+    EXPECT_TRUE(outcome.wasDuplicate);
+}
+
+TEST_F(HistoryStore, AKnownIdentifierWithOtherContentReturnsTheStoredClipUnchanged)
+{
+    const auto stored = recordText(*store, QStringLiteral("stored"));
+    const QByteArray before = manifestBytes();
+    clock.advance(10);
+    const auto outcome =
+        store->record(textItem(QStringLiteral("different"), clock.now(), stored.clip.id()),
+                      unlimited(), largeLimit, largeLimit);
+    EXPECT_FALSE(outcome.wasDuplicate);
+    EXPECT_EQ(outcome.clip, stored.clip);
+    EXPECT_EQ(manifestBytes(), before);
+    EXPECT_EQ(blobFolders().size(), 1);
+}
+
+TEST_F(HistoryStore, ItemsOverTheSizeLimitsLeaveNoTrace)
+{
+    const int writesBefore = writes();
+    EXPECT_THROW(
+        store->record(textItem(QStringLiteral("12345"), clock.now()), unlimited(), 4, largeLimit),
+        ClipboardCaptureError);
+    EXPECT_THROW(
+        store->record(textItem(QStringLiteral("12345"), clock.now()), unlimited(), largeLimit, 4),
+        ClipboardCaptureError);
+    EXPECT_EQ(writes(), writesBefore);
+    EXPECT_TRUE(blobFolders().isEmpty());
+}
+
+TEST_F(HistoryStore, PruningAppliesTheLimitsAndDeletesDroppedFoldersAfterTheSave)
+{
+    recordText(*store, QStringLiteral("old"));
+    recordText(*store, QStringLiteral("middle"));
+    clock.advance(1);
+    store->record(textItem(QStringLiteral("new"), clock.now()), {.maximumItemCount = 2}, largeLimit,
+                  largeLimit);
+    EXPECT_EQ(titles(store->listClips()), texts({"new", "middle"}));
+    EXPECT_EQ(blobFolders().size(), 2);
+}
+
+TEST_F(HistoryStore, ByteLimitSmallerThanTheNewClipRefusesItAndKeepsEverything)
+{
+    recordText(*store, QStringLiteral("older one"));
+    recordText(*store, QStringLiteral("older two"));
+    const QByteArray before = manifestBytes();
+    const QByteArray copyBefore = readFile(QStringLiteral("History.backup.json"));
+    try {
+        store->record(textItem(QStringLiteral("a new text"), clock.now()),
+                      {.maximumItemCount = 10, .maximumTotalBytes = 5}, largeLimit, largeLimit);
+        FAIL();
+    } catch (const HistoryStoreError &error) {
+        EXPECT_EQ(error, HistoryStoreError::storageLimitReached(5));
+        EXPECT_EQ(error.errorDescription(),
+                  QStringLiteral("This item was not stored because the history storage limit of "
+                                 "5 bytes has been reached. Pinned items are never removed "
+                                 "automatically."));
+    }
+    EXPECT_EQ(titles(store->listClips()), texts({"older two", "older one"}));
+    EXPECT_EQ(blobFolders().size(), 2);
+    EXPECT_EQ(manifestBytes(), before);
+    EXPECT_EQ(readFile(QStringLiteral("History.backup.json")), copyBefore);
+}
+
+TEST_F(HistoryStore, ACountLimitOfZeroIsNotReportedAsAByteLimit)
+{
+    recordText(*store, QStringLiteral("kept"));
+    const QByteArray before = manifestBytes();
+    for (const HistoryLimits &limits :
+         {HistoryLimits{.maximumItemCount = 0},
+          HistoryLimits{.maximumItemCount = 0, .maximumTotalBytes = 1'000'000}}) {
+        try {
+            store->record(textItem(QStringLiteral("dropped"), clock.now()), limits, largeLimit,
+                          largeLimit);
+            ADD_FAILURE();
+        } catch (const HistoryStoreError &error) {
+            EXPECT_EQ(error, HistoryStoreError::historyLimitReached());
+            EXPECT_FALSE(error.errorDescription().contains(QStringLiteral("bytes")));
+        }
+        // The same holds for a refreshed duplicate.
+        EXPECT_THROW(store->record(textItem(QStringLiteral("kept"), clock.now()), limits,
+                                   largeLimit, largeLimit),
+                     HistoryStoreError);
+    }
+    EXPECT_EQ(manifestBytes(), before);
+    EXPECT_EQ(blobFolders().size(), 1);
+}
+
+TEST_F(HistoryStore, PinnedClipsAreNeverDroppedByRecord)
+{
+    const auto pinned = recordText(*store, QStringLiteral("pinned"));
+    store->setPinned(pinned.clip.id(), true);
+    clock.advance(1);
+    EXPECT_THROW(store->record(textItem(QStringLiteral("new"), clock.now()),
+                               {.maximumItemCount = 0}, largeLimit, largeLimit),
+                 HistoryStoreError);
+    EXPECT_EQ(titles(store->listClips()), texts({"pinned"}));
+}
+
+TEST_F(HistoryStore, AFailedSaveOfANewClipRemovesItsFolder)
+{
+    recordText(*store, QStringLiteral("before"));
+    const QByteArray before = manifestBytes();
+    fileSystem.failNext(FileSystemStep::writeData, ENOSPC, QStringLiteral("History.json"));
+    try {
+        recordText(*store, QStringLiteral("lost"));
+        FAIL();
+    } catch (const HistoryStoreError &error) {
+        EXPECT_EQ(error.errorCase(), HistoryStoreError::Case::cannotWriteManifest);
+        EXPECT_FALSE(error.text().contains(QStringLiteral("uncommitted")));
+    }
+    EXPECT_EQ(blobFolders().size(), 1);
+    EXPECT_EQ(titles(store->listClips()), texts({"before"}));
+    EXPECT_EQ(manifestBytes(), before);
+}
+
+TEST_F(HistoryStore, AFailedSaveAndAFailedRemovalGiveTheCombinedText)
+{
+    fileSystem.failNext(FileSystemStep::writeData, ENOSPC, QStringLiteral("History.json"));
+    fileSystem.failNext(FileSystemStep::removeItem, EBUSY, QStringLiteral("Blobs/"));
+    try {
+        recordText(*store, QStringLiteral("lost"));
+        FAIL();
+    } catch (const HistoryStoreError &error) {
+        EXPECT_EQ(error.errorCase(), HistoryStoreError::Case::cannotWriteManifest);
+        EXPECT_TRUE(error.text().contains(
+            QStringLiteral(" The uncommitted payload also could not be removed: ")));
+    }
+    EXPECT_TRUE(store->listClips().isEmpty());
+}
+
+TEST_F(HistoryStore, AFailedSaveOfARefreshChangesNothing)
+{
+    recordText(*store, QStringLiteral("a"));
+    recordText(*store, QStringLiteral("b"));
+    fileSystem.failNext(FileSystemStep::writeData, ENOSPC, QStringLiteral("History.json"));
+    EXPECT_THROW(recordText(*store, QStringLiteral("a")), HistoryStoreError);
+    EXPECT_EQ(titles(store->listClips()), texts({"b", "a"}));
+}
+
+TEST_F(HistoryStore, MutatorsChangeTheClipInPlaceAndSave)
+{
+    const auto first = recordText(*store, QStringLiteral("first"));
+    recordText(*store, QStringLiteral("second"));
+    const QUuid id = first.clip.id();
+
+    QList<ClipboardItem> items = store->setPinned(id, true);
+    EXPECT_TRUE(items[1].isPinned());
+
+    const Date used = clock.now().adding(5);
+    items = store->markUsed(id, used);
+    EXPECT_EQ(items[1].lastUsedAt(), used);
+    EXPECT_TRUE(items[1].isPinned());
+
+    items = store->updateDetails(id, QStringLiteral("Renamed"), QStringLiteral("note"),
+                                 QStringLiteral("edited text"));
+    EXPECT_EQ(items[1].title(), QStringLiteral("Renamed"));
+    EXPECT_EQ(items[1].editedText(), QStringLiteral("edited text"));
+    EXPECT_EQ(items[1].lastUsedAt(), used);
+    EXPECT_TRUE(items[1].searchIndex().contains(QStringLiteral("renamed")));
+
+    items = store->updateImageAnalysis(id, QStringLiteral("seen"), {QStringLiteral("qr")});
+    EXPECT_TRUE(items[1].imageAnalysisCompleted());
+    EXPECT_EQ(items[1].recognizedQRPayloads(), QStringList{QStringLiteral("qr")});
+
+    SnippetDefinition snippet;
+    snippet.keyword = QStringLiteral(";sig");
+    snippet.templateText = QStringLiteral("Regards");
+    items = store->updateSnippet(id, snippet);
+    EXPECT_EQ(items[1].snippet(), snippet);
+
+    EXPECT_EQ(titles(items), texts({"second", "Renamed"}));
+    EXPECT_EQ(openStore()->listClips(), items);
+}
+
+TEST_F(HistoryStore, EditedTextDecidesWhichLaterCopiesAreDuplicates)
+{
+    const auto stored = recordText(*store, QStringLiteral("original"));
+    store->updateDetails(stored.clip.id(), QStringLiteral("t"), std::nullopt,
+                         QStringLiteral("rewritten"));
+    EXPECT_FALSE(recordText(*store, QStringLiteral("original")).wasDuplicate);
+    EXPECT_TRUE(store
+                    ->record(textItem(QStringLiteral("x"), clock.now())
+                                 .updatingDetails(QStringLiteral("x"), std::nullopt,
+                                                  QStringLiteral("rewritten")),
+                             unlimited(), largeLimit, largeLimit)
+                    .wasDuplicate);
+}
+
+TEST_F(HistoryStore, SetPinnedToTheSameValueStillSaves)
+{
+    const auto stored = recordText(*store, QStringLiteral("a"));
+    const int before = writes();
+    store->setPinned(stored.clip.id(), false);
+    EXPECT_EQ(writes(), before + 2);
+}
+
+TEST_F(HistoryStore, AnUnknownIdentifierChangesAndWritesNothing)
+{
+    recordText(*store, QStringLiteral("a"));
+    const QList<ClipboardItem> current = store->listClips();
+    const int before = writes();
+    const QUuid unknown = QUuid::createUuid();
+    EXPECT_EQ(store->removeClip(unknown), current);
+    EXPECT_EQ(store->setPinned(unknown, true), current);
+    EXPECT_EQ(store->markUsed(unknown, clock.now()), current);
+    EXPECT_EQ(store->updateDetails(unknown, QStringLiteral("x"), std::nullopt, std::nullopt),
+              current);
+    EXPECT_EQ(store->updateImageAnalysis(unknown, std::nullopt, {}), current);
+    EXPECT_EQ(store->updateSnippet(unknown, std::nullopt), current);
+    EXPECT_EQ(writes(), before);
+    EXPECT_EQ(fileSystem.callCount(FileSystemStep::removeItem), 0);
+}
+
+TEST_F(HistoryStore, RemoveClipSavesBeforeDeletingTheFolder)
+{
+    const auto first = recordText(*store, QStringLiteral("first"));
+    recordText(*store, QStringLiteral("second"));
+    fileSystem.failNext(FileSystemStep::removeItem, EBUSY, json::uuidString(first.clip.id()));
+    const QList<ClipboardItem> items = store->removeClip(first.clip.id());
+    EXPECT_EQ(titles(items), texts({"second"}));
+    EXPECT_EQ(titles(openStore()->listClips()), texts({"second"}));
+    EXPECT_TRUE(store->latestIssue()->startsWith(QStringLiteral(
+        "Clipboard history was updated, but old stored content could not be removed: ")));
+    EXPECT_EQ(blobFolders().size(), 2);
+
+    store->removeClip(items[0].id());
+    EXPECT_TRUE(store->listClips().isEmpty());
+    EXPECT_EQ(blobFolders().size(), 1);
+}
+
+TEST_F(HistoryStore, AFailedSaveLeavesEveryMutatorWithoutEffect)
+{
+    const auto stored = recordText(*store, QStringLiteral("a"));
+    const QUuid id = stored.clip.id();
+    const QList<ClipboardItem> before = store->listClips();
+    fileSystem.failAlways(FileSystemStep::writeData, EIO, QStringLiteral("History.json"));
+    EXPECT_THROW(store->removeClip(id), HistoryStoreError);
+    EXPECT_THROW(store->setPinned(id, true), HistoryStoreError);
+    EXPECT_THROW(store->updateDetails(id, QStringLiteral("x"), std::nullopt, std::nullopt),
+                 HistoryStoreError);
+    EXPECT_THROW(store->applyStorageLimits({.maximumItemCount = 0}, clock.now()),
+                 HistoryStoreError);
+    EXPECT_EQ(store->listClips(), before);
+    EXPECT_EQ(blobFolders().size(), 1);
+}
+
+TEST_F(HistoryStore, ApplyStorageLimitsWritesOnlyWhenSomethingIsDropped)
+{
+    recordText(*store, QStringLiteral("old"));
+    clock.advance(100);
+    recordText(*store, QStringLiteral("new"));
+    const int before = writes();
+    store->applyStorageLimits(unlimited(), clock.now());
+    EXPECT_EQ(writes(), before);
+
+    const QList<ClipboardItem> items =
+        store->applyStorageLimits({.maximumItemCount = 10, .maximumAge = 50.0}, clock.now());
+    EXPECT_EQ(titles(items), texts({"new"}));
+    EXPECT_EQ(blobFolders().size(), 1);
+    EXPECT_EQ(writes(), before + 2);
+}
+
+TEST_F(HistoryStore, ListClipsWithACount)
+{
+    recordText(*store, QStringLiteral("a"));
+    recordText(*store, QStringLiteral("b"));
+    EXPECT_EQ(titles(store->listClips(1)), texts({"b"}));
+    EXPECT_TRUE(store->listClips(0).isEmpty());
+    EXPECT_TRUE(store->listClips(-1).isEmpty());
+    EXPECT_EQ(store->listClips(5).size(), 2);
+}
+
+TEST_F(HistoryStore, TakingTheNoticeClearsIt)
+{
+    fileSystem.failNext(FileSystemStep::writeData, EIO, QStringLiteral("History.backup.json"));
+    recordText(*store, QStringLiteral("a"));
+    EXPECT_TRUE(store->takeLatestIssue());
+    EXPECT_FALSE(store->latestIssue());
+}
+
+TEST(DefaultRoot, FollowsTheDataHomeOfTheDesktop)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), QStringLiteral("/home/ada"));
+    EXPECT_EQ(ClipboardHistoryStore::defaultRootURL(environment),
+              QUrl::fromLocalFile(QStringLiteral("/home/ada/.local/share/Pellora/History")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("relative/data"));
+    EXPECT_EQ(ClipboardHistoryStore::defaultRootURL(environment),
+              QUrl::fromLocalFile(QStringLiteral("/home/ada/.local/share/Pellora/History")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/data/"));
+    EXPECT_EQ(ClipboardHistoryStore::defaultRootURL(environment),
+              QUrl::fromLocalFile(QStringLiteral("/data/Pellora/History")));
+
+    try {
+        ClipboardHistoryStore::defaultRootURL(QProcessEnvironment());
+        FAIL();
+    } catch (const HistoryStoreError &error) {
+        EXPECT_EQ(error.errorDescription(),
+                  QStringLiteral("Clipboard history storage could not be created: "
+                                 "~/.local/share is unavailable."));
+    }
+}
+
+TEST(StoreErrorTexts, EachCaseHasItsExactText)
+{
+    using E = HistoryStoreError;
+    EXPECT_EQ(E::unsupportedManifestVersion(2).errorDescription(),
+              QStringLiteral("Clipboard history uses unsupported storage version 2."));
+    const QString payload = QStringLiteral("why %2");
+    const std::pair<E, QString> cases[] = {
+        {E::cannotCreateStorage(payload), "Clipboard history storage could not be created: "},
+        {E::cannotReadManifest(payload), "Clipboard history metadata could not be read: "},
+        {E::cannotWriteManifest(payload), "Clipboard history metadata could not be saved: "},
+        {E::cannotWriteRepresentation(payload), "Clipboard content could not be saved: "},
+        {E::cannotRemoveStoredData(payload),
+         "Clipboard history was updated, but old stored content could not be removed: "},
+        {E::migrationFailed(payload), "Existing clipboard history could not be migrated: "},
+        {E::invalidStoredPath(payload), "Clipboard history contains an unsafe stored path: "},
+    };
+    for (const auto &[error, prefix] : cases)
+        EXPECT_EQ(error.errorDescription(), prefix + payload);
+    EXPECT_EQ(E::storageLimitReached(1'500'000).errorDescription(),
+              QStringLiteral("This item was not stored because the history storage limit of "
+                             "1.5 MB has been reached. Pinned items are never removed "
+                             "automatically."));
+    EXPECT_NE(E::migrationFailed(payload), E::invalidStoredPath(payload));
+    EXPECT_EQ(E::storageLimitReached(3), E::storageLimitReached(3));
+}
+
+TEST(StoreErrorTexts, FileSizesUseDecimalUnits)
+{
+    const std::pair<std::int64_t, const char *> cases[] = {
+        {0, "0 bytes"},   {1, "1 byte"},     {999, "999 bytes"},    {1000, "1 kB"},
+        {1500, "1.5 kB"}, {999'999, "1 MB"}, {20'000'000, "20 MB"}, {5'250'000'000, "5.3 GB"},
+    };
+    for (const auto &[bytes, text] : cases)
+        EXPECT_EQ(formattedFileSize(bytes), QString::fromUtf8(text)) << bytes;
+}
+
+} // namespace
+} // namespace pellora

@@ -1,0 +1,144 @@
+#include "StorageTestSupport.h"
+
+#include "platform/pasteboard/PasteboardType.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+
+namespace pellora::storagetest {
+
+ClipboardItem textItem(const QString &text, Date date, QUuid id)
+{
+    return ClipboardItem({
+        .id = id,
+        .createdAt = date,
+        .lastCopiedAt = date,
+        .kind = ClipboardItem::Kind::text,
+        .title = text,
+        .items = {ClipboardPayloadItem(
+            {ClipboardRepresentation(PasteboardType::string, text.toUtf8())})},
+    });
+}
+
+ClipboardItem itemWithRepresentations(const QList<QPair<QString, QByteArray>> &representations,
+                                      Date date, QUuid id)
+{
+    QList<ClipboardRepresentation> list;
+    for (const auto &[type, bytes] : representations)
+        list.append(ClipboardRepresentation(type, bytes));
+    return ClipboardItem({
+        .id = id,
+        .createdAt = date,
+        .kind = ClipboardItem::Kind::content,
+        .title = QStringLiteral("content"),
+        .items = {ClipboardPayloadItem(list)},
+    });
+}
+
+StoredClip storedClip(Date copied, bool pinned, std::int64_t bytes, QUuid id)
+{
+    StoredClip clip;
+    clip.id = id;
+    clip.createdAt = copied;
+    clip.lastCopiedAt = copied;
+    clip.title = json::uuidString(id);
+    clip.isPinned = pinned;
+    clip.items = {
+        StoredPayloadItem{{StoredRepresentation{QStringLiteral("public.utf8-plain-text"), bytes,
+                                                QString(64, u'0'), blobRelativePath(id, 0, 0)}}}};
+    return clip;
+}
+
+HistoryLimits unlimited()
+{
+    return {.maximumItemCount = 1'000'000,
+            .maximumAge = std::nullopt,
+            .maximumTotalBytes = std::nullopt};
+}
+
+QStringList titles(const QList<ClipboardItem> &items)
+{
+    QStringList result;
+    for (const ClipboardItem &item : items)
+        result.append(item.title());
+    return result;
+}
+
+QStringList texts(std::initializer_list<const char *> utf8Texts)
+{
+    QStringList result;
+    for (const char *text : utf8Texts)
+        result.append(QString::fromUtf8(text));
+    return result;
+}
+
+std::unique_ptr<ClipboardHistoryStore> StoreTest::openStore()
+{
+    return std::make_unique<ClipboardHistoryStore>(QUrl::fromLocalFile(rootPath()), fileSystem,
+                                                   clock);
+}
+
+QByteArray StoreTest::readFile(const QString &relative) const
+{
+    QFile file(path(relative));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void StoreTest::writeFile(const QString &relative, const QByteArray &bytes)
+{
+    const QString target = path(relative);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+bool StoreTest::exists(const QString &relative) const
+{
+    return QFileInfo::exists(path(relative));
+}
+
+QStringList StoreTest::entries(const QString &relative) const
+{
+    return QDir(path(relative))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+unsigned StoreTest::permissions(const QString &relative) const
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path(relative)).constData(), &status) != 0)
+        return 0;
+    return status.st_mode & 07777;
+}
+
+QStringList StoreTest::recoveryFolders() const
+{
+    return entries(QStringLiteral("Recovery"));
+}
+
+QByteArray fixture(const QString &relative)
+{
+    QFile file(QStringLiteral(PELLORA_FIXTURES_DIR "/storage/") + relative);
+    if (!file.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "missing fixture " << relative.toStdString();
+    return file.readAll();
+}
+
+void StoreTest::installFixture(const QString &fixtureName, const QString &relative)
+{
+    writeFile(relative, fixture(fixtureName));
+}
+
+ClipboardHistoryStore::RecordOutcome StoreTest::recordText(ClipboardHistoryStore &store,
+                                                           const QString &text)
+{
+    clock.advance(1);
+    return store.record(textItem(text, clock.now()), unlimited(), largeLimit, largeLimit);
+}
+
+} // namespace pellora::storagetest

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "model/ClipboardItem.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/filesystem/FaultInjectingFileSystem.h"
+#include "storage/ClipboardHistoryStore.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+
+namespace pellora::storagetest {
+
+// A plain-text item whose content is text, copied (and created) at date.
+ClipboardItem textItem(const QString &text, Date date, QUuid id = QUuid::createUuid());
+// An item of one payload item holding one representation of each given type, with bytes.
+ClipboardItem itemWithRepresentations(const QList<QPair<QString, QByteArray>> &representations,
+                                      Date date, QUuid id = QUuid::createUuid());
+
+// A stored clip with one representation of the given size, for the pure operations.
+StoredClip storedClip(Date copied, bool pinned = false, std::int64_t bytes = 10,
+                      QUuid id = QUuid::createUuid());
+
+// Limits that keep everything.
+HistoryLimits unlimited();
+
+inline constexpr std::int64_t largeLimit = 1'000'000'000;
+
+QStringList titles(const QList<ClipboardItem> &items);
+// The texts as a list: texts({"a", "b"}).
+QStringList texts(std::initializer_list<const char *> utf8Texts);
+
+// A file of tests/fixtures/storage.
+QByteArray fixture(const QString &relative);
+
+// A history root in a fresh temporary folder whose file operations can be made to fail.
+class StoreTest : public ::testing::Test {
+protected:
+    FaultInjectingFileSystem fileSystem;
+    ManualClock clock;
+
+    QString rootPath() const { return fileSystem.path(QStringLiteral("History")); }
+    // A path under the history root.
+    QString path(const QString &relative) const { return rootPath() + u'/' + relative; }
+
+    std::unique_ptr<ClipboardHistoryStore> openStore();
+
+    QByteArray readFile(const QString &relative) const;
+    void writeFile(const QString &relative, const QByteArray &bytes);
+    bool exists(const QString &relative) const;
+    QStringList entries(const QString &relative) const;
+    // Permission bits of an item under the root.
+    unsigned permissions(const QString &relative) const;
+    // The sub-folders of "Recovery".
+    QStringList recoveryFolders() const;
+    // Copies tests/fixtures/storage/<fixture> to the root as relative.
+    void installFixture(const QString &fixtureName, const QString &relative);
+
+    // record with unlimited limits.
+    ClipboardHistoryStore::RecordOutcome recordText(ClipboardHistoryStore &store,
+                                                    const QString &text);
+};
+
+} // namespace pellora::storagetest

@@ -1,0 +1,243 @@
+#include "StorageTestSupport.h"
+
+#include "platform/crypto/Crypto.h"
+#include "platform/pasteboard/PasteboardType.h"
+#include "storage/StoredManifest.h"
+
+#include <gtest/gtest.h>
+
+namespace pellora {
+namespace {
+
+using storagetest::storedClip;
+using storagetest::textItem;
+
+const QUuid clipID = QUuid(QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427"));
+const Date day = Date::fromSecondsSinceReferenceDate(800000000);
+
+json::Value minimalClipJson()
+{
+    return json::parseJson(R"({"id":"1b4e28ba-2fa1-11d2-883f-0016d3cca427","createdAt":5.5,
+        "kind":"Text","title":"hello","contentFingerprint":"0[text:5:x]","items":[
+        {"representations":[{"type":"public.utf8-plain-text","byteCount":5,
+        "contentHash":"2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824",
+        "relativePath":"Blobs/1B4E28BA-2FA1-11D2-883F-0016D3CCA427/0-0.blob"}]}]})");
+}
+
+TEST(StoredManifestCoding, GoodFixtureRoundTripsByteForByte)
+{
+    const QByteArray bytes = storagetest::fixture(QStringLiteral("recovery/good.json"));
+    const StoredManifest manifest = StoredManifest::decode(bytes);
+    ASSERT_EQ(manifest.clips.size(), 1);
+    EXPECT_EQ(manifest.clips[0].id, clipID);
+    EXPECT_EQ(manifest.clips[0].lastCopiedAt, Date::fromSecondsSinceReferenceDate(800000100.25));
+    EXPECT_EQ(manifest.encoded(), bytes);
+}
+
+TEST(StoredManifestCoding, WritesOneLineWithSortedKeysAndOnlyPresentOptionals)
+{
+    StoredManifest manifest;
+    manifest.clips.append(StoredClip::storedForm(
+        textItem(QStringLiteral("a/b"), day, clipID),
+        {StoredPayloadItem{{StoredRepresentation{QStringLiteral("t"), 3, QStringLiteral("h"),
+                                                 blobRelativePath(clipID, 0, 1)}}}}));
+    const QByteArray bytes = manifest.encoded();
+    EXPECT_FALSE(bytes.contains('\n'));
+    EXPECT_TRUE(bytes.startsWith(R"({"clips":[{"contentFingerprint":)"));
+    EXPECT_TRUE(bytes.endsWith(R"(],"version":1})"));
+    EXPECT_TRUE(bytes.contains(R"({"byteCount":3,"contentHash":"h","relativePath":)"
+                               R"("Blobs\/1B4E28BA-2FA1-11D2-883F-0016D3CCA427\/0-1.blob",)"
+                               R"("type":"t"})"));
+    EXPECT_TRUE(bytes.contains(R"("recognizedQRPayloads":[])"));
+    EXPECT_TRUE(bytes.contains(R"("title":"a\/b")"));
+    EXPECT_FALSE(bytes.contains(R"("note")"));
+    EXPECT_FALSE(bytes.contains(R"("lastUsedAt")"));
+    EXPECT_FALSE(bytes.contains("null"));
+    // Every key of a clip, in byte order, as the writer of a value with sorted keys gives.
+    EXPECT_EQ(bytes, json::writeJson(json::parseJson(bytes), json::storedFormWriteOptions));
+    EXPECT_EQ(StoredManifest::decode(bytes), manifest);
+}
+
+TEST(StoredManifestCoding, MinimalClipDecodesAndOptionalNullsReadAsAbsent)
+{
+    json::Value object = minimalClipJson();
+    object["note"] = nullptr;
+    object["isPinned"] = nullptr;
+    object["somethingNew"] = 42;
+    const StoredClip clip = StoredClip::fromJson(object);
+    EXPECT_EQ(clip.id, clipID);
+    EXPECT_FALSE(clip.note);
+    EXPECT_FALSE(clip.isPinned);
+    EXPECT_FALSE(clip.lastCopiedAt);
+    EXPECT_FALSE(clip.searchIndex);
+    EXPECT_EQ(clip.totalByteCount(), 5);
+}
+
+TEST(StoredManifestCoding, AnyBadClipFailsTheWholeManifest)
+{
+    const auto manifestWith = [](const json::Value &clip) {
+        json::Value good = minimalClipJson();
+        json::Value manifest = {{"version", 1}, {"clips", json::Value::array({good, clip})}};
+        return json::writeJson(manifest);
+    };
+    json::Value missingKey = minimalClipJson();
+    missingKey.erase("contentFingerprint");
+    json::Value wrongType = minimalClipJson();
+    wrongType["createdAt"] = "yesterday";
+    json::Value lowerCaseKind = minimalClipJson();
+    lowerCaseKind["kind"] = "text";
+    json::Value badRepresentation = minimalClipJson();
+    badRepresentation["items"][0]["representations"][0].erase("relativePath");
+    json::Value badUuid = minimalClipJson();
+    badUuid["id"] = "1B4E28BA2FA111D2883F0016D3CCA427";
+    for (const json::Value &clip :
+         {missingKey, wrongType, lowerCaseKind, badRepresentation, badUuid}) {
+        EXPECT_THROW(StoredManifest::decode(manifestWith(clip)), json::JsonDecodingError)
+            << clip.dump();
+    }
+}
+
+TEST(StoredClipPaths, BlobPathsAreBuiltFromIdentifierAndPositionsOnly)
+{
+    EXPECT_EQ(blobRelativePath(clipID, 0, 1),
+              QStringLiteral("Blobs/1B4E28BA-2FA1-11D2-883F-0016D3CCA427/0-1.blob"));
+    EXPECT_EQ(blobFileName(12, 3), QStringLiteral("12-3.blob"));
+}
+
+TEST(StoredClipOperations, TotalByteCountSumsEveryRepresentation)
+{
+    StoredClip clip = storedClip(day);
+    clip.items = {StoredPayloadItem{
+                      {StoredRepresentation{{}, 3, {}, {}}, StoredRepresentation{{}, 4, {}, {}}}},
+                  StoredPayloadItem{{StoredRepresentation{{}, 10, {}, {}}}}};
+    EXPECT_EQ(clip.totalByteCount(), 17);
+    clip.items.clear();
+    EXPECT_EQ(clip.totalByteCount(), 0);
+}
+
+TEST(StoredClipOperations, RefreshedByCopyTakesCopyDateSourceAndSearchText)
+{
+    StoredClip stored = storedClip(day);
+    stored.isPinned = std::nullopt;
+    stored.sourceApplicationName = QStringLiteral("Editor");
+    stored.sourceApplicationIconReference = QStringLiteral("/editor.desktop");
+    const ClipboardItem copy =
+        ClipboardItem({.id = QUuid::createUuid(),
+                       .createdAt = day.adding(50),
+                       .kind = ClipboardItem::Kind::text,
+                       .title = QStringLiteral("new title"),
+                       .sourceApplicationName = QStringLiteral("Terminal"),
+                       .sourceApplicationBundleIdentifier = QStringLiteral("org.terminal")});
+    const StoredClip refreshed = stored.refreshedByCopy(copy);
+    EXPECT_EQ(refreshed.id, stored.id);
+    EXPECT_EQ(refreshed.createdAt, stored.createdAt);
+    EXPECT_EQ(refreshed.title, stored.title);
+    EXPECT_EQ(refreshed.lastCopiedAt, day.adding(50));
+    EXPECT_EQ(refreshed.sourceApplicationName, QStringLiteral("Terminal"));
+    EXPECT_EQ(refreshed.sourceApplicationBundleIdentifier, QStringLiteral("org.terminal"));
+    EXPECT_EQ(refreshed.sourceApplicationIconReference, QStringLiteral("/editor.desktop"));
+    EXPECT_EQ(refreshed.isPinned, false);
+    EXPECT_EQ(refreshed.searchIndex, copy.searchIndex());
+    EXPECT_EQ(refreshed.contentFingerprint, stored.contentFingerprint);
+
+    stored.isPinned = true;
+    EXPECT_EQ(stored.refreshedByCopy(copy).isPinned, true);
+}
+
+TEST(StoredClipOperations, UpdatingPinAndUseChangesOnlyWhatIsGiven)
+{
+    StoredClip stored = storedClip(day);
+    stored.isPinned = std::nullopt;
+    EXPECT_EQ(stored.updatingPinAndUse(std::nullopt, std::nullopt), stored);
+    EXPECT_EQ(stored.updatingPinAndUse(true, std::nullopt).isPinned, true);
+    const StoredClip used = stored.updatingPinAndUse(std::nullopt, day.adding(9));
+    EXPECT_EQ(used.lastUsedAt, day.adding(9));
+    EXPECT_FALSE(used.isPinned);
+}
+
+TEST(StoredClipOperations, UpdatingMetadataRecomputesTheFingerprint)
+{
+    const ClipboardItem item = textItem(QStringLiteral("original"), day, clipID);
+    const StoredClip stored = StoredClip::storedForm(item, {});
+    const ClipboardItem edited = item.updatingDetails(
+        QStringLiteral("Title"), QStringLiteral("a note"), QStringLiteral("edited"));
+    const StoredClip updated = stored.updatingMetadata(edited);
+    EXPECT_EQ(updated.title, QStringLiteral("Title"));
+    EXPECT_EQ(updated.note, QStringLiteral("a note"));
+    EXPECT_EQ(updated.contentFingerprint, edited.duplicateFingerprint());
+    EXPECT_NE(updated.contentFingerprint, stored.contentFingerprint);
+    EXPECT_EQ(updated.lastCopiedAt, stored.lastCopiedAt);
+}
+
+class MergingItem : public ::testing::Test {
+protected:
+    StoredClip stored = storedClip(day);
+    ClipboardItem item(ClipboardItem::Fields fields = {})
+    {
+        fields.id = QUuid::createUuid();
+        if (fields.createdAt == Date{})
+            fields.createdAt = day;
+        return ClipboardItem(std::move(fields));
+    }
+};
+
+TEST_F(MergingItem, KeepsTheEarlierCreationAndTheLaterCopy)
+{
+    EXPECT_EQ(stored.mergingItem(item({.createdAt = day})).createdAt, day);
+    EXPECT_EQ(stored.mergingItem(item({.createdAt = day.adding(-1)})).createdAt, day.adding(-1));
+
+    stored.lastCopiedAt = std::nullopt;
+    stored.createdAt = day.adding(100);
+    EXPECT_EQ(
+        stored.mergingItem(item({.createdAt = day, .lastCopiedAt = day.adding(99)})).lastCopiedAt,
+        day.adding(100));
+    EXPECT_EQ(
+        stored.mergingItem(item({.createdAt = day, .lastCopiedAt = day.adding(101)})).lastCopiedAt,
+        day.adding(101));
+}
+
+TEST_F(MergingItem, CombinesQRPayloadsSnippetPinAndSearchText)
+{
+    stored.recognizedQRPayloads = QStringList{QStringLiteral("b"), QStringLiteral("a")};
+    stored.searchIndex = QStringLiteral("Foo");
+    stored.isPinned = std::nullopt;
+    SnippetDefinition snippet;
+    snippet.templateText = QStringLiteral("Hi");
+    snippet.isExpansionEnabled = true;
+    const ClipboardItem incoming =
+        item({.title = QStringLiteral("Snippet title"),
+              .recognizedQRPayloads = {QStringLiteral("a"), QStringLiteral("c")},
+              .snippet = snippet,
+              .searchIndex = QStringLiteral("BAR  baz")});
+    const StoredClip merged = stored.mergingItem(incoming);
+    EXPECT_EQ(merged.recognizedQRPayloads,
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(merged.snippet, snippet);
+    EXPECT_EQ(merged.isPinned, true);
+    EXPECT_EQ(merged.title, QStringLiteral("Snippet title"));
+    EXPECT_EQ(merged.searchIndex, QStringLiteral("foo bar baz"));
+    EXPECT_EQ(merged.id, stored.id);
+    EXPECT_EQ(merged.items, stored.items);
+
+    stored.searchIndex = std::nullopt;
+    EXPECT_EQ(stored.mergingItem(item({.searchIndex = QStringLiteral("x")})).searchIndex,
+              QStringLiteral("x"));
+}
+
+TEST_F(MergingItem, StoredValuesWinOverImportedOnes)
+{
+    stored.note = QStringLiteral("mine");
+    stored.lastUsedAt = day.adding(5);
+    const StoredClip merged = stored.mergingItem(item({.lastUsedAt = day.adding(3),
+                                                       .subtitle = QStringLiteral("sub"),
+                                                       .note = QStringLiteral("theirs"),
+                                                       .imageAnalysisCompleted = true}));
+    EXPECT_EQ(merged.note, QStringLiteral("mine"));
+    EXPECT_EQ(merged.subtitle, QStringLiteral("sub"));
+    EXPECT_EQ(merged.lastUsedAt, day.adding(5));
+    EXPECT_EQ(merged.imageAnalysisCompleted, true);
+    EXPECT_EQ(merged.isPinned, false);
+}
+
+} // namespace
+} // namespace pellora
