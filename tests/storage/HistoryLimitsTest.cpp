@@ -41,6 +41,12 @@ struct PruneCase {
     QStringList dropped;
 };
 
+// Names the case in test listings, in place of a dump of the struct's bytes.
+void PrintTo(const PruneCase &test, std::ostream *out)
+{
+    *out << test.name;
+}
+
 class PruneClips : public ::testing::TestWithParam<PruneCase> {};
 
 TEST_P(PruneClips, KeepsAndDropsInOrder)

@@ -29,6 +29,12 @@ struct RecoveryCase {
     Notice notice;
 };
 
+// Names the case in test listings, in place of a dump of the struct's bytes.
+void PrintTo(const RecoveryCase &test, std::ostream *out)
+{
+    *out << test.name;
+}
+
 class ManifestRecovery : public StoreTest, public ::testing::WithParamInterface<RecoveryCase> {
 protected:
     void SetUp() override { installFixture(QStringLiteral("recovery/") + blobPath, blobPath); }

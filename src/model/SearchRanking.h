@@ -1,0 +1,39 @@
+#pragma once
+
+#include "model/ClipboardItem.h"
+#include "model/ClipboardSearchFilters.h"
+#include "platform/foundation/Date.h"
+
+#include <QList>
+#include <QStringList>
+#include <QStringView>
+#include <optional>
+
+namespace pellora {
+
+// The cost of finding token as an in-order subsequence of text, matching each character at its
+// first occurrence after the previous match: the first match's position (at most 100) plus
+// every character skipped between later matches. Positions count user-perceived characters.
+// 0 for an empty token; none when token is not a subsequence of text.
+std::optional<int> fuzzySubsequenceCost(QStringView token, QStringView text);
+
+// How well an item matches a query, lower is better; none when it does not match. The query
+// must be in search form (normalizedForSearch) and tokens its words. A title equal to the
+// query scores 0, a title beginning with it 10; otherwise each token adds 20 (word start) or
+// 40 (inside a word) plus its position (at most 100) in the search text, or 200 plus its fuzzy
+// cost when it is no substring.
+std::optional<int> relevanceScore(const ClipboardItem &item, QStringView normalizedQuery,
+                                  const QStringList &tokens);
+
+// The entries to show for a typed query and the filter choices: entries that pass every
+// filter and match the query, best first (then pinned first, then the latest copy first,
+// then input order). An empty or blank query keeps the input order.
+QList<ClipboardItem> filterAndRank(const QList<ClipboardItem> &items, QStringView query,
+                                   const ClipboardSearchFilters &filters, Date now);
+
+// The same selection and order as positions in items, for callers that keep the history and
+// want no copies of its entries (copying a large history's entries costs more than ranking).
+QList<qsizetype> filterAndRankPositions(const QList<ClipboardItem> &items, QStringView query,
+                                        const ClipboardSearchFilters &filters, Date now);
+
+} // namespace pellora

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/focus/FocusedElement.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <memory>
+
+class QDBusMessage;
+
+namespace pellora {
+
+// Finds the focused element over AT-SPI, the desktop's accessibility bus. The bus address is
+// asked of org.a11y.Bus on the session bus (or given directly). Focus changes are followed
+// through the "focused" state-change events; when none has been seen yet, the active window of
+// each application is searched, within a bounded number of elements. Every call to the bus is
+// bounded in time, so a hung application cannot freeze the caller. The role is AT-SPI's role
+// name, with secureTextFieldRole for a password field; AT-SPI has no subrole.
+class AtSpiFocusedElementReader final : public QObject, public FocusedElementReader {
+    Q_OBJECT
+
+public:
+    // Uses the accessibility bus announced on the session bus.
+    explicit AtSpiFocusedElementReader(int callTimeoutMilliseconds = 250);
+    // Uses the accessibility bus at this address (tests, or a bus found another way).
+    AtSpiFocusedElementReader(QString accessibilityBusAddress, int callTimeoutMilliseconds);
+    ~AtSpiFocusedElementReader() override;
+
+    std::optional<FocusedElementAttributes> focusedElement() override;
+
+private Q_SLOTS:
+    void onStateChanged(const QDBusMessage &message);
+
+private:
+    struct Bus;
+    bool ensureConnected();
+
+    std::optional<QString> m_busAddress;
+    int m_callTimeout;
+    std::unique_ptr<Bus> m_bus;
+};
+
+} // namespace pellora

@@ -1,0 +1,39 @@
+#include "platform/focus/AtSpiFocusedElementReader.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace pellora {
+namespace {
+
+TEST(AtSpiFocusedElementReaderTest, AnUnreachableAccessibilityBusGivesNoElement)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString address = QStringLiteral("unix:path=") + folder.filePath("no-bus");
+    AtSpiFocusedElementReader reader(address, 250);
+    EXPECT_EQ(reader.focusedElement(), std::nullopt);
+    // Still none on a second call, and nothing is left half connected.
+    EXPECT_EQ(reader.focusedElement(), std::nullopt);
+}
+
+TEST(AtSpiFocusedElementReaderTest, ASessionWithoutAnAccessibilityBusGivesNoElement)
+{
+    // Without a session bus, or with one that offers no accessibility bus, nothing is read.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pellora-test-bus");
+    AtSpiFocusedElementReader reader(250);
+    EXPECT_EQ(reader.focusedElement(), std::nullopt);
+}
+
+TEST(InMemoryFocusedElementReaderTest, GivesWhatTheTestSet)
+{
+    InMemoryFocusedElementReader reader;
+    EXPECT_EQ(reader.focusedElement(), std::nullopt);
+    const FocusedElementAttributes field{QStringLiteral("text"), std::nullopt};
+    reader.setFocusedElement(field);
+    EXPECT_EQ(reader.focusedElement(), field);
+    EXPECT_EQ(reader.readCount(), 2);
+}
+
+} // namespace
+} // namespace pellora
