@@ -25,10 +25,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The window manager is ready once it has announced itself on the root window.
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
+# The window manager is ready once it has announced itself on the root window. A loaded
+# machine can take a while; carrying on without it would only make every window test fail.
+ready=0
+for _ in $(seq 300); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        ready=1
+        break
+    fi
+    sleep 0.1
 done
+if ((!ready)); then
+    echo "x11-session: openbox did not start within 30 s" >&2
+    exit 1
+fi
 export QT_QPA_PLATFORM=xcb
 "$@"

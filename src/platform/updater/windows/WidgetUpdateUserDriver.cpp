@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -81,11 +82,21 @@ private:
     bool m_answered = false;
 };
 
+constexpr int alertWidthInCharacters = 50;
+
 QMessageBox *alert(QMessageBox::Icon icon, const QString &headline, const QString &informative)
 {
     auto *box = new QMessageBox(icon, texts::windowTitle.toString(), headline, QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(informative);
+    // A message box is only as wide as its longest word needs, which squeezes a short alert
+    // into a narrow column under a cut-off title. A spacer in its own row gives it the width
+    // of an ordinary dialog; the texts wrap within it.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        const int width = box->fontMetrics().averageCharWidth() * alertWidthInCharacters;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     return box;
 }
 
