@@ -1,6 +1,6 @@
 #include "model/ClipboardImageAnalysis.h"
 
-#include "model/RawValueNames.h"
+#include "model/EnumTable.h"
 #include "model/Snippets.h"
 #include "platform/imageanalysis/TesseractImageAnalysisEngine.h"
 
@@ -15,9 +15,9 @@ namespace pellora {
 
 namespace {
 
-constexpr RawValueName<OCRRecognitionMode> modeNames[] = {
-    {OCRRecognitionMode::fast, u"fast"},
-    {OCRRecognitionMode::accurate, u"accurate"},
+constexpr RawValueRow<OCRRecognitionMode> modeNames[] = {
+    {OCRRecognitionMode::fast, "fast"},
+    {OCRRecognitionMode::accurate, "accurate"},
 };
 
 constexpr int defaultConcurrentAnalyses = 2;
@@ -39,22 +39,22 @@ QStringList distinctInOrder(const QStringList &texts)
 
 QString rawValue(OCRRecognitionMode mode)
 {
-    return rawValueIn<OCRRecognitionMode>(modeNames, mode);
+    return rawValueOf(modeNames, mode);
 }
 
 std::optional<OCRRecognitionMode> ocrRecognitionModeFromRawValue(QStringView raw)
 {
-    return caseWithRawValue<OCRRecognitionMode>(modeNames, raw);
+    return valueWithRawValue(modeNames, raw);
 }
 
 json::Value toJson(OCRRecognitionMode mode)
 {
-    return json::stringValue(rawValue(mode));
+    return rawValueJson(modeNames, mode);
 }
 
 OCRRecognitionMode ocrRecognitionModeFromJson(const json::Value &value)
 {
-    return caseFromJson<OCRRecognitionMode>(modeNames, value, u"recognition mode"_qs);
+    return valueFromJson(modeNames, value, u"recognition mode"_qs);
 }
 
 TextRecognitionRequest textRecognitionRequest(OCRRecognitionMode mode)

@@ -5,9 +5,10 @@
 #include "model/ClipboardUrl.h"
 #include "model/ContentFingerprint.h"
 #include "model/ContentText.h"
-#include "model/ImageDecoding.h"
+#include "model/EnumTable.h"
 #include "model/SearchNormalization.h"
 #include "platform/filesystem/PosixFileSystem.h"
+#include "platform/image/ImageDecoding.h"
 #include "platform/pasteboard/PasteboardType.h"
 #include "platform/text/Text.h"
 
@@ -17,9 +18,10 @@ namespace pellora {
 
 namespace {
 
-const std::array<QString, 5> kindRawValues = {
-    QStringLiteral("Text"),      QStringLiteral("Image"),   QStringLiteral("File"),
-    QStringLiteral("Rich Text"), QStringLiteral("Content"),
+constexpr RawValueRow<ClipboardItem::Kind> kindNames[] = {
+    {ClipboardItem::Kind::text, "Text"},       {ClipboardItem::Kind::image, "Image"},
+    {ClipboardItem::Kind::file, "File"},       {ClipboardItem::Kind::richText, "Rich Text"},
+    {ClipboardItem::Kind::content, "Content"},
 };
 
 std::optional<QByteArray> loadedBytes(const ClipboardRepresentation &representation)
@@ -100,16 +102,12 @@ const FileSystem &localFileSystem()
 
 QString ClipboardItem::kindRawValue(Kind kind)
 {
-    return kindRawValues[static_cast<std::size_t>(kind)];
+    return rawValueOf(kindNames, kind);
 }
 
 std::optional<ClipboardItem::Kind> ClipboardItem::kindFromRawValue(QStringView rawValue)
 {
-    for (Kind kind : allKinds) {
-        if (kindRawValue(kind) == rawValue)
-            return kind;
-    }
-    return std::nullopt;
+    return valueWithRawValue(kindNames, rawValue);
 }
 
 const QSet<QString> &ClipboardItem::searchableTextTypes()

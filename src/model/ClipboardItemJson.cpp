@@ -14,26 +14,6 @@ json::Value stringArrayValue(const QStringList &texts)
     return array;
 }
 
-QStringList stringsFromArray(const json::Value *array, std::string_view key)
-{
-    QStringList texts;
-    if (!array)
-        return texts;
-    texts.reserve(static_cast<qsizetype>(array->size()));
-    for (const json::Value &element : *array)
-        texts.append(json::stringFromValue(element, key));
-    return texts;
-}
-
-template <typename Element> QList<Element> elementsFromArray(const json::Value &array)
-{
-    QList<Element> elements;
-    elements.reserve(static_cast<qsizetype>(array.size()));
-    for (const json::Value &element : array)
-        elements.append(Element::fromJson(element));
-    return elements;
-}
-
 void setIfPresent(json::Value &object, const char *key, const std::optional<QString> &text)
 {
     if (text)
@@ -101,7 +81,7 @@ ClipboardItem ClipboardItem::fromJson(const json::Value &value)
     fields.editedText = reader.optionalString("editedText");
     fields.recognizedText = reader.optionalString("recognizedText");
     fields.recognizedQRPayloads =
-        stringsFromArray(reader.optionalArray("recognizedQRPayloads"), "recognizedQRPayloads");
+        reader.optionalStringList("recognizedQRPayloads").value_or(QStringList());
     fields.imageAnalysisCompleted =
         reader.optionalBoolean("imageAnalysisCompleted").value_or(false);
     if (const json::Value *snippet = reader.optionalValue("snippet"))
@@ -111,12 +91,12 @@ ClipboardItem ClipboardItem::fromJson(const json::Value &value)
         reader.optionalString("sourceApplicationBundleIdentifier");
     fields.sourceApplicationIconReference = reader.optionalString("sourceApplicationIconReference");
     fields.isPinned = reader.optionalBoolean("isPinned").value_or(false);
-    if (const json::Value *items = reader.optionalArray("items")) {
-        fields.items = elementsFromArray<ClipboardPayloadItem>(*items);
+    if (auto items = reader.optionalList("items", &ClipboardPayloadItem::fromJson)) {
+        fields.items = std::move(*items);
     } else {
         // The older layout: one flat list of representations, one pasteboard item.
         fields.items = {ClipboardPayloadItem(
-            elementsFromArray<ClipboardRepresentation>(reader.array("representations")))};
+            reader.list("representations", &ClipboardRepresentation::fromJson))};
     }
     fields.searchIndex = reader.optionalString("searchIndex");
     return ClipboardItem(std::move(fields));

@@ -22,12 +22,7 @@ json::Value ClipboardPayloadItem::toJson() const
 ClipboardPayloadItem ClipboardPayloadItem::fromJson(const json::Value &value)
 {
     const json::JsonObjectReader reader(value);
-    const json::Value &array = reader.array("representations");
-    QList<ClipboardRepresentation> representations;
-    representations.reserve(static_cast<qsizetype>(array.size()));
-    for (const json::Value &element : array)
-        representations.append(ClipboardRepresentation::fromJson(element));
-    return ClipboardPayloadItem(std::move(representations));
+    return ClipboardPayloadItem(reader.list("representations", &ClipboardRepresentation::fromJson));
 }
 
 std::size_t qHash(const ClipboardPayloadItem &item, std::size_t seed) noexcept

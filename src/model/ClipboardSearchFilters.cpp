@@ -8,18 +8,13 @@ namespace pellora {
 
 namespace {
 
-template <typename Enum> struct RawName {
-    Enum value;
-    const char *rawValue;
-};
-
-constexpr RawName<ClipboardAgeFilter> ageNames[] = {
+constexpr RawValueRow<ClipboardAgeFilter> ageNames[] = {
     {ClipboardAgeFilter::any, "any"},         {ClipboardAgeFilter::oneDay, "oneDay"},
     {ClipboardAgeFilter::oneWeek, "oneWeek"}, {ClipboardAgeFilter::oneMonth, "oneMonth"},
     {ClipboardAgeFilter::oneYear, "oneYear"},
 };
 
-constexpr RawName<ClipboardPinnedFilter> pinnedNames[] = {
+constexpr RawValueRow<ClipboardPinnedFilter> pinnedNames[] = {
     {ClipboardPinnedFilter::any, "any"},
     {ClipboardPinnedFilter::pinned, "pinned"},
     {ClipboardPinnedFilter::unpinned, "unpinned"},

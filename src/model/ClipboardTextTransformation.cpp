@@ -1,7 +1,7 @@
 #include "model/ClipboardTextTransformation.h"
 
 #include "model/BoundedRegularExpression.h"
-#include "model/RawValueNames.h"
+#include "model/EnumTable.h"
 #include "model/UrlComponentsText.h"
 #include "platform/text/Text.h"
 
@@ -12,16 +12,16 @@ namespace pellora {
 
 namespace {
 
-constexpr RawValueName<ClipboardTextTransformation> transformationNames[] = {
-    {ClipboardTextTransformation::plainText, u"plainText"},
-    {ClipboardTextTransformation::trimWhitespace, u"trimWhitespace"},
-    {ClipboardTextTransformation::uppercase, u"uppercase"},
-    {ClipboardTextTransformation::lowercase, u"lowercase"},
-    {ClipboardTextTransformation::normalizeWhitespace, u"normalizeWhitespace"},
-    {ClipboardTextTransformation::formatJSON, u"formatJSON"},
-    {ClipboardTextTransformation::minifyJSON, u"minifyJSON"},
-    {ClipboardTextTransformation::htmlToMarkdown, u"htmlToMarkdown"},
-    {ClipboardTextTransformation::removeTrackingParameters, u"removeTrackingParameters"},
+constexpr RawValueRow<ClipboardTextTransformation> transformationNames[] = {
+    {ClipboardTextTransformation::plainText, "plainText"},
+    {ClipboardTextTransformation::trimWhitespace, "trimWhitespace"},
+    {ClipboardTextTransformation::uppercase, "uppercase"},
+    {ClipboardTextTransformation::lowercase, "lowercase"},
+    {ClipboardTextTransformation::normalizeWhitespace, "normalizeWhitespace"},
+    {ClipboardTextTransformation::formatJSON, "formatJSON"},
+    {ClipboardTextTransformation::minifyJSON, "minifyJSON"},
+    {ClipboardTextTransformation::htmlToMarkdown, "htmlToMarkdown"},
+    {ClipboardTextTransformation::removeTrackingParameters, "removeTrackingParameters"},
 };
 
 bool hasUnpairedSurrogate(QStringView text)
@@ -99,12 +99,12 @@ bool isTrackingParameter(QStringView item)
 
 QString rawValue(ClipboardTextTransformation transformation)
 {
-    return rawValueIn<ClipboardTextTransformation>(transformationNames, transformation);
+    return rawValueOf(transformationNames, transformation);
 }
 
 std::optional<ClipboardTextTransformation> clipboardTextTransformationFromRawValue(QStringView raw)
 {
-    return caseWithRawValue<ClipboardTextTransformation>(transformationNames, raw);
+    return valueWithRawValue(transformationNames, raw);
 }
 
 QString TransformationError::errorDescription() const

@@ -3,8 +3,8 @@
 #include "model/ClipboardDataError.h"
 #include "model/ClipboardUrl.h"
 #include "model/ContentText.h"
-#include "model/ImageDecoding.h"
 #include "platform/crypto/Crypto.h"
+#include "platform/image/ImageDecoding.h"
 #include "platform/pasteboard/PasteboardType.h"
 #include "platform/text/Text.h"
 

@@ -89,13 +89,7 @@ json::Value ExcludedApplication::listToJson(const QList<ExcludedApplication> &ap
 
 QList<ExcludedApplication> ExcludedApplication::listFromJson(const json::Value &value)
 {
-    if (!value.is_array())
-        throw json::JsonDecodingError::typeMismatch(QString(), QStringLiteral("array"));
-    QList<ExcludedApplication> applications;
-    applications.reserve(qsizetype(value.size()));
-    for (const json::Value &element : value)
-        applications.append(fromJson(element));
-    return applications;
+    return json::listFromValue(value, &ExcludedApplication::fromJson);
 }
 
 std::size_t qHash(const ExcludedApplication &application, std::size_t seed) noexcept

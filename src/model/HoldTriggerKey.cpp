@@ -70,16 +70,12 @@ bool isHoldTriggerKeyHeld(HoldTriggerKey key, quint64 modifierFlags,
 
 json::Value toJson(HoldTriggerKey key)
 {
-    return json::stringValue(rawValue(key));
+    return rawValueJson(traitsTable, key);
 }
 
 HoldTriggerKey holdTriggerKeyFromJson(const json::Value &value)
 {
-    const QString raw = json::stringFromValue(value);
-    if (const std::optional<HoldTriggerKey> key = holdTriggerKeyFromRawValue(raw))
-        return *key;
-    throw json::JsonDecodingError::dataCorrupted(QString(),
-                                                 QStringLiteral("not a hold trigger key: ") + raw);
+    return valueFromJson(traitsTable, value, u"hold trigger key"_qs);
 }
 
 } // namespace pellora

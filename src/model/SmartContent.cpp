@@ -1,7 +1,7 @@
 #include "model/SmartContent.h"
 
 #include "model/BoundedRegularExpression.h"
-#include "model/RawValueNames.h"
+#include "model/EnumTable.h"
 #include "model/SmartContentLinks.h"
 #include "platform/json/Json.h"
 #include "platform/text/Text.h"
@@ -18,10 +18,10 @@ namespace pellora {
 
 namespace {
 
-constexpr RawValueName<SmartContentKind> kindNames[] = {
-    {SmartContentKind::url, u"URL"},     {SmartContentKind::email, u"Email"},
-    {SmartContentKind::phone, u"Phone"}, {SmartContentKind::color, u"Color"},
-    {SmartContentKind::json, u"JSON"},   {SmartContentKind::qrCode, u"QR Code"},
+constexpr RawValueRow<SmartContentKind> kindNames[] = {
+    {SmartContentKind::url, "URL"},     {SmartContentKind::email, "Email"},
+    {SmartContentKind::phone, "Phone"}, {SmartContentKind::color, "Color"},
+    {SmartContentKind::json, "JSON"},   {SmartContentKind::qrCode, "QR Code"},
 };
 
 constexpr char16_t emailPattern[] = u"(?i)\\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,}\\b";
@@ -173,22 +173,22 @@ bool isJson(const QString &text)
 
 QString rawValue(SmartContentKind kind)
 {
-    return rawValueIn<SmartContentKind>(kindNames, kind);
+    return rawValueOf(kindNames, kind);
 }
 
 std::optional<SmartContentKind> smartContentKindFromRawValue(QStringView raw)
 {
-    return caseWithRawValue<SmartContentKind>(kindNames, raw);
+    return valueWithRawValue(kindNames, raw);
 }
 
 json::Value toJson(SmartContentKind kind)
 {
-    return json::stringValue(rawValue(kind));
+    return rawValueJson(kindNames, kind);
 }
 
 SmartContentKind smartContentKindFromJson(const json::Value &value)
 {
-    return caseFromJson<SmartContentKind>(kindNames, value, u"smart content kind"_qs);
+    return valueFromJson(kindNames, value, u"smart content kind"_qs);
 }
 
 QString SmartContentMatch::id() const

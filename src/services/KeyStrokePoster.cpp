@@ -66,10 +66,10 @@ std::vector<KeyStrokePoster::Step> KeyStrokePoster::pasteSteps()
     return {WaitForModifierRelease{},
             ReleaseHeldModifiers{},
             OpenEventSource{},
-            RequireKey{VirtualKey::v},
-            PostKey{VirtualKey::v, EventFlag::command, true},
+            RequireKey{VirtualKeyCode::v},
+            PostKey{VirtualKeyCode::v, EventFlag::command, true},
             Pause{pasteKeyHold},
-            PostKey{VirtualKey::v, EventFlag::command, false}};
+            PostKey{VirtualKeyCode::v, EventFlag::command, false}};
 }
 
 std::vector<KeyStrokePoster::Step> KeyStrokePoster::snippetSteps(int deleteCount,
@@ -77,11 +77,11 @@ std::vector<KeyStrokePoster::Step> KeyStrokePoster::snippetSteps(int deleteCount
 {
     std::vector<Step> steps{WaitForModifierRelease{}, ReleaseHeldModifiers{}, OpenEventSource{}};
     for (int i = 0; i < deleteCount; ++i)
-        appendKeyStroke(steps, VirtualKey::deleteBackward, 0);
-    appendKeyStroke(steps, VirtualKey::v, EventFlag::command);
+        appendKeyStroke(steps, VirtualKeyCode::deleteKey, 0);
+    appendKeyStroke(steps, VirtualKeyCode::v, EventFlag::command);
     steps.push_back(Pause{pasteToCaretPause});
     for (int i = 0; i < leftArrowCount; ++i)
-        appendKeyStroke(steps, VirtualKey::leftArrow, 0);
+        appendKeyStroke(steps, VirtualKeyCode::leftArrow, 0);
     return steps;
 }
 

@@ -44,14 +44,7 @@ QSet<QUuid> storedIDs(const StoredManifest &manifest)
 QList<ClipboardItem> decodeLegacyItems(const QByteArray &data)
 {
     try {
-        const json::Value array = json::parseJson(data);
-        if (!array.is_array())
-            throw json::JsonDecodingError::typeMismatch({}, QStringLiteral("array"));
-        QList<ClipboardItem> items;
-        items.reserve(static_cast<qsizetype>(array.size()));
-        for (const json::Value &element : array)
-            items.append(ClipboardItem::fromJson(element));
-        return items;
+        return json::listFromValue(json::parseJson(data), &ClipboardItem::fromJson);
     } catch (const std::exception &error) {
         throw HistoryStoreError::migrationFailed(historyStoreTexts().legacyDataUndecodable +
                                                  describeError(error));

@@ -41,7 +41,7 @@ std::optional<double> maximumAge(HistoryRetentionPeriod period)
 
 json::Value toJson(HistoryRetentionPeriod period)
 {
-    return json::stringValue(rawValue(period));
+    return rawValueJson(retentionPeriodRows, period);
 }
 
 HistoryRetentionPeriod historyRetentionPeriodFromJson(const json::Value &value)

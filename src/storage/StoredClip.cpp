@@ -29,15 +29,6 @@ void writeMember(json::JsonStreamWriter &writer, const char *key, const std::opt
         writeMember(writer, key, *value);
 }
 
-template <typename Element> QList<Element> elementsFromArray(const json::Value &array)
-{
-    QList<Element> elements;
-    elements.reserve(static_cast<qsizetype>(array.size()));
-    for (const json::Value &element : array)
-        elements.append(Element::fromJson(element));
-    return elements;
-}
-
 template <typename T>
 const std::optional<T> &presentOr(const std::optional<T> &preferred,
                                   const std::optional<T> &fallback)
@@ -87,7 +78,7 @@ StoredPayloadItem StoredPayloadItem::fromJson(const json::Value &value)
 {
     const json::JsonObjectReader reader(value);
     StoredPayloadItem item;
-    item.representations = elementsFromArray<StoredRepresentation>(reader.array("representations"));
+    item.representations = reader.list("representations", &StoredRepresentation::fromJson);
     return item;
 }
 
@@ -113,22 +104,13 @@ StoredClip StoredClip::storedForm(const ClipboardItem &item, QList<StoredPayload
     clip.lastCopiedAt = item.lastCopiedAt();
     clip.lastUsedAt = item.lastUsedAt();
     clip.kind = item.kind();
-    clip.title = item.title();
     clip.subtitle = item.subtitle();
-    clip.note = item.note();
-    clip.editedText = item.editedText();
-    clip.recognizedText = item.recognizedText();
-    clip.recognizedQRPayloads = item.recognizedQRPayloads();
-    clip.imageAnalysisCompleted = item.imageAnalysisCompleted();
-    clip.snippet = item.snippet();
     clip.sourceApplicationName = item.sourceApplicationName();
     clip.sourceApplicationBundleIdentifier = item.sourceApplicationBundleIdentifier();
     clip.sourceApplicationIconReference = item.sourceApplicationIconReference();
-    clip.isPinned = item.isPinned();
-    clip.searchIndex = item.searchIndex();
-    clip.contentFingerprint = item.duplicateFingerprint();
     clip.items = std::move(items);
-    return clip;
+    // The rest (title, note, analysis, pin, search text, fingerprint) as an update sets it.
+    return clip.updatingMetadata(item);
 }
 
 std::int64_t StoredClip::totalByteCount() const
@@ -300,7 +282,7 @@ StoredClip StoredClip::fromJson(const json::Value &value)
     clip.isPinned = reader.optionalBoolean("isPinned");
     clip.searchIndex = reader.optionalString("searchIndex");
     clip.contentFingerprint = reader.string("contentFingerprint");
-    clip.items = elementsFromArray<StoredPayloadItem>(reader.array("items"));
+    clip.items = reader.list("items", &StoredPayloadItem::fromJson);
     return clip;
 }
 

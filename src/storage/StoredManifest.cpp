@@ -26,10 +26,7 @@ StoredManifest StoredManifest::fromJson(const json::Value &value)
     const json::JsonObjectReader reader(value);
     StoredManifest manifest;
     manifest.version = reader.int64("version");
-    const json::Value &clips = reader.array("clips");
-    manifest.clips.reserve(static_cast<qsizetype>(clips.size()));
-    for (const json::Value &clip : clips)
-        manifest.clips.append(StoredClip::fromJson(clip));
+    manifest.clips = reader.list("clips", &StoredClip::fromJson);
     return manifest;
 }
 

@@ -3,6 +3,7 @@
 // Small builders for the item-model tests: representations, payload items and items.
 
 #include "model/ClipboardItem.h"
+#include "platform/image/ImageFixtures.h"
 #include "platform/pasteboard/PasteboardType.h"
 
 #include <QBuffer>
@@ -84,25 +85,8 @@ inline ClipboardItem::Fields allFieldsSet()
     };
 }
 
-// A small opaque picture.
-inline QImage samplePicture()
-{
-    QImage image(4, 3, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(40 * x, 60 * y, 200));
-    }
-    return image;
-}
-
-inline QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+using imagefixtures::encoded;
+using imagefixtures::samplePicture;
 
 } // namespace pellora::itemfixtures
 

@@ -66,7 +66,7 @@ TEST_F(KeyStrokePosterTest, PastePostsCommandVWithExactlyTheCommandFlagAndHoldsI
     EXPECT_TRUE(results.empty()) << "the key-up waits on the scheduler";
     clock.advance(1);
     expectTimes(keyboard.actions(),
-                {down(0, VirtualKey::v, command), up(0.012, VirtualKey::v, command)});
+                {down(0, VirtualKeyCode::v, command), up(0.012, VirtualKeyCode::v, command)});
     EXPECT_EQ(results, std::vector<bool>{true});
     EXPECT_FALSE(poster.isPosting());
 }
@@ -79,11 +79,11 @@ TEST_F(KeyStrokePosterTest, SnippetReplacementPostsDeletesPasteAndLeftArrowsWith
     std::vector<Action> expected;
     double at = 0;
     for (int i = 0; i < 5; ++i)
-        appendStroke(expected, at, VirtualKey::deleteBackward, plainStroke);
-    appendStroke(expected, at, VirtualKey::v, commandStroke);
+        appendStroke(expected, at, VirtualKeyCode::deleteKey, plainStroke);
+    appendStroke(expected, at, VirtualKeyCode::v, commandStroke);
     at += 0.012;
     for (int i = 0; i < 3; ++i)
-        appendStroke(expected, at, VirtualKey::leftArrow, plainStroke);
+        appendStroke(expected, at, VirtualKeyCode::leftArrow, plainStroke);
     expectTimes(keyboard.actions(), expected);
     EXPECT_NEAR(at, 0.084, 1e-9);
     EXPECT_EQ(results, std::vector<bool>{true});
@@ -93,10 +93,10 @@ TEST_F(KeyStrokePosterTest, OneDeleteAndNoLeftArrowPostsOneDeleteAndThePasteOnly
 {
     poster.postSnippetReplacement(1, 0, recordResult());
     clock.advance(1);
-    expectTimes(keyboard.actions(), {down(0, VirtualKey::deleteBackward, plainStroke),
-                                     up(0.004, VirtualKey::deleteBackward, plainStroke),
-                                     down(0.008, VirtualKey::v, commandStroke),
-                                     up(0.012, VirtualKey::v, commandStroke)});
+    expectTimes(keyboard.actions(), {down(0, VirtualKeyCode::deleteKey, plainStroke),
+                                     up(0.004, VirtualKeyCode::deleteKey, plainStroke),
+                                     down(0.008, VirtualKeyCode::v, commandStroke),
+                                     up(0.012, VirtualKeyCode::v, commandStroke)});
     EXPECT_EQ(results, std::vector<bool>{true});
 }
 
@@ -107,7 +107,7 @@ TEST_F(KeyStrokePosterTest, HeldOptionDelaysTheStrokesIn10MsStepsUntilReleased)
     clock.advance(1);
     // Reads at 0, 10 and 20 ms see Option; the read at 30 ms does not.
     expectTimes(keyboard.actions(),
-                {down(0.030, VirtualKey::v, command), up(0.042, VirtualKey::v, command)});
+                {down(0.030, VirtualKeyCode::v, command), up(0.042, VirtualKeyCode::v, command)});
     EXPECT_EQ(results, std::vector<bool>{true});
 }
 
@@ -117,7 +117,7 @@ TEST_F(KeyStrokePosterTest, HeldCommandDoesNotDelayThePaste)
     poster.postPasteKeystroke(recordResult());
     clock.advance(1);
     expectTimes(keyboard.actions(),
-                {down(0, VirtualKey::v, command), up(0.012, VirtualKey::v, command)});
+                {down(0, VirtualKeyCode::v, command), up(0.012, VirtualKeyCode::v, command)});
     EXPECT_EQ(keyboard.modifierReads(), 2) << "one read for the wait, one before posting";
 }
 
@@ -140,9 +140,10 @@ TEST_F(KeyStrokePosterTest, WaitGivesUpAfter40PollsThenReleasesTheStillHeldModif
         // find what is still held.
         EXPECT_EQ(keyboard.modifierReads(), 41);
         const EventFlags released = held & KeyStrokePoster::waitedModifiers;
-        const std::vector<Action> expected{{Kind::releaseModifiers, begin + 0.4, 0, released},
-                                           {Kind::keyDown, begin + 0.4, VirtualKey::v, command},
-                                           {Kind::keyUp, begin + 0.412, VirtualKey::v, command}};
+        const std::vector<Action> expected{
+            {Kind::releaseModifiers, begin + 0.4, 0, released},
+            {Kind::keyDown, begin + 0.4, VirtualKeyCode::v, command},
+            {Kind::keyUp, begin + 0.412, VirtualKeyCode::v, command}};
         expectTimes(keyboard.actions(), expected);
         EXPECT_EQ(posted, true);
     }
@@ -170,15 +171,15 @@ TEST_F(KeyStrokePosterTest, MissingEventSourceOrKeyFailsBeforeThatStroke)
 
     // Strokes already posted stay posted; the remaining ones are not posted.
     keyboard.setEventSourceAvailable(true);
-    keyboard.setKeyAvailable(VirtualKey::leftArrow, false);
+    keyboard.setKeyAvailable(VirtualKeyCode::leftArrow, false);
     poster.postSnippetReplacement(1, 2, recordResult());
     clock.advance(1);
     ASSERT_EQ(keyboard.actions().size(), 4u);
-    EXPECT_EQ(keyboard.actions().back().key, VirtualKey::v);
+    EXPECT_EQ(keyboard.actions().back().key, VirtualKeyCode::v);
     EXPECT_EQ(keyboard.actions().back().kind, Kind::keyUp);
     EXPECT_EQ(results.back(), false);
 
-    keyboard.setKeyAvailable(VirtualKey::v, false);
+    keyboard.setKeyAvailable(VirtualKeyCode::v, false);
     poster.postPasteKeystroke(recordResult());
     clock.advance(1);
     EXPECT_EQ(keyboard.actions().size(), 4u);
@@ -193,8 +194,8 @@ TEST_F(KeyStrokePosterTest, ASecondSequenceWaitsForTheFirstToEnd)
     const std::vector<Action> events = keyboard.keyEvents();
     ASSERT_EQ(events.size(), 8u);
     // The snippet's Left Arrow stroke ends with its pause at 36 ms; the paste follows.
-    EXPECT_EQ(events[5].key, VirtualKey::leftArrow);
-    EXPECT_EQ(events[6].key, VirtualKey::v);
+    EXPECT_EQ(events[5].key, VirtualKeyCode::leftArrow);
+    EXPECT_EQ(events[6].key, VirtualKeyCode::v);
     EXPECT_NEAR(events[6].time, start + 0.036, 1e-9);
     EXPECT_NEAR(events[7].time, start + 0.048, 1e-9);
     EXPECT_EQ(results, (std::vector<bool>{true, true}));
@@ -212,7 +213,7 @@ TEST_F(KeyStrokePosterTest, CancelEndsThePausesAndPostsTheRemainingStrokesAtOnce
     for (std::size_t i = 2; i < actions.size(); ++i)
         EXPECT_EQ(actions[i].time, start + 0.005) << i;
     EXPECT_EQ(actions.back(),
-              (Action{Kind::keyUp, start + 0.005, VirtualKey::leftArrow, plainStroke}));
+              (Action{Kind::keyUp, start + 0.005, VirtualKeyCode::leftArrow, plainStroke}));
     EXPECT_EQ(clock.pendingTaskCount(), 0u);
 
     // Later sequences have their pauses again.
@@ -242,8 +243,8 @@ TEST_F(KeyStrokePosterTest, DestroyingThePosterLetsGoOfAKeyThatIsDownAndPostsNot
     local.reset();
     clock.advance(1);
     EXPECT_EQ(keyboard.actions(),
-              (std::vector<Action>{down(0, VirtualKey::deleteBackward, plainStroke),
-                                   up(0.001, VirtualKey::deleteBackward, plainStroke)}));
+              (std::vector<Action>{down(0, VirtualKeyCode::deleteKey, plainStroke),
+                                   up(0.001, VirtualKeyCode::deleteKey, plainStroke)}));
     EXPECT_TRUE(results.empty());
 }
 

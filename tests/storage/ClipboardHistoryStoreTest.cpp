@@ -9,22 +9,13 @@
 namespace pellora {
 namespace {
 
-using storagetest::largeLimit;
-using storagetest::StoreTest;
-using storagetest::textItem;
-using storagetest::titles;
-using storagetest::unlimited;
-
-using storagetest::texts;
+using namespace storagetest;
 
 class HistoryStore : public StoreTest {
 protected:
     std::unique_ptr<ClipboardHistoryStore> store = openStore();
 
-    // The folders under "Blobs".
-    QStringList blobFolders() const { return entries(QStringLiteral("Blobs")); }
     QByteArray manifestBytes() const { return readFile(QStringLiteral("History.json")); }
-    int writes() const { return fileSystem.callCount(FileSystemStep::writeFileAtomically); }
 };
 
 TEST_F(HistoryStore, RecordStoresNewClipsInFrontWithTheirFiles)

@@ -9,13 +9,7 @@
 namespace pellora {
 namespace {
 
-using storagetest::largeLimit;
-using storagetest::StoreTest;
-using storagetest::textItem;
-using storagetest::titles;
-using storagetest::unlimited;
-
-using storagetest::texts;
+using namespace storagetest;
 
 const QTimeZone berlin(QByteArrayLiteral("Europe/Berlin"));
 
@@ -93,7 +87,6 @@ protected:
             store->setPinned(id, true);
         return id;
     }
-    int writes() const { return fileSystem.callCount(FileSystemStep::writeFileAtomically); }
 };
 
 TEST_F(ClearClips, TimeRangesRemoveUnpinnedClipsCopiedAtOrAfterTheCutoff)

@@ -11,20 +11,13 @@
 namespace pellora {
 namespace {
 
-using storagetest::largeLimit;
-using storagetest::StoreTest;
-using storagetest::textItem;
-using storagetest::titles;
+using namespace storagetest;
 
 using ImportResult = ClipboardHistoryStore::ImportResult;
-
-using storagetest::texts;
 
 class ImportClips : public StoreTest {
 protected:
     std::unique_ptr<ClipboardHistoryStore> store = openStore();
-    int writes() const { return fileSystem.callCount(FileSystemStep::writeFileAtomically); }
-    QStringList blobFolders() const { return entries(QStringLiteral("Blobs")); }
 };
 
 TEST_F(ImportClips, NewItemsGoInFrontInTheBackupsOrder)

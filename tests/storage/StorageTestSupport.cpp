@@ -121,6 +121,16 @@ QStringList StoreTest::recoveryFolders() const
     return entries(QStringLiteral("Recovery"));
 }
 
+QStringList StoreTest::blobFolders() const
+{
+    return entries(QStringLiteral("Blobs"));
+}
+
+int StoreTest::writes() const
+{
+    return fileSystem.callCount(FileSystemStep::writeFileAtomically);
+}
+
 QByteArray fixture(const QString &relative)
 {
     QFile file(QStringLiteral(PELLORA_FIXTURES_DIR "/storage/") + relative);

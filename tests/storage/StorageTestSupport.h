@@ -57,6 +57,10 @@ protected:
     unsigned permissions(const QString &relative) const;
     // The sub-folders of "Recovery".
     QStringList recoveryFolders() const;
+    // The folders under "Blobs".
+    QStringList blobFolders() const;
+    // How many files have been written atomically so far.
+    int writes() const;
     // Copies tests/fixtures/storage/<fixture> to the root as relative.
     void installFixture(const QString &fixtureName, const QString &relative);
 

@@ -2,12 +2,11 @@
 
 #include "platform/imageanalysis/TesseractImageAnalysisEngine.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 #include <QPolygonF>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <ZXing/ReadBarcode.h>
@@ -109,23 +108,19 @@ bool callCancellationCheck(void *isCancelled, int)
 
 QImage decodeImageForAnalysis(const QByteArray &encodedImage, qint64 maximumPixelCount)
 {
-    QBuffer buffer;
-    buffer.setData(encodedImage);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true); // photos stored sideways read upright
-    const auto refuseWhenTooLarge = [&](QSize size) {
-        if (size.isValid() && qint64(size.width()) * size.height() > maximumPixelCount)
-            throw ImageAnalysisError::imageTooLarge(size.width(), size.height());
-    };
-    if (!reader.canRead())
-        throw ImageAnalysisError::undecodableImage();
-    refuseWhenTooLarge(reader.size());
-    const QImage image = reader.read();
-    if (image.isNull())
-        throw ImageAnalysisError::undecodableImage();
-    refuseWhenTooLarge(image.size());
-    return image;
+    // Photos stored sideways read upright.
+    DecodedImage decoded = decodeBoundedImage(
+        encodedImage, {.maximumPixels = maximumPixelCount, .appliesOrientation = true});
+    switch (decoded.failure) {
+    case DecodedImage::Failure::none:
+        return std::move(decoded.image);
+    case DecodedImage::Failure::tooLarge:
+        throw ImageAnalysisError::imageTooLarge(decoded.refusedSize.width(),
+                                                decoded.refusedSize.height());
+    case DecodedImage::Failure::undecodable:
+        break;
+    }
+    throw ImageAnalysisError::undecodableImage();
 }
 
 class TesseractImageAnalysisEngine::Recognizer {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/image/ImageDecoding.h"
 #include "platform/imageanalysis/ImageAnalysisEngine.h"
 
 #include <QImage>
@@ -7,9 +8,6 @@
 #include <memory>
 
 namespace pellora {
-
-// The most pixels an image may have to be analysed: 40 megapixels (a 7,700 × 5,200 photo).
-inline constexpr qint64 defaultMaximumAnalyzedPixelCount = 40'000'000;
 
 // Decodes the first frame of an encoded image, refusing anything over maximumPixelCount
 // before a pixel is decoded. Throws ImageAnalysisError (undecodableImage, imageTooLarge).
@@ -23,8 +21,8 @@ QImage decodeImageForAnalysis(const QByteArray &encodedImage, qint64 maximumPixe
 class TesseractImageAnalysisEngine : public ImageAnalysisEngine {
 public:
     // dataPath: the folder of the language data; empty for Tesseract's own default.
-    explicit TesseractImageAnalysisEngine(
-        qint64 maximumPixelCount = defaultMaximumAnalyzedPixelCount, QString dataPath = {});
+    explicit TesseractImageAnalysisEngine(qint64 maximumPixelCount = maximumDecodedPixelCount,
+                                          QString dataPath = {});
     ~TesseractImageAnalysisEngine() override;
 
     ImageAnalysisResults perform(const QByteArray &encodedImage,

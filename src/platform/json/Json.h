@@ -13,6 +13,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -267,6 +268,23 @@ bool boolFromValue(const Value &value, std::string_view key = {});
 // An array of strings, in order.
 QStringList stringListFromValue(const Value &value, std::string_view key = {});
 
+// Throws JsonDecodingError::typeMismatch(key, "array") unless value is an array.
+void requireArray(const Value &value, std::string_view key = {});
+
+// An array of values decoded one by one with decode (a type's fromJson, say), in order.
+// Throws typeMismatch(key, "array") when value is not an array; what decode throws passes on.
+template <typename Decode>
+auto listFromValue(const Value &value, Decode &&decode, std::string_view key = {})
+    -> QList<std::remove_cvref_t<std::invoke_result_t<Decode &, const Value &>>>
+{
+    requireArray(value, key);
+    QList<std::remove_cvref_t<std::invoke_result_t<Decode &, const Value &>>> list;
+    list.reserve(qsizetype(value.size()));
+    for (const Value &element : value)
+        list.append(std::invoke(decode, element));
+    return list;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Decoding an object by key
 
@@ -325,6 +343,19 @@ public:
     std::optional<QStringList> optionalStringList(std::string_view key) const
     {
         return optionalAs<stringListFromValue>(key);
+    }
+    // An array of objects (or other values), each decoded with decode, as listFromValue.
+    template <typename Decode> auto list(std::string_view key, Decode &&decode) const
+    {
+        return listFromValue(required(key), std::forward<Decode>(decode), key);
+    }
+    template <typename Decode>
+    auto optionalList(std::string_view key, Decode &&decode) const
+        -> std::optional<decltype(listFromValue(std::declval<const Value &>(), decode, key))>
+    {
+        if (const Value *found = optionalValue(key))
+            return listFromValue(*found, std::forward<Decode>(decode), key);
+        return std::nullopt;
     }
     JsonObjectReader nestedObject(std::string_view key) const;
     std::optional<JsonObjectReader> optionalNestedObject(std::string_view key) const;

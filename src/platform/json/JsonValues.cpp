@@ -194,10 +194,15 @@ bool boolFromValue(const Value &value, std::string_view key)
     return value.get<bool>();
 }
 
-QStringList stringListFromValue(const Value &value, std::string_view key)
+void requireArray(const Value &value, std::string_view key)
 {
     if (!value.is_array())
         throw JsonDecodingError::typeMismatch(keyText(key), QStringLiteral("array"));
+}
+
+QStringList stringListFromValue(const Value &value, std::string_view key)
+{
+    requireArray(value, key);
     QStringList list;
     list.reserve(qsizetype(value.size()));
     for (const Value &element : value)
@@ -256,16 +261,15 @@ std::optional<JsonObjectReader> JsonObjectReader::optionalNestedObject(std::stri
 const Value &JsonObjectReader::array(std::string_view key) const
 {
     const Value &found = required(key);
-    if (!found.is_array())
-        throw JsonDecodingError::typeMismatch(keyText(key), QStringLiteral("array"));
+    requireArray(found, key);
     return found;
 }
 
 const Value *JsonObjectReader::optionalArray(std::string_view key) const
 {
     const Value *found = optionalValue(key);
-    if (found && !found->is_array())
-        throw JsonDecodingError::typeMismatch(keyText(key), QStringLiteral("array"));
+    if (found)
+        requireArray(*found, key);
     return found;
 }
 

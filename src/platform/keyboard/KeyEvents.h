@@ -9,12 +9,22 @@ namespace pellora {
 // (Command = Ctrl, Control = Super, Option = Alt, Shift = Shift).
 using EventFlags = quint64;
 
-// The keys that the paster posts.
-namespace VirtualKey {
+// Virtual key codes, whatever the keyboard layout: the keys that stored shortcuts name and
+// the keys that the paster posts.
+namespace VirtualKeyCode {
 inline constexpr quint32 v = 9;
-inline constexpr quint32 deleteBackward = 51;
+inline constexpr quint32 returnKey = 36;
+inline constexpr quint32 tab = 48;
+inline constexpr quint32 space = 49;
+inline constexpr quint32 deleteKey = 51; // delete backward
+inline constexpr quint32 rightCommand = 54;
+inline constexpr quint32 rightOption = 61;
+inline constexpr quint32 rightControl = 62;
 inline constexpr quint32 leftArrow = 123;
-} // namespace VirtualKey
+inline constexpr quint32 rightArrow = 124;
+inline constexpr quint32 downArrow = 125;
+inline constexpr quint32 upArrow = 126;
+} // namespace VirtualKeyCode
 
 namespace EventFlag {
 inline constexpr EventFlags nonCoalesced = 0x100;

@@ -18,11 +18,11 @@ namespace {
 std::optional<KeySym> keysymForVirtualKey(quint32 key)
 {
     switch (key) {
-    case VirtualKey::v:
+    case VirtualKeyCode::v:
         return XK_v;
-    case VirtualKey::deleteBackward:
+    case VirtualKeyCode::deleteKey:
         return XK_BackSpace;
-    case VirtualKey::leftArrow:
+    case VirtualKeyCode::leftArrow:
         return XK_Left;
     default:
         return std::nullopt;

@@ -177,7 +177,7 @@ TEST_F(TesseractImageAnalysisEngineTest, CancellationStopsRecognition)
 
 TEST_F(TesseractImageAnalysisEngineTest, MissingLanguageDataIsReported)
 {
-    TesseractImageAnalysisEngine broken(defaultMaximumAnalyzedPixelCount, u"/nonexistent"_qs);
+    TesseractImageAnalysisEngine broken(maximumDecodedPixelCount, u"/nonexistent"_qs);
     try {
         broken.perform(pngBytes(textImage({u"x"_qs}, 24)), fastText);
         ADD_FAILURE() << "no error";

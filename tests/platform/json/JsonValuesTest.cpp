@@ -153,6 +153,31 @@ TEST(JsonValuesTest, ObjectReaderReadsPresentValuesAndTreatsNullAsMissing)
     }
 }
 
+TEST(JsonValuesTest, ListsAreDecodedElementByElement)
+{
+    const Value object =
+        parseJson(R"({"points":[{"x":1},{"x":2}],"empty":[],"n":null,"o":{},"bad":[{"y":1}]})");
+    const JsonObjectReader reader(object);
+    const auto x = [](const Value &element) { return JsonObjectReader(element).int64("x"); };
+
+    EXPECT_EQ(reader.list("points", x), QList<std::int64_t>({1, 2}));
+    EXPECT_EQ(reader.list("empty", x), QList<std::int64_t>());
+    EXPECT_EQ(reader.optionalList("points", x), QList<std::int64_t>({1, 2}));
+    EXPECT_EQ(reader.optionalList("n", x), std::nullopt);
+    EXPECT_EQ(reader.optionalList("nowhere", x), std::nullopt);
+    EXPECT_EQ(listFromValue(parseJson("[{\"x\":3}]"), x), QList<std::int64_t>({3}));
+
+    EXPECT_EQ(decodingErrorOf([&] { reader.list("nowhere", x); }),
+              JsonDecodingError::keyNotFound(QStringLiteral("nowhere")));
+    EXPECT_EQ(decodingErrorOf([&] { reader.optionalList("o", x); }),
+              JsonDecodingError::typeMismatch(QStringLiteral("o"), QStringLiteral("array")));
+    EXPECT_EQ(decodingErrorOf([&] { listFromValue(object, x); }),
+              JsonDecodingError::typeMismatch(QString(), QStringLiteral("array")));
+    // An element's own error passes on unchanged.
+    EXPECT_EQ(decodingErrorOf([&] { reader.list("bad", x); }),
+              JsonDecodingError::keyNotFound(QStringLiteral("x")));
+}
+
 TEST(JsonValuesTest, ObjectReaderRefusesWrongKinds)
 {
     const Value object = parseJson(R"({"s":"text","b":true,"f":1.5,"i":3,"huge":1e19,

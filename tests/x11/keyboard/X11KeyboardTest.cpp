@@ -171,8 +171,8 @@ TEST_F(X11KeyboardTest, AHeldCtrlDoesNotTurnBackSpaceIntoAWordDelete)
 {
     startTarget("one two");
     fakeKey(XK_Control_L, true);
-    keyboard.postKeyEvent(VirtualKey::deleteBackward, EventFlag::nonCoalesced, true);
-    keyboard.postKeyEvent(VirtualKey::deleteBackward, EventFlag::nonCoalesced, false);
+    keyboard.postKeyEvent(VirtualKeyCode::deleteKey, EventFlag::nonCoalesced, true);
+    keyboard.postKeyEvent(VirtualKeyCode::deleteKey, EventFlag::nonCoalesced, false);
     EXPECT_TRUE(targetReports("6:one tw")) << reports.join('\n').toStdString();
     EXPECT_FALSE(reports.contains("4:one "));
 }
