@@ -122,50 +122,53 @@ const QSet<QString> &ClipboardItem::searchableTextTypes()
 }
 
 ClipboardItem::ClipboardItem(Fields fields)
-    : m_id(fields.id)
-    , m_createdAt(fields.createdAt)
-    , m_lastCopiedAt(fields.lastCopiedAt.value_or(fields.createdAt))
-    , m_lastUsedAt(fields.lastUsedAt)
-    , m_kind(fields.kind)
-    , m_title(std::move(fields.title))
-    , m_subtitle(std::move(fields.subtitle))
-    , m_note(std::move(fields.note))
-    , m_editedText(std::move(fields.editedText))
-    , m_recognizedText(std::move(fields.recognizedText))
-    , m_recognizedQRPayloads(std::move(fields.recognizedQRPayloads))
-    , m_imageAnalysisCompleted(fields.imageAnalysisCompleted)
-    , m_snippet(std::move(fields.snippet))
-    , m_sourceApplicationName(std::move(fields.sourceApplicationName))
-    , m_sourceApplicationBundleIdentifier(std::move(fields.sourceApplicationBundleIdentifier))
-    , m_sourceApplicationIconReference(std::move(fields.sourceApplicationIconReference))
-    , m_isPinned(fields.isPinned)
-    , m_items(std::move(fields.items))
 {
+    auto state = std::make_shared<State>(State{
+        .id = fields.id,
+        .createdAt = fields.createdAt,
+        .lastUsedAt = fields.lastUsedAt,
+        .subtitle = std::move(fields.subtitle),
+        .note = std::move(fields.note),
+        .editedText = std::move(fields.editedText),
+        .recognizedText = std::move(fields.recognizedText),
+        .recognizedQRPayloads = std::move(fields.recognizedQRPayloads),
+        .imageAnalysisCompleted = fields.imageAnalysisCompleted,
+        .snippet = std::move(fields.snippet),
+        .sourceApplicationName = std::move(fields.sourceApplicationName),
+        .sourceApplicationBundleIdentifier = std::move(fields.sourceApplicationBundleIdentifier),
+        .sourceApplicationIconReference = std::move(fields.sourceApplicationIconReference),
+        .items = std::move(fields.items),
+    });
+    d = std::move(state);
+    m_kind = fields.kind;
+    m_isPinned = fields.isPinned;
+    m_lastCopiedAt = fields.lastCopiedAt.value_or(fields.createdAt);
+    m_title = std::move(fields.title);
     m_searchIndex = fields.searchIndex ? std::move(*fields.searchIndex) : computedSearchIndex();
 }
 
 ClipboardItem::Fields ClipboardItem::fields() const
 {
     return Fields{
-        .id = m_id,
-        .createdAt = m_createdAt,
+        .id = d->id,
+        .createdAt = d->createdAt,
         .lastCopiedAt = m_lastCopiedAt,
-        .lastUsedAt = m_lastUsedAt,
+        .lastUsedAt = d->lastUsedAt,
         .kind = m_kind,
         .title = m_title,
-        .subtitle = m_subtitle,
-        .note = m_note,
-        .editedText = m_editedText,
-        .recognizedText = m_recognizedText,
-        .recognizedQRPayloads = m_recognizedQRPayloads,
-        .imageAnalysisCompleted = m_imageAnalysisCompleted,
-        .snippet = m_snippet,
-        .sourceApplicationName = m_sourceApplicationName,
-        .sourceApplicationBundleIdentifier = m_sourceApplicationBundleIdentifier,
-        .sourceApplicationIconReference = m_sourceApplicationIconReference,
+        .subtitle = d->subtitle,
+        .note = d->note,
+        .editedText = d->editedText,
+        .recognizedText = d->recognizedText,
+        .recognizedQRPayloads = d->recognizedQRPayloads,
+        .imageAnalysisCompleted = d->imageAnalysisCompleted,
+        .snippet = d->snippet,
+        .sourceApplicationName = d->sourceApplicationName,
+        .sourceApplicationBundleIdentifier = d->sourceApplicationBundleIdentifier,
+        .sourceApplicationIconReference = d->sourceApplicationIconReference,
         .isPinned = m_isPinned,
         .searchIndex = m_searchIndex,
-        .items = m_items,
+        .items = d->items,
     };
 }
 
@@ -174,27 +177,27 @@ QString ClipboardItem::computedSearchIndex() const
     QStringList texts;
     texts.append(m_title);
     for (const std::optional<QString> *field :
-         {&m_subtitle, &m_note, &m_editedText, &m_recognizedText}) {
+         {&d->subtitle, &d->note, &d->editedText, &d->recognizedText}) {
         if (*field)
             texts.append(**field);
     }
-    if (!m_recognizedQRPayloads.isEmpty())
-        texts.append(m_recognizedQRPayloads.join(u' '));
-    if (m_snippet) {
-        if (m_snippet->folder)
-            texts.append(*m_snippet->folder);
-        if (m_snippet->keyword)
-            texts.append(*m_snippet->keyword);
-        texts.append(m_snippet->templateText);
+    if (!d->recognizedQRPayloads.isEmpty())
+        texts.append(d->recognizedQRPayloads.join(u' '));
+    if (d->snippet) {
+        if (d->snippet->folder)
+            texts.append(*d->snippet->folder);
+        if (d->snippet->keyword)
+            texts.append(*d->snippet->keyword);
+        texts.append(d->snippet->templateText);
     }
     texts.append(kindRawValue(m_kind));
-    if (m_sourceApplicationName)
-        texts.append(*m_sourceApplicationName);
-    if (m_sourceApplicationBundleIdentifier)
-        texts.append(*m_sourceApplicationBundleIdentifier);
+    if (d->sourceApplicationName)
+        texts.append(*d->sourceApplicationName);
+    if (d->sourceApplicationBundleIdentifier)
+        texts.append(*d->sourceApplicationBundleIdentifier);
 
     const QSet<QString> &searchable = searchableTextTypes();
-    for (const ClipboardPayloadItem &item : m_items) {
+    for (const ClipboardPayloadItem &item : d->items) {
         for (const ClipboardRepresentation &representation : item.representations) {
             if (searchable.contains(representation.type))
                 collectSearchText(representation, texts);
@@ -264,7 +267,7 @@ ClipboardItem ClipboardItem::updatingIdentifier(QUuid id) const
 QList<ClipboardRepresentation> ClipboardItem::allRepresentations() const
 {
     QList<ClipboardRepresentation> representations;
-    for (const ClipboardPayloadItem &item : m_items)
+    for (const ClipboardPayloadItem &item : d->items)
         representations.append(item.representations);
     return representations;
 }
@@ -272,7 +275,7 @@ QList<ClipboardRepresentation> ClipboardItem::allRepresentations() const
 QList<ClipboardRepresentation> ClipboardItem::imageRepresentations() const
 {
     QList<ClipboardRepresentation> images;
-    for (const ClipboardPayloadItem &item : m_items) {
+    for (const ClipboardPayloadItem &item : d->items) {
         for (const ClipboardRepresentation &representation : item.representations) {
             if (isImagePasteboardType(representation.type))
                 images.append(representation);
@@ -283,7 +286,7 @@ QList<ClipboardRepresentation> ClipboardItem::imageRepresentations() const
 
 std::optional<QImage> ClipboardItem::firstImage() const
 {
-    for (const ClipboardPayloadItem &item : m_items) {
+    for (const ClipboardPayloadItem &item : d->items) {
         for (const ClipboardRepresentation &representation : item.representations) {
             if (!isImagePasteboardType(representation.type))
                 continue;
@@ -298,10 +301,10 @@ std::optional<QImage> ClipboardItem::firstImage() const
 
 std::optional<QString> ClipboardItem::plainText() const
 {
-    if (m_editedText)
-        return m_editedText;
+    if (d->editedText)
+        return d->editedText;
     QStringList texts;
-    for (const ClipboardPayloadItem &item : m_items) {
+    for (const ClipboardPayloadItem &item : d->items) {
         std::optional<QString> text = payloadPlainText(item);
         if (!text)
             return std::nullopt;
@@ -312,7 +315,7 @@ std::optional<QString> ClipboardItem::plainText() const
 
 std::optional<QByteArray> ClipboardItem::rtfData() const
 {
-    for (const ClipboardPayloadItem &item : m_items) {
+    for (const ClipboardPayloadItem &item : d->items) {
         if (const ClipboardRepresentation *rtf =
                 firstOfType(item.representations, PasteboardType::rtf)) {
             return loadedBytes(*rtf);
@@ -323,7 +326,7 @@ std::optional<QByteArray> ClipboardItem::rtfData() const
 
 std::optional<QString> ClipboardItem::htmlText() const
 {
-    for (const ClipboardPayloadItem &item : m_items) {
+    for (const ClipboardPayloadItem &item : d->items) {
         const ClipboardRepresentation *html =
             firstOfType(item.representations, PasteboardType::html);
         if (!html)
@@ -340,7 +343,7 @@ std::optional<QString> ClipboardItem::htmlText() const
 
 std::optional<QUrl> ClipboardItem::webURL() const
 {
-    if (m_items.size() != 1)
+    if (d->items.size() != 1)
         return std::nullopt;
     const std::optional<QString> text = plainText();
     if (!text)
@@ -357,7 +360,7 @@ std::optional<QUrl> ClipboardItem::webURL() const
 QList<QUrl> ClipboardItem::fileURLs() const
 {
     QList<QUrl> urls;
-    for (const ClipboardPayloadItem &item : m_items) {
+    for (const ClipboardPayloadItem &item : d->items) {
         if (const std::optional<QUrl> url = firstFileUrl(item))
             urls.append(clipboardurl::standardizedFileUrl(*url));
     }
@@ -395,9 +398,9 @@ std::optional<QString> ClipboardItem::missingFilesMessage(const std::optional<QL
 QStringList ClipboardItem::payloadSummaries() const
 {
     QStringList summaries;
-    summaries.reserve(m_items.size());
-    for (qsizetype position = 0; position < m_items.size(); ++position)
-        summaries.append(payloadSummary(m_items[position], position));
+    summaries.reserve(d->items.size());
+    for (qsizetype position = 0; position < d->items.size(); ++position)
+        summaries.append(payloadSummary(d->items[position], position));
     return summaries;
 }
 
@@ -418,28 +421,30 @@ QString ClipboardItem::payloadSummary(const ClipboardPayloadItem &item, qsizetyp
 
 QString ClipboardItem::duplicateFingerprint() const
 {
-    return pellora::duplicateFingerprint(m_editedText, m_items);
+    return pellora::duplicateFingerprint(d->editedText, d->items);
 }
 
 // Equality and hashing ----------------------------------------------------------------------
 
 bool operator==(const ClipboardItem &a, const ClipboardItem &b)
 {
-    return a.m_id == b.m_id && a.m_createdAt == b.m_createdAt &&
-           a.m_lastCopiedAt == b.m_lastCopiedAt && a.m_lastUsedAt == b.m_lastUsedAt &&
+    return a.d->id == b.d->id && a.d->createdAt == b.d->createdAt &&
+           a.m_lastCopiedAt == b.m_lastCopiedAt && a.d->lastUsedAt == b.d->lastUsedAt &&
            a.m_kind == b.m_kind && canonical::equal(a.m_title, b.m_title) &&
-           canonical::equal(a.m_subtitle, b.m_subtitle) && canonical::equal(a.m_note, b.m_note) &&
-           canonical::equal(a.m_editedText, b.m_editedText) &&
-           canonical::equal(a.m_recognizedText, b.m_recognizedText) &&
-           canonical::equal(a.m_recognizedQRPayloads, b.m_recognizedQRPayloads) &&
-           a.m_imageAnalysisCompleted == b.m_imageAnalysisCompleted && a.m_snippet == b.m_snippet &&
-           canonical::equal(a.m_sourceApplicationName, b.m_sourceApplicationName) &&
-           canonical::equal(a.m_sourceApplicationBundleIdentifier,
-                            b.m_sourceApplicationBundleIdentifier) &&
-           canonical::equal(a.m_sourceApplicationIconReference,
-                            b.m_sourceApplicationIconReference) &&
+           canonical::equal(a.d->subtitle, b.d->subtitle) &&
+           canonical::equal(a.d->note, b.d->note) &&
+           canonical::equal(a.d->editedText, b.d->editedText) &&
+           canonical::equal(a.d->recognizedText, b.d->recognizedText) &&
+           canonical::equal(a.d->recognizedQRPayloads, b.d->recognizedQRPayloads) &&
+           a.d->imageAnalysisCompleted == b.d->imageAnalysisCompleted &&
+           a.d->snippet == b.d->snippet &&
+           canonical::equal(a.d->sourceApplicationName, b.d->sourceApplicationName) &&
+           canonical::equal(a.d->sourceApplicationBundleIdentifier,
+                            b.d->sourceApplicationBundleIdentifier) &&
+           canonical::equal(a.d->sourceApplicationIconReference,
+                            b.d->sourceApplicationIconReference) &&
            a.m_isPinned == b.m_isPinned && canonical::equal(a.m_searchIndex, b.m_searchIndex) &&
-           a.m_items == b.m_items;
+           a.d->items == b.d->items;
 }
 
 std::size_t qHash(ClipboardItem::Kind kind, std::size_t seed) noexcept

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -81,32 +82,32 @@ public:
 
     // Stored fields -------------------------------------------------------------------------
 
-    const QUuid &id() const { return m_id; }
-    Date createdAt() const { return m_createdAt; }
+    const QUuid &id() const { return d->id; }
+    Date createdAt() const { return d->createdAt; }
     Date lastCopiedAt() const { return m_lastCopiedAt; }
-    const std::optional<Date> &lastUsedAt() const { return m_lastUsedAt; }
+    const std::optional<Date> &lastUsedAt() const { return d->lastUsedAt; }
     Kind kind() const { return m_kind; }
     const QString &title() const { return m_title; }
-    const std::optional<QString> &subtitle() const { return m_subtitle; }
-    const std::optional<QString> &note() const { return m_note; }
-    const std::optional<QString> &editedText() const { return m_editedText; }
-    const std::optional<QString> &recognizedText() const { return m_recognizedText; }
-    const QStringList &recognizedQRPayloads() const { return m_recognizedQRPayloads; }
-    bool imageAnalysisCompleted() const { return m_imageAnalysisCompleted; }
-    const std::optional<SnippetDefinition> &snippet() const { return m_snippet; }
-    const std::optional<QString> &sourceApplicationName() const { return m_sourceApplicationName; }
+    const std::optional<QString> &subtitle() const { return d->subtitle; }
+    const std::optional<QString> &note() const { return d->note; }
+    const std::optional<QString> &editedText() const { return d->editedText; }
+    const std::optional<QString> &recognizedText() const { return d->recognizedText; }
+    const QStringList &recognizedQRPayloads() const { return d->recognizedQRPayloads; }
+    bool imageAnalysisCompleted() const { return d->imageAnalysisCompleted; }
+    const std::optional<SnippetDefinition> &snippet() const { return d->snippet; }
+    const std::optional<QString> &sourceApplicationName() const { return d->sourceApplicationName; }
     const std::optional<QString> &sourceApplicationBundleIdentifier() const
     {
-        return m_sourceApplicationBundleIdentifier;
+        return d->sourceApplicationBundleIdentifier;
     }
     const std::optional<QString> &sourceApplicationIconReference() const
     {
-        return m_sourceApplicationIconReference;
+        return d->sourceApplicationIconReference;
     }
     bool isPinned() const { return m_isPinned; }
     // Lower-case folded tokens separated by single spaces.
     const QString &searchIndex() const { return m_searchIndex; }
-    const QList<ClipboardPayloadItem> &items() const { return m_items; }
+    const QList<ClipboardPayloadItem> &items() const { return d->items; }
 
     // Copy-with-changes builders: every other field kept, searchIndex computed afresh -------
 
@@ -177,25 +178,32 @@ public:
 private:
     QString computedSearchIndex() const;
 
-    QUuid m_id;
-    Date m_createdAt;
-    Date m_lastCopiedAt;
-    std::optional<Date> m_lastUsedAt;
+    // The stored fields. An item never changes after it is made, so copies share them:
+    // copying an item (search results, published lists) costs a few reference counts. What
+    // search and ranking read for every item stays in the item itself, next to its neighbours
+    // in a list, so a search over the history does not chase a pointer per item.
+    struct State {
+        QUuid id;
+        Date createdAt;
+        std::optional<Date> lastUsedAt;
+        std::optional<QString> subtitle;
+        std::optional<QString> note;
+        std::optional<QString> editedText;
+        std::optional<QString> recognizedText;
+        QStringList recognizedQRPayloads;
+        bool imageAnalysisCompleted = false;
+        std::optional<SnippetDefinition> snippet;
+        std::optional<QString> sourceApplicationName;
+        std::optional<QString> sourceApplicationBundleIdentifier;
+        std::optional<QString> sourceApplicationIconReference;
+        QList<ClipboardPayloadItem> items;
+    };
+    std::shared_ptr<const State> d;
     Kind m_kind = Kind::text;
-    QString m_title;
-    std::optional<QString> m_subtitle;
-    std::optional<QString> m_note;
-    std::optional<QString> m_editedText;
-    std::optional<QString> m_recognizedText;
-    QStringList m_recognizedQRPayloads;
-    bool m_imageAnalysisCompleted = false;
-    std::optional<SnippetDefinition> m_snippet;
-    std::optional<QString> m_sourceApplicationName;
-    std::optional<QString> m_sourceApplicationBundleIdentifier;
-    std::optional<QString> m_sourceApplicationIconReference;
     bool m_isPinned = false;
+    Date m_lastCopiedAt;
+    QString m_title;
     QString m_searchIndex;
-    QList<ClipboardPayloadItem> m_items;
 };
 
 // Agrees with ==: every field in declaration order, texts by their canonical form.

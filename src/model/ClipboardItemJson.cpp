@@ -38,29 +38,29 @@ ClipboardItem::Kind ClipboardItem::kindFromJson(const json::JsonObjectReader &re
 json::Value ClipboardItem::toJson() const
 {
     json::Value object = json::Value::object();
-    object["id"] = json::uuidValue(m_id);
-    object["createdAt"] = json::dateValue(m_createdAt);
+    object["id"] = json::uuidValue(d->id);
+    object["createdAt"] = json::dateValue(d->createdAt);
     object["lastCopiedAt"] = json::dateValue(m_lastCopiedAt);
-    if (m_lastUsedAt)
-        object["lastUsedAt"] = json::dateValue(*m_lastUsedAt);
+    if (d->lastUsedAt)
+        object["lastUsedAt"] = json::dateValue(*d->lastUsedAt);
     object["kind"] = json::stringValue(kindRawValue(m_kind));
     object["title"] = json::stringValue(m_title);
-    setIfPresent(object, "subtitle", m_subtitle);
-    setIfPresent(object, "note", m_note);
-    setIfPresent(object, "editedText", m_editedText);
-    setIfPresent(object, "recognizedText", m_recognizedText);
-    if (!m_recognizedQRPayloads.isEmpty())
-        object["recognizedQRPayloads"] = stringArrayValue(m_recognizedQRPayloads);
-    object["imageAnalysisCompleted"] = m_imageAnalysisCompleted;
-    if (m_snippet)
-        object["snippet"] = m_snippet->toJson();
-    setIfPresent(object, "sourceApplicationName", m_sourceApplicationName);
-    setIfPresent(object, "sourceApplicationBundleIdentifier", m_sourceApplicationBundleIdentifier);
-    setIfPresent(object, "sourceApplicationIconReference", m_sourceApplicationIconReference);
+    setIfPresent(object, "subtitle", d->subtitle);
+    setIfPresent(object, "note", d->note);
+    setIfPresent(object, "editedText", d->editedText);
+    setIfPresent(object, "recognizedText", d->recognizedText);
+    if (!d->recognizedQRPayloads.isEmpty())
+        object["recognizedQRPayloads"] = stringArrayValue(d->recognizedQRPayloads);
+    object["imageAnalysisCompleted"] = d->imageAnalysisCompleted;
+    if (d->snippet)
+        object["snippet"] = d->snippet->toJson();
+    setIfPresent(object, "sourceApplicationName", d->sourceApplicationName);
+    setIfPresent(object, "sourceApplicationBundleIdentifier", d->sourceApplicationBundleIdentifier);
+    setIfPresent(object, "sourceApplicationIconReference", d->sourceApplicationIconReference);
     object["isPinned"] = m_isPinned;
     object["searchIndex"] = json::stringValue(m_searchIndex);
     json::Value items = json::Value::array();
-    for (const ClipboardPayloadItem &item : m_items)
+    for (const ClipboardPayloadItem &item : d->items)
         items.push_back(item.toJson());
     object["items"] = std::move(items);
     return object;
