@@ -8,6 +8,8 @@
 
 namespace pellora {
 
+class PostedKeyEventLedger;
+
 // The keyboard of an X11 session: the modifier state read from the server's key map, and key
 // events posted through XTEST. It keeps its own connection to the server, opened when first
 // needed (and retried while the server cannot be reached). Main thread only.
@@ -18,6 +20,10 @@ public:
     ~X11Keyboard() override;
     X11Keyboard(const X11Keyboard &) = delete;
     X11Keyboard &operator=(const X11Keyboard &) = delete;
+
+    // Announces every event before it is posted (none: announces nothing). The ledger must
+    // outlive the keyboard.
+    void setPostedEventLedger(PostedKeyEventLedger *ledger);
 
     // Whether the server can be reached and offers XTEST.
     bool isAvailable();
@@ -34,6 +40,7 @@ private:
 
     QByteArray m_displayName;
     std::unique_ptr<Connection> m_connection;
+    PostedKeyEventLedger *m_ledger = nullptr;
 };
 
 } // namespace pellora
