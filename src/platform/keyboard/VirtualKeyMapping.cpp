@@ -56,15 +56,28 @@ constexpr KeyRow alternateKeysyms[] = {
     {58, XK_Meta_L},    {61, XK_Meta_R},    {61, XK_ISO_Level3_Shift},
 };
 
-struct ModifierKeyName {
+struct ModifierKey {
     quint32 keyCode;
-    const char *name;
+    const char *xkbName;
+    EventFlags flag;
 };
 
-constexpr ModifierKeyName modifierKeyNames[] = {
-    {54, "RCTL"}, {55, "LCTL"}, {56, "LFSH"}, {57, "CAPS"}, {58, "LALT"},
-    {59, "LWIN"}, {60, "RTSH"}, {61, "RALT"}, {62, "RWIN"},
+constexpr ModifierKey modifierKeys[] = {
+    {54, "RCTL", EventFlag::command}, {55, "LCTL", EventFlag::command},
+    {56, "LFSH", EventFlag::shift},   {57, "CAPS", 0},
+    {58, "LALT", EventFlag::option},  {59, "LWIN", EventFlag::control},
+    {60, "RTSH", EventFlag::shift},   {61, "RALT", EventFlag::option},
+    {62, "RWIN", EventFlag::control},
 };
+
+const ModifierKey *modifierKey(quint32 keyCode)
+{
+    for (const ModifierKey &entry : modifierKeys) {
+        if (entry.keyCode == keyCode)
+            return &entry;
+    }
+    return nullptr;
+}
 
 std::optional<quint32> keyCodeIn(std::span<const KeyRow> rows, KeySymValue keysym)
 {
@@ -97,11 +110,15 @@ std::optional<quint32> virtualKeyCodeForKeysym(KeySymValue keysym)
 
 std::optional<const char *> xkbKeyNameForVirtualKeyCode(quint32 keyCode)
 {
-    for (const ModifierKeyName &entry : modifierKeyNames) {
-        if (entry.keyCode == keyCode)
-            return entry.name;
-    }
+    if (const ModifierKey *entry = modifierKey(keyCode))
+        return entry->xkbName;
     return std::nullopt;
+}
+
+EventFlags eventFlagForModifierKey(quint32 keyCode)
+{
+    const ModifierKey *entry = modifierKey(keyCode);
+    return entry ? entry->flag : 0;
 }
 
 } // namespace pellora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/keyboard/KeyEvents.h"
+
 #include <QtGlobal>
 #include <optional>
 
@@ -21,5 +23,8 @@ std::optional<quint32> virtualKeyCodeForKeysym(KeySymValue keysym);
 // to tell a right-side modifier from its left twin whatever the keysyms say. None for other
 // keys.
 std::optional<const char *> xkbKeyNameForVirtualKeyCode(quint32 keyCode);
+
+// The event flag a modifier key's virtual key code sets (either side); 0 for other keys.
+EventFlags eventFlagForModifierKey(quint32 keyCode);
 
 } // namespace pellora
