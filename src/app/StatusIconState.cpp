@@ -1,0 +1,53 @@
+#include "app/StatusIconState.h"
+
+namespace pellora {
+
+namespace {
+
+bool isDarkColor(const QColor &color)
+{
+    // Relative luminance of sRGB, close enough to tell a dark panel from a light one.
+    return 0.2126 * color.redF() + 0.7152 * color.greenF() + 0.0722 * color.blueF() < 0.5;
+}
+
+QString withStateText(QStringView text)
+{
+    return StatusIconText::name.toString() + StatusIconText::separator.toString()
+           + text.toString();
+}
+
+} // namespace
+
+StatusIconState statusIconState(AutomaticPasteAvailability availability,
+                                const ClipboardPrivacyStatus &privacyStatus,
+                                const QString &privacyStatusText)
+{
+    switch (availability) {
+    case AutomaticPasteAvailability::accessibilityRequired:
+        return {StatusIconBadge::attention,
+                withStateText(StatusIconText::accessibilityRequired)};
+    case AutomaticPasteAvailability::restartRequired:
+        return {StatusIconBadge::attention, withStateText(StatusIconText::restartRequired)};
+    case AutomaticPasteAvailability::secureInputActive:
+        return {StatusIconBadge::attention, withStateText(StatusIconText::secureInputActive)};
+    case AutomaticPasteAvailability::ready:
+        break;
+    }
+    if (privacyStatus.statusCase() == ClipboardPrivacyStatus::Case::active)
+        return {StatusIconBadge::none, StatusIconText::name.toString()};
+    return {StatusIconBadge::paused, withStateText(privacyStatusText)};
+}
+
+bool isDarkPanel(const std::optional<QColor> &trayBackground, const QString &iconThemeName,
+                 const QColor &windowColor)
+{
+    if (trayBackground && trayBackground->isValid())
+        return isDarkColor(*trayBackground);
+    if (iconThemeName.contains(u"dark", Qt::CaseInsensitive))
+        return true;
+    if (iconThemeName.contains(u"light", Qt::CaseInsensitive))
+        return false;
+    return isDarkColor(windowColor);
+}
+
+} // namespace pellora
