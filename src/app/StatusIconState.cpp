@@ -1,5 +1,8 @@
 #include "app/StatusIconState.h"
 
+#include <algorithm>
+#include <map>
+
 namespace pellora {
 
 namespace {
@@ -48,6 +51,26 @@ bool isDarkPanel(const std::optional<QColor> &trayBackground, const QString &ico
     if (iconThemeName.contains(u"light", Qt::CaseInsensitive))
         return false;
     return isDarkColor(windowColor);
+}
+
+std::optional<QColor> panelColorAround(const QImage &screenAroundIcon)
+{
+    const int width = screenAroundIcon.width();
+    const int height = screenAroundIcon.height();
+    if (width == 0 || height == 0)
+        return std::nullopt;
+    std::map<QRgb, int> counts;
+    for (int x = 0; x < width; ++x) {
+        ++counts[screenAroundIcon.pixel(x, 0)];
+        ++counts[screenAroundIcon.pixel(x, height - 1)];
+    }
+    for (int y = 1; y < height - 1; ++y) {
+        ++counts[screenAroundIcon.pixel(0, y)];
+        ++counts[screenAroundIcon.pixel(width - 1, y)];
+    }
+    const auto commonest = std::ranges::max_element(
+        counts, [](const auto &a, const auto &b) { return a.second < b.second; });
+    return QColor::fromRgba(commonest->first);
 }
 
 } // namespace pellora

@@ -4,6 +4,7 @@
 #include "model/PrivacyModels.h"
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -41,5 +42,10 @@ StatusIconState statusIconState(AutomaticPasteAvailability availability,
 // "Adwaita-dark" or "breeze-dark" do); otherwise the brightness of the desktop's window colour.
 bool isDarkPanel(const std::optional<QColor> &trayBackground, const QString &iconThemeName,
                  const QColor &windowColor);
+
+// The panel's colour in a picture of the screen where the tray icon sits, taken while the icon
+// is blank or taken around it: the commonest colour of the picture's outermost pixels, which
+// a drawn icon leaves uncovered as well. None for an empty picture.
+std::optional<QColor> panelColorAround(const QImage &screenAroundIcon);
 
 } // namespace pellora
