@@ -32,43 +32,38 @@ EventFlags InMemoryKeyMonitor::currentModifierFlags()
 
 void InMemoryKeyMonitor::press(quint32 keyCode, const QString &text, bool inOwnWindow)
 {
-    if (!m_running)
-        return;
-    RawInputEvent event;
-    event.keyCode = keyCode;
-    event.text = text;
-    event.modifiers = currentModifierFlags();
-    event.isRepeat = !m_down.insert(keyCode).second;
-    event.inOwnWindow = inOwnWindow;
-    report(std::move(event));
+    report(RawInputEvent::Kind::keyPress, [&](RawInputEvent &event) {
+        event.keyCode = keyCode;
+        event.text = text;
+        event.isRepeat = !m_down.insert(keyCode).second;
+        event.inOwnWindow = inOwnWindow;
+    });
 }
 
 void InMemoryKeyMonitor::release(quint32 keyCode)
 {
-    if (!m_running)
-        return;
-    RawInputEvent event;
-    event.kind = RawInputEvent::Kind::keyRelease;
-    event.keyCode = keyCode;
-    event.modifiers = currentModifierFlags();
-    m_down.erase(keyCode);
-    report(std::move(event));
+    report(RawInputEvent::Kind::keyRelease, [&](RawInputEvent &event) {
+        event.keyCode = keyCode;
+        m_down.erase(keyCode);
+    });
 }
 
 void InMemoryKeyMonitor::click(int button)
 {
+    report(RawInputEvent::Kind::buttonPress, [&](RawInputEvent &event) { event.button = button; });
+}
+
+void InMemoryKeyMonitor::report(RawInputEvent::Kind kind,
+                                const std::function<void(RawInputEvent &)> &fill)
+{
     if (!m_running)
         return;
     RawInputEvent event;
-    event.kind = RawInputEvent::Kind::buttonPress;
-    event.button = button;
+    event.kind = kind;
+    // The modifiers held when the event happened, before it changes the key state.
     event.modifiers = currentModifierFlags();
-    report(std::move(event));
-}
-
-void InMemoryKeyMonitor::report(RawInputEvent event)
-{
     event.time = m_clock.monotonicSeconds();
+    fill(event);
     if (m_handler)
         m_handler(event);
 }

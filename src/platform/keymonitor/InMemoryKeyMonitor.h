@@ -3,6 +3,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/keymonitor/KeyMonitor.h"
 
+#include <functional>
 #include <set>
 
 namespace pellora {
@@ -28,7 +29,7 @@ public:
     EventFlags currentModifierFlags() override;
 
 private:
-    void report(RawInputEvent event);
+    void report(RawInputEvent::Kind kind, const std::function<void(RawInputEvent &)> &fill);
 
     const Clock &m_clock;
     Handler m_handler;
