@@ -2,6 +2,7 @@
 
 #include "platform/keyboard/PostedKeyEventLedger.h"
 #include "platform/keyboard/VirtualKeyMapping.h"
+#include "platform/keyboard/X11KeyLocator.h"
 #include "platform/keyboard/X11ModifierMap.h"
 
 #include <algorithm>
@@ -95,6 +96,34 @@ EventFlags X11Keyboard::currentModifierFlags()
     const KeyMap keys(c->display);
     return X11ModifierMap::read(c->display).flagsOfKeysDown(
         [&](unsigned char k) { return keys.isDown(k); });
+}
+
+bool X11Keyboard::isKeyDown(quint32 keyCode)
+{
+    Connection *c = connection();
+    if (!c)
+        return false;
+    const std::optional<unsigned char> keycode =
+        X11KeyLocator::read(c->display).keycodeOf(c->display, keyCode);
+    return keycode && KeyMap(c->display).isDown(*keycode);
+}
+
+KeyRepeatTiming X11Keyboard::keyRepeatTiming()
+{
+    Connection *c = connection();
+    KeyRepeatTiming timing;
+    if (!c)
+        return timing;
+    XkbDescPtr description = XkbAllocKeyboard();
+    if (!description)
+        return timing;
+    if (XkbGetControls(c->display, XkbRepeatKeysMask, description) == Success
+        && description->ctrls && description->ctrls->repeat_interval > 0) {
+        timing.delay = description->ctrls->repeat_delay / 1000.0;
+        timing.interval = description->ctrls->repeat_interval / 1000.0;
+    }
+    XkbFreeKeyboard(description, 0, True);
+    return timing;
 }
 
 bool X11Keyboard::openEventSource()
