@@ -44,6 +44,8 @@ protected:
             holder.kill();
             holder.waitForFinished(5000);
         }
+        if (!display)
+            return;
         setLock(XK_Num_Lock, false);
         setLock(XK_Caps_Lock, false);
         XCloseDisplay(display);

@@ -42,6 +42,8 @@ protected:
             holder.kill();
             holder.waitForFinished(5000);
         }
+        if (!display)
+            return;
         for (const KeySym keysym : {XK_Shift_L, XK_Control_L, XK_Control_R, XK_Super_R})
             fake(keysym, false);
         XCloseDisplay(display);
