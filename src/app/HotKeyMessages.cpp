@@ -16,8 +16,8 @@ QString withStatus(QStringView before, int status, QStringView after)
 QString hotKeyRegistrationMessage(quint32 modifiers, const QString &keyLabel, int status)
 {
     const GlobalShortcut shortcut{0, modifiers, keyLabel};
-    return shortcut.displayString()
-           + withStatus(HotKeyText::registrationFailed, status, HotKeyText::registrationAdvice);
+    return shortcut.displayString() +
+           withStatus(HotKeyText::registrationFailed, status, HotKeyText::registrationAdvice);
 }
 
 QString pasteNextRegistrationMessage(int status)

@@ -19,11 +19,10 @@ constexpr double savedDotDiameter = 4.9;
 class IconCanvas {
 public:
     explicit IconCanvas(const StatusIconAppearance &appearance)
-        : m_image(QSize(qRound(PelloraStatusIconRenderer::size.width()
-                               * appearance.devicePixelRatio),
-                        qRound(PelloraStatusIconRenderer::size.height()
-                               * appearance.devicePixelRatio)),
-                  QImage::Format_ARGB32_Premultiplied)
+        : m_image(
+              QSize(qRound(PelloraStatusIconRenderer::size.width() * appearance.devicePixelRatio),
+                    qRound(PelloraStatusIconRenderer::size.height() * appearance.devicePixelRatio)),
+              QImage::Format_ARGB32_Premultiplied)
     {
         m_image.setDevicePixelRatio(appearance.devicePixelRatio);
         m_image.fill(Qt::transparent);
@@ -71,8 +70,7 @@ QColor PelloraStatusIconRenderer::badgeOrange()
     return QColor(255, 149, 0);
 }
 
-QColor PelloraStatusIconRenderer::labelColor(const StatusIconAppearance &appearance,
-                                             double alpha)
+QColor PelloraStatusIconRenderer::labelColor(const StatusIconAppearance &appearance, double alpha)
 {
     QColor color = appearance.darkPanel ? QColor(Qt::white) : QColor(Qt::black);
     color.setAlphaF(static_cast<float>(alpha));
@@ -135,8 +133,7 @@ void PelloraStatusIconRenderer::drawClip(QPainter &painter,
     painter.strokePath(path, roundPen(labelColor(appearance, 0.98), 1.85));
 }
 
-void PelloraStatusIconRenderer::drawDot(QPainter &painter, double progress,
-                                        double diameter) const
+void PelloraStatusIconRenderer::drawDot(QPainter &painter, double progress, double diameter) const
 {
     QPainterPath dot;
     dot.addEllipse(circleAround(routePoint(progress), diameter));

@@ -64,8 +64,9 @@ public:
     QImage savedImage(const StatusIconAppearance &appearance) const;
 
     // An icon holding the image at 1x and 2x, for a tray that picks its density.
-    static QIcon iconAtBothDensities(
-        const std::function<QImage(const StatusIconAppearance &)> &draw, bool darkPanel);
+    static QIcon
+    iconAtBothDensities(const std::function<QImage(const StatusIconAppearance &)> &draw,
+                        bool darkPanel);
 
 private:
     std::array<QPointF, 11> m_route{{{13.6, 16.6},

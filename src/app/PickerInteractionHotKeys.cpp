@@ -41,8 +41,8 @@ std::vector<HotKeyBinding> pickerInteractionHotKeys(PickerKeyMode mode,
     for (std::size_t i = 0; i < digitKeyCodes.size(); ++i) {
         const auto n = static_cast<HotKeyCenter::HotKeyId>(i);
         keys.push_back({PickerHotKeyId::firstDigit + n, digitKeyCodes[i], 0});
-        keys.push_back({PickerHotKeyId::firstAltDigit + n, digitKeyCodes[i],
-                        HotKeyModifier::option});
+        keys.push_back(
+            {PickerHotKeyId::firstAltDigit + n, digitKeyCodes[i], HotKeyModifier::option});
     }
     for (std::size_t i = 0; i < keypadDigitKeyCodes.size(); ++i)
         keys.push_back({PickerHotKeyId::firstKeypadDigit + static_cast<HotKeyCenter::HotKeyId>(i),
@@ -54,12 +54,12 @@ std::vector<HotKeyBinding> pickerInteractionHotKeys(PickerKeyMode mode,
         keys.push_back({PickerHotKeyId::keypadCommit, keypadEnter, modifiers});
         keys.push_back({PickerHotKeyId::escape, escapeKey, modifiers});
     }
-    keys.push_back({PickerHotKeyId::pastePlainText, VirtualKeyCode::returnKey,
-                    HotKeyModifier::shift});
+    keys.push_back(
+        {PickerHotKeyId::pastePlainText, VirtualKeyCode::returnKey, HotKeyModifier::shift});
     keys.push_back({PickerHotKeyId::copyAndClose, cKey, HotKeyModifier::command});
     keys.push_back({PickerHotKeyId::togglePin, pKey, HotKeyModifier::command});
-    keys.push_back({PickerHotKeyId::deleteItem, VirtualKeyCode::deleteKey,
-                    HotKeyModifier::command});
+    keys.push_back(
+        {PickerHotKeyId::deleteItem, VirtualKeyCode::deleteKey, HotKeyModifier::command});
     keys.push_back({PickerHotKeyId::toggleActionMenu, kKey, HotKeyModifier::command});
     keys.push_back({PickerHotKeyId::space, VirtualKeyCode::space, 0});
     return keys;

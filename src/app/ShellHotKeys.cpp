@@ -35,8 +35,9 @@ std::optional<QString> ShellHotKeys::registerPasteNext()
     return std::nullopt;
 }
 
-ShellHotKeys::SwapOutcome ShellHotKeys::applyRequestedGlobalShortcut(
-    const GlobalShortcut &requested, const GlobalShortcut &current)
+ShellHotKeys::SwapOutcome
+ShellHotKeys::applyRequestedGlobalShortcut(const GlobalShortcut &requested,
+                                           const GlobalShortcut &current)
 {
     if (requested == current && m_openPicker)
         return {true, {}};

@@ -15,8 +15,7 @@ bool isDarkColor(const QColor &color)
 
 QString withStateText(QStringView text)
 {
-    return StatusIconText::name.toString() + StatusIconText::separator.toString()
-           + text.toString();
+    return StatusIconText::name.toString() + StatusIconText::separator.toString() + text.toString();
 }
 
 } // namespace
@@ -27,8 +26,7 @@ StatusIconState statusIconState(AutomaticPasteAvailability availability,
 {
     switch (availability) {
     case AutomaticPasteAvailability::accessibilityRequired:
-        return {StatusIconBadge::attention,
-                withStateText(StatusIconText::accessibilityRequired)};
+        return {StatusIconBadge::attention, withStateText(StatusIconText::accessibilityRequired)};
     case AutomaticPasteAvailability::restartRequired:
         return {StatusIconBadge::attention, withStateText(StatusIconText::restartRequired)};
     case AutomaticPasteAvailability::secureInputActive:

@@ -1,8 +1,8 @@
 // The shell's hot keys over the in-memory hot-key center: registration at start and its
 // messages, the shortcut swap with its rollback, the picker's keys per mode, dispatch by id
 // and dropped repeats.
-#include "app/HotKeyMessages.h"
 #include "app/ShellHotKeys.h"
+#include "app/HotKeyMessages.h"
 #include "platform/hotkeys/InMemoryHotKeyCenter.h"
 
 #include <gtest/gtest.h>

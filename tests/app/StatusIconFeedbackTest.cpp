@@ -36,7 +36,10 @@ protected:
     std::vector<Shown> shown;
     std::vector<std::pair<QString, int>> announcements;
     StatusIconFeedback feedback{
-        clock, [this](const Frame &frame) { shown.push_back({elapsed(), frame}); },
+        clock,
+        [this](const Frame &frame) {
+            shown.push_back({elapsed(), frame});
+        },
         [this](const QString &text, int priority) { announcements.emplace_back(text, priority); }};
 };
 
@@ -79,8 +82,7 @@ TEST_F(StatusIconFeedbackTest, ReducedMotionShowsTheSavedImageFor240Milliseconds
         EXPECT_EQ(shown[1].frame.kind, Kind::resting);
         EXPECT_NEAR(shown[1].at, 0.24, 1e-9);
         if (c.announced)
-            EXPECT_EQ(announcements,
-                      (std::vector<std::pair<QString, int>>{{"Clip saved", 50}}));
+            EXPECT_EQ(announcements, (std::vector<std::pair<QString, int>>{{"Clip saved", 50}}));
         else
             EXPECT_TRUE(announcements.empty());
     }
@@ -128,7 +130,8 @@ TEST_F(StatusIconFeedbackTest, ACancelledRestoreSkipsItsRefreshAndACancelledLast
 TEST_F(StatusIconFeedbackTest, DestroyingTheFeedbackLeavesNothingScheduled)
 {
     {
-        StatusIconFeedback playing(clock, [](const Frame &) {}, [](const QString &, int) {});
+        StatusIconFeedback playing(
+            clock, [](const Frame &) {}, [](const QString &, int) {});
         playing.play(false, false);
         EXPECT_EQ(clock.pendingTaskCount(), 1u);
     }

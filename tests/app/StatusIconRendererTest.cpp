@@ -23,21 +23,19 @@ void expectPoint(QPointF actual, QPointF expected)
 QColor colorAt(const QImage &image, double x, double y)
 {
     const qreal ratio = image.devicePixelRatio();
-    return image.pixelColor(static_cast<int>(x * ratio),
-                            static_cast<int>((PelloraStatusIconRenderer::size.height() - y)
-                                             * ratio));
+    return image.pixelColor(
+        static_cast<int>(x * ratio),
+        static_cast<int>((PelloraStatusIconRenderer::size.height() - y) * ratio));
 }
 
 bool isAmber(const QColor &c)
 {
-    return c.alpha() > 200 && c.red() > 200 && c.green() > 120 && c.green() < 210
-           && c.blue() < 100;
+    return c.alpha() > 200 && c.red() > 200 && c.green() > 120 && c.green() < 210 && c.blue() < 100;
 }
 
 bool isOrange(const QColor &c)
 {
-    return c.alpha() > 200 && c.red() > 200 && c.green() > 110 && c.green() < 180
-           && c.blue() < 40;
+    return c.alpha() > 200 && c.red() > 200 && c.green() > 110 && c.green() < 180 && c.blue() < 40;
 }
 
 bool isBlack(const QColor &c)
@@ -131,8 +129,7 @@ TEST_P(StatusIconRendererTest, TheDotTheClipAndTheOutlineLieWhereTheGeometrySays
     const QImage resting = renderer.restingImage(StatusIconBadge::none, light());
     EXPECT_TRUE(isAmber(colorAt(resting, 13.6, 16.6))) << "the dot at the clip's upper end";
     EXPECT_TRUE(isBlack(colorAt(resting, 8.55, 11.5))) << "the clip between its first points";
-    EXPECT_TRUE(isWhite(colorAt(renderer.restingImage(StatusIconBadge::none, dark()), 8.55,
-                                11.5)))
+    EXPECT_TRUE(isWhite(colorAt(renderer.restingImage(StatusIconBadge::none, dark()), 8.55, 11.5)))
         << "on a dark panel the clip is light";
     const QColor outline = colorAt(resting, 11.0, 19.6);
     EXPECT_GT(outline.alpha(), 110) << "the outline's top edge at y 19.5";
@@ -169,14 +166,12 @@ TEST(StatusIconSheet, IsSavedForAPersonToLookAt)
     const std::vector<Kind> kinds = {
         {"resting", [&](auto a) { return renderer.restingImage(StatusIconBadge::none, a); }},
         {"paused", [&](auto a) { return renderer.restingImage(StatusIconBadge::paused, a); }},
-        {"attention",
-         [&](auto a) { return renderer.restingImage(StatusIconBadge::attention, a); }},
+        {"attention", [&](auto a) { return renderer.restingImage(StatusIconBadge::attention, a); }},
         {"trail 0.5", [&](auto a) { return renderer.trailFrame(0.5, a); }},
         {"saved", [&](auto a) { return renderer.savedImage(a); }},
     };
     const int cell = 44 * 4 + 16;
-    QImage sheet(cell * static_cast<int>(kinds.size()), 4 * (cell / 2 + 60),
-                 QImage::Format_ARGB32);
+    QImage sheet(cell * static_cast<int>(kinds.size()), 4 * (cell / 2 + 60), QImage::Format_ARGB32);
     sheet.fill(Qt::white);
     QPainter painter(&sheet);
     int row = 0;
@@ -190,9 +185,9 @@ TEST(StatusIconSheet, IsSavedForAPersonToLookAt)
                 image.setDevicePixelRatio(1.0);
                 const int left = static_cast<int>(k) * cell + 8;
                 painter.drawImage(left, top + 8, image);
-                painter.drawImage(QRect(left + 50, top + 8, 22 * 4, 22 * 4),
-                                  image.scaled(22 * 4, 22 * 4, Qt::IgnoreAspectRatio,
-                                               Qt::FastTransformation));
+                painter.drawImage(
+                    QRect(left + 50, top + 8, 22 * 4, 22 * 4),
+                    image.scaled(22 * 4, 22 * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation));
             }
             ++row;
         }

@@ -23,10 +23,10 @@ public:
     // is asked.
     using Status = int;
     static constexpr Status noError = 0;
-    static constexpr Status serverRefused = 10;      // BadAccess
-    static constexpr Status noServer = -1;           // no X server can be reached
-    static constexpr Status keyNotInLayout = -2;     // the current layout has no such key
-    static constexpr Status alreadyRegistered = -3;  // this combination is registered already
+    static constexpr Status serverRefused = 10;       // BadAccess
+    static constexpr Status noServer = -1;            // no X server can be reached
+    static constexpr Status keyNotInLayout = -2;      // the current layout has no such key
+    static constexpr Status alreadyRegistered = -3;   // this combination is registered already
     static constexpr Status unknownRegistration = -4; // release of a reference not registered
 
     struct Registration {

@@ -50,8 +50,7 @@ HotKeyCenter::Registration InMemoryHotKeyCenter::registerHotKey(HotKeyId id, qui
                                                                 quint32 modifiers)
 {
     ++m_attempts;
-    if (const auto held = m_heldElsewhere.find({keyCode, modifiers});
-        held != m_heldElsewhere.end())
+    if (const auto held = m_heldElsewhere.find({keyCode, modifiers}); held != m_heldElsewhere.end())
         return {held->second, std::nullopt};
     if (isRegistered(keyCode, modifiers))
         return {alreadyRegistered, std::nullopt};

@@ -98,8 +98,8 @@ struct X11HotKeyCenter::Connection {
             return std::nullopt;
         const EventFlags flags = eventFlagsForHotKeyModifiers(modifiers);
         const unsigned int mask = modifierMap.maskForFlags(flags);
-        for (const EventFlags flag : {EventFlag::command, EventFlag::shift, EventFlag::option,
-                                      EventFlag::control}) {
+        for (const EventFlags flag :
+             {EventFlag::command, EventFlag::shift, EventFlag::option, EventFlag::control}) {
             if ((flags & flag) && modifierMap.maskForFlags(flag) == 0)
                 return std::nullopt;
         }
@@ -168,8 +168,8 @@ struct X11HotKeyCenter::Connection {
             return false;
         XEvent next;
         XPeekEvent(display, &next);
-        return next.type == KeyPress && next.xkey.keycode == release.keycode
-               && next.xkey.time == release.time;
+        return next.type == KeyPress && next.xkey.keycode == release.keycode &&
+               next.xkey.time == release.time;
     }
 };
 
@@ -192,8 +192,8 @@ X11HotKeyCenter::X11HotKeyCenter(QByteArray displayName, QObject *parent)
     }
     m_x->modifierMap = X11ModifierMap::read(display);
     XSync(display, False);
-    m_x->notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(display),
-                                                      QSocketNotifier::Read);
+    m_x->notifier =
+        std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
     connect(m_x->notifier.get(), &QSocketNotifier::activated, this,
             &X11HotKeyCenter::processPendingEvents);
 }
@@ -274,8 +274,7 @@ void X11HotKeyCenter::unregisterAll()
 void X11HotKeyCenter::schedulePendingEvents()
 {
     // XSync may have queued events without the socket becoming readable again.
-    QMetaObject::invokeMethod(this, &X11HotKeyCenter::processPendingEvents,
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &X11HotKeyCenter::processPendingEvents, Qt::QueuedConnection);
 }
 
 void X11HotKeyCenter::processPendingEvents()

@@ -16,8 +16,8 @@ X11KeyLocator X11KeyLocator::read(Display *display)
     XkbDescPtr description = XkbGetMap(display, 0, XkbUseCoreKbd);
     if (!description)
         return locator;
-    if (XkbGetNames(display, XkbKeyNamesMask, description) == Success && description->names
-        && description->names->keys) {
+    if (XkbGetNames(display, XkbKeyNamesMask, description) == Success && description->names &&
+        description->names->keys) {
         for (int keycode = description->min_key_code; keycode <= description->max_key_code;
              ++keycode) {
             const char *name = description->names->keys[keycode].name;

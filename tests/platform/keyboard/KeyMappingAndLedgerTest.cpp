@@ -15,11 +15,10 @@ TEST(VirtualKeyMapping, StoredKeyCodesNameTheSameKeysOnX11BothWays)
         quint32 keyCode;
         KeySymValue keysym;
     } cases[] = {
-        {9, XK_v},          {8, XK_c},          {18, XK_1},         {25, XK_9},
-        {83, XK_KP_1},      {92, XK_KP_9},      {36, XK_Return},    {76, XK_KP_Enter},
-        {53, XK_Escape},    {51, XK_BackSpace}, {49, XK_space},     {126, XK_Up},
-        {125, XK_Down},     {54, XK_Control_R}, {55, XK_Control_L}, {61, XK_Alt_R},
-        {62, XK_Super_R},   {122, XK_F1},
+        {9, XK_v},      {8, XK_c},        {18, XK_1},        {25, XK_9},         {83, XK_KP_1},
+        {92, XK_KP_9},  {36, XK_Return},  {76, XK_KP_Enter}, {53, XK_Escape},    {51, XK_BackSpace},
+        {49, XK_space}, {126, XK_Up},     {125, XK_Down},    {54, XK_Control_R}, {55, XK_Control_L},
+        {61, XK_Alt_R}, {62, XK_Super_R}, {122, XK_F1},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(keysymForVirtualKeyCode(c.keyCode), c.keysym) << c.keyCode;

@@ -1,6 +1,6 @@
 // The test double follows the X11 monitor's rules, so logic tested over it holds on X11.
-#include "platform/clock/ManualClock.h"
 #include "platform/keymonitor/InMemoryKeyMonitor.h"
+#include "platform/clock/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -41,8 +41,8 @@ int countPixels(const QImage &image, const std::function<bool(const QColor &)> &
 
 TEST(StatusIconTray, TheIconIsDrawnForThePanelItSitsOnAndShowsItsDotAndBadge)
 {
-    ASSERT_TRUE(test::processEventsUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); },
-                                         10))
+    ASSERT_TRUE(
+        test::processEventsUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10))
         << "no tray host";
     const PelloraStatusIconRenderer renderer;
     QSystemTrayIcon tray;
@@ -59,8 +59,8 @@ TEST(StatusIconTray, TheIconIsDrawnForThePanelItSitsOnAndShowsItsDotAndBadge)
 
     const std::optional<QColor> panel = panelColorAround(grabScreen(around));
     ASSERT_TRUE(panel.has_value());
-    const bool dark = isDarkPanel(panel, QIcon::themeName(),
-                                  QApplication::palette().color(QPalette::Window));
+    const bool dark =
+        isDarkPanel(panel, QIcon::themeName(), QApplication::palette().color(QPalette::Window));
     tray.setIcon(PelloraStatusIconRenderer::iconAtBothDensities(
         [&](const StatusIconAppearance &appearance) {
             return renderer.restingImage(StatusIconBadge::paused, appearance);

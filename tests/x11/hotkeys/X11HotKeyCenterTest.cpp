@@ -33,9 +33,8 @@ protected:
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
         ASSERT_TRUE(center.isAvailable());
-        center.setPressHandler([this](const HotKeyCenter::Press &press) {
-            presses.push_back(press);
-        });
+        center.setPressHandler(
+            [this](const HotKeyCenter::Press &press) { presses.push_back(press); });
     }
 
     void TearDown() override
@@ -57,7 +56,10 @@ protected:
     }
 
     // Gives the hot keys time to read what the server sent; for presses that must not come.
-    static void settle() { test::processEventsUntil([] { return false; }, 0.3); }
+    static void settle()
+    {
+        test::processEventsUntil([] { return false; }, 0.3);
+    }
 
     // Presses the keys with xdotool and waits for the n-th press to arrive.
     bool pressArrives(const QString &keys, std::size_t count)
@@ -132,8 +134,7 @@ TEST_F(X11HotKeyCenterTest, ACombinationAnotherProcessHoldsIsRefusedAndTheRestKe
     EXPECT_EQ(refused.status, HotKeyCenter::serverRefused);
     EXPECT_FALSE(refused.ref.has_value());
 
-    ASSERT_EQ(center.registerHotKey(1, VirtualKeyCode::v, superV).status,
-              HotKeyCenter::noError);
+    ASSERT_EQ(center.registerHotKey(1, VirtualKeyCode::v, superV).status, HotKeyCenter::noError);
     ASSERT_TRUE(pressArrives("super+v", 1));
     EXPECT_EQ(presses.back().id, 1u);
 
@@ -144,8 +145,7 @@ TEST_F(X11HotKeyCenterTest, ACombinationAnotherProcessHoldsIsRefusedAndTheRestKe
     const unsigned int numLock = XkbKeysymToModifiers(display, XK_Num_Lock);
     ASSERT_NE(numLock, 0u);
     EXPECT_TRUE(anotherClientCanGrab("v", ControlMask | Mod1Mask | Mod4Mask | numLock));
-    EXPECT_EQ(center.registerHotKey(3, VirtualKeyCode::v, pasteNext).status,
-              HotKeyCenter::noError);
+    EXPECT_EQ(center.registerHotKey(3, VirtualKeyCode::v, pasteNext).status, HotKeyCenter::noError);
 }
 
 TEST_F(X11HotKeyCenterTest, ReleasedGrabsAreGone)

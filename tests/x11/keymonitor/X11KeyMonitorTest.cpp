@@ -2,9 +2,9 @@
 // holds the keyboard, the characters under Shift, right-side modifiers by key name, mouse
 // buttons, our own posted events dropped while xdotool's are kept, and keys typed in our own
 // window marked as such.
+#include "platform/keymonitor/X11KeyMonitor.h"
 #include "platform/keyboard/PostedKeyEventLedger.h"
 #include "platform/keyboard/X11Keyboard.h"
-#include "platform/keymonitor/X11KeyMonitor.h"
 #include "support/EventLoop.h"
 #include "support/Screenshot.h"
 
@@ -49,7 +49,10 @@ protected:
         XCloseDisplay(display);
     }
 
-    static void settle() { test::processEventsUntil([] { return false; }, 0.3); }
+    static void settle()
+    {
+        test::processEventsUntil([] { return false; }, 0.3);
+    }
 
     bool eventsArrive(std::size_t count)
     {

@@ -29,8 +29,7 @@ int main(int argc, char **argv)
     XSetErrorHandler(&recordError);
     if (wholeKeyboard) {
         refused = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync,
-                                GrabModeAsync, CurrentTime)
-                  != GrabSuccess;
+                                GrabModeAsync, CurrentTime) != GrabSuccess;
     } else {
         const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(argv[1]));
         const unsigned int mask = static_cast<unsigned int>(std::strtoul(argv[2], nullptr, 0));
