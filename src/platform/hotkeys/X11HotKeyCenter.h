@@ -15,8 +15,10 @@ namespace pellora {
 // presses are not missed while either is on. A combination another client holds is refused by
 // the server only asynchronously: the registration waits for the answer and fails with the
 // server's error code, leaving no partial grab. After a change of the keyboard mapping every
-// registration is grabbed again on the keys it now lies on. Presses are read from the
-// connection on the main thread; with detectable auto-repeat a held key's repeats are marked.
+// registration is grabbed again on the keys it now lies on (one whose key the new layout lacks,
+// or that another client took meanwhile, stays registered but silent until the next change).
+// Presses are read from the connection on the main thread; with detectable auto-repeat a held key's
+// repeats are marked.
 class X11HotKeyCenter final : public QObject, public HotKeyCenter {
     Q_OBJECT
 

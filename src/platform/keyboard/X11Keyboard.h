@@ -12,8 +12,9 @@ namespace pellora {
 class PostedKeyEventLedger;
 
 // The keyboard of an X11 session: the modifier and key state read from the server's key map,
-// the server's repeat timing, and key events posted through XTEST. It keeps its own connection to the server, opened when first
-// needed (and retried while the server cannot be reached). Main thread only.
+// the server's repeat timing, and key events posted through XTEST. It keeps its own connection
+// to the server, opened when first needed (and retried while the server cannot be reached).
+// Main thread only.
 class X11Keyboard final : public KeyEventPoster, public ModifierState, public KeyState {
 public:
     // `displayName` empty: the display named by $DISPLAY.
