@@ -5,6 +5,7 @@
 #include "platform/hotkeys/X11HotKeyCenter.h"
 #include "platform/keyboard/KeyEvents.h"
 #include "support/EventLoop.h"
+#include "support/Processes.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -39,20 +40,12 @@ protected:
 
     void TearDown() override
     {
-        if (holder.state() != QProcess::NotRunning) {
-            holder.kill();
-            holder.waitForFinished(5000);
-        }
+        test::stopProcess(holder);
         if (!display)
             return;
         setLock(XK_Num_Lock, false);
         setLock(XK_Caps_Lock, false);
         XCloseDisplay(display);
-    }
-
-    static void xdotool(const QStringList &arguments)
-    {
-        ASSERT_EQ(QProcess::execute("xdotool", arguments), 0) << arguments.join(' ').toStdString();
     }
 
     // Gives the hot keys time to read what the server sent; for presses that must not come.
@@ -64,7 +57,7 @@ protected:
     // Presses the keys with xdotool and waits for the n-th press to arrive.
     bool pressArrives(const QString &keys, std::size_t count)
     {
-        xdotool({"key", keys});
+        EXPECT_TRUE(test::xdotool({"key", keys}));
         return test::processEventsUntil([&] { return presses.size() >= count; }, 5);
     }
 
@@ -78,8 +71,9 @@ protected:
     void setLock(KeySym lockKey, bool on)
     {
         const unsigned int mask = XkbKeysymToModifiers(display, lockKey);
-        if (((lockedModifiers() & mask) != 0) != on)
-            xdotool({"key", lockKey == XK_Num_Lock ? "Num_Lock" : "Caps_Lock"});
+        if (((lockedModifiers() & mask) != 0) != on) {
+            ASSERT_TRUE(test::xdotool({"key", lockKey == XK_Num_Lock ? "Num_Lock" : "Caps_Lock"}));
+        }
         ASSERT_EQ((lockedModifiers() & mask) != 0, on);
     }
 
@@ -119,7 +113,7 @@ TEST_F(X11HotKeyCenterTest, SuperVFiresWithNumLockAndCapsLockOnAndOff)
         EXPECT_EQ(press, (HotKeyCenter::Press{1, false}));
 
     // Other modifiers make another combination.
-    xdotool({"key", "ctrl+super+v", "v", "super+b"});
+    ASSERT_TRUE(test::xdotool({"key", "ctrl+super+v", "v", "super+b"}));
     settle();
     EXPECT_EQ(presses.size(), 4u);
 }
@@ -161,7 +155,7 @@ TEST_F(X11HotKeyCenterTest, ReleasedGrabsAreGone)
     EXPECT_EQ(center.unregisterHotKey(*open.ref), HotKeyCenter::unknownRegistration);
     EXPECT_TRUE(anotherClientCanGrab("v", Mod4Mask));
     EXPECT_FALSE(anotherClientCanGrab("v", ControlMask | Mod1Mask | Mod4Mask));
-    xdotool({"key", "super+v"});
+    ASSERT_TRUE(test::xdotool({"key", "super+v"}));
     settle();
     EXPECT_TRUE(presses.empty());
 

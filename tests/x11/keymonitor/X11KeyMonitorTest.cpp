@@ -6,6 +6,7 @@
 #include "platform/keyboard/PostedKeyEventLedger.h"
 #include "platform/keyboard/X11Keyboard.h"
 #include "support/EventLoop.h"
+#include "support/Processes.h"
 #include "support/Screenshot.h"
 
 #include <QLineEdit>
@@ -38,10 +39,7 @@ protected:
 
     void TearDown() override
     {
-        if (holder.state() != QProcess::NotRunning) {
-            holder.kill();
-            holder.waitForFinished(5000);
-        }
+        test::stopProcess(holder);
         if (!display)
             return;
         for (const KeySym keysym : {XK_Shift_L, XK_Control_L, XK_Control_R, XK_Super_R})
@@ -57,11 +55,6 @@ protected:
     bool eventsArrive(std::size_t count)
     {
         return test::processEventsUntil([&] { return events.size() >= count; }, 5);
-    }
-
-    static void xdotool(const QStringList &arguments)
-    {
-        ASSERT_EQ(QProcess::execute("xdotool", arguments), 0) << arguments.join(' ').toStdString();
     }
 
     void fake(KeySym keysym, bool down, unsigned long delayMs = 0)
@@ -103,7 +96,7 @@ TEST_F(X11KeyMonitorTest, ATapOfFiveMillisecondsIsSeenWithWhatItTypes)
     EXPECT_FALSE(monitor.isKeyDown(0));
 
     events.clear();
-    xdotool({"key", "shift+a", "Return", "BackSpace"});
+    ASSERT_TRUE(test::xdotool({"key", "shift+a", "Return", "BackSpace"}));
     ASSERT_TRUE(eventsArrive(8));
     EXPECT_EQ(typedText(), QString("A\r\b"));
     const auto a = std::ranges::find(events, QString("A"), &RawInputEvent::text);
@@ -119,7 +112,7 @@ TEST_F(X11KeyMonitorTest, KeysTypedWhileAnotherProcessHoldsTheKeyboardAreSeen)
     holder.start(PELLORA_GRAB_HOLDER, {"keyboard"});
     ASSERT_TRUE(holder.waitForReadyRead(5000));
     ASSERT_EQ(holder.readAll().trimmed(), "grabbed");
-    xdotool({"type", "kw "});
+    ASSERT_TRUE(test::xdotool({"type", "kw "}));
     ASSERT_TRUE(eventsArrive(6));
     EXPECT_EQ(typedText(), "kw ");
 }
@@ -135,7 +128,7 @@ TEST_F(X11KeyMonitorTest, OurOwnPostedEventsAreDroppedWhileXdotoolsAreKept)
     EXPECT_EQ(ledger.pendingCount(), 0u) << "every announced event came back and was claimed";
     EXPECT_EQ(monitor.currentModifierFlags(), 0u);
 
-    xdotool({"key", "ctrl+v"}); // the same keys through the same XTEST device
+    ASSERT_TRUE(test::xdotool({"key", "ctrl+v"})); // the same keys through the same XTEST device
     ASSERT_TRUE(eventsArrive(4));
     const auto v = std::ranges::find(events, QString("v"), &RawInputEvent::text);
     ASSERT_NE(v, events.end());
@@ -152,7 +145,8 @@ TEST_F(X11KeyMonitorTest, RightSideModifiersAreToldApartAndMouseButtonsAreReport
     EXPECT_FALSE(monitor.isKeyDown(55)) << "the left Ctrl key is up";
     EXPECT_EQ(monitor.currentModifierFlags(), EventFlag::command);
 
-    xdotool({"click", "1", "click", "4"}); // a click and a wheel step, Ctrl still held
+    ASSERT_TRUE(
+        test::xdotool({"click", "1", "click", "4"})); // a click and a wheel step, Ctrl still held
     ASSERT_TRUE(eventsArrive(3));
     EXPECT_EQ(events[1].kind, Kind::buttonPress);
     EXPECT_EQ(events[1].button, 1);
@@ -175,7 +169,7 @@ TEST_F(X11KeyMonitorTest, KeysTypedInOurOwnWindowAreMarked)
     ASSERT_TRUE(test::waitUntilOnScreen(&window));
     window.activateWindow();
     ASSERT_TRUE(test::processEventsUntil([&] { return window.hasFocus(); }, 5));
-    xdotool({"type", "x"});
+    ASSERT_TRUE(test::xdotool({"type", "x"}));
     ASSERT_TRUE(eventsArrive(2));
     EXPECT_TRUE(events[0].inOwnWindow);
     EXPECT_TRUE(test::processEventsUntil([&] { return window.text() == "x"; }, 5));
@@ -189,7 +183,7 @@ TEST_F(X11KeyMonitorTest, AStoppedMonitorReportsNothingAndForgetsTheKeys)
     monitor.stop();
     EXPECT_FALSE(monitor.isRunning());
     EXPECT_EQ(monitor.currentModifierFlags(), 0u);
-    xdotool({"type", "q"});
+    ASSERT_TRUE(test::xdotool({"type", "q"}));
     settle();
     EXPECT_EQ(events.size(), 1u);
 
