@@ -1,18 +1,11 @@
 #include "platform/workspace/RunningApplication.h"
 
 #include "platform/workspace/ApplicationAliases.h"
+#include "platform/workspace/DesktopFileId.h"
 
 namespace pellora {
 
-namespace {
-
-QString withoutDesktopSuffix(const QString &name)
-{
-    static const QString suffix = QStringLiteral(".desktop");
-    return name.endsWith(suffix, Qt::CaseInsensitive) ? name.chopped(suffix.size()) : name;
-}
-
-} // namespace
+using DesktopFileId::withoutSuffix;
 
 std::optional<QString> RunningApplication::exclusionIdentifier() const
 {
@@ -23,13 +16,13 @@ std::optional<QString> RunningApplication::exclusionIdentifier() const
 
 bool RunningApplication::isNamedBy(const QString &identifier) const
 {
-    const QString wanted = withoutDesktopSuffix(identifier.trimmed());
+    const QString wanted = withoutSuffix(identifier.trimmed());
     if (wanted.isEmpty())
         return false;
     if (bundleIdentifier == wanted)
         return true;
     for (const QString &name : linuxNames) {
-        if (withoutDesktopSuffix(name).compare(wanted, Qt::CaseInsensitive) == 0)
+        if (withoutSuffix(name).compare(wanted, Qt::CaseInsensitive) == 0)
             return true;
     }
     const std::optional<QString> alias = exclusionIdentifier();
