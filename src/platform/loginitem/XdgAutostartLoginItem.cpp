@@ -110,6 +110,11 @@ QByteArray execLine(const QByteArray &contents)
 QString desktopEntryExecValue(const QStringList &arguments)
 {
     QStringList quoted;
+    // GLib's launchers (GNOME's session among them) look for the program before they turn
+    // "%%" back into "%", and drop an entry whose program they cannot find: a program path
+    // with "%" is therefore started through env, which they always find.
+    if (!arguments.isEmpty() && arguments.first().contains(u'%'))
+        quoted.append(QStringLiteral("/usr/bin/env"));
     for (const QString &argument : arguments)
         quoted.append(quotedArgument(argument));
     return escapedStringValue(quoted.join(u' '));

@@ -42,7 +42,8 @@ private:
 
 // The Exec value of a desktop entry that runs the program with these arguments, quoted and
 // escaped by the Desktop Entry rules so that any path (spaces, "%", quotes, backslashes,
-// "$") reaches the program unchanged. Ready to follow "Exec=" in the file.
+// "$") reaches the program unchanged. Ready to follow "Exec=" in the file. A program path
+// with "%" is started through /usr/bin/env (GLib's launchers would not find it otherwise).
 QString desktopEntryExecValue(const QStringList &arguments);
 
 } // namespace pellora
