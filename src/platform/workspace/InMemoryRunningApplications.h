@@ -31,6 +31,7 @@ public:
     // How often isActiveAndFrontmost was asked.
     int frontmostChecks = 0;
 
+    using RunningApplications::runningApplications;
     std::optional<RunningApplication> frontmostApplication() override;
     QList<RunningApplication> runningApplications() override;
     RunningApplication currentApplication() const override;

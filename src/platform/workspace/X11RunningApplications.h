@@ -32,6 +32,7 @@ public:
     // Whether the X server could be reached.
     bool isConnected() const;
 
+    using RunningApplications::runningApplications;
     std::optional<RunningApplication> frontmostApplication() override;
     QList<RunningApplication> runningApplications() override;
     RunningApplication currentApplication() const override;
