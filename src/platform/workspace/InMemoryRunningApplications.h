@@ -20,8 +20,9 @@ public:
     RunningApplication launch(RunningApplication application);
     // The application quits: its window disappears; when it was in front, nothing is.
     void terminate(const RunningApplication &application);
-    // Makes the application frontmost and emits applicationActivated when the frontmost
-    // application changed. A none clears the front without a signal.
+    // Makes the application frontmost (launching it first when it is not running) and emits
+    // applicationActivated when the frontmost application changed. A none clears the front
+    // without a signal.
     void bringToFront(const std::optional<RunningApplication> &application);
 
     // Whether activate() brings the application to the front at once (default true).

@@ -29,12 +29,15 @@ using Owned = std::unique_ptr<Reply, FreeWithC>;
 
 using PropertyReply = Owned<xcb_get_property_reply_t>;
 
-// The reply of a property request; none when the request failed (the window is gone) or the
-// property is absent.
-PropertyReply propertyReply(xcb_connection_t *connection, xcb_get_property_cookie_t cookie)
+// The reply of a property request; none when the request failed (then failed is set: the
+// window is gone) or the property is absent.
+PropertyReply propertyReply(xcb_connection_t *connection, xcb_get_property_cookie_t cookie,
+                            bool *failed = nullptr)
 {
     xcb_generic_error_t *error = nullptr;
     PropertyReply reply(xcb_get_property_reply(connection, cookie, &error));
+    if (failed && (error || !reply))
+        *failed = true;
     std::free(error);
     if (!reply || reply->type == XCB_NONE)
         return nullptr;
@@ -217,10 +220,14 @@ void X11RunningApplications::readClientList()
     x.clientListChanged = false;
     const PropertyReply reply = propertyReply(
         x.xcb, x.requestProperty(x.root, x.clientListAtom, maximumClientWords));
+    const QSet<quint64> before(m_clients.cbegin(), m_clients.cend());
     m_clients = propertyWords(reply);
     const QSet<quint64> present(m_clients.cbegin(), m_clients.cend());
+    // X servers reuse the ids of destroyed windows: a window new to the list is looked up
+    // afresh even when an earlier window of the same id was described.
     m_described.removeIf([&](const auto &entry) {
-        return !present.contains(entry.key()) && entry.key() != m_activeWindow;
+        const bool isNew = present.contains(entry.key()) && !before.contains(entry.key());
+        return isNew || (!present.contains(entry.key()) && entry.key() != m_activeWindow);
     });
     m_lastActiveWindow.removeIf([&](const auto &entry) {
         return !present.contains(entry.value());
@@ -255,7 +262,7 @@ void X11RunningApplications::readActiveWindow()
         this, [this, active] { Q_EMIT applicationActivated(active); }, Qt::QueuedConnection);
 }
 
-const RunningApplication &X11RunningApplications::describe(quint64 window)
+RunningApplication X11RunningApplications::describe(quint64 window)
 {
     const auto known = m_described.constFind(window);
     if (known != m_described.constEnd())
@@ -270,16 +277,21 @@ const RunningApplication &X11RunningApplications::describe(quint64 window)
 
     WindowIdentity identity;
     identity.window = window;
-    const QList<quint64> pids = propertyWords(propertyReply(x.xcb, pid));
+    bool gone = false;
+    const QList<quint64> pids = propertyWords(propertyReply(x.xcb, pid, &gone));
     identity.processIdentifier = pids.isEmpty() ? 0 : qint64(pids.first());
     // WM_CLASS holds the instance name and the class, each ended by a NUL.
-    const QList<QByteArray> classNames = propertyBytes(propertyReply(x.xcb, windowClass))
-                                             .split('\0');
+    const QList<QByteArray> classNames =
+        propertyBytes(propertyReply(x.xcb, windowClass, &gone)).split('\0');
     identity.windowInstance = QString::fromLocal8Bit(classNames.value(0));
     identity.windowClass = QString::fromLocal8Bit(classNames.value(1));
-    identity.gtkApplicationId = propertyText(propertyReply(x.xcb, gtkId));
-    identity.kdeDesktopFile = propertyText(propertyReply(x.xcb, kdeFile));
-    return *m_described.insert(window, m_resolver.resolve(identity));
+    identity.gtkApplicationId = propertyText(propertyReply(x.xcb, gtkId, &gone));
+    identity.kdeDesktopFile = propertyText(propertyReply(x.xcb, kdeFile, &gone));
+    const RunningApplication application = m_resolver.resolve(identity);
+    // A window that is gone says nothing; its id may soon belong to another window.
+    if (!gone)
+        m_described.insert(window, application);
+    return application;
 }
 
 std::optional<quint64> X11RunningApplications::windowOf(const RunningApplication &application)
@@ -312,7 +324,7 @@ QList<RunningApplication> X11RunningApplications::runningApplications()
     QList<RunningApplication> running;
     QHash<qint64, qsizetype> positionOfProcess;
     for (const quint64 window : std::as_const(m_clients)) {
-        const RunningApplication &application = describe(window);
+        const RunningApplication application = describe(window);
         if (application.processIdentifier == 0) {
             running.append(application);
             continue;

@@ -3,6 +3,7 @@
 #include "platform/workspace/InstalledApplications.h"
 #include "platform/workspace/RunningApplications.h"
 #include "platform/workspace/WindowApplicationResolver.h"
+#include "platform/workspace/XdgWorkspace.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -24,9 +25,10 @@ class X11RunningApplications final : public RunningApplications {
 public:
     // ownBundleIdentifier: what this process's windows are reported as. displayName empty:
     // the display named by $DISPLAY.
-    explicit X11RunningApplications(QString ownBundleIdentifier,
-                                    QStringList applicationFolders,
-                                    QByteArray displayName = {}, QObject *parent = nullptr);
+    explicit X11RunningApplications(
+        QString ownBundleIdentifier = QStringLiteral("qen.pellora"),
+        QStringList applicationFolders = XdgWorkspace::defaultApplicationFolders(),
+        QByteArray displayName = {}, QObject *parent = nullptr);
     ~X11RunningApplications() override;
 
     // Whether the X server could be reached.
@@ -47,7 +49,7 @@ private:
     void takeInEvents();
     void readClientList();
     void readActiveWindow();
-    const RunningApplication &describe(quint64 window);
+    RunningApplication describe(quint64 window);
     std::optional<quint64> windowOf(const RunningApplication &application);
 
     std::unique_ptr<Connection> m_connection;
