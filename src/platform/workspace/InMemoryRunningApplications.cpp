@@ -29,9 +29,8 @@ RunningApplication InMemoryRunningApplications::launch(RunningApplication applic
 
 void InMemoryRunningApplications::terminate(const RunningApplication &application)
 {
-    m_running.removeIf([&](const RunningApplication &running) {
-        return running.window == application.window;
-    });
+    m_running.removeIf(
+        [&](const RunningApplication &running) { return running.window == application.window; });
     if (m_frontWindow == application.window)
         m_frontWindow.reset();
 }

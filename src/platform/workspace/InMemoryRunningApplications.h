@@ -11,9 +11,9 @@ class InMemoryRunningApplications final : public RunningApplications {
     Q_OBJECT
 
 public:
-    explicit InMemoryRunningApplications(QString ownBundleIdentifier = QStringLiteral("qen.pellora"),
-                                         qint64 ownProcessIdentifier = 1000,
-                                         QObject *parent = nullptr);
+    explicit InMemoryRunningApplications(
+        QString ownBundleIdentifier = QStringLiteral("qen.pellora"),
+        qint64 ownProcessIdentifier = 1000, QObject *parent = nullptr);
 
     // Adds a running application (replacing one with the same window). Without a window it
     // gets a fresh one, so each added application can be told apart.

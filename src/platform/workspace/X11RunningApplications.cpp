@@ -24,8 +24,7 @@ constexpr uint32_t pagerSource = 2;
 struct FreeWithC {
     void operator()(void *pointer) const { std::free(pointer); }
 };
-template<typename Reply>
-using Owned = std::unique_ptr<Reply, FreeWithC>;
+template <typename Reply> using Owned = std::unique_ptr<Reply, FreeWithC>;
 
 using PropertyReply = Owned<xcb_get_property_reply_t>;
 
@@ -163,8 +162,8 @@ X11RunningApplications::X11RunningApplications(QString ownBundleIdentifier,
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(x.xcb, x.root, XCB_CW_EVENT_MASK, &events);
     xcb_flush(x.xcb);
-    x.notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(x.xcb),
-                                                   QSocketNotifier::Read);
+    x.notifier =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(x.xcb), QSocketNotifier::Read);
     QObject::connect(x.notifier.get(), &QSocketNotifier::activated, this,
                      [this] { takeInEvents(); });
 
@@ -218,8 +217,8 @@ void X11RunningApplications::readClientList()
 {
     Connection &x = *m_connection;
     x.clientListChanged = false;
-    const PropertyReply reply = propertyReply(
-        x.xcb, x.requestProperty(x.root, x.clientListAtom, maximumClientWords));
+    const PropertyReply reply =
+        propertyReply(x.xcb, x.requestProperty(x.root, x.clientListAtom, maximumClientWords));
     const QSet<quint64> before(m_clients.cbegin(), m_clients.cend());
     m_clients = propertyWords(reply);
     const QSet<quint64> present(m_clients.cbegin(), m_clients.cend());
@@ -229,9 +228,8 @@ void X11RunningApplications::readClientList()
         const bool isNew = present.contains(entry.key()) && !before.contains(entry.key());
         return isNew || (!present.contains(entry.key()) && entry.key() != m_activeWindow);
     });
-    m_lastActiveWindow.removeIf([&](const auto &entry) {
-        return !present.contains(entry.value());
-    });
+    m_lastActiveWindow.removeIf(
+        [&](const auto &entry) { return !present.contains(entry.value()); });
 }
 
 void X11RunningApplications::readActiveWindow()
@@ -249,8 +247,7 @@ void X11RunningApplications::readActiveWindow()
                                                             : -qint64(m_activeWindow),
                               m_activeWindow);
     const bool sameApplication = m_lastActivated &&
-                                 m_lastActivated->processIdentifier ==
-                                     active.processIdentifier &&
+                                 m_lastActivated->processIdentifier == active.processIdentifier &&
                                  m_lastActivated->bundleIdentifier == active.bundleIdentifier;
     if (sameApplication)
         return;

@@ -12,8 +12,8 @@ namespace pellora::test {
 inline void moveFolderTimeAhead(const QString &folder)
 {
     const std::filesystem::path path(QFile::encodeName(folder).toStdString());
-    std::filesystem::last_write_time(
-        path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) +
+                                               std::chrono::seconds(5));
 }
 
 } // namespace pellora::test

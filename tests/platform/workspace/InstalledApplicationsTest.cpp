@@ -27,7 +27,10 @@ protected:
         ASSERT_TRUE(QDir(root.path()).mkpath("system/applications"));
     }
 
-    QString folder(const char *data) const { return root.filePath(QString(data) + "/applications"); }
+    QString folder(const char *data) const
+    {
+        return root.filePath(QString(data) + "/applications");
+    }
 
     QString write(const QString &path, const QByteArray &contents)
     {
@@ -39,8 +42,8 @@ protected:
     }
 
     QTemporaryDir root;
-    InstalledApplications installed{{root.filePath("home/applications"),
-                                     root.filePath("system/applications")}};
+    InstalledApplications installed{
+        {root.filePath("home/applications"), root.filePath("system/applications")}};
 };
 
 TEST_F(InstalledApplicationsTest, TheFirstFolderWinsAndHiddenEntriesDeleteTheirId)
@@ -107,8 +110,8 @@ TEST_F(InstalledApplicationsTest, AChosenFileIsReadAsBoundedUntrustedText)
     EXPECT_EQ(application->entry.icon, "keepassxc");
     EXPECT_EQ(application->entry.startupWmClass, "keepassxc");
 
-    const QString outside = write(root.filePath("Downloads/tool.desktop"),
-                                  entry(QByteArray(5000, 'n')));
+    const QString outside =
+        write(root.filePath("Downloads/tool.desktop"), entry(QByteArray(5000, 'n')));
     ASSERT_TRUE(installed.readChosenFile(outside));
     EXPECT_EQ(installed.readChosenFile(outside)->desktopFileId, "tool");
     EXPECT_EQ(installed.readChosenFile(outside)->entry.name.size(),
@@ -124,8 +127,8 @@ TEST_F(InstalledApplicationsTest, OnlySmallRegularFilesAreRead)
 {
     const QString fifo = root.filePath("pipe.desktop");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString huge = write(root.filePath("huge.desktop"),
-                               entry("Huge") + QByteArray(100 * 1024, '#'));
+    const QString huge =
+        write(root.filePath("huge.desktop"), entry("Huge") + QByteArray(100 * 1024, '#'));
     const QString linkToHuge = root.filePath("huge-link.desktop");
     ASSERT_TRUE(QFile::link(huge, linkToHuge));
     const QString linkToDevice = root.filePath("zero.desktop");
@@ -147,7 +150,7 @@ TEST(DesktopEntryTest, NamesInTheReadersLanguageAndSwitches)
         const char *locale;
         const char *name;
     } cases[] = {{"de_CH", "Dateie"}, {"de_AT", "Dateien"}, {"de_DE.UTF-8", "Dateien"},
-                 {"fr_FR", "Files"}, {"C", "Files"}, {"", "Files"}};
+                 {"fr_FR", "Files"},  {"C", "Files"},       {"", "Files"}};
     for (const auto &testCase : cases) {
         const std::optional<DesktopEntry> parsed = DesktopEntry::parse(contents, testCase.locale);
         ASSERT_TRUE(parsed);

@@ -70,7 +70,9 @@ TEST_F(WindowApplicationResolverTest, WindowsAreNamedByTheDesktopEntryTheyPointT
          "Unknown",
          {"org.kde.unknown", "Unknown", "unknown"}},
         {{6, 0, {}, {}, "Tool", "tool"}, "Tool", "Tool", {"Tool", "tool"}},
-        {{7, 4242, {}, {}, "Pellora", "pellora"}, "qen.pellora", "Pellora",
+        {{7, 4242, {}, {}, "Pellora", "pellora"},
+         "qen.pellora",
+         "Pellora",
          {"qen.pellora", "Pellora", "pellora"}},
         {{8, 15, "../../etc/passwd", {}, {}, {}}, {}, {}, {}},
     };
@@ -92,7 +94,8 @@ TEST_F(WindowApplicationResolverTest, WindowsAreNamedByTheDesktopEntryTheyPointT
 TEST_F(WindowApplicationResolverTest, PasswordManagersMatchTheBuiltInExclusionsByAnyName)
 {
     // Installed under its desktop-file id, or not installed at all: the built-in identifier.
-    const RunningApplication installedOne = resolver.resolve({1, 10, {}, {}, "KeePassXC", "keepassxc"});
+    const RunningApplication installedOne =
+        resolver.resolve({1, 10, {}, {}, "KeePassXC", "keepassxc"});
     EXPECT_EQ(installedOne.exclusionIdentifier(), "org.keepassxc.keepassxc");
     QTemporaryDir empty;
     InstalledApplications nothing({empty.path()});
@@ -107,10 +110,14 @@ TEST_F(WindowApplicationResolverTest, PasswordManagersMatchTheBuiltInExclusionsB
         QString identifier;
         bool names;
     } cases[] = {
-        {"org.keepassxc.KeePassXC", true}, {"org.keepassxc.KeePassXC.desktop", true},
-        {"keepassxc", true},               {"KEEPASSXC", true},
-        {"org.keepassxc.keepassxc", true}, {"com.bitwarden.desktop", false},
-        {"", false},                       {"KeePass", false},
+        {"org.keepassxc.KeePassXC", true},
+        {"org.keepassxc.KeePassXC.desktop", true},
+        {"keepassxc", true},
+        {"KEEPASSXC", true},
+        {"org.keepassxc.keepassxc", true},
+        {"com.bitwarden.desktop", false},
+        {"", false},
+        {"KeePass", false},
     };
     for (const auto &testCase : cases)
         EXPECT_EQ(installedOne.isNamedBy(testCase.identifier), testCase.names)
@@ -140,7 +147,8 @@ TEST(InMemoryRunningApplicationsTest, ActivationsAreSignalledOncePerApplication)
     InMemoryRunningApplications workspace;
     QSignalSpy activated(&workspace, &RunningApplications::applicationActivated);
     const RunningApplication editor = workspace.launch(application("org.gnome.TextEditor", 10));
-    const RunningApplication editorDialog = workspace.launch(application("org.gnome.TextEditor", 10));
+    const RunningApplication editorDialog =
+        workspace.launch(application("org.gnome.TextEditor", 10));
     const RunningApplication terminal = workspace.launch(application("org.gnome.Terminal", 11));
     EXPECT_NE(editor.window, editorDialog.window);
 

@@ -164,7 +164,8 @@ TEST_F(X11RunningApplicationsTest, ActivatingAWindowBringsItToTheFront)
     EXPECT_TRUE(activationReported(activated, "org.example.Notes"));
     EXPECT_EQ(workspace->frontmostApplication()->bundleIdentifier, "org.example.Notes");
 
-    const RunningApplication sketchApplication = *workspace->runningApplications("org.example.Sketch").begin();
+    const RunningApplication sketchApplication =
+        *workspace->runningApplications("org.example.Sketch").begin();
     ASSERT_TRUE(workspace->activate(sketchApplication));
     EXPECT_TRUE(frontmostIs("org.example.Sketch"));
 }

@@ -20,8 +20,8 @@ int main(int argc, char **argv)
     Display *display = XOpenDisplay(nullptr);
     if (!display)
         return 1;
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, 300,
-                                              200, 0, 0, WhitePixel(display, 0));
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, 300, 200,
+                                              0, 0, WhitePixel(display, 0));
     XClassHint classHint{argv[1], argv[2]};
     XSetClassHint(display, window, &classHint);
     XStoreName(display, window, argv[2]);
@@ -30,8 +30,8 @@ int main(int argc, char **argv)
     hints.input = True;
     XSetWMHints(display, window, &hints);
     const long pid = getpid();
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL,
-                    32, PropModeReplace, reinterpret_cast<const unsigned char *>(&pid), 1);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(&pid), 1);
     if (argc > 3) {
         XChangeProperty(display, window, XInternAtom(display, "_GTK_APPLICATION_ID", False),
                         XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
