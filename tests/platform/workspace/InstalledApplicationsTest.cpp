@@ -1,7 +1,7 @@
 #include "platform/workspace/InstalledApplications.h"
 #include "platform/workspace/WindowApplicationResolver.h"
 
-#include "FolderTime.h"
+#include "WorkspaceTestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,11 +34,7 @@ protected:
 
     QString write(const QString &path, const QByteArray &contents)
     {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(contents);
-        return QFileInfo(path).absoluteFilePath();
+        return test::writeFile(path, contents);
     }
 
     QTemporaryDir root;

@@ -1,7 +1,7 @@
 #include "platform/workspace/InMemoryRunningApplications.h"
 #include "platform/workspace/WindowApplicationResolver.h"
 
-#include "FolderTime.h"
+#include "WorkspaceTestFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,6 +2,8 @@
 #include "platform/workspace/DesktopEntry.h"
 #include "platform/workspace/XdgWorkspace.h"
 
+#include "WorkspaceTestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -29,11 +31,7 @@ protected:
 
     QString write(const QString &path, const QByteArray &contents)
     {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(contents);
-        return QFileInfo(path).absoluteFilePath();
+        return test::writeFile(path, contents);
     }
 
     QString writePng(const QString &path)
