@@ -73,6 +73,22 @@ QString propertyText(const PropertyReply &reply)
     return QString::fromUtf8(bytes);
 }
 
+// What tells one application process from another. Sandboxed applications (Flatpak) report
+// the process id inside their sandbox, which several of them can share, so the bundle
+// identifier is part of it. A window without a process id stands alone.
+QString processKey(const RunningApplication &application)
+{
+    if (application.processIdentifier == 0)
+        return QStringLiteral("window ") + QString::number(application.window);
+    return QString::number(application.processIdentifier) + u' ' + application.bundleIdentifier;
+}
+
+bool isSameProcess(const RunningApplication &left, const RunningApplication &right)
+{
+    return left.processIdentifier != 0 && left.processIdentifier == right.processIdentifier &&
+           left.bundleIdentifier == right.bundleIdentifier;
+}
+
 } // namespace
 
 struct X11RunningApplications::Connection {
@@ -242,14 +258,13 @@ void X11RunningApplications::readActiveWindow()
     m_activeWindow = words.isEmpty() ? 0 : words.first();
     if (m_activeWindow == 0)
         return;
+    // The window manager may announce the focus of a new window before its list of windows
+    // has it: the list is then read again, so the two always agree.
+    if (!m_clients.contains(m_activeWindow))
+        readClientList();
     const RunningApplication active = describe(m_activeWindow);
-    m_lastActiveWindow.insert(active.processIdentifier != 0 ? active.processIdentifier
-                                                            : -qint64(m_activeWindow),
-                              m_activeWindow);
-    const bool sameApplication = m_lastActivated &&
-                                 m_lastActivated->processIdentifier == active.processIdentifier &&
-                                 m_lastActivated->bundleIdentifier == active.bundleIdentifier;
-    if (sameApplication)
+    m_lastActiveWindow.insert(processKey(active), m_activeWindow);
+    if (m_lastActivated && processKey(*m_lastActivated) == processKey(active))
         return;
     m_lastActivated = active;
     if (!x.started)
@@ -261,34 +276,50 @@ void X11RunningApplications::readActiveWindow()
 
 RunningApplication X11RunningApplications::describe(quint64 window)
 {
+    describeAll({window});
     const auto known = m_described.constFind(window);
     if (known != m_described.constEnd())
         return *known;
-    Connection &x = *m_connection;
-    const xcb_window_t id = xcb_window_t(window);
-    // Every request goes out before the first answer is awaited: one round trip in all.
-    const auto pid = x.requestProperty(id, x.pidAtom, 1);
-    const auto windowClass = x.requestProperty(id, XCB_ATOM_WM_CLASS, maximumNameWords);
-    const auto gtkId = x.requestProperty(id, x.gtkApplicationIdAtom, maximumNameWords);
-    const auto kdeFile = x.requestProperty(id, x.kdeDesktopFileAtom, maximumNameWords);
-
-    WindowIdentity identity;
-    identity.window = window;
-    bool gone = false;
-    const QList<quint64> pids = propertyWords(propertyReply(x.xcb, pid, &gone));
-    identity.processIdentifier = pids.isEmpty() ? 0 : qint64(pids.first());
-    // WM_CLASS holds the instance name and the class, each ended by a NUL.
-    const QList<QByteArray> classNames =
-        propertyBytes(propertyReply(x.xcb, windowClass, &gone)).split('\0');
-    identity.windowInstance = QString::fromLocal8Bit(classNames.value(0));
-    identity.windowClass = QString::fromLocal8Bit(classNames.value(1));
-    identity.gtkApplicationId = propertyText(propertyReply(x.xcb, gtkId, &gone));
-    identity.kdeDesktopFile = propertyText(propertyReply(x.xcb, kdeFile, &gone));
-    const RunningApplication application = m_resolver.resolve(identity);
     // A window that is gone says nothing; its id may soon belong to another window.
-    if (!gone)
-        m_described.insert(window, application);
-    return application;
+    RunningApplication gone;
+    gone.window = window;
+    return gone;
+}
+
+void X11RunningApplications::describeAll(const QList<quint64> &windows)
+{
+    struct Requests {
+        quint64 window;
+        xcb_get_property_cookie_t pid, windowClass, gtkId, kdeFile;
+    };
+    Connection &x = *m_connection;
+    // Every request goes out before the first answer is awaited: one round trip in all.
+    QList<Requests> pending;
+    for (const quint64 window : windows) {
+        if (m_described.contains(window))
+            continue;
+        const xcb_window_t id = xcb_window_t(window);
+        pending.append({window, x.requestProperty(id, x.pidAtom, 1),
+                        x.requestProperty(id, XCB_ATOM_WM_CLASS, maximumNameWords),
+                        x.requestProperty(id, x.gtkApplicationIdAtom, maximumNameWords),
+                        x.requestProperty(id, x.kdeDesktopFileAtom, maximumNameWords)});
+    }
+    for (const Requests &requests : std::as_const(pending)) {
+        WindowIdentity identity;
+        identity.window = requests.window;
+        bool gone = false;
+        const QList<quint64> pids = propertyWords(propertyReply(x.xcb, requests.pid, &gone));
+        identity.processIdentifier = pids.isEmpty() ? 0 : qint64(pids.first());
+        // WM_CLASS holds the instance name and the class, each ended by a NUL.
+        const QList<QByteArray> classNames =
+            propertyBytes(propertyReply(x.xcb, requests.windowClass, &gone)).split('\0');
+        identity.windowInstance = QString::fromLocal8Bit(classNames.value(0));
+        identity.windowClass = QString::fromLocal8Bit(classNames.value(1));
+        identity.gtkApplicationId = propertyText(propertyReply(x.xcb, requests.gtkId, &gone));
+        identity.kdeDesktopFile = propertyText(propertyReply(x.xcb, requests.kdeFile, &gone));
+        if (!gone)
+            m_described.insert(requests.window, m_resolver.resolve(identity));
+    }
 }
 
 std::optional<quint64> X11RunningApplications::windowOf(const RunningApplication &application)
@@ -297,11 +328,12 @@ std::optional<quint64> X11RunningApplications::windowOf(const RunningApplication
         return application.window;
     if (application.processIdentifier == 0)
         return std::nullopt;
-    const quint64 last = m_lastActiveWindow.value(application.processIdentifier);
+    const quint64 last = m_lastActiveWindow.value(processKey(application));
     if (last != 0 && m_clients.contains(last))
         return last;
+    describeAll(m_clients);
     for (const quint64 window : std::as_const(m_clients)) {
-        if (describe(window).processIdentifier == application.processIdentifier)
+        if (isSameProcess(describe(window), application))
             return window;
     }
     return std::nullopt;
@@ -319,24 +351,18 @@ QList<RunningApplication> X11RunningApplications::runningApplications()
 {
     takeInEvents();
     QList<RunningApplication> running;
-    QHash<qint64, qsizetype> positionOfProcess;
+    describeAll(m_clients);
+    QSet<QString> listed;
     for (const quint64 window : std::as_const(m_clients)) {
         const RunningApplication application = describe(window);
-        if (application.processIdentifier == 0) {
-            running.append(application);
+        const QString key = processKey(application);
+        if (listed.contains(key))
             continue;
-        }
-        const auto known = positionOfProcess.constFind(application.processIdentifier);
-        if (known == positionOfProcess.constEnd()) {
-            positionOfProcess.insert(application.processIdentifier, running.size());
-            running.append(application);
-        }
-    }
-    // Each process is represented by the window of it that was active last.
-    for (RunningApplication &application : running) {
-        const quint64 last = m_lastActiveWindow.value(application.processIdentifier);
-        if (application.processIdentifier != 0 && last != 0 && m_clients.contains(last))
-            application = describe(last);
+        listed.insert(key);
+        // Each process is represented by the window of it that was active last.
+        const quint64 last = m_lastActiveWindow.value(key);
+        running.append(last != 0 && last != window && m_clients.contains(last) ? describe(last)
+                                                                               : application);
     }
     return running;
 }
@@ -377,8 +403,7 @@ bool X11RunningApplications::isActiveAndFrontmost(const RunningApplication &appl
         return false;
     if (application.window != 0 && application.window == m_activeWindow)
         return true;
-    return application.processIdentifier != 0 &&
-           describe(m_activeWindow).processIdentifier == application.processIdentifier;
+    return isSameProcess(describe(m_activeWindow), application);
 }
 
 bool X11RunningApplications::isTerminated(const RunningApplication &application)

@@ -49,7 +49,10 @@ private:
     void takeInEvents();
     void readClientList();
     void readActiveWindow();
+    // The application of the window, looked up once.
     RunningApplication describe(quint64 window);
+    // Looks up every window not yet known, in one round trip.
+    void describeAll(const QList<quint64> &windows);
     std::optional<quint64> windowOf(const RunningApplication &application);
 
     std::unique_ptr<Connection> m_connection;
@@ -58,8 +61,8 @@ private:
     QList<quint64> m_clients;
     quint64 m_activeWindow = 0;
     QHash<quint64, RunningApplication> m_described;
-    // The window of each process that was active last.
-    QHash<qint64, quint64> m_lastActiveWindow;
+    // The window of each application process that was active last.
+    QHash<QString, quint64> m_lastActiveWindow;
     std::optional<RunningApplication> m_lastActivated;
 };
 
