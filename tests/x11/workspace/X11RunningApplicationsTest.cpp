@@ -69,9 +69,28 @@ protected:
         ASSERT_TRUE(QDir(data.path()).mkpath("applications"));
         write("org.example.Notes.desktop", "Name=Notes\nStartupWMClass=pellora-notes-fixture\n");
         write("org.example.Sketch.desktop", "Name=Sketch\n");
-        workspace = std::make_unique<X11RunningApplications>(
-            QStringLiteral("qen.pellora"), QStringList{data.filePath("applications")});
+        // The entries are found where the desktop's own data folders say.
+        savedDataHome = qgetenv("XDG_DATA_HOME");
+        savedDataDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.filePath("home")));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(data.path()));
+        workspace = std::make_unique<X11RunningApplications>();
         ASSERT_TRUE(workspace->isConnected());
+    }
+
+    void TearDown() override
+    {
+        workspace.reset();
+        restore("XDG_DATA_HOME", savedDataHome);
+        restore("XDG_DATA_DIRS", savedDataDirs);
+    }
+
+    static void restore(const char *name, const QByteArray &value)
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
     }
 
     void write(const QString &name, const QByteArray &keys)
@@ -117,6 +136,8 @@ protected:
     }
 
     QTemporaryDir data;
+    QByteArray savedDataHome;
+    QByteArray savedDataDirs;
     std::unique_ptr<X11RunningApplications> workspace;
 };
 
