@@ -224,6 +224,7 @@ void X11RunningApplications::takeInEvents()
             readClientList();
         if (x.activeWindowChanged)
             readActiveWindow();
+        noteActivation();
         if (!x.isUsable())
             break;
     }
@@ -256,18 +257,28 @@ void X11RunningApplications::readActiveWindow()
         propertyReply(x.xcb, x.requestProperty(x.root, x.activeWindowAtom, 1));
     const QList<quint64> words = propertyWords(reply);
     m_activeWindow = words.isEmpty() ? 0 : words.first();
-    if (m_activeWindow == 0)
-        return;
-    // The window manager may announce the focus of a new window before its list of windows
-    // has it: the list is then read again, so the two always agree.
-    if (!m_clients.contains(m_activeWindow))
+    // The window manager may name a window it has not listed yet, or still name one that is
+    // gone (whose id the server may already have given to a new window): the list is read
+    // again, and only a listed window counts as active.
+    if (m_activeWindow != 0 && !m_clients.contains(m_activeWindow))
         readClientList();
+}
+
+bool X11RunningApplications::hasActiveWindow() const
+{
+    return m_activeWindow != 0 && m_clients.contains(m_activeWindow);
+}
+
+void X11RunningApplications::noteActivation()
+{
+    if (!hasActiveWindow())
+        return;
     const RunningApplication active = describe(m_activeWindow);
     m_lastActiveWindow.insert(processKey(active), m_activeWindow);
     if (m_lastActivated && processKey(*m_lastActivated) == processKey(active))
         return;
     m_lastActivated = active;
-    if (!x.started)
+    if (!m_connection->started)
         return;
     // Queued, so that a question that took the event in never calls back into its asker.
     QMetaObject::invokeMethod(
@@ -322,14 +333,19 @@ void X11RunningApplications::describeAll(const QList<quint64> &windows)
     }
 }
 
+bool X11RunningApplications::isPresent(quint64 window) const
+{
+    return window != 0 && m_clients.contains(window);
+}
+
 std::optional<quint64> X11RunningApplications::windowOf(const RunningApplication &application)
 {
-    if (application.window != 0 && m_clients.contains(application.window))
+    if (isPresent(application.window))
         return application.window;
     if (application.processIdentifier == 0)
         return std::nullopt;
     const quint64 last = m_lastActiveWindow.value(processKey(application));
-    if (last != 0 && m_clients.contains(last))
+    if (isPresent(last))
         return last;
     describeAll(m_clients);
     for (const quint64 window : std::as_const(m_clients)) {
@@ -342,7 +358,7 @@ std::optional<quint64> X11RunningApplications::windowOf(const RunningApplication
 std::optional<RunningApplication> X11RunningApplications::frontmostApplication()
 {
     takeInEvents();
-    if (m_activeWindow == 0 || !isConnected())
+    if (!hasActiveWindow() || !isConnected())
         return std::nullopt;
     return describe(m_activeWindow);
 }
@@ -399,7 +415,7 @@ bool X11RunningApplications::activate(const RunningApplication &application)
 bool X11RunningApplications::isActiveAndFrontmost(const RunningApplication &application)
 {
     takeInEvents();
-    if (m_activeWindow == 0 || !isConnected())
+    if (!hasActiveWindow() || !isConnected())
         return false;
     if (application.window != 0 && application.window == m_activeWindow)
         return true;

@@ -49,10 +49,15 @@ private:
     void takeInEvents();
     void readClientList();
     void readActiveWindow();
+    // Signals the active window's application when it is another one than last time.
+    void noteActivation();
+    // Whether there is an active window, and the window manager lists it.
+    bool hasActiveWindow() const;
     // The application of the window, looked up once.
     RunningApplication describe(quint64 window);
     // Looks up every window not yet known, in one round trip.
     void describeAll(const QList<quint64> &windows);
+    bool isPresent(quint64 window) const;
     std::optional<quint64> windowOf(const RunningApplication &application);
 
     std::unique_ptr<Connection> m_connection;
