@@ -43,6 +43,8 @@ const QList<InstalledApplication> &InstalledApplications::all()
 
 QList<InstalledApplication> InstalledApplications::forChooser()
 {
+    // The chooser opens seldom and should show what was installed meanwhile.
+    refreshIfChanged();
     QList<InstalledApplication> shown;
     for (const InstalledApplication &application : all()) {
         if (!application.entry.noDisplay && !application.entry.localizedName.isEmpty())

@@ -33,7 +33,7 @@ public:
     // Every installed application, in desktop-file id order.
     const QList<InstalledApplication> &all();
     // What an application chooser offers: the entries meant for menus (not NoDisplay), by
-    // localized name.
+    // localized name; the folders are looked at again first.
     QList<InstalledApplication> forChooser();
     // By desktop-file id (with or without ".desktop"): exact, else ignoring letter case.
     std::optional<InstalledApplication> withDesktopFileId(const QString &id);
