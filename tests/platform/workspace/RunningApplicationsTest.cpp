@@ -1,5 +1,6 @@
 #include "platform/workspace/InMemoryRunningApplications.h"
 #include "platform/workspace/WindowApplicationResolver.h"
+#include "platform/workspace/X11RunningApplications.h"
 
 #include "WorkspaceTestFiles.h"
 
@@ -179,6 +180,20 @@ TEST(InMemoryRunningApplicationsTest, ActivationCanBeSlowOrFindTheApplicationGon
     EXPECT_FALSE(workspace.frontmostApplication());
     EXPECT_FALSE(workspace.activate(editor));
     EXPECT_EQ(workspace.activationRequests.size(), 2);
+}
+
+TEST(X11RunningApplicationsTest, WithoutAnXServerEveryAnswerIsEmpty)
+{
+    X11RunningApplications workspace(QStringLiteral("qen.pellora"), {}, ":98765");
+    EXPECT_FALSE(workspace.isConnected());
+    EXPECT_FALSE(workspace.frontmostApplication());
+    EXPECT_TRUE(workspace.runningApplications().isEmpty());
+    const RunningApplication editor = application("org.gnome.TextEditor", 10);
+    EXPECT_FALSE(workspace.activate(editor));
+    EXPECT_FALSE(workspace.isActiveAndFrontmost(editor));
+    EXPECT_TRUE(workspace.isTerminated(editor));
+    EXPECT_EQ(workspace.currentApplication().bundleIdentifier, "qen.pellora");
+    EXPECT_EQ(workspace.currentApplication().processIdentifier, QCoreApplication::applicationPid());
 }
 
 } // namespace
