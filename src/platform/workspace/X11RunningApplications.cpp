@@ -153,7 +153,6 @@ X11RunningApplications::X11RunningApplications(QString ownBundleIdentifier,
         xcb_screen_next(&screens);
     if (screens.rem == 0)
         return;
-    x.root = screens.data->root;
 
     const struct {
         const char *name;
@@ -175,6 +174,8 @@ X11RunningApplications::X11RunningApplications(QString ownBundleIdentifier,
         *atoms[i].atom = reply->atom;
     }
 
+    // Only now is the connection of use: isConnected() looks for the root window.
+    x.root = screens.data->root;
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(x.xcb, x.root, XCB_CW_EVENT_MASK, &events);
     xcb_flush(x.xcb);
