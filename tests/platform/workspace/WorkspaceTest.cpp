@@ -74,6 +74,16 @@ TEST_F(XdgWorkspaceTest, BuiltInIdentifiersFindTheLinuxDesktopEntries)
     EXPECT_FALSE(workspace().applicationPath("com.dashlane.Dashlane"));
 }
 
+TEST_F(XdgWorkspaceTest, ApplicationsAreNamedByTheirDesktopEntry)
+{
+    const QString named = write(applications("system") + "/org.example.Notes.desktop",
+                                "[Desktop Entry]\nName=Notes\n");
+    const QString unnamed = write(applications("system") + "/unnamed.desktop", "[Desktop Entry]\n");
+    EXPECT_EQ(workspace().applicationName(named), "Notes");
+    EXPECT_FALSE(workspace().applicationName(unnamed));
+    EXPECT_FALSE(workspace().applicationName(applications("system") + "/gone.desktop"));
+}
+
 TEST_F(XdgWorkspaceTest, IconsComeFromTheDesktopEntry)
 {
     const QString picture = writePng(root.filePath("icons/editor.png"));
