@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/workspace/DesktopEntry.h"
+#include "platform/workspace/XdgWorkspace.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -26,7 +27,8 @@ struct InstalledApplication {
 // id. Rescanned only when a folder changed.
 class InstalledApplications {
 public:
-    explicit InstalledApplications(QStringList applicationFolders);
+    explicit InstalledApplications(
+        QStringList applicationFolders = XdgWorkspace::defaultApplicationFolders());
 
     const QStringList &applicationFolders() const { return m_applicationFolders; }
 
