@@ -4,14 +4,17 @@
 #include "platform/pasteboard/X11Pasteboard.h"
 #include "model/ClipboardCapture.h"
 #include "model/ClipboardCaptureError.h"
+#include "model/ClipboardCaptureWorker.h"
 #include "model/PasteboardWriteBack.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/pasteboard/PasteboardType.h"
 #include "platform/pasteboard/X11MimeMapping.h"
 #include "support/EventLoop.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -129,6 +132,36 @@ protected:
         return std::nullopt;
     }
 
+    // The outcome of a capture run off the main thread, while the main thread serves events.
+    static std::optional<ClipboardItem>
+    finishedCapture(QFuture<std::optional<ClipboardItem>> future, double timeoutSeconds = 30)
+    {
+        EXPECT_TRUE(test::processEventsUntil([&] { return future.isFinished(); }, timeoutSeconds))
+            << "the capture never ended";
+        return future.isFinished() && future.resultCount() > 0 ? future.result() : std::nullopt;
+    }
+
+    // Everything the process has printed so far, once it has printed `line`.
+    static QByteArray outputOnceItSays(QProcess &process, const QByteArray &line)
+    {
+        QByteArray output;
+        EXPECT_TRUE(test::processEventsUntil([&] {
+            output += process.readAllStandardOutput();
+            return output.contains(line);
+        })) << "never said "
+            << line.toStdString();
+        return output;
+    }
+
+    // Everything the process prints until it falls silent.
+    static QByteArray outputUntilSilent(QProcess &process)
+    {
+        QByteArray output = process.readAllStandardOutput();
+        while (process.waitForReadyRead(300))
+            output += process.readAllStandardOutput();
+        return output;
+    }
+
     static QByteArray bytesOf(const ClipboardItem &item, qsizetype payload, qsizetype index)
     {
         return item.items().at(payload).representations.at(index).loadData();
@@ -204,7 +237,7 @@ TEST_F(X11PasteboardTest, PasswordManagerCopyIsRefusedUnread)
         output += owner.readAllStandardOutput();
         return output.contains("served");
     }));
-    EXPECT_EQ(output, QByteArray("owning\nserved UTF8_STRING\n"));
+    EXPECT_EQ(output, QByteArray("owning\nasked UTF8_STRING\nserved UTF8_STRING\n"));
 }
 
 TEST_F(X11PasteboardTest, CopyOverTheSizeLimitGivesAClearErrorAndKeepsNothing)
@@ -212,10 +245,16 @@ TEST_F(X11PasteboardTest, CopyOverTheSizeLimitGivesAClearErrorAndKeepsNothing)
     xclipCopy("UTF8_STRING", QByteArray(3 * 1024 * 1024, 'a'));
     const std::optional<ClipboardCaptureError> error = captureError(policyWithLimit(1024 * 1024));
     ASSERT_TRUE(error);
-    EXPECT_EQ(*error, ClipboardCaptureError::representationTooLarge(PasteboardType::string,
-                                                                    3 * 1024 * 1024, 1024 * 1024));
+    // The size is the one the owner declared before the transfer (xclip declares less than
+    // it holds); nothing was transferred to learn more.
+    EXPECT_EQ(error->errorCase(), ClipboardCaptureError::Case::representationTooLarge);
+    EXPECT_EQ(error->type(), PasteboardType::string);
+    EXPECT_GT(error->size(), 1024 * 1024);
+    EXPECT_EQ(error->limit(), 1024 * 1024);
 
-    // Past the connection's own bound the transfer is aborted: the item has nothing to keep.
+    // Past the connection's own bound the transfer is not made: the item has nothing to keep.
+    // (A fresh copy: xclip serves one reader at a time, and still waits for the first.)
+    xclipCopy("UTF8_STRING", QByteArray(3 * 1024 * 1024, 'b'));
     X11Pasteboard bounded(quickLimits(1024 * 1024));
     try {
         captureFromPasteboard(bounded, policyWithLimit(8 * 1024 * 1024), std::nullopt, std::nullopt,
@@ -346,6 +385,211 @@ TEST_F(X11PasteboardTest, OwnWriteAdvancesTheCountOnceAndIsRecognised)
     pasteboard->synchronize();
     EXPECT_EQ(pasteboard->changeCount(), written + 1);
     EXPECT_EQ(capture()->title(), QStringLiteral("after"));
+}
+
+TEST_F(X11PasteboardTest, SlowOwnerIsWaitedForOffTheMainThread)
+{
+    // An owner that renders its text only when asked, taking well over half a second.
+    X11Pasteboard patient; // the toolkits' 5 s for each request
+    ownerCopy({"slow", "1500", "rendered on request"});
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] { return patient.changeCount() == pasteboard->changeCount(); }));
+    ClipboardCaptureWorker worker(patient, clock);
+    QFuture<std::optional<ClipboardItem>> future = worker.capture(
+        policyWithLimit(1024 * 1024), QStringLiteral("Other"), std::nullopt, std::nullopt);
+    // The main thread is free while the owner takes its time.
+    EXPECT_FALSE(future.isFinished());
+    const std::optional<ClipboardItem> item = finishedCapture(future);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title(), QStringLiteral("rendered on request"));
+}
+
+TEST_F(X11PasteboardTest, CopyReplacedWhileBeingReadGivesNoCaptureAndTheNewCopyIsRead)
+{
+    X11Pasteboard patient(X11SelectionLimits{.requestTimeoutMilliseconds = 120000,
+                                             .transferTimeoutMilliseconds = 120000,
+                                             .contentsTimeoutMilliseconds = 120000});
+    QProcess &owner = ownerCopy({"hold", "first"});
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] { return patient.changeCount() == pasteboard->changeCount(); }));
+    ClipboardCaptureWorker worker(patient, clock);
+    QFuture<std::optional<ClipboardItem>> first =
+        worker.capture(policyWithLimit(1024 * 1024), std::nullopt, std::nullopt, std::nullopt);
+    outputOnceItSays(owner, "asked UTF8_STRING");
+
+    // The next copy arrives while the owner still holds the first one back: the read is
+    // abandoned at once (long before its two-minute deadline), with nothing to capture and
+    // no error.
+    xclipCopy("UTF8_STRING", "second");
+    std::optional<ClipboardItem> item;
+    EXPECT_NO_THROW(item = finishedCapture(first));
+    EXPECT_FALSE(item);
+    item = finishedCapture(
+        worker.capture(policyWithLimit(1024 * 1024), std::nullopt, std::nullopt, std::nullopt));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title(), QStringLiteral("second"));
+}
+
+TEST_F(X11PasteboardTest, ChangesJustBeforeTheReadGiveNoCaptureNeverAnError)
+{
+    for (int copy = 0; copy < 12; ++copy) {
+        const std::int64_t before = pasteboard->changeCount();
+        const QByteArray text = "copy " + QByteArray::number(copy);
+        // Captured at once, without waiting for the change to be counted.
+        start("xclip", {"-selection", "clipboard", "-quiet", "-t", "UTF8_STRING"}).write(text);
+        processes.back()->closeWriteChannel();
+        std::optional<ClipboardItem> item;
+        ASSERT_NO_THROW(item = capture()) << copy;
+        if (item) {
+            EXPECT_TRUE(item->title().startsWith(QStringLiteral("copy"))) << copy;
+        }
+        ASSERT_TRUE(test::processEventsUntil([&] { return pasteboard->changeCount() > before; }));
+    }
+}
+
+TEST_F(X11PasteboardTest, OwnerThatExitsDuringAnIncrementalTransferGivesNoCapture)
+{
+    ownerCopy({"incr-exit", "600000"});
+    std::optional<ClipboardItem> item;
+    EXPECT_NO_THROW(item = capture());
+    EXPECT_FALSE(item);
+}
+
+TEST_F(X11PasteboardTest, LateReplyIsNeverTakenForALaterRequest)
+{
+    X11Pasteboard hurried(X11SelectionLimits{.requestTimeoutMilliseconds = 1000,
+                                             .transferTimeoutMilliseconds = 5000,
+                                             .contentsTimeoutMilliseconds = 10000});
+    QProcess &owner = ownerCopy({"late", "fresh"});
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] { return hurried.changeCount() == pasteboard->changeCount(); }));
+    const auto captureFrom = [&] {
+        return captureFromPasteboard(hurried, policyWithLimit(1024 * 1024), std::nullopt,
+                                     std::nullopt, std::nullopt, clock);
+    };
+    // The first request goes unanswered: nothing to capture.
+    EXPECT_FALSE(captureFrom());
+    // Asked again, the owner first answers the old request ("stale"), then the new one.
+    const std::optional<ClipboardItem> item = captureFrom();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title(), QStringLiteral("fresh"));
+    EXPECT_TRUE(outputOnceItSays(owner, "served UTF8_STRING\nserved UTF8_STRING").size() > 0);
+}
+
+TEST_F(X11PasteboardTest, LimitsBoundTheTransferItself)
+{
+    // A declared size over the limit: the transfer never starts.
+    QProcess &declared = ownerCopy({"incr", "104857600", "104857600"});
+    std::optional<ClipboardCaptureError> error = captureError(policyWithLimit(1024 * 1024));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, ClipboardCaptureError::representationTooLarge(PasteboardType::string,
+                                                                    104857600, 1024 * 1024));
+    EXPECT_FALSE(outputUntilSilent(declared).contains("chunk"));
+
+    // A size declared too small: the transfer stops as soon as the bytes pass the limit
+    // (1 MiB in 64 KiB chunks), far from the 4 MiB the owner would send.
+    QProcess &lying = ownerCopy({"incr", "10", QString::number(4 * 1024 * 1024)});
+    error = captureError(policyWithLimit(1024 * 1024));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->errorCase(), ClipboardCaptureError::Case::representationTooLarge);
+    EXPECT_GT(error->size(), 1024 * 1024);
+    EXPECT_LE(outputUntilSilent(lying).count("chunk"), 17);
+}
+
+TEST_F(X11PasteboardTest, OneCaptureHasOneDeadlineForAllItsReads)
+{
+    X11Pasteboard bounded(X11SelectionLimits{.requestTimeoutMilliseconds = 5000,
+                                             .transferTimeoutMilliseconds = 5000,
+                                             .contentsTimeoutMilliseconds = 1500});
+    // Sixteen further formats that take 0.4 s each, 6.4 s in all.
+    ownerCopy({"many-slow", "16", "400", "quick text"});
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] { return bounded.changeCount() == pasteboard->changeCount(); }));
+    const std::optional<ClipboardItem> item = captureFromPasteboard(
+        bounded, policyWithLimit(1024 * 1024), std::nullopt, std::nullopt, std::nullopt, clock);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title(), QStringLiteral("quick text"));
+    const qsizetype kept = item->items().at(0).representations.size();
+    EXPECT_GE(kept, 2);
+    EXPECT_LT(kept, 17);
+}
+
+TEST_F(X11PasteboardTest, GtkTextIsReadFromUtf8StringAndCrLfBecomesLineFeed)
+{
+    QProcess &gtk = ownerCopy({"serve", "text/plain;charset=utf-8:=one\\r\\ntwo\\r\\n",
+                               "UTF8_STRING:=one\\ntwo\\n", "TEXT:=one\\ntwo\\n"});
+    std::optional<ClipboardItem> item = capture();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(bytesOf(*item, 0, 0), QByteArray("one\ntwo\n"));
+    EXPECT_EQ(item->title(), QStringLiteral("one\ntwo"));
+    const QByteArray asked = outputUntilSilent(gtk);
+    EXPECT_FALSE(asked.contains("asked text/plain")) << asked.toStdString();
+
+    // Only the MIME text on offer: its CR LF line ends are the line feeds they stand for.
+    ownerCopy({"serve", "text/plain:=one\\r\\ntwo"});
+    item = capture();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(bytesOf(*item, 0, 0), QByteArray("one\ntwo"));
+}
+
+TEST_F(X11PasteboardTest, FileListsOfFileManagersBecomeFiles)
+{
+    // PCManFM ends its uri list with a NUL byte.
+    ownerCopy(
+        {"serve", "text/uri-list:=file:///srv/a\\r\\nfile:///srv/b\\r\\nfile:///srv/c\\r\\n\\0"});
+    std::optional<ClipboardItem> item = capture();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind(), ClipboardItem::Kind::file);
+    EXPECT_EQ(item->title(), QStringLiteral("3 files"));
+    EXPECT_EQ(bytesOf(*item, 2, 0), QByteArray("file:///srv/c"));
+
+    // GTK file managers' own list.
+    ownerCopy({"serve", "x-special/gnome-copied-files:=copy\\nfile:///srv/d%20e\\nfile:///srv/f"});
+    item = capture();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title(), QStringLiteral("2 files"));
+    EXPECT_EQ(bytesOf(*item, 0, 0), QByteArray("file:///srv/d%20e"));
+    EXPECT_EQ(item->items().at(0).representations.size(), 1);
+}
+
+TEST_F(X11PasteboardTest, PasswordHintThatCannotBeReadCountsAsSecret)
+{
+    ownerCopy({"serve", "UTF8_STRING:=hunter2", "x-kde-passwordManagerHint!"});
+    EXPECT_FALSE(capture());
+}
+
+TEST_F(X11PasteboardTest, CopyMadeInOurOwnWindowsIsCaptured)
+{
+    // The search field and the edit sheet copy through the toolkit's clipboard, which the
+    // main thread serves: the capture reads it from its worker while the main thread runs.
+    const std::int64_t before = pasteboard->changeCount();
+    QGuiApplication::clipboard()->setText(QStringLiteral("copied in our search field"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return pasteboard->changeCount() > before; }));
+    ClipboardCaptureWorker worker(*pasteboard, clock);
+    const std::optional<ClipboardItem> item = finishedCapture(
+        worker.capture(policyWithLimit(1024 * 1024), std::nullopt, std::nullopt, std::nullopt));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title(), QStringLiteral("copied in our search field"));
+}
+
+TEST_F(X11PasteboardTest, OwnWriteIsOneOwnerChangeForEveryClient)
+{
+    xclipCopy("UTF8_STRING", "before");
+    X11Pasteboard other(quickLimits());
+    other.synchronize();
+    const std::int64_t seenBefore = other.changeCount();
+    const std::int64_t before = pasteboard->changeCount();
+    const ClipboardItem item(
+        ClipboardItem::Fields{.id = QUuid::createUuid(),
+                              .title = QStringLiteral("mine"),
+                              .items = {ClipboardPayloadItem(
+                                  {ClipboardRepresentation(PasteboardType::string, "mine")})}});
+    EXPECT_EQ(writeToPasteboard(item, *pasteboard), before + 1);
+    EXPECT_EQ(writePlainTextToPasteboard(item, *pasteboard), before + 2);
+    pasteboard->synchronize();
+    other.synchronize();
+    EXPECT_EQ(pasteboard->changeCount(), before + 2);
+    EXPECT_EQ(other.changeCount(), seenBefore + 2);
 }
 
 // A client that asks for several targets at once, as the selection protocol allows.
