@@ -190,6 +190,41 @@ TEST_F(ClipboardCaptureTest, PrimaryRepresentationsTogetherOverTheLimitFailAtThe
                              "transaction limit."));
 }
 
+TEST_F(ClipboardCaptureTest, EveryTransferIsBoundedByTheRoomTheLimitsLeave)
+{
+    using Reads = QList<std::pair<QString, std::int64_t>>;
+    ClipboardCapturePolicy policy = allowingEverything();
+    policy.maximumRepresentationBytes = 100;
+    policy.maximumTransactionBytes = 150;
+    const std::optional<ClipboardItem> item =
+        capture({{text(QString(60, u'a')), entry(PasteboardType::html, QByteArray(50, 'h')),
+                  entry(PasteboardType::rtf, QByteArray(40, 'r'))},
+                 {text(QString(50, u'b'))}},
+                policy);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(pasteboard.boundedReads(), (Reads{{PasteboardType::string, 100},
+                                                {PasteboardType::string, 90},
+                                                {PasteboardType::rtf, 40},
+                                                {PasteboardType::html, 0}}));
+    EXPECT_EQ(types(item->items().at(0)),
+              (QStringList{PasteboardType::string, PasteboardType::rtf}));
+
+    // Once the capture is bound to fail, later items are only asked whether they have
+    // something, and the error is the one the first item's size gives.
+    InMemoryPasteboard fresh;
+    fresh.copyFromOtherApplication(QList<Item>{{text(QString(20, u'c'))}, {text("d")}});
+    policy.maximumRepresentationBytes = 10;
+    try {
+        captureFromPasteboard(fresh, policy, std::nullopt, std::nullopt, std::nullopt, clock);
+        ADD_FAILURE() << "an oversized copy was captured";
+    } catch (const ClipboardCaptureError &error) {
+        EXPECT_EQ(error,
+                  ClipboardCaptureError::representationTooLarge(PasteboardType::string, 20, 10));
+    }
+    EXPECT_EQ(fresh.boundedReads(),
+              (Reads{{PasteboardType::string, 10}, {PasteboardType::string, 0}}));
+}
+
 TEST_F(ClipboardCaptureTest, FurtherRepresentationsThatDoNotFitAreDroppedSilently)
 {
     ClipboardCapturePolicy policy = allowingEverything();

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -337,6 +338,7 @@ TEST_F(X11PasteboardTest, OwnWriteIsReadBackByAnotherClientTypeByType)
                                  "x-kde-passwordManagerHint", "application/x-pellora-test"})
         EXPECT_TRUE(targets.contains(expected)) << expected;
     EXPECT_EQ(xclipRead("text/uri-list"), one + "\r\n" + two + "\r\n");
+    EXPECT_EQ(xclipRead("x-special/gnome-copied-files"), "copy\n" + one + "\n" + two);
     EXPECT_EQ(xclipRead("UTF8_STRING"), QStringLiteral("Grüße").toUtf8());
     EXPECT_EQ(xclipRead("text/html"), QStringLiteral("<i>Grüße</i>").toUtf8());
     EXPECT_EQ(xclipRead("image/png"), png);
@@ -600,6 +602,7 @@ public:
     {
         m_window =
             XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(m_display, m_window, PropertyChangeMask);
     }
     ~MultipleRequester()
     {
@@ -607,9 +610,13 @@ public:
         XCloseDisplay(m_display);
     }
 
-    // The bytes of each target, empty where the owner refused it.
+    // The bytes of each target, empty where the owner refused it; large ones arrive
+    // incrementally, all at the same time.
     QList<QByteArray> request(const QList<QByteArray> &targets)
     {
+        XEvent event;
+        while (XCheckTypedWindowEvent(m_display, m_window, PropertyNotify, &event)) {
+        } // left from an earlier request
         std::vector<Atom> pairs;
         for (qsizetype i = 0; i < targets.size(); ++i) {
             pairs.push_back(atom(targets[i]));
@@ -621,32 +628,61 @@ public:
         XConvertSelection(m_display, atom("CLIPBOARD"), atom("MULTIPLE"), request, m_window,
                           CurrentTime);
         XFlush(m_display);
-        XEvent event;
         const bool answered = test::processEventsUntil(
             [&] { return XCheckTypedWindowEvent(m_display, m_window, SelectionNotify, &event); });
         QList<QByteArray> results;
         if (!answered || event.xselection.property != request)
             return results;
-        for (qsizetype i = 0; i < targets.size(); ++i)
-            results.append(property(atom("PELLORA_TEST_" + QByteArray::number(i))));
+        std::map<Atom, qsizetype> incremental;
+        for (qsizetype i = 0; i < targets.size(); ++i) {
+            const Atom name = atom("PELLORA_TEST_" + QByteArray::number(i));
+            Atom type = 0;
+            results.append(property(name, &type));
+            if (type == atom("INCR")) {
+                results.last().clear();
+                incremental[name] = i;
+            }
+        }
+        XFlush(m_display); // the deletions of the announcements start the transfers
+        test::processEventsUntil(
+            [&] {
+                while (XCheckTypedWindowEvent(m_display, m_window, PropertyNotify, &event)) {
+                    const auto found = incremental.find(event.xproperty.atom);
+                    if (event.xproperty.state != PropertyNewValue || found == incremental.end())
+                        continue;
+                    Atom type = 0;
+                    const QByteArray chunk = property(found->first, &type);
+                    XFlush(m_display);
+                    if (type == 0)
+                        continue;
+                    if (chunk.isEmpty())
+                        incremental.erase(found);
+                    else
+                        results[found->second] += chunk;
+                }
+                return incremental.empty();
+            },
+            20);
         return results;
     }
 
 private:
     Atom atom(const QByteArray &name) { return XInternAtom(m_display, name.constData(), False); }
 
-    QByteArray property(Atom name)
+    QByteArray property(Atom name, Atom *type = nullptr)
     {
-        Atom type = 0;
+        Atom actualType = 0;
         int format = 0;
         unsigned long count = 0;
         unsigned long after = 0;
         unsigned char *data = nullptr;
-        XGetWindowProperty(m_display, m_window, name, 0, 1 << 20, True, AnyPropertyType, &type,
-                           &format, &count, &after, &data);
+        XGetWindowProperty(m_display, m_window, name, 0, 1 << 20, True, AnyPropertyType,
+                           &actualType, &format, &count, &after, &data);
         const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(count));
         if (data)
             XFree(data);
+        if (type)
+            *type = actualType;
         return bytes;
     }
 
@@ -661,6 +697,13 @@ TEST_F(X11PasteboardTest, SeveralTargetsAreServedInOneMultipleRequest)
     MultipleRequester requester;
     EXPECT_EQ(requester.request({"text/html", "image/png", "UTF8_STRING"}),
               (QList<QByteArray>{"<b>rich</b>", "", "plain"}));
+
+    // Two targets large enough to go incrementally, to the one requestor at the same time.
+    const QByteArray text(700 * 1024, 't');
+    const QByteArray html(900 * 1024, 'h');
+    ASSERT_TRUE(pasteboard->writeItems(
+        {PasteboardItemContents{{{PasteboardType::string, text}, {PasteboardType::html, html}}}}));
+    EXPECT_EQ(requester.request({"UTF8_STRING", "text/html"}), (QList<QByteArray>{text, html}));
 }
 
 TEST(X11MimeMappingTest, TargetsMapToPasteboardTypesInTheOwnersOrder)
@@ -681,6 +724,41 @@ TEST(X11MimeMappingTest, TargetsMapToPasteboardTypesInTheOwnersOrder)
     EXPECT_EQ(X11MimeMapping::splitUriList("#c\r\nfile:///a\r\n\r\nhttps://x.org/\nfile:///b"),
               (QList<QByteArray>{"file:///a", "https://x.org/", "file:///b"}));
     EXPECT_EQ(X11MimeMapping::pasteboardTypeForUri("https://x.org/"), PasteboardType::url);
+    EXPECT_EQ(X11MimeMapping::splitUriList(QByteArray("file:///a\r\n\r\nfile:///b\r\n\0\0", 27)),
+              (QList<QByteArray>{"file:///a", "file:///b"}));
+    EXPECT_EQ(X11MimeMapping::urisFromFileList(X11MimeMapping::gnomeCopiedFilesTarget,
+                                               "cut\nfile:///a\nfile:///b\n"),
+              (QList<QByteArray>{"file:///a", "file:///b"}));
+    // GTK's list is a file list of its own, never kept as other content beside the files.
+    EXPECT_EQ(X11MimeMapping::offeredTargets({"x-special/gnome-copied-files", "UTF8_STRING"})
+                  .uriListSource,
+              X11MimeMapping::gnomeCopiedFilesTarget);
+    EXPECT_EQ(X11MimeMapping::textFromTarget("text/plain;charset=utf-8", "a\r\nb\r"), "a\nb\r");
+    EXPECT_EQ(X11MimeMapping::textFromTarget("UTF8_STRING", "a\r\nb"), "a\r\nb");
+}
+
+TEST(X11MimeMappingTest, ItemsSharingATypeAreJoinedNotCut)
+{
+    const auto item = [](QList<PasteboardEntry> entries) {
+        return PasteboardItemContents{entries};
+    };
+    const QList<PasteboardEntry> entries = X11MimeMapping::mimeEntriesForItems({
+        item({{PasteboardType::fileURL, "file:///a"},
+              {PasteboardType::string, "first"},
+              {PasteboardType::html, "<b>first</b>"}}),
+        item({{PasteboardType::url, "https://x.org/"},
+              {PasteboardType::string, "second"},
+              {PasteboardType::html, "<b>second</b>"}}),
+        item({{PasteboardType::fileURL, "file:///c"}}),
+    });
+    const QList<PasteboardEntry> expected{
+        {"text/uri-list", "file:///a\r\nhttps://x.org/\r\nfile:///c\r\n"},
+        {"text/plain", "first\nsecond"},
+        // One value per type on X11: the first item's, for a type that has no way to join.
+        {"text/html", "<b>first</b>"},
+        {"x-special/gnome-copied-files", "copy\nfile:///a\nfile:///c"},
+    };
+    EXPECT_EQ(entries, expected);
 }
 
 } // namespace
