@@ -96,8 +96,19 @@ QString textTitle(const QString &text)
            QStringLiteral("...");
 }
 
+// The item's plain text, transferring no more than maximumBytes; none when it has none or
+// only a larger one.
+std::optional<QString> boundedText(const PasteboardItem &item, std::int64_t maximumBytes)
+{
+    const PasteboardRead read = item.read(PasteboardType::string, maximumBytes);
+    if (read.status != PasteboardRead::Status::ok)
+        return std::nullopt;
+    return text::decodeUtf8Strict(read.bytes);
+}
+
 CaptureSummary singleItemSummary(const PasteboardItem &pasteboardItem,
-                                 const ClipboardPayloadItem &payloadItem)
+                                 const ClipboardPayloadItem &payloadItem,
+                                 std::int64_t maximumTextBytes)
 {
     const QList<ClipboardRepresentation> &representations = payloadItem.representations;
     for (const ClipboardRepresentation &representation : representations) {
@@ -105,7 +116,7 @@ CaptureSummary singleItemSummary(const PasteboardItem &pasteboardItem,
             return CaptureSummary{ClipboardItem::Kind::image, QStringLiteral("Image"),
                                   imageSizeDescription(representations)};
     }
-    const std::optional<QString> text = pasteboardItem.string(PasteboardType::string);
+    const std::optional<QString> text = boundedText(pasteboardItem, maximumTextBytes);
     if (text && !text->isEmpty())
         return CaptureSummary{ClipboardItem::Kind::text, textTitle(*text), std::nullopt};
     for (const ClipboardRepresentation &representation : representations) {
@@ -275,7 +286,8 @@ QStringList selectRepresentationTypes(const QStringList &itemTypes,
 }
 
 CaptureSummary summarizeCapture(const QList<PasteboardItem> &pasteboardItems,
-                                const QList<ClipboardPayloadItem> &payloadItems)
+                                const QList<ClipboardPayloadItem> &payloadItems,
+                                std::int64_t maximumTextBytes)
 {
     if (std::optional<CaptureSummary> files = fileSummary(pasteboardItems))
         return *files;
@@ -286,7 +298,7 @@ CaptureSummary summarizeCapture(const QList<PasteboardItem> &pasteboardItems,
     if (pasteboardItems.isEmpty() || payloadItems.isEmpty())
         return CaptureSummary{ClipboardItem::Kind::content, QStringLiteral("Clipboard Item"),
                               QStringLiteral("0 formats")};
-    return singleItemSummary(pasteboardItems.first(), payloadItems.first());
+    return singleItemSummary(pasteboardItems.first(), payloadItems.first(), maximumTextBytes);
 }
 
 std::optional<QString> imageSizeDescription(const QList<ClipboardRepresentation> &representations)
@@ -332,7 +344,8 @@ captureFromPasteboard(const Pasteboard &pasteboard, const ClipboardCapturePolicy
     if (!payloadItems)
         return std::nullopt;
 
-    const CaptureSummary summary = summarizeCapture(*pasteboardItems, *payloadItems);
+    const CaptureSummary summary =
+        summarizeCapture(*pasteboardItems, *payloadItems, policy.maximumRepresentationBytes);
     const Date now = clock.now();
     return ClipboardItem(ClipboardItem::Fields{
         .id = QUuid::createUuid(),

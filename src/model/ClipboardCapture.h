@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace pellora {
@@ -62,8 +63,12 @@ struct CaptureSummary {
 };
 
 // Decided from the live pasteboard items (file URLs, plain text) and the kept payload items.
-CaptureSummary summarizeCapture(const QList<PasteboardItem> &pasteboardItems,
-                                const QList<ClipboardPayloadItem> &payloadItems);
+// A plain text over maximumTextBytes (the capture passes its representation limit) is never
+// transferred for the title: the item counts as having no text.
+CaptureSummary
+summarizeCapture(const QList<PasteboardItem> &pasteboardItems,
+                 const QList<ClipboardPayloadItem> &payloadItems,
+                 std::int64_t maximumTextBytes = std::numeric_limits<std::int64_t>::max());
 
 // "<width> x <height>" of the first image representation whose bytes load and whose header
 // announces a size (read from the header, never by decoding the pixels); none when no
