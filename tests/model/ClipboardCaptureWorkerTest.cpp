@@ -1,4 +1,5 @@
 #include "model/ClipboardCaptureWorker.h"
+#include "CaptureFixtures.h"
 #include "model/ClipboardCaptureError.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/pasteboard/InMemoryPasteboard.h"
@@ -11,13 +12,7 @@ namespace pellora {
 
 namespace {
 
-ClipboardCapturePolicy policyWithLimit(std::int64_t bytes)
-{
-    ClipboardCapturePolicy policy;
-    policy.maximumRepresentationBytes = bytes;
-    policy.maximumTransactionBytes = bytes;
-    return policy;
-}
+using capturefixtures::policyWithLimit;
 
 class ClipboardCaptureWorkerTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // deliberately misbehaving owner) captured through the X11 pasteboard, and our own writes read
 // back by xclip.
 #include "platform/pasteboard/X11Pasteboard.h"
+#include "model/CaptureFixtures.h"
 #include "model/ClipboardCapture.h"
 #include "model/ClipboardCaptureError.h"
 #include "model/ClipboardCaptureWorker.h"
@@ -31,19 +32,21 @@ namespace pellora {
 
 namespace {
 
-ClipboardCapturePolicy policyWithLimit(std::int64_t bytes)
-{
-    ClipboardCapturePolicy policy;
-    policy.maximumRepresentationBytes = bytes;
-    policy.maximumTransactionBytes = bytes;
-    return policy;
-}
+using capturefixtures::policyWithLimit;
 
 X11SelectionLimits quickLimits(std::int64_t maximumBytes = 64LL * 1024 * 1024)
 {
     return X11SelectionLimits{.maximumBytes = maximumBytes,
                               .requestTimeoutMilliseconds = 300,
                               .transferTimeoutMilliseconds = 5000};
+}
+
+// Per request, per transfer, and for all the reads of one change, in milliseconds.
+X11SelectionLimits limitsWithTimeouts(int request, int transfer, int contents)
+{
+    return X11SelectionLimits{.requestTimeoutMilliseconds = request,
+                              .transferTimeoutMilliseconds = transfer,
+                              .contentsTimeoutMilliseconds = contents};
 }
 
 QByteArray pngBytes(int width, int height)
@@ -365,17 +368,25 @@ TEST_F(X11PasteboardTest, LargeOwnWriteIsServedIncrementally)
 TEST_F(X11PasteboardTest, OwnWriteAdvancesTheCountOnceAndIsRecognised)
 {
     xclipCopy("UTF8_STRING", "before");
+    X11Pasteboard other(quickLimits());
+    other.synchronize();
+    const std::int64_t seenBefore = other.changeCount();
     const std::int64_t before = pasteboard->changeCount();
     const ClipboardItem item(
         ClipboardItem::Fields{.id = QUuid::createUuid(),
                               .title = QStringLiteral("mine"),
                               .items = {ClipboardPayloadItem(
                                   {ClipboardRepresentation(PasteboardType::string, "mine")})}});
+    // Each write is one owner change, for us and for every other client: the contents are
+    // replaced, never emptied first.
+    EXPECT_EQ(writeToPasteboard(item, *pasteboard), before + 1);
     const std::int64_t written = writePlainTextToPasteboard(item, *pasteboard);
-    EXPECT_GT(written, before);
+    EXPECT_EQ(written, before + 2);
     // Every owner change the server has made so far, ours included, has now been seen.
     pasteboard->synchronize();
+    other.synchronize();
     EXPECT_EQ(pasteboard->changeCount(), written);
+    EXPECT_EQ(other.changeCount(), seenBefore + 2);
     // Reading our own contents does not ask our own blocked event loop.
     const std::optional<QList<PasteboardItem>> items = pasteboard->items();
     ASSERT_TRUE(items);
@@ -394,8 +405,7 @@ TEST_F(X11PasteboardTest, SlowOwnerIsWaitedForOffTheMainThread)
     // An owner that renders its text only when asked, taking well over half a second.
     X11Pasteboard patient; // the toolkits' 5 s for each request
     ownerCopy({"slow", "1500", "rendered on request"});
-    ASSERT_TRUE(test::processEventsUntil(
-        [&] { return patient.changeCount() == pasteboard->changeCount(); }));
+    patient.synchronize(); // has seen the copy
     ClipboardCaptureWorker worker(patient, clock);
     QFuture<std::optional<ClipboardItem>> future = worker.capture(
         policyWithLimit(1024 * 1024), QStringLiteral("Other"), std::nullopt, std::nullopt);
@@ -408,12 +418,9 @@ TEST_F(X11PasteboardTest, SlowOwnerIsWaitedForOffTheMainThread)
 
 TEST_F(X11PasteboardTest, CopyReplacedWhileBeingReadGivesNoCaptureAndTheNewCopyIsRead)
 {
-    X11Pasteboard patient(X11SelectionLimits{.requestTimeoutMilliseconds = 120000,
-                                             .transferTimeoutMilliseconds = 120000,
-                                             .contentsTimeoutMilliseconds = 120000});
+    X11Pasteboard patient(limitsWithTimeouts(120000, 120000, 120000));
     QProcess &owner = ownerCopy({"hold", "first"});
-    ASSERT_TRUE(test::processEventsUntil(
-        [&] { return patient.changeCount() == pasteboard->changeCount(); }));
+    patient.synchronize(); // has seen the copy
     ClipboardCaptureWorker worker(patient, clock);
     QFuture<std::optional<ClipboardItem>> first =
         worker.capture(policyWithLimit(1024 * 1024), std::nullopt, std::nullopt, std::nullopt);
@@ -459,12 +466,9 @@ TEST_F(X11PasteboardTest, OwnerThatExitsDuringAnIncrementalTransferGivesNoCaptur
 
 TEST_F(X11PasteboardTest, LateReplyIsNeverTakenForALaterRequest)
 {
-    X11Pasteboard hurried(X11SelectionLimits{.requestTimeoutMilliseconds = 1000,
-                                             .transferTimeoutMilliseconds = 5000,
-                                             .contentsTimeoutMilliseconds = 10000});
+    X11Pasteboard hurried(limitsWithTimeouts(1000, 5000, 10000));
     QProcess &owner = ownerCopy({"late", "fresh"});
-    ASSERT_TRUE(test::processEventsUntil(
-        [&] { return hurried.changeCount() == pasteboard->changeCount(); }));
+    hurried.synchronize(); // has seen the copy
     const auto captureFrom = [&] {
         return captureFromPasteboard(hurried, policyWithLimit(1024 * 1024), std::nullopt,
                                      std::nullopt, std::nullopt, clock);
@@ -500,13 +504,10 @@ TEST_F(X11PasteboardTest, LimitsBoundTheTransferItself)
 
 TEST_F(X11PasteboardTest, OneCaptureHasOneDeadlineForAllItsReads)
 {
-    X11Pasteboard bounded(X11SelectionLimits{.requestTimeoutMilliseconds = 5000,
-                                             .transferTimeoutMilliseconds = 5000,
-                                             .contentsTimeoutMilliseconds = 1500});
+    X11Pasteboard bounded(limitsWithTimeouts(5000, 5000, 1500));
     // Sixteen further formats that take 0.4 s each, 6.4 s in all.
     ownerCopy({"many-slow", "16", "400", "quick text"});
-    ASSERT_TRUE(test::processEventsUntil(
-        [&] { return bounded.changeCount() == pasteboard->changeCount(); }));
+    bounded.synchronize(); // has seen the copy
     const std::optional<ClipboardItem> item = captureFromPasteboard(
         bounded, policyWithLimit(1024 * 1024), std::nullopt, std::nullopt, std::nullopt, clock);
     ASSERT_TRUE(item);
@@ -572,26 +573,6 @@ TEST_F(X11PasteboardTest, CopyMadeInOurOwnWindowsIsCaptured)
         worker.capture(policyWithLimit(1024 * 1024), std::nullopt, std::nullopt, std::nullopt));
     ASSERT_TRUE(item);
     EXPECT_EQ(item->title(), QStringLiteral("copied in our search field"));
-}
-
-TEST_F(X11PasteboardTest, OwnWriteIsOneOwnerChangeForEveryClient)
-{
-    xclipCopy("UTF8_STRING", "before");
-    X11Pasteboard other(quickLimits());
-    other.synchronize();
-    const std::int64_t seenBefore = other.changeCount();
-    const std::int64_t before = pasteboard->changeCount();
-    const ClipboardItem item(
-        ClipboardItem::Fields{.id = QUuid::createUuid(),
-                              .title = QStringLiteral("mine"),
-                              .items = {ClipboardPayloadItem(
-                                  {ClipboardRepresentation(PasteboardType::string, "mine")})}});
-    EXPECT_EQ(writeToPasteboard(item, *pasteboard), before + 1);
-    EXPECT_EQ(writePlainTextToPasteboard(item, *pasteboard), before + 2);
-    pasteboard->synchronize();
-    other.synchronize();
-    EXPECT_EQ(pasteboard->changeCount(), before + 2);
-    EXPECT_EQ(other.changeCount(), seenBefore + 2);
 }
 
 // A client that asks for several targets at once, as the selection protocol allows.
