@@ -655,8 +655,13 @@ struct X11ClipboardConnection::Worker {
         const std::optional<Property> first = readProperty(window, property, false, bound);
         if (!first)
             return Read{Outcome::noData, {}, 0};
-        if (first->tooLarge)
-            return stopped(property, Read{Outcome::tooLarge, {}, first->size});
+        if (first->tooLarge) {
+            // A whole value, not an incremental transfer: dropping it asks the owner for
+            // nothing more.
+            XDeleteProperty(display, window, property);
+            XFlush(display);
+            return Read{Outcome::tooLarge, {}, first->size};
+        }
         if (first->type != incrAtom) {
             XDeleteProperty(display, window, property);
             return Read{Outcome::ok, first->data, 0};
