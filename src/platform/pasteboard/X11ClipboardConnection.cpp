@@ -176,6 +176,9 @@ struct X11ClipboardConnection::Worker {
 
     std::map<Atom, QString> atomNames;
 
+    // Owners that are other connections of this process (worker thread only once set).
+    std::function<bool(unsigned long)> isLocalOwner;
+
     explicit Worker(Limits workerLimits)
         : limits(workerLimits)
     {
@@ -754,6 +757,11 @@ struct X11ClipboardConnection::Worker {
             snapshot.outcome = Outcome::ok;
             return snapshot;
         }
+        if (snapshot.owner != window && isLocalOwner && isLocalOwner(snapshot.owner)) {
+            snapshot.localOwner = true;
+            snapshot.outcome = Outcome::ok;
+            return snapshot;
+        }
         const Read targets = convert(
             targetsAtom, ReadRequest{.target = QStringLiteral("TARGETS"),
                                      .ownerChangeSerial = snapshot.ownerChangeSerial,
@@ -805,6 +813,19 @@ unsigned long X11ClipboardConnection::ownWindow() const
     return m_worker ? m_worker->window : 0;
 }
 
+void X11ClipboardConnection::setLocalOwnerTest(std::function<bool(unsigned long)> isLocalOwner)
+{
+    if (!m_worker)
+        return;
+    Worker *worker = m_worker.get();
+    worker->call<bool>(
+        [worker, test = std::move(isLocalOwner)] {
+            worker->isLocalOwner = test;
+            return true;
+        },
+        false);
+}
+
 void X11ClipboardConnection::interruptReads()
 {
     if (!m_worker)
@@ -839,7 +860,7 @@ X11ClipboardConnection::Snapshot X11ClipboardConnection::snapshot()
         return Snapshot{};
     Worker *worker = m_worker.get();
     return worker->call<Snapshot>([worker] { return worker->snapshotNow(); },
-                                  Snapshot{Outcome::timedOut, 0, {}, 0, 0});
+                                  Snapshot{Outcome::timedOut, 0, {}, 0, 0, false});
 }
 
 X11ClipboardConnection::Read X11ClipboardConnection::read(const ReadRequest &request)

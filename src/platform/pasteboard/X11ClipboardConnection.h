@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace pellora {
@@ -74,6 +75,9 @@ public:
         // the reads of its contents name both.
         std::uint64_t ownerChangeSerial = 0;
         unsigned long time = 0;
+        // The owner is another connection of this process (see setLocalOwnerTest): its
+        // targets were not asked for.
+        bool localOwner = false;
     };
 
     // One read of the contents a snapshot saw.
@@ -110,6 +114,12 @@ public:
     Read read(const ReadRequest &request);
     // The bytes of one target of whoever owns the selection now, within the limits.
     Read read(const QString &target);
+    // Tells which owner windows belong to other connections of this process (the toolkit's
+    // own clipboard), whose targets the snapshot must not ask for through the server: the
+    // thread that would answer may be the one waiting for the answer. Call before any other
+    // use; the test is called on the connection's thread.
+    void setLocalOwnerTest(std::function<bool(unsigned long window)> isLocalOwner);
+
     // Makes a read in progress give up (replaced) at once; for a caller about to change the
     // contents, whose read would be moot. Thread-safe.
     void interruptReads();

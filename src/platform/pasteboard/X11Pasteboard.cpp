@@ -53,6 +53,7 @@ struct X11Pasteboard::Shared {
 
     X11ClipboardConnection connection;
     QMutex mutex;
+    LocalClipboard local;
     std::int64_t changeCount = 0;
     QList<PasteboardItemContents> ownContents;
 
@@ -103,11 +104,13 @@ class ForeignTransaction {
 public:
     ForeignTransaction(std::shared_ptr<X11Pasteboard::Shared> shared,
                        const X11ClipboardConnection::Snapshot &snapshot,
-                       X11MimeMapping::OfferedTargets offered)
+                       X11MimeMapping::OfferedTargets offered,
+                       std::optional<QList<PasteboardEntry>> localEntries = std::nullopt)
         : m_shared(std::move(shared))
         , m_serial(snapshot.ownerChangeSerial)
         , m_time(snapshot.time)
         , m_offered(std::move(offered))
+        , m_localEntries(std::move(localEntries))
     {
         m_started.start();
     }
@@ -130,6 +133,8 @@ public:
         }
         if (m_givenUp)
             return PasteboardRead::withStatus(*m_givenUp);
+        if (m_localEntries)
+            return localRead(target, maximumBytes);
         const X11ClipboardConnection::Limits &limits = m_shared->connection.limits();
         const qint64 remaining = limits.contentsTimeoutMilliseconds - m_started.elapsed();
         if (remaining <= 0)
@@ -168,10 +173,24 @@ private:
         std::int64_t bound = 0;
     };
 
+    PasteboardRead localRead(const QString &target, std::int64_t maximumBytes) const
+    {
+        for (const PasteboardEntry &entry : std::as_const(*m_localEntries)) {
+            if (entry.type != target)
+                continue;
+            return entry.bytes.size() <= maximumBytes
+                       ? PasteboardRead::of(entry.bytes)
+                       : PasteboardRead::tooLargeRead(entry.bytes.size());
+        }
+        return PasteboardRead::withStatus(PasteboardRead::Status::unavailable);
+    }
+
     std::shared_ptr<X11Pasteboard::Shared> m_shared;
     std::uint64_t m_serial;
     unsigned long m_time;
     X11MimeMapping::OfferedTargets m_offered;
+    // The contents of the toolkit's clipboard in this process, read from memory.
+    std::optional<QList<PasteboardEntry>> m_localEntries;
     QElapsedTimer m_started;
     QMutex m_mutex;
     QHash<QString, CachedRead> m_cache;
@@ -323,11 +342,38 @@ std::optional<QList<PasteboardItem>> X11Pasteboard::items() const
         return std::nullopt;
     if (snapshot.owner == 0)
         return QList<PasteboardItem>();
+    if (snapshot.localOwner)
+        return localItems(snapshot);
     X11MimeMapping::OfferedTargets offered = X11MimeMapping::offeredTargets(snapshot.targets);
     if (offered.reads.isEmpty() && !offered.uriListPosition && !offered.hasPasswordManagerHint)
         return QList<PasteboardItem>();
     return foreignItems(
         std::make_shared<ForeignTransaction>(m_shared, snapshot, std::move(offered)));
+}
+
+void X11Pasteboard::setLocalClipboard(LocalClipboard local)
+{
+    m_shared->connection.setLocalOwnerTest(local.ownsWindow);
+    QMutexLocker locker(&m_shared->mutex);
+    m_shared->local = std::move(local);
+}
+
+std::optional<QList<PasteboardItem>>
+X11Pasteboard::localItems(const X11ClipboardConnection::Snapshot &snapshot) const
+{
+    std::function<std::optional<QList<PasteboardEntry>>()> contents;
+    {
+        QMutexLocker locker(&m_shared->mutex);
+        contents = m_shared->local.contents;
+    }
+    std::optional<QList<PasteboardEntry>> entries = contents ? contents() : std::nullopt;
+    if (!entries)
+        return std::nullopt;
+    QStringList targets;
+    for (const PasteboardEntry &entry : std::as_const(*entries))
+        targets.append(entry.type);
+    return foreignItems(std::make_shared<ForeignTransaction>(
+        m_shared, snapshot, X11MimeMapping::offeredTargets(targets), std::move(entries)));
 }
 
 void X11Pasteboard::interruptReads() const

@@ -3,7 +3,9 @@
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/pasteboard/X11ClipboardConnection.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace pellora {
 
@@ -30,6 +32,16 @@ public:
     explicit X11Pasteboard(X11ClipboardConnection::Limits limits = {});
     ~X11Pasteboard() override;
 
+    // The toolkit's own clipboard in this process, which our own windows copy to: which owner
+    // windows are its, and what it holds now (MIME type and bytes; none when unknown).
+    struct LocalClipboard {
+        std::function<bool(unsigned long window)> ownsWindow;
+        std::function<std::optional<QList<PasteboardEntry>>()> contents;
+    };
+    // Copies made in our own windows are then read from memory, never asked for through the
+    // server: the thread that serves them may be the one that reads. Call before other use.
+    void setLocalClipboard(LocalClipboard local);
+
     // An X display with the XFixes extension could be opened.
     bool isAvailable() const;
     // Returns once every owner change that the server made before this call is counted.
@@ -46,6 +58,8 @@ public:
     struct Shared;
 
 private:
+    std::optional<QList<PasteboardItem>>
+    localItems(const X11ClipboardConnection::Snapshot &snapshot) const;
     bool putOnClipboard(const QList<PasteboardItemContents> &items);
 
     std::shared_ptr<Shared> m_shared;

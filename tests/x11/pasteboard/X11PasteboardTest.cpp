@@ -9,6 +9,7 @@
 #include "model/PasteboardWriteBack.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/pasteboard/PasteboardType.h"
+#include "platform/pasteboard/ToolkitClipboard.h"
 #include "platform/pasteboard/X11MimeMapping.h"
 #include "support/EventLoop.h"
 
@@ -564,15 +565,31 @@ TEST_F(X11PasteboardTest, PasswordHintThatCannotBeReadCountsAsSecret)
 TEST_F(X11PasteboardTest, CopyMadeInOurOwnWindowsIsCaptured)
 {
     // The search field and the edit sheet copy through the toolkit's clipboard, which the
-    // main thread serves: the capture reads it from its worker while the main thread runs.
-    const std::int64_t before = pasteboard->changeCount();
+    // main thread serves. From a worker, the capture reads it through the server while the
+    // main thread runs.
+    std::int64_t before = pasteboard->changeCount();
     QGuiApplication::clipboard()->setText(QStringLiteral("copied in our search field"));
     ASSERT_TRUE(test::processEventsUntil([&] { return pasteboard->changeCount() > before; }));
     ClipboardCaptureWorker worker(*pasteboard, clock);
-    const std::optional<ClipboardItem> item = finishedCapture(
+    std::optional<ClipboardItem> item = finishedCapture(
         worker.capture(policyWithLimit(1024 * 1024), std::nullopt, std::nullopt, std::nullopt));
     ASSERT_TRUE(item);
     EXPECT_EQ(item->title(), QStringLiteral("copied in our search field"));
+
+    // Told which owner is the toolkit's, the pasteboard reads such a copy from memory: even a
+    // capture on the main thread itself, which could never answer its own request, gets it.
+    ToolkitClipboard toolkit;
+    pasteboard->setLocalClipboard(toolkit.localClipboard());
+    before = pasteboard->changeCount();
+    QGuiApplication::clipboard()->setText(QStringLiteral("copied in our edit sheet"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return pasteboard->changeCount() > before; }));
+    item = capture();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title(), QStringLiteral("copied in our edit sheet"));
+
+    // Another application's copy still goes through the server.
+    xclipCopy("UTF8_STRING", "from elsewhere");
+    EXPECT_EQ(capture()->title(), QStringLiteral("from elsewhere"));
 }
 
 // A client that asks for several targets at once, as the selection protocol allows.
