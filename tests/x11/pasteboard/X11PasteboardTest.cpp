@@ -289,9 +289,12 @@ TEST_F(X11PasteboardTest, IncrementalTransferThatLiesAboutItsSizeIsAborted)
     ASSERT_EQ(items->size(), 1);
     EXPECT_FALSE(items->at(0).data(PasteboardType::string));
 
-    // Told the truth, the same owner's transfer arrives whole.
+    // Told the truth, the same owner's transfer arrives whole. The aborted owner may quit on its
+    // own and give up the clipboard just as the new one takes it; a read that meets that change
+    // gives no capture, and the application's next poll reads the copy again, as this does.
     ownerCopy({"incr", "300000", "300000"});
-    const std::optional<ClipboardItem> item = capture();
+    std::optional<ClipboardItem> item;
+    EXPECT_TRUE(test::processEventsUntil([&] { return (item = capture()).has_value(); }, 10));
     ASSERT_TRUE(item);
     EXPECT_EQ(bytesOf(*item, 0, 0), QByteArray(300000, 'x'));
 }
