@@ -1,5 +1,6 @@
 #include "backup/PortableBackupService.h"
 
+#include "backup/Base64Text.h"
 #include "backup/PortableBackupError.h"
 #include "backup/PortableBackupRecords.h"
 #include "backup/PortableBackupSealing.h"
@@ -11,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -52,6 +54,22 @@ PortableClip makePortableClip(const ClipboardItem &item)
         clip.items.append(std::move(representations));
     }
     return clip;
+}
+
+// Room enough, as a rule, for the payload JSON of the items.
+qsizetype estimatedPayloadSize(const QList<ClipboardItem> &items)
+{
+    qsizetype size = 512;
+    for (const ClipboardItem &item : items) {
+        size += 1024 + 3 * item.title().size();
+        for (const auto *text : {&item.note(), &item.editedText(), &item.recognizedText()})
+            size += text->has_value() ? 3 * (*text)->size() : 0;
+        for (const ClipboardPayloadItem &payloadItem : item.items()) {
+            for (const ClipboardRepresentation &representation : payloadItem.representations)
+                size += 256 + base64JsonTextCapacity(representation.byteCount);
+        }
+    }
+    return size;
 }
 
 PortableBackupError invalidRepresentation(QString reason)
@@ -99,10 +117,10 @@ ClipboardItem restoreClip(const PortableClip &clip, std::int64_t representationL
     return ClipboardItem(std::move(fields));
 }
 
-// The payload JSON of the envelope: the plain bytes, or the opened box. Every problem of the
-// opening is the one invalidPasswordOrDamagedArchive.
-QByteArray openedPayload(const PortableBackupEnvelope &envelope,
-                         const std::optional<QString> &password)
+// The payload JSON of the envelope: its plain bytes, or its box opened in place. Every
+// problem of the opening is the one invalidPasswordOrDamagedArchive.
+QByteArrayView openedPayload(PortableBackupEnvelope &envelope,
+                             const std::optional<QString> &password)
 {
     if (!envelope.encryption)
         return envelope.payload;
@@ -118,10 +136,9 @@ QByteArray openedPayload(const PortableBackupEnvelope &envelope,
             0)
             throw PortableBackupError::invalidPasswordOrDamagedArchive();
     }
-    std::optional<QByteArray> opened = openBackupPayload(envelope.payload, key.view());
-    if (!opened)
+    if (!openBackupPayloadInPlace(envelope.payload, key.view()))
         throw PortableBackupError::invalidPasswordOrDamagedArchive();
-    return std::move(*opened);
+    return QByteArrayView(envelope.payload).sliced(Aes256Gcm::nonceLength);
 }
 
 PortableBackupPayload decodedPayload(QByteArrayView json)
@@ -145,10 +162,10 @@ PortableBackupEnvelope decodedEnvelope(QByteArrayView data)
     throw PortableBackupError::invalidEnvelope();
 }
 
-// The sealed box of the payload JSON under a key derived from the password; fills the
-// descriptor.
-QByteArray sealedPayload(const QByteArray &payloadJson, const QString &password,
-                         BackupEncryptionDescriptor &descriptor)
+// Seals the payload JSON that follows the room for the nonce in buffer, in place, under a key
+// derived from the password; fills the descriptor.
+void sealPayload(QByteArray &buffer, const QString &password,
+                 BackupEncryptionDescriptor &descriptor)
 {
     descriptor.salt = secureRandomBytesForBackup(BackupEncryptionDescriptor::saltLength);
     SecretBytes key(Aes256Gcm::keyLength);
@@ -162,7 +179,7 @@ QByteArray sealedPayload(const QByteArray &payloadJson, const QString &password,
                 PortableBackupError::keyDerivationFailedReason(status));
     }
     try {
-        return sealBackupPayload(payloadJson, key.view());
+        sealBackupPayloadInPlace(buffer, key.view());
     } catch (const PortableBackupError &) {
         throw;
     } catch (const Error &error) {
@@ -182,30 +199,36 @@ QByteArray PortableBackupService::exportArchive(const QList<ClipboardItem> &item
     payload.createdAt = clock.now();
     payload.appVersion = applicationVersion();
 
-    QByteArray payloadJson;
+    // A sealed payload is sealed where it is written: the JSON follows room for the nonce, and
+    // the tag is appended.
+    const bool sealing = hasPassword(password);
+    const qsizetype nonceRoom = sealing ? Aes256Gcm::nonceLength : 0;
+    QByteArray buffer(nonceRoom, '\0');
+    buffer.reserve(nonceRoom +
+                   std::min<qsizetype>(estimatedPayloadSize(items), maximumArchiveBytes + 1) +
+                   Aes256Gcm::tagLength);
+    const auto jsonTooLarge = [&] { return buffer.size() - nonceRoom > maximumArchiveBytes; };
     {
-        json::JsonStreamWriter writer(&payloadJson, json::storedFormWriteOptions);
-        payload.writeJson(writer, [&] {
+        json::JsonStreamWriter writer(&buffer, json::storedFormWriteOptions);
+        payload.writeJson(writer, buffer, [&] {
             for (const ClipboardItem &item : items) {
-                makePortableClip(item).writeJson(writer);
+                makePortableClip(item).writeJson(writer, buffer);
                 // Stops as soon as the limit is passed, not after the whole history.
-                if (payloadJson.size() > maximumArchiveBytes)
+                if (jsonTooLarge())
                     throw PortableBackupError::archiveTooLarge();
             }
         });
     }
-    if (payloadJson.size() > maximumArchiveBytes)
+    if (jsonTooLarge())
         throw PortableBackupError::archiveTooLarge();
 
     PortableBackupEnvelope envelope;
-    if (hasPassword(password)) {
+    if (sealing) {
         BackupEncryptionDescriptor descriptor;
-        envelope.payload = sealedPayload(payloadJson, *password, descriptor);
+        sealPayload(buffer, *password, descriptor);
         envelope.encryption = std::move(descriptor);
-    } else {
-        envelope.payload = payloadJson;
     }
-    payloadJson = QByteArray();
+    envelope.payload = std::exchange(buffer, QByteArray());
     return envelope.toJsonBytes();
 }
 
@@ -221,12 +244,11 @@ BackupImportPlan PortableBackupService::validateArchive(QByteArrayView data,
     if (envelope.version != PortableBackupEnvelope::currentVersion)
         throw PortableBackupError::unsupportedVersion(envelope.version);
 
-    QByteArray payloadJson = openedPayload(envelope, password);
-    envelope.payload = QByteArray();
+    const QByteArrayView payloadJson = openedPayload(envelope, password);
     if (payloadJson.size() > maximumArchiveBytes)
         throw PortableBackupError::archiveTooLarge();
     PortableBackupPayload payload = decodedPayload(payloadJson);
-    payloadJson = QByteArray();
+    envelope.payload = QByteArray(); // the clips hold their own bytes
     if (payload.version != PortableBackupPayload::currentVersion)
         throw PortableBackupError::unsupportedVersion(payload.version);
 

@@ -15,7 +15,7 @@ template <typename Record> QByteArray written(const Record &record)
 {
     QByteArray bytes;
     json::JsonStreamWriter writer(&bytes, json::storedFormWriteOptions);
-    record.writeJson(writer);
+    record.writeJson(writer, bytes);
     return bytes;
 }
 

@@ -98,6 +98,15 @@ struct Aes256Gcm {
     static std::optional<QByteArray> open(QByteArrayView key, QByteArrayView nonce,
                                           QByteArrayView ciphertextAndTag,
                                           QByteArrayView additionalData);
+
+    // The same in place, for buffers too large to hold twice: seal turns the bytes of buffer
+    // from offset on into their ciphertext and appends the tag; open turns ciphertext-then-tag
+    // from offset on back into the plaintext (the tag removed). On failure seal leaves the
+    // buffer as it was, open wipes and empties it.
+    static bool sealInPlace(QByteArrayView key, QByteArrayView nonce, QByteArray &buffer,
+                            qsizetype offset, QByteArrayView additionalData);
+    static bool openInPlace(QByteArrayView key, QByteArrayView nonce, QByteArray &buffer,
+                            qsizetype offset, QByteArrayView additionalData);
 };
 
 } // namespace pellora
