@@ -45,7 +45,6 @@ std::uint32_t uint32Member(const json::JsonObjectReader &reader, std::string_vie
     return std::uint32_t(number);
 }
 
-
 } // namespace
 
 void writeBase64Value(json::JsonStreamWriter &writer, QByteArray &output, QByteArrayView bytes)
@@ -64,7 +63,8 @@ QByteArray base64Member(const json::JsonObjectReader &reader, std::string_view k
     if (!value.is_string())
         throw json::JsonDecodingError::typeMismatch(keyText(key), QStringLiteral("bytes"));
     const std::string &text = value.get_ref<const std::string &>();
-    std::optional<QByteArray> bytes = lifted ? lifted->decodeBase64(text) : decodeStrictBase64(text);
+    std::optional<QByteArray> bytes =
+        lifted ? lifted->decodeBase64(text) : decodeStrictBase64(text);
     if (bytes)
         return std::move(*bytes);
     throw json::JsonDecodingError::dataCorrupted(keyText(key),

@@ -36,8 +36,8 @@ struct PortableRepresentation {
     static PortableRepresentation fromJson(const json::Value &value,
                                            const LiftedBase64Json *lifted = nullptr);
 
-    friend bool operator==(const PortableRepresentation &, const PortableRepresentation &) =
-        default;
+    friend bool operator==(const PortableRepresentation &,
+                           const PortableRepresentation &) = default;
 };
 
 // One history item: every field of ClipboardItem but its search text, and its pasteboard items
@@ -125,8 +125,8 @@ struct PortableBackupEnvelope {
     static PortableBackupEnvelope fromJson(const json::Value &document,
                                            const LiftedBase64Json *lifted = nullptr);
 
-    friend bool operator==(const PortableBackupEnvelope &, const PortableBackupEnvelope &) =
-        default;
+    friend bool operator==(const PortableBackupEnvelope &,
+                           const PortableBackupEnvelope &) = default;
 };
 
 // Writes bytes as a Base64 JSON string ("/" escaped) through writer, which writes to output:

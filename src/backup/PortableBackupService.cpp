@@ -87,8 +87,8 @@ ClipboardRepresentation restoreRepresentation(const PortableRepresentation &repr
     QString digest = sha256Hex(representation.data);
     if (digest != representation.sha256)
         throw invalidRepresentation(PortableBackupError::digestMismatchReason());
-    return ClipboardRepresentation(representation.type, representation.byteCount,
-                                   std::move(digest), representation.data, std::nullopt);
+    return ClipboardRepresentation(representation.type, representation.byteCount, std::move(digest),
+                                   representation.data, std::nullopt);
 }
 
 // The item a clip describes, its bytes held in memory. The source application's icon
@@ -132,8 +132,7 @@ QByteArrayView openedPayload(PortableBackupEnvelope &envelope,
     SecretBytes key(Aes256Gcm::keyLength);
     {
         const SecretBytes passwordBytes = SecretBytes::utf8Of(*password);
-        if (deriveBackupKey(key, descriptor.salt, passwordBytes.view(), descriptor.iterations) !=
-            0)
+        if (deriveBackupKey(key, descriptor.salt, passwordBytes.view(), descriptor.iterations) != 0)
             throw PortableBackupError::invalidPasswordOrDamagedArchive();
     }
     if (!openBackupPayloadInPlace(envelope.payload, key.view()))
@@ -171,9 +170,8 @@ void sealPayload(QByteArray &buffer, const QString &password,
     SecretBytes key(Aes256Gcm::keyLength);
     {
         const SecretBytes passwordBytes = SecretBytes::utf8Of(password);
-        if (const unsigned long status = deriveBackupKey(key, descriptor.salt,
-                                                         passwordBytes.view(),
-                                                         descriptor.iterations);
+        if (const unsigned long status =
+                deriveBackupKey(key, descriptor.salt, passwordBytes.view(), descriptor.iterations);
             status != 0)
             throw PortableBackupError::encryptionFailed(
                 PortableBackupError::keyDerivationFailedReason(status));

@@ -130,10 +130,10 @@ TEST(CloudKitEntitlementTest, AnEntitledBuildUsesTheContainerItCanOpen)
     EXPECT_EQ(asked, "iCloud.qen.pellora");
     // Entitled but with no container to open (Linux): none.
     EXPECT_EQ(makeStartupPrivateCloudSyncTransport(entitled, {}), nullptr);
-    EXPECT_EQ(makeStartupPrivateCloudSyncTransport(entitled, [](const QString &) {
-                  return std::shared_ptr<PrivateCloudContainer>();
-              }),
-              nullptr);
+    EXPECT_EQ(
+        makeStartupPrivateCloudSyncTransport(
+            entitled, [](const QString &) { return std::shared_ptr<PrivateCloudContainer>(); }),
+        nullptr);
 }
 
 TEST(UnavailableTransportTest, RefusesEnablingAndDeletingButDisables)
@@ -186,7 +186,8 @@ TEST_F(PrivateCloudSyncTest, AnAccountThatIsNotAvailableRefusesWithItsReason)
         const char *reason;
     };
     const Case cases[] = {
-        {CloudAccountStatus::couldNotDetermine, "the iCloud account status could not be determined"},
+        {CloudAccountStatus::couldNotDetermine,
+         "the iCloud account status could not be determined"},
         {CloudAccountStatus::restricted, "this iCloud account is restricted"},
         {CloudAccountStatus::noAccount, "sign in to iCloud in System Settings"},
         {CloudAccountStatus::temporarilyUnavailable, "iCloud is temporarily unavailable"},
@@ -195,14 +196,13 @@ TEST_F(PrivateCloudSyncTest, AnAccountThatIsNotAvailableRefusesWithItsReason)
     PrivateCloudSyncCoordinator coordinator(transport());
     for (const Case &entry : cases) {
         container->setAccountStatus(entry.status);
-        const auto error =
-            thrownBy<PrivateCloudSyncError>([&] { coordinator.setEnabled(true); });
+        const auto error = thrownBy<PrivateCloudSyncError>([&] { coordinator.setEnabled(true); });
         EXPECT_EQ(error, PrivateCloudSyncError::accountUnavailable(entry.reason));
         EXPECT_FALSE(coordinator.isEnabled());
     }
-    EXPECT_EQ(thrownBy<PrivateCloudSyncError>([&] { coordinator.setEnabled(true); })
-                  ->errorDescription(),
-              "Private iCloud sync is unavailable: the iCloud account status is unknown");
+    EXPECT_EQ(
+        thrownBy<PrivateCloudSyncError>([&] { coordinator.setEnabled(true); })->errorDescription(),
+        "Private iCloud sync is unavailable: the iCloud account status is unknown");
     EXPECT_TRUE(container->zones().isEmpty());
 }
 

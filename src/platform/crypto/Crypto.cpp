@@ -190,8 +190,8 @@ SecretBytes SecretBytes::utf8Of(const QString &text)
     return SecretBytes(text.toUtf8());
 }
 
-unsigned long derivePbkdf2HmacSha256(SecretBytes &key, QByteArrayView password,
-                                     QByteArrayView salt, std::uint32_t iterations)
+unsigned long derivePbkdf2HmacSha256(SecretBytes &key, QByteArrayView password, QByteArrayView salt,
+                                     std::uint32_t iterations)
 {
     if (password.size() > INT_MAX || salt.size() > INT_MAX || key.size() > INT_MAX ||
         iterations == 0 || iterations > std::uint32_t(INT_MAX))
