@@ -144,6 +144,22 @@ void BM_ValidateImageHistory(benchmark::State &state)
     validateHistory(state, imageHistory().items);
 }
 
+// The content fingerprints that validation computes for the restored images (the model's
+// duplicate rule), for telling the engine's own cost from theirs.
+void BM_FingerprintRestoredImages(benchmark::State &state)
+{
+    const PortableBackupService service;
+    const QList<ClipboardItem> restored =
+        service
+            .validateArchive(service.exportArchive(imageHistory().items, std::nullopt),
+                             std::nullopt, {})
+            .clips;
+    for (auto _ : state) {
+        for (const ClipboardItem &item : restored)
+            benchmark::DoNotOptimize(item.duplicateFingerprint());
+    }
+}
+
 // The key derivation alone, for comparison with the small backups.
 void BM_DeriveBackupKey(benchmark::State &state)
 {
@@ -172,6 +188,7 @@ BENCHMARK(BM_ValidateImageHistory)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_FingerprintRestoredImages)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DeriveBackupKey)->Unit(benchmark::kMillisecond);
 
 } // namespace
