@@ -1,5 +1,6 @@
 #include "backup/PortableBackupRecords.h"
 #include "backup/Base64Text.h"
+#include "backup/LiftedBase64Json.h"
 #include "model/ItemFixtures.h"
 #include "platform/crypto/Crypto.h"
 
@@ -78,6 +79,30 @@ TEST(Base64TextTest, EncodesWithEscapedSlashesAndDecodesOnlyStrictText)
     }
     EXPECT_EQ(decodeStrictBase64(""), QByteArray(""));
     EXPECT_EQ(decodeStrictBase64("QUI="), QByteArray("AB"));
+}
+
+TEST(LiftedBase64JsonTest, TakesOutOnlyLongBase64ValuesOfByteMembers)
+{
+    const QByteArray data(3000, '\xff'); // Base64 "////...": every character escaped
+    const QByteArray token = base64JsonStringToken(data);
+    const QByteArray base64Title = QByteArray(2000, 'A');
+    const QByteArray document = "{\"data\" : " + token + ",\"title\":\"" + base64Title +
+                                "\",\"payload\":\"QUI=\",\"other\":" + token + "}";
+    const LiftedBase64Json lifted(document);
+    EXPECT_EQ(lifted.liftedCount(), 1); // not the title, the short payload or another key
+    const json::Value parsed = json::parseJson(lifted.reducedJson());
+    EXPECT_EQ(lifted.reducedJson().toByteArray().count(token), 1); // only "other" keeps it
+    EXPECT_EQ(lifted.decodeBase64(parsed["data"].get<std::string>()), data);
+    EXPECT_EQ(parsed["title"], base64Title.toStdString());
+    EXPECT_EQ(lifted.decodeBase64(parsed["payload"].get<std::string>()), QByteArray("AB"));
+
+    // Text of the file cannot pose as a reference: it is read as the Base64 it is not.
+    const std::string forged = std::string(1, '\0') + "0:0";
+    EXPECT_FALSE(lifted.decodeBase64(forged));
+    const QByteArray plain = "{\"data\":\"QUI=\"}";
+    const LiftedBase64Json nothingLifted(plain);
+    EXPECT_EQ(nothingLifted.liftedCount(), 0);
+    EXPECT_EQ(nothingLifted.reducedJson(), plain);
 }
 
 TEST(PortableBackupRecordsTest, ClipsRoundTripWithSortedCompactEscapedText)
