@@ -67,9 +67,10 @@ const PrivateCloudSyncError provisioning = PrivateCloudSyncError::provisioningUn
 
 TEST(PrivateCloudSyncErrorTest, TextsAndEquality)
 {
-    EXPECT_EQ(PrivateCloudSyncError::accountUnavailable("sign in to iCloud in System Settings")
-                  .errorDescription(),
-              "Private iCloud sync is unavailable: sign in to iCloud in System Settings");
+    EXPECT_EQ(
+        PrivateCloudSyncError::accountUnavailable("sign in to iCloud in the desktop's settings")
+            .errorDescription(),
+        "Private iCloud sync is unavailable: sign in to iCloud in the desktop's settings");
     EXPECT_EQ(provisioning.errorDescription(),
               "Private iCloud sync requires an Apple-provisioned CloudKit container. This build "
               "has no CloudKit entitlement or container identifier.");
@@ -189,7 +190,7 @@ TEST_F(PrivateCloudSyncTest, AnAccountThatIsNotAvailableRefusesWithItsReason)
         {CloudAccountStatus::couldNotDetermine,
          "the iCloud account status could not be determined"},
         {CloudAccountStatus::restricted, "this iCloud account is restricted"},
-        {CloudAccountStatus::noAccount, "sign in to iCloud in System Settings"},
+        {CloudAccountStatus::noAccount, "sign in to iCloud in the desktop's settings"},
         {CloudAccountStatus::temporarilyUnavailable, "iCloud is temporarily unavailable"},
         {CloudAccountStatus(42), "the iCloud account status is unknown"},
     };
