@@ -1,4 +1,5 @@
 #include "platform/focus/AtSpiFocusedElementReader.h"
+#include "platform/focus/X11ActiveWindowProcess.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@ TEST(AtSpiFocusedElementReaderTest, AnUnreachableAccessibilityBusGivesNoElement)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString address = QStringLiteral("unix:path=") + folder.filePath("no-bus");
-    AtSpiFocusedElementReader reader(address, 250);
+    InMemoryActiveWindowProcess activeWindow;
+    activeWindow.processId = 1;
+    AtSpiFocusedElementReader reader(activeWindow, address, 250);
     EXPECT_EQ(reader.focusedElement(), std::nullopt);
     // Still none on a second call, and nothing is left half connected.
     EXPECT_EQ(reader.focusedElement(), std::nullopt);
@@ -21,8 +24,17 @@ TEST(AtSpiFocusedElementReaderTest, ASessionWithoutAnAccessibilityBusGivesNoElem
 {
     // Without a session bus, or with one that offers no accessibility bus, nothing is read.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pellora-test-bus");
-    AtSpiFocusedElementReader reader(250);
+    InMemoryActiveWindowProcess activeWindow;
+    activeWindow.processId = 1;
+    AtSpiFocusedElementReader reader(activeWindow, 250);
     EXPECT_EQ(reader.focusedElement(), std::nullopt);
+}
+
+TEST(X11ActiveWindowProcessTest, AnUnreachableDisplayGivesNoProcess)
+{
+    X11ActiveWindowProcess activeWindow("unreachable:99");
+    EXPECT_EQ(activeWindow.activeWindowProcessId(), std::nullopt);
+    EXPECT_EQ(activeWindow.activeWindowProcessId(), std::nullopt);
 }
 
 TEST(InMemoryFocusedElementReaderTest, GivesWhatTheTestSet)
