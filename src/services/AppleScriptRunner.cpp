@@ -42,8 +42,7 @@ std::unique_ptr<AppleScriptRunner> AppleScriptRunner::withDefaultPosters(KeyStro
         });
 }
 
-AppleScriptRunner &AppleScriptRunner::withDefaultPosters(KeyStrokePoster &poster,
-                                                         QObject &parent)
+AppleScriptRunner &AppleScriptRunner::withDefaultPosters(KeyStrokePoster &poster, QObject &parent)
 {
     // Handed over to the parent: from here on only the parent deletes it.
     AppleScriptRunner *runner = withDefaultPosters(poster).release();

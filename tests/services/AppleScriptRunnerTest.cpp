@@ -279,8 +279,7 @@ TEST_F(DefaultPostersTest, APasteAskedForDuringASnippetReplacementWaitsWithItsCl
     runner->performPaste(writing("third item"));
     clock.advance(1);
     notePastes();
-    EXPECT_EQ(pastedTexts,
-              (std::vector<QString>{"expanded snippet", "other item", "third item"}));
+    EXPECT_EQ(pastedTexts, (std::vector<QString>{"expanded snippet", "other item", "third item"}));
     EXPECT_EQ(keyboard.keyEvents().size(), 5 * 2 + 2 + 2 * 2 + 2 + 2u);
     EXPECT_EQ(runner->state(), State::complete());
 }
@@ -290,7 +289,7 @@ TEST_F(DefaultPostersTest, AClipboardWriteThatFailsPostsNothingOfItsUnit)
     std::vector<bool> results;
     runner->performPaste([] { return false; }, [&](bool posted) { results.push_back(posted); });
     runner->replaceTypedKeyword(
-        2, 0, [] () -> bool { throw std::runtime_error("pasteboard refused"); },
+        2, 0, []() -> bool { throw std::runtime_error("pasteboard refused"); },
         [&](bool posted) { results.push_back(posted); });
     clock.advance(1);
     EXPECT_TRUE(keyboard.actions().empty());

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <atomic>
+#include <utility>
 
 namespace pellora {
 
@@ -71,8 +72,8 @@ AtSpiAccessibilityAnnouncer::AtSpiAccessibilityAnnouncer(Endpoints endpoints, QO
     // Matched by path and interface here, and by sender in the slot: naming the service here
     // would make QtDBus ask the bus for its owner, and wait for the answer.
     m_endpoints.sessionBus.connect(QString(), busPath, propertiesInterface,
-                         QStringLiteral("PropertiesChanged"), this,
-                         SLOT(onStatusPropertiesChanged(QDBusMessage)));
+                                   QStringLiteral("PropertiesChanged"), this,
+                                   SLOT(onStatusPropertiesChanged(QDBusMessage)));
     auto *watcher = new QDBusServiceWatcher(m_endpoints.busService, m_endpoints.sessionBus,
                                             QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceRegistered, this,
@@ -123,6 +124,11 @@ bool AtSpiAccessibilityAnnouncer::isReadyToAnnounce() const
 
 void AtSpiAccessibilityAnnouncer::askScreenReaderFlag()
 {
+    if (m_asking) {
+        m_askAgain = true;
+        return;
+    }
+    m_asking = true;
     QDBusMessage call =
         QDBusMessage::createMethodCall(m_endpoints.busService, busPath, propertiesInterface, "Get");
     call << statusInterface << screenReaderProperty;
@@ -132,31 +138,39 @@ void AtSpiAccessibilityAnnouncer::askScreenReaderFlag()
         m_endpoints.sessionBus.asyncCall(call, replyTimeoutMilliseconds), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
         pending->deleteLater();
+        m_asking = false;
         const QDBusMessage reply = pending->reply();
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return;
-        // Messages of one sender arrive in the order it sent them, so applying the answer and
-        // the change signals as they come always leaves the newest value.
-        m_busOwner = reply.service();
-        setScreenReaderRunning(
-            reply.arguments().constFirst().value<QDBusVariant>().variant().toBool());
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            m_busOwner = reply.service();
+            setScreenReaderRunning(
+                reply.arguments().constFirst().value<QDBusVariant>().variant().toBool());
+        }
+        if (std::exchange(m_askAgain, false))
+            askScreenReaderFlag();
     });
 }
 
 void AtSpiAccessibilityAnnouncer::onStatusPropertiesChanged(const QDBusMessage &message)
 {
-    // Only the service that answered the question speaks for the flag; until it has answered,
-    // its answer is newer than any of its signals.
-    if (m_busOwner.isEmpty() || message.service() != m_busOwner)
-        return;
     const QVariantList arguments = message.arguments();
     if (arguments.size() < 3 || arguments.at(0).toString() != statusInterface)
         return;
     const QVariantMap changed = qdbus_cast<QVariantMap>(arguments.at(1));
     const QStringList invalidated = qdbus_cast<QStringList>(arguments.at(2));
+    if (!changed.contains(screenReaderProperty) && !invalidated.contains(screenReaderProperty))
+        return;
+    // A signal may be handed over before an answer that the service sent earlier, so while a
+    // question is open, or before anyone has answered, the flag is asked again instead.
+    if (m_asking || m_busOwner.isEmpty()) {
+        askScreenReaderFlag();
+        return;
+    }
+    // Only the service that answered speaks for the flag.
+    if (message.service() != m_busOwner)
+        return;
     if (changed.contains(screenReaderProperty))
         setScreenReaderRunning(changed.value(screenReaderProperty).toBool());
-    else if (invalidated.contains(screenReaderProperty))
+    else
         askScreenReaderFlag();
 }
 
@@ -184,8 +198,7 @@ void AtSpiAccessibilityAnnouncer::connectAccessibilityBus()
         const QDBusMessage reply = pending->reply();
         const bool answered =
             reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
-        onAccessibilityBusAddress(answered ? reply.arguments().constFirst().toString()
-                                           : QString());
+        onAccessibilityBusAddress(answered ? reply.arguments().constFirst().toString() : QString());
     });
 }
 
@@ -248,9 +261,8 @@ void AtSpiAccessibilityAnnouncer::postAnnouncement(const QString &message, int p
 {
     // Sending queues the message and returns; nothing waits for the bus.
     const bool throughToolkit = throughToolkitBridge();
-    QDBusConnection bus = throughToolkit
-        ? QDBusConnection(m_endpoints.toolkitConnectionName)
-        : m_ownConnection;
+    QDBusConnection bus =
+        throughToolkit ? QDBusConnection(m_endpoints.toolkitConnectionName) : m_ownConnection;
     if (!bus.isConnected())
         return;
     // Only the toolkit's connection serves the window objects; our own serves none.

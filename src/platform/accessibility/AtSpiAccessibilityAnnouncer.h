@@ -6,7 +6,6 @@
 #include <QDBusMessage>
 #include <QObject>
 
-
 namespace pellora {
 
 // Announcements over AT-SPI, the desktop's accessibility bus. Nothing here waits on D-Bus:
@@ -81,6 +80,8 @@ private:
     // The unique name of the service that answered; its change signals are followed.
     QString m_busOwner;
     bool m_screenReaderRunning = false;
+    bool m_asking = false;
+    bool m_askAgain = false;
     bool m_connecting = false;
     QString m_ownConnectionName;
     QDBusConnection m_ownConnection{QString()};

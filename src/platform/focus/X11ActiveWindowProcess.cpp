@@ -66,8 +66,8 @@ bool X11ActiveWindowProcess::ensureConnected()
     m_connection.reset();
     auto connection = std::make_unique<Connection>();
     int screenNumber = 0;
-    connection->connection = xcb_connect(
-        m_displayName.isEmpty() ? nullptr : m_displayName.constData(), &screenNumber);
+    connection->connection =
+        xcb_connect(m_displayName.isEmpty() ? nullptr : m_displayName.constData(), &screenNumber);
     if (xcb_connection_has_error(connection->connection))
         return false;
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection->connection));

@@ -43,10 +43,18 @@ public:
     };
     std::vector<Heard> heard;
 
+    ~AnnouncementListener() override
+    {
+        // A connection kept under its name would hand this one's events to the next listener.
+        if (!m_name.isEmpty())
+            QDBusConnection::disconnectFromBus(m_name);
+    }
+
     bool listen(const QString &address, const QString &name)
     {
         if (address.isEmpty())
             return false;
+        m_name = name;
         m_bus = QDBusConnection::connectToBus(address, name);
         return m_bus.connect({}, {}, "org.a11y.atspi.Event.Object", "Announcement", this,
                              SLOT(onAnnouncement(QDBusMessage)));
@@ -61,13 +69,14 @@ private Q_SLOTS:
     }
 
 private:
+    QString m_name;
     QDBusConnection m_bus{QString()};
 };
 
 void setScreenReaderEnabled(bool enabled)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(busService, busPath, propertiesInterface,
-                                                       "Set");
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(busService, busPath, propertiesInterface, "Set");
     call << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled")
          << QVariant::fromValue(QDBusVariant(enabled));
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
@@ -157,8 +166,8 @@ public:
     explicit HeldAccessibilityService(QString busAddress)
         : m_busAddress(std::move(busAddress))
     {
-        m_connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                     "test.held-service");
+        m_connection =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, "test.held-service");
         m_connection.registerVirtualObject(busPath, this);
         m_connection.registerService(name);
     }
@@ -178,10 +187,7 @@ public:
         for (const QDBusMessage &question : std::exchange(m_held, {}))
             m_connection.send(question.createReply(QVariant::fromValue(QDBusVariant(enabled))));
     }
-    void signalFlag(bool enabled)
-    {
-        signalFlagFrom(m_connection, enabled);
-    }
+    void signalFlag(bool enabled) { signalFlagFrom(m_connection, enabled); }
     static void signalFlagFrom(const QDBusConnection &connection, bool enabled)
     {
         QDBusMessage signal =
@@ -242,6 +248,7 @@ TEST(AtSpiAccessibilityAnnouncerWaitingTest, NeverWaitsForTheServiceAndFollowsIt
     EXPECT_EQ(listener.heard[0].level, AtSpiAccessibilityAnnouncer::assertiveLevel);
 
     // Changes come by signal, and only from the service itself; nothing is asked again.
+    const int questionsSoFar = service.flagQuestions;
     std::vector<bool> changes;
     QObject::connect(&announcer, &AtSpiAccessibilityAnnouncer::screenReaderRunningChanged,
                      [&](bool running) { changes.push_back(running); });
@@ -251,8 +258,8 @@ TEST(AtSpiAccessibilityAnnouncerWaitingTest, NeverWaitsForTheServiceAndFollowsIt
     // anything the service sends next.
     const auto strangerSays = [&](bool enabled) {
         HeldAccessibilityService::signalFlagFrom(stranger, enabled);
-        stranger.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                     "org.freedesktop.DBus.Peer", "Ping"));
+        stranger.call(QDBusMessage::createMethodCall(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Peer", "Ping"));
     };
     strangerSays(false);
     service.signalFlag(true); // no change, unless the stranger was believed
@@ -262,7 +269,7 @@ TEST(AtSpiAccessibilityAnnouncerWaitingTest, NeverWaitsForTheServiceAndFollowsIt
     service.signalFlag(true);
     ASSERT_TRUE(test::processEventsUntil([&] { return announcer.isScreenReaderRunning(); }));
     EXPECT_EQ(changes, (std::vector<bool>{false, true}));
-    EXPECT_EQ(service.flagQuestions, 1);
+    EXPECT_EQ(service.flagQuestions, questionsSoFar);
     QDBusConnection::disconnectFromBus("test.stranger");
 }
 

@@ -1,8 +1,8 @@
 // Reads the focused element of a real application over the accessibility bus of the test
 // session: a Qt window with an ordinary text field and a password field.
 #include "platform/focus/AtSpiFocusedElementReader.h"
-#include "platform/focus/X11ActiveWindowProcess.h"
 #include "model/Snippets.h"
+#include "platform/focus/X11ActiveWindowProcess.h"
 #include "support/EventLoop.h"
 
 #include <QProcess>
