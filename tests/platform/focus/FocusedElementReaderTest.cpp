@@ -1,5 +1,6 @@
 #include "platform/focus/AtSpiFocusedElementReader.h"
-#include "platform/focus/X11ActiveWindowProcess.h"
+#include "platform/focus/FrontmostApplicationProcess.h"
+#include "platform/workspace/InMemoryRunningApplications.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -30,10 +31,20 @@ TEST(AtSpiFocusedElementReaderTest, ASessionWithoutAnAccessibilityBusGivesNoElem
     EXPECT_EQ(reader.focusedElement(), std::nullopt);
 }
 
-TEST(X11ActiveWindowProcessTest, AnUnreachableDisplayGivesNoProcess)
+TEST(FrontmostApplicationProcessTest, IsTheFrontmostApplicationsProcessWhenItNamesOne)
 {
-    X11ActiveWindowProcess activeWindow("unreachable:99");
-    EXPECT_EQ(activeWindow.activeWindowProcessId(), std::nullopt);
+    InMemoryRunningApplications applications;
+    FrontmostApplicationProcess activeWindow(applications);
+    EXPECT_EQ(activeWindow.activeWindowProcessId(), std::nullopt) << "nothing in front";
+    RunningApplication editor;
+    editor.bundleIdentifier = QStringLiteral("org.gnome.TextEditor");
+    editor.processIdentifier = 4242;
+    applications.bringToFront(applications.launch(editor));
+    EXPECT_EQ(activeWindow.activeWindowProcessId(), 4242);
+    // A window that names no process.
+    RunningApplication terminal;
+    terminal.bundleIdentifier = QStringLiteral("xterm");
+    applications.bringToFront(applications.launch(terminal));
     EXPECT_EQ(activeWindow.activeWindowProcessId(), std::nullopt);
 }
 

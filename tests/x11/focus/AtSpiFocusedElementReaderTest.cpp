@@ -2,7 +2,8 @@
 // session: a Qt window with an ordinary text field and a password field.
 #include "platform/focus/AtSpiFocusedElementReader.h"
 #include "model/Snippets.h"
-#include "platform/focus/X11ActiveWindowProcess.h"
+#include "platform/focus/FrontmostApplicationProcess.h"
+#include "platform/workspace/X11RunningApplications.h"
 #include "support/EventLoop.h"
 
 #include <QProcess>
@@ -72,7 +73,8 @@ protected:
             10.0);
     }
 
-    X11ActiveWindowProcess activeWindow;
+    X11RunningApplications applications;
+    FrontmostApplicationProcess activeWindow{applications};
     FixtureWindow window;
 };
 
