@@ -122,7 +122,10 @@ QString reserializeJSON(const QString &text, json::WriteOptions writingOptions)
 {
     if (hasUnpairedSurrogate(text))
         throw TransformationError::invalidJSON();
-    const json::Value value = json::parseJson(text.toUtf8(), json::ParseOptions{});
+    // Numbers are written back as the user wrote them: no rounding of long integers, no
+    // dropped ".0", no exponent spelled out.
+    const json::Value value =
+        json::parseJson(text.toUtf8(), json::ParseOptions{.keepsNumberText = true});
     if (!json::isValidJsonDocument(value))
         throw TransformationError::invalidJSON();
     const std::optional<QString> written =
@@ -150,10 +153,10 @@ QString strippingTrackingParameters(const QString &text)
     if (!components || !components->host())
         throw TransformationError::invalidURL();
     if (components->query) {
+        // Empty items ("a=1&&b" or a trailing "&") go too: kept, they would leave a dangling
+        // separator that a second pass would remove, so the result would not be final.
         QStringList kept;
-        const QStringList items =
-            components->query->isEmpty() ? QStringList() : components->query->split(u'&');
-        for (const QString &item : items) {
+        for (const QString &item : components->query->split(u'&', Qt::SkipEmptyParts)) {
             if (!isTrackingParameter(item))
                 kept.append(item);
         }

@@ -17,54 +17,74 @@ AppleScriptRunner::State AppleScriptRunner::State::failed(AppleScriptExecutionEr
 AppleScriptRunner::AppleScriptRunner(AccessCheck pasteAccessCheck,
                                      PasteEventPoster pasteEventPoster,
                                      SnippetReplacementPoster snippetReplacementPoster,
-                                     QObject *parent)
+                                     ClipboardWriter clipboardWriter, QObject *parent)
     : QObject(parent)
     , m_pasteAccessCheck(std::move(pasteAccessCheck))
     , m_pasteEventPoster(std::move(pasteEventPoster))
     , m_snippetReplacementPoster(std::move(snippetReplacementPoster))
+    , m_clipboardWriter(std::move(clipboardWriter))
 {
 }
 
-std::unique_ptr<AppleScriptRunner> AppleScriptRunner::withDefaultPosters(KeyStrokePoster &poster,
-                                                                         QObject *parent)
+std::unique_ptr<AppleScriptRunner> AppleScriptRunner::withDefaultPosters(KeyStrokePoster &poster)
 {
     return std::make_unique<AppleScriptRunner>(
         [&poster] { return poster.isPasteAccessGranted(); },
-        [&poster](Completion done) { poster.postPasteKeystroke(std::move(done)); },
-        [&poster](int deleteCount, int leftArrowCount, Completion done) {
-            poster.postSnippetReplacement(deleteCount, leftArrowCount, std::move(done));
+        [&poster](ClipboardWrite write, Completion done) {
+            poster.postPasteKeystroke(std::move(write), std::move(done));
         },
-        parent);
+        [&poster](int deleteCount, int leftArrowCount, ClipboardWrite write, Completion done) {
+            poster.postSnippetReplacement(deleteCount, leftArrowCount, std::move(write),
+                                          std::move(done));
+        },
+        [&poster](ClipboardWrite write, Completion done) {
+            poster.writeClipboard(std::move(write), std::move(done));
+        });
 }
 
-void AppleScriptRunner::performPaste(Completion done)
+AppleScriptRunner &AppleScriptRunner::withDefaultPosters(KeyStrokePoster &poster, QObject &parent)
+{
+    // Handed over to the parent: from here on only the parent deletes it.
+    AppleScriptRunner *runner = withDefaultPosters(poster).release();
+    runner->setParent(&parent);
+    return *runner;
+}
+
+void AppleScriptRunner::performPaste(ClipboardWrite write, Completion done)
 {
     begin();
     if (!m_pasteAccessCheck()) {
-        reportFailure(PasterMessages::pasteAccessDenied());
-        if (done)
-            done(false);
+        refuse(PasterMessages::pasteAccessDenied(), std::move(write), std::move(done));
         return;
     }
-    m_pasteEventPoster(finishing(PasterMessages::pasteKeystrokeUnavailable(), std::move(done)));
+    m_pasteEventPoster(std::move(write),
+                       finishing(PasterMessages::pasteKeystrokeUnavailable(), std::move(done)));
 }
 
-void AppleScriptRunner::replaceTypedKeyword(int deleteCount, int leftArrowCount, Completion done)
+void AppleScriptRunner::replaceTypedKeyword(int deleteCount, int leftArrowCount,
+                                            ClipboardWrite write, Completion done)
 {
     begin();
-    std::optional<QString> refusal;
-    if (!m_pasteAccessCheck())
-        refusal = PasterMessages::replacementAccessDenied();
-    else if (deleteCount <= 0 || leftArrowCount < 0)
-        refusal = PasterMessages::keywordNotReplaced();
-    if (refusal) {
-        reportFailure(*refusal);
-        if (done)
-            done(false);
+    if (!m_pasteAccessCheck()) {
+        refuse(PasterMessages::replacementAccessDenied(), std::move(write), std::move(done));
         return;
     }
-    m_snippetReplacementPoster(deleteCount, leftArrowCount,
+    if (deleteCount <= 0 || leftArrowCount < 0) {
+        refuse(PasterMessages::keywordNotReplaced(), std::move(write), std::move(done));
+        return;
+    }
+    m_snippetReplacementPoster(deleteCount, leftArrowCount, std::move(write),
                                finishing(PasterMessages::keywordNotReplaced(), std::move(done)));
+}
+
+void AppleScriptRunner::refuse(const QString &message, ClipboardWrite write, Completion done)
+{
+    // The text tells the user the content is on the clipboard: it goes there in its turn.
+    if (write && m_clipboardWriter)
+        m_clipboardWriter(std::move(write), {});
+    reportFailure(message);
+    if (done)
+        done(false);
 }
 
 void AppleScriptRunner::reportFailure(const QString &message)

@@ -42,27 +42,37 @@ public:
     };
 
     using Completion = std::function<void(bool)>;
+    // Puts the content to be pasted on the clipboard; false when it could not be written.
+    using ClipboardWrite = std::function<bool()>;
     using AccessCheck = std::function<bool()>;
-    using PasteEventPoster = std::function<void(Completion)>;
+    // Each poster writes the clipboard and posts the strokes that paste it as one unit, which
+    // no other write of the program comes between.
+    using PasteEventPoster = std::function<void(ClipboardWrite, Completion)>;
     using SnippetReplacementPoster =
-        std::function<void(int deleteCount, int leftArrowCount, Completion)>;
+        std::function<void(int deleteCount, int leftArrowCount, ClipboardWrite, Completion)>;
+    // Writes the clipboard in turn with the posters' units, posting nothing.
+    using ClipboardWriter = std::function<void(ClipboardWrite, Completion)>;
 
     AppleScriptRunner(AccessCheck pasteAccessCheck, PasteEventPoster pasteEventPoster,
-                      SnippetReplacementPoster snippetReplacementPoster, QObject *parent = nullptr);
+                      SnippetReplacementPoster snippetReplacementPoster,
+                      ClipboardWriter clipboardWriter, QObject *parent = nullptr);
     // The runner the application uses: access check and posters of `poster`, which must
-    // outlive it.
-    static std::unique_ptr<AppleScriptRunner> withDefaultPosters(KeyStrokePoster &poster,
-                                                                 QObject *parent = nullptr);
+    // outlive it. The caller is its one owner.
+    static std::unique_ptr<AppleScriptRunner> withDefaultPosters(KeyStrokePoster &poster);
+    // The same, owned by `parent` alone and deleted with it.
+    static AppleScriptRunner &withDefaultPosters(KeyStrokePoster &poster, QObject &parent);
 
     const std::optional<AppleScriptExecutionError> &error() const { return m_error; }
     const State &state() const { return m_state; }
 
-    // Posts the paste into the focused window; the content is on the clipboard already.
-    // Completes with true when the key strokes were posted.
-    void performPaste(Completion done = {});
-    // Erases deleteCount characters before the caret, pastes the expanded snippet (already on
-    // the clipboard) and moves the caret leftArrowCount characters back.
-    void replaceTypedKeyword(int deleteCount, int leftArrowCount, Completion done = {});
+    // Puts the content on the clipboard with `write` and posts the paste into the focused
+    // window. Completes with true when the key strokes were posted. When the paste is refused
+    // the content is still put on the clipboard, as the failure text tells the user.
+    void performPaste(ClipboardWrite write, Completion done = {});
+    // Puts the expanded snippet on the clipboard with `write`, erases deleteCount characters
+    // before the caret, pastes it and moves the caret leftArrowCount characters back.
+    void replaceTypedKeyword(int deleteCount, int leftArrowCount, ClipboardWrite write,
+                             Completion done = {});
     // Publishes a failure with the given text: first as `error`, then as the `error` state.
     void reportFailure(const QString &message);
 
@@ -76,11 +86,13 @@ private:
     void setError(std::optional<AppleScriptExecutionError> error);
     void setState(State state);
     Completion finishing(const QString &failureMessage, Completion done);
+    void refuse(const QString &message, ClipboardWrite write, Completion done);
 
     std::optional<AppleScriptExecutionError> m_error;
     AccessCheck m_pasteAccessCheck;
     PasteEventPoster m_pasteEventPoster;
     SnippetReplacementPoster m_snippetReplacementPoster;
+    ClipboardWriter m_clipboardWriter;
     State m_state = State::idle();
 };
 

@@ -1,5 +1,7 @@
 #include "services/KeyStrokePoster.h"
 
+#include <exception>
+
 namespace pellora {
 
 KeyStrokePoster::KeyStrokePoster(KeyEventPoster &keyboard, ModifierState &modifiers,
@@ -37,14 +39,20 @@ bool KeyStrokePoster::isPasteAccessGranted()
     return trusted && canPost && !secureInput;
 }
 
-void KeyStrokePoster::postPasteKeystroke(Completion done)
+void KeyStrokePoster::postPasteKeystroke(ClipboardWrite write, Completion done)
 {
-    enqueue(pasteSteps(), std::move(done));
+    enqueue(std::move(write), pasteSteps(), std::move(done));
 }
 
-void KeyStrokePoster::postSnippetReplacement(int deleteCount, int leftArrowCount, Completion done)
+void KeyStrokePoster::postSnippetReplacement(int deleteCount, int leftArrowCount,
+                                             ClipboardWrite write, Completion done)
 {
-    enqueue(snippetSteps(deleteCount, leftArrowCount), std::move(done));
+    enqueue(std::move(write), snippetSteps(deleteCount, leftArrowCount), std::move(done));
+}
+
+void KeyStrokePoster::writeClipboard(ClipboardWrite write, Completion done)
+{
+    enqueue(std::move(write), {}, std::move(done));
 }
 
 void KeyStrokePoster::cancel()
@@ -95,9 +103,11 @@ void KeyStrokePoster::appendKeyStroke(std::vector<Step> &steps, quint32 key, Eve
     steps.push_back(Pause{strokePause});
 }
 
-void KeyStrokePoster::enqueue(std::vector<Step> steps, Completion done)
+void KeyStrokePoster::enqueue(ClipboardWrite write, std::vector<Step> steps, Completion done)
 {
-    m_waiting.push_back(Sequence{std::move(steps), std::move(done)});
+    if (write)
+        steps.insert(steps.begin(), WriteClipboard{});
+    m_waiting.push_back(Sequence{std::move(steps), std::move(write), std::move(done)});
     if (!m_running && !m_finishing)
         startNextSequence();
 }
@@ -132,6 +142,14 @@ void KeyStrokePoster::resume()
 
 KeyStrokePoster::Outcome KeyStrokePoster::perform(const Step &step)
 {
+    if (std::holds_alternative<WriteClipboard>(step)) {
+        // Exceptions must not reach the event loop that resumes the sequence.
+        try {
+            return m_running->write() ? Outcome::next : Outcome::failed;
+        } catch (const std::exception &) {
+            return Outcome::failed;
+        }
+    }
     if (std::holds_alternative<WaitForModifierRelease>(step))
         return waitForModifierRelease();
     if (std::holds_alternative<ReleaseHeldModifiers>(step)) {

@@ -13,15 +13,20 @@
 
 namespace pellora {
 
-// The default access check and key-stroke posters of the paster. Each sequence waits for the
-// user to let go of Shift, Control and Option (Shift, Super and Alt on X11), lets go of any
-// that are still held when the wait gives up, then posts its strokes with fixed pauses on the
-// scheduler, so the event loop never blocks. Sequences never interleave: one that is asked
-// for while another runs starts when that one ends. Main thread only; the keyboard, the
-// permissions and the scheduler must outlive the poster.
+// The default access check and key-stroke posters of the paster. Each sequence first puts its
+// content on the clipboard, then waits for the user to let go of Shift, Control and Option
+// (Shift, Super and Alt on X11), lets go of any that are still held when the wait gives up,
+// and posts its strokes with fixed pauses on the scheduler, so the event loop never blocks.
+// Sequences never interleave: one that is asked for while another runs starts, clipboard
+// write included, when that one ends; so the clipboard holds a sequence's own content until
+// its paste stroke is posted. Main thread only; the keyboard, the permissions and the
+// scheduler must outlive the poster.
 class KeyStrokePoster {
 public:
     using Completion = std::function<void(bool)>;
+    // Puts the content to be pasted on the clipboard; false when it could not be written, and
+    // then nothing of its sequence is posted. An empty write pastes what the clipboard holds.
+    using ClipboardWrite = std::function<bool()>;
 
     static constexpr double modifierPollInterval = 0.010;
     static constexpr int modifierPollLimit = 40;
@@ -42,10 +47,15 @@ public:
 
     // Trusted, allowed to post and no secure entry; all three are asked every time.
     bool isPasteAccessGranted();
-    // Command-V. Completes with true when the strokes were posted.
-    void postPasteKeystroke(Completion done);
-    // deleteCount Delete strokes, Command-V, then leftArrowCount Left Arrow strokes.
-    void postSnippetReplacement(int deleteCount, int leftArrowCount, Completion done);
+    // The clipboard write, then Command-V. Completes with true when the strokes were posted.
+    void postPasteKeystroke(ClipboardWrite write, Completion done);
+    // The clipboard write, deleteCount Delete strokes, Command-V, then leftArrowCount Left
+    // Arrow strokes.
+    void postSnippetReplacement(int deleteCount, int leftArrowCount, ClipboardWrite write,
+                                Completion done);
+    // The clipboard write alone, in turn with the sequences: for content that is copied but
+    // not pasted. Completes with whether it was written.
+    void writeClipboard(ClipboardWrite write, Completion done);
     // Ends every pause of the running and the waiting sequences at once: their remaining
     // strokes follow without pauses, before this returns, and they complete as usual.
     void cancel();
@@ -53,6 +63,7 @@ public:
     bool isPosting() const { return m_running.has_value(); }
 
 private:
+    struct WriteClipboard {};
     struct WaitForModifierRelease {};
     struct ReleaseHeldModifiers {};
     struct OpenEventSource {};
@@ -67,10 +78,11 @@ private:
     struct Pause {
         double seconds;
     };
-    using Step = std::variant<WaitForModifierRelease, ReleaseHeldModifiers, OpenEventSource,
-                              RequireKey, PostKey, Pause>;
+    using Step = std::variant<WriteClipboard, WaitForModifierRelease, ReleaseHeldModifiers,
+                              OpenEventSource, RequireKey, PostKey, Pause>;
     struct Sequence {
         std::vector<Step> steps;
+        ClipboardWrite write; // run by the WriteClipboard step
         Completion done;
         std::size_t next = 0;
         int modifierPolls = 0;
@@ -81,7 +93,7 @@ private:
     static std::vector<Step> snippetSteps(int deleteCount, int leftArrowCount);
     static void appendKeyStroke(std::vector<Step> &steps, quint32 key, EventFlags flags);
 
-    void enqueue(std::vector<Step> steps, Completion done);
+    void enqueue(ClipboardWrite write, std::vector<Step> steps, Completion done);
     void startNextSequence();
     void resume();
     Outcome perform(const Step &step);

@@ -13,6 +13,10 @@ Q_LOGGING_CATEGORY(pelloraAnalyticsLog, "qen.pellora.Analytics")
 namespace {
 constexpr qsizetype maximumKeyLength = 40;
 constexpr qsizetype maximumTextLength = 100;
+
+// Set once by the application entry, on the main thread, before anything sends.
+bool processIsTestRun = false;
+PelloraAnalytics *sharedInstance = nullptr;
 } // namespace
 
 const QString PelloraAnalytics::consentKey = QStringLiteral("privacy.analyticsCollectionEnabled");
@@ -40,16 +44,31 @@ PelloraAnalytics &PelloraAnalytics::shared()
     // Lives until the process ends, like the clients it holds.
     static auto *transport = new QtNetworkAnalyticsTransport;
     static auto *client = new HttpAnalyticsClient(*transport);
-    static auto *analytics = new PelloraAnalytics(
+    static auto *analytics = sharedInstance = new PelloraAnalytics(
         *client, nullptr, processPermitsConfiguration(),
         [] { return HttpAnalyticsClient::findDeploymentConfiguration(); },
         PelloraNetworkActivityMonitor::shared());
     return *analytics;
 }
 
+void PelloraAnalytics::setTestRun(bool isTestRun)
+{
+    processIsTestRun = isTestRun;
+    if (isTestRun && sharedInstance)
+        sharedInstance->forbidConfiguration();
+}
+
 bool PelloraAnalytics::processPermitsConfiguration()
 {
-    return !qEnvironmentVariableIsSet("XCTestConfigurationFilePath");
+    return !processIsTestRun;
+}
+
+void PelloraAnalytics::forbidConfiguration()
+{
+    m_permitsConfiguration = false;
+    if (m_isConfigured && m_isCollectionEnabled)
+        m_client.setCollectionEnabled(false);
+    m_isCollectionEnabled = false;
 }
 
 void PelloraAnalytics::configureAnalytics(bool enabled)

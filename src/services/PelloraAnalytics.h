@@ -59,7 +59,11 @@ public:
     // The process-wide service, made on first use: the HTTPS client configured from the
     // deployment file, if any.
     static PelloraAnalytics &shared();
-    // False in a test run (the environment holds "XCTestConfigurationFilePath").
+    // How this process runs, as the application entry decides it once at launch from its
+    // run mode. A test run never configures the client, so it never sends anything; marking
+    // the run as a test run also stops a shared service made before the call.
+    static void setTestRun(bool isTestRun);
+    // False in a test run.
     static bool processPermitsConfiguration();
 
     bool permitsConfiguration() const { return m_permitsConfiguration; }
@@ -77,10 +81,12 @@ public:
 
 private:
     bool configureAnalyticsSdkIfAvailable();
+    // Configuration is no longer permitted and nothing more is sent.
+    void forbidConfiguration();
 
     AnalyticsClient &m_client;
     std::unique_ptr<PelloraAnalyticsBackend> m_backend;
-    const bool m_permitsConfiguration;
+    bool m_permitsConfiguration;
     ConfigurationLocator m_locateConfiguration;
     PelloraNetworkActivityMonitor &m_monitor;
     bool m_isConfigured = false;

@@ -13,8 +13,8 @@ void announceForVoiceOver(const QString &message, int priority, AccessibilityAnn
 
 void announceForVoiceOver(const QString &message, int priority)
 {
-    AtSpiAccessibilityAnnouncer announcer;
-    announceForVoiceOver(message, priority, announcer);
+    if (AtSpiAccessibilityAnnouncer *announcer = AtSpiAccessibilityAnnouncer::shared())
+        announceForVoiceOver(message, priority, *announcer);
 }
 
 } // namespace pellora

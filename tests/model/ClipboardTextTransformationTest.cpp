@@ -68,6 +68,18 @@ TEST(ClipboardTextTransformationTest, JsonIsRewrittenWithSortedKeys)
               u"[]");
 }
 
+TEST(ClipboardTextTransformationTest, JsonNumbersKeepTheirTextExactly)
+{
+    const QString text = u"{\"b\": [12345678901234567890123, 1.0, 1e3], \"a\": -0.50}"_qs;
+    EXPECT_EQ(applyTextTransformation(ClipboardTextTransformation::minifyJSON, text),
+              u"{\"a\":-0.50,\"b\":[12345678901234567890123,1.0,1e3]}");
+    EXPECT_EQ(applyTextTransformation(ClipboardTextTransformation::formatJSON, text),
+              u"{\n  \"a\" : -0.50,\n  \"b\" : [\n    12345678901234567890123,\n    1.0,\n"
+              "    1e3\n  ]\n}");
+    // A number alone is still no document.
+    EXPECT_THROW(reserializeJSON(u"1.0"_qs, {.sortedKeys = true}), TransformationError);
+}
+
 TEST(ClipboardTextTransformationTest, JsonFragmentsAndMalformedTextAreRefused)
 {
     for (const char *fragment : {"42", "\"text\"", "true", "null", " 3.5 "}) {
@@ -159,6 +171,23 @@ TEST(ClipboardTextTransformationTest, TrackingParametersAreRemoved)
     };
     for (const Case &c : cases)
         EXPECT_EQ(strippingTrackingParameters(q(c.input)), q(c.expected)) << c.input;
+}
+
+TEST(ClipboardTextTransformationTest, EmptyQueryItemsGoAndASecondPassChangesNothing)
+{
+    const Case cases[] = {
+        {"https://h/?utm_source=x&", "https://h/"},
+        {"https://h/?&utm_source=x", "https://h/"},
+        {"https://h/?a=1&&utm_id=2&&b=2&", "https://h/?a=1&b=2"},
+        {"https://h/?&&", "https://h/"},
+        {"https://h/?a&&b#f", "https://h/?a&b#f"},
+        {"https://h/?=&a", "https://h/?=&a"},
+    };
+    for (const Case &c : cases) {
+        const QString once = strippingTrackingParameters(q(c.input));
+        EXPECT_EQ(once, q(c.expected)) << c.input;
+        EXPECT_EQ(strippingTrackingParameters(once), once) << c.input;
+    }
 }
 
 TEST(ClipboardTextTransformationTest, TextThatIsNoAbsoluteAddressIsRefused)

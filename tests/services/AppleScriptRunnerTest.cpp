@@ -7,9 +7,11 @@
 #include "services/KeyStrokePoster.h"
 #include "services/PasterMessages.h"
 
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -53,20 +55,25 @@ TEST(AppleScriptExecutionErrorTest, EqualWhenAllFourFieldsAreEqual)
 // A runner over posters that answer when the test says so.
 class AppleScriptRunnerTest : public ::testing::Test {
 protected:
+    using ClipboardWrite = AppleScriptRunner::ClipboardWrite;
+    using Completion = AppleScriptRunner::Completion;
+
     bool accessGranted = true;
     int pasteCalls = 0;
     std::vector<std::pair<int, int>> snippetCalls;
-    AppleScriptRunner::Completion pendingPoster;
+    std::vector<ClipboardWrite> writesAlone;
+    Completion pendingPoster;
     AppleScriptRunner runner{
         [this] { return accessGranted; },
-        [this](AppleScriptRunner::Completion done) {
+        [this](ClipboardWrite, Completion done) {
             ++pasteCalls;
             pendingPoster = std::move(done);
         },
-        [this](int deleteCount, int leftArrowCount, AppleScriptRunner::Completion done) {
+        [this](int deleteCount, int leftArrowCount, ClipboardWrite, Completion done) {
             snippetCalls.emplace_back(deleteCount, leftArrowCount);
             pendingPoster = std::move(done);
-        }};
+        },
+        [this](ClipboardWrite write, Completion) { writesAlone.push_back(std::move(write)); }};
     std::vector<bool> results;
 
     AppleScriptRunner::Completion recordResult()
@@ -90,7 +97,7 @@ TEST_F(AppleScriptRunnerTest, StartsIdleWithoutError)
 
 TEST_F(AppleScriptRunnerTest, SuccessfulPasteRunsThenCompletes)
 {
-    runner.performPaste(recordResult());
+    runner.performPaste({}, recordResult());
     EXPECT_EQ(runner.state(), State::running());
     EXPECT_TRUE(results.empty());
     answerPoster(true);
@@ -102,7 +109,7 @@ TEST_F(AppleScriptRunnerTest, SuccessfulPasteRunsThenCompletes)
 TEST_F(AppleScriptRunnerTest, PasteWithoutAccessFailsWithoutCallingThePoster)
 {
     accessGranted = false;
-    runner.performPaste(recordResult());
+    runner.performPaste({}, recordResult());
     EXPECT_EQ(pasteCalls, 0);
     expectFailure(PasterMessages::pasteAccessDenied());
     EXPECT_EQ(results, std::vector<bool>{false});
@@ -110,7 +117,7 @@ TEST_F(AppleScriptRunnerTest, PasteWithoutAccessFailsWithoutCallingThePoster)
 
 TEST_F(AppleScriptRunnerTest, PasteWhosePosterFailsReportsTheKeystrokeText)
 {
-    runner.performPaste(recordResult());
+    runner.performPaste({}, recordResult());
     answerPoster(false);
     expectFailure(PasterMessages::pasteKeystrokeUnavailable());
     EXPECT_EQ(results, std::vector<bool>{false});
@@ -132,7 +139,7 @@ TEST_F(AppleScriptRunnerTest, ReplacementRefusalsComeBeforeThePoster)
                      << c.access << " " << c.deleteCount << " " << c.leftArrowCount);
         accessGranted = c.access;
         results.clear();
-        runner.replaceTypedKeyword(c.deleteCount, c.leftArrowCount, recordResult());
+        runner.replaceTypedKeyword(c.deleteCount, c.leftArrowCount, {}, recordResult());
         expectFailure(c.message);
         EXPECT_EQ(results, std::vector<bool>{false});
     }
@@ -141,11 +148,11 @@ TEST_F(AppleScriptRunnerTest, ReplacementRefusalsComeBeforeThePoster)
 
 TEST_F(AppleScriptRunnerTest, ReplacementPassesTheCountsAndReportsThePostersAnswer)
 {
-    runner.replaceTypedKeyword(1, 0, recordResult());
+    runner.replaceTypedKeyword(1, 0, {}, recordResult());
     EXPECT_EQ(runner.state(), State::running());
     answerPoster(true);
     EXPECT_EQ(runner.state(), State::complete());
-    runner.replaceTypedKeyword(5, 3, recordResult());
+    runner.replaceTypedKeyword(5, 3, {}, recordResult());
     answerPoster(false);
     expectFailure(PasterMessages::keywordNotReplaced());
     EXPECT_EQ(snippetCalls, (std::vector<std::pair<int, int>>{{1, 0}, {5, 3}}));
@@ -155,9 +162,9 @@ TEST_F(AppleScriptRunnerTest, ReplacementPassesTheCountsAndReportsThePostersAnsw
 TEST_F(AppleScriptRunnerTest, AFailedPasteFollowedByASuccessfulOneLeavesNoError)
 {
     accessGranted = false;
-    runner.performPaste();
+    runner.performPaste({});
     accessGranted = true;
-    runner.performPaste();
+    runner.performPaste({});
     EXPECT_FALSE(runner.error().has_value()) << "cleared when the paste begins";
     answerPoster(true);
     EXPECT_FALSE(runner.error().has_value());
@@ -173,7 +180,7 @@ TEST_F(AppleScriptRunnerTest, EveryAssignmentIsPublishedErrorFirst)
         published.push_back(runner.state() == State::running() ? "running" : "state");
     });
     accessGranted = false;
-    runner.performPaste();
+    runner.performPaste({});
     EXPECT_EQ(published, (std::vector<QString>{"no error", "running", "error", "state"}));
     published.clear();
     runner.reportFailure("Focus could not be returned.");
@@ -186,13 +193,32 @@ TEST_F(AppleScriptRunnerTest, APosterAnsweringAfterTheRunnerIsGoneStillReachesTh
     std::optional<bool> result;
     AppleScriptRunner::Completion pending;
     {
-        AppleScriptRunner local([] { return true; },
-                                [&](AppleScriptRunner::Completion done) { pending = done; },
-                                [](int, int, AppleScriptRunner::Completion) {});
-        local.performPaste([&](bool posted) { result = posted; });
+        AppleScriptRunner local(
+            [] { return true; }, [&](ClipboardWrite, Completion done) { pending = done; },
+            [](int, int, ClipboardWrite, Completion) {}, [](ClipboardWrite, Completion) {});
+        local.performPaste({}, [&](bool posted) { result = posted; });
     }
     pending(true);
     EXPECT_EQ(result, true);
+}
+
+TEST_F(AppleScriptRunnerTest, ARefusedPasteStillPutsTheContentOnTheClipboardInTurn)
+{
+    int written = 0;
+    const ClipboardWrite write = [&] { return ++written > 0; };
+    accessGranted = false;
+    runner.performPaste(write, recordResult());
+    runner.replaceTypedKeyword(2, 0, write, recordResult());
+    accessGranted = true;
+    runner.replaceTypedKeyword(0, 0, write, recordResult());
+    expectFailure(PasterMessages::keywordNotReplaced());
+    ASSERT_EQ(writesAlone.size(), 3u) << "each refusal hands its write to the queue";
+    EXPECT_EQ(written, 0) << "not written past the queue";
+    for (const ClipboardWrite &queued : writesAlone)
+        queued();
+    EXPECT_EQ(written, 3);
+    EXPECT_EQ(pasteCalls, 0);
+    EXPECT_TRUE(snippetCalls.empty());
 }
 
 // The runner the application builds, over the default posters.
@@ -203,27 +229,101 @@ protected:
     InMemoryPermissionProvider permissions;
     KeyStrokePoster poster{keyboard, keyboard, permissions, clock};
     std::unique_ptr<AppleScriptRunner> runner = AppleScriptRunner::withDefaultPosters(poster);
+
+    // What the clipboard holds, and what it held when each V went down.
+    QString clipboard;
+    std::vector<QString> pastedTexts;
+    std::size_t seenEvents = 0;
+
+    AppleScriptRunner::ClipboardWrite writing(const QString &text)
+    {
+        return [this, text] {
+            notePastes();
+            clipboard = text;
+            return true;
+        };
+    }
+    // Called before every write and at the end: every V pressed since the last call pasted
+    // what the clipboard held meanwhile.
+    void notePastes()
+    {
+        const std::vector<RecordingKeyboard::Action> &actions = keyboard.actions();
+        for (; seenEvents < actions.size(); ++seenEvents) {
+            const RecordingKeyboard::Action &action = actions[seenEvents];
+            if (action.kind == RecordingKeyboard::Action::Kind::keyDown &&
+                action.key == VirtualKeyCode::v)
+                pastedTexts.push_back(clipboard);
+        }
+    }
 };
 
 TEST_F(DefaultPostersTest, PastePostsCommandVAndCompletes)
 {
     std::optional<bool> result;
-    runner->performPaste([&](bool posted) { result = posted; });
+    runner->performPaste(writing("item"), [&](bool posted) { result = posted; });
+    EXPECT_EQ(clipboard, "item") << "written at once when nothing else is posting";
     clock.advance(1);
     EXPECT_EQ(result, true);
     EXPECT_EQ(runner->state(), State::complete());
     EXPECT_EQ(keyboard.keyEvents().size(), 2u);
 }
 
+TEST_F(DefaultPostersTest, APasteAskedForDuringASnippetReplacementWaitsWithItsClipboardWrite)
+{
+    // A keyword of four letters and a space, replaced by an expansion with two characters
+    // after the cursor; the user asks for a paste while its Delete strokes are being posted.
+    runner->replaceTypedKeyword(5, 2, writing("expanded snippet"));
+    clock.advance(0.010);
+    runner->performPaste(writing("other item"));
+    EXPECT_EQ(clipboard, "expanded snippet") << "the paste's write waits for its turn";
+    runner->performPaste(writing("third item"));
+    clock.advance(1);
+    notePastes();
+    EXPECT_EQ(pastedTexts, (std::vector<QString>{"expanded snippet", "other item", "third item"}));
+    EXPECT_EQ(keyboard.keyEvents().size(), 5 * 2 + 2 + 2 * 2 + 2 + 2u);
+    EXPECT_EQ(runner->state(), State::complete());
+}
+
+TEST_F(DefaultPostersTest, AClipboardWriteThatFailsPostsNothingOfItsUnit)
+{
+    std::vector<bool> results;
+    runner->performPaste([] { return false; }, [&](bool posted) { results.push_back(posted); });
+    runner->replaceTypedKeyword(
+        2, 0, []() -> bool { throw std::runtime_error("pasteboard refused"); },
+        [&](bool posted) { results.push_back(posted); });
+    clock.advance(1);
+    EXPECT_TRUE(keyboard.actions().empty());
+    EXPECT_EQ(results, (std::vector<bool>{false, false}));
+}
+
+TEST(DefaultPostersOwnershipTest, ARunnerGivenToAParentHasThatParentAsItsOneOwner)
+{
+    ManualClock clock;
+    RecordingKeyboard keyboard{clock};
+    InMemoryPermissionProvider permissions;
+    KeyStrokePoster poster{keyboard, keyboard, permissions, clock};
+    auto parent = std::make_unique<QObject>();
+    AppleScriptRunner &runner = AppleScriptRunner::withDefaultPosters(poster, *parent);
+    EXPECT_EQ(runner.parent(), parent.get());
+    QPointer<AppleScriptRunner> watched(&runner);
+    bool posted = false;
+    runner.performPaste({}, [&](bool result) { posted = result; });
+    clock.advance(1);
+    EXPECT_TRUE(posted);
+    // The parent goes first and takes the runner with it; nothing else deletes it again.
+    parent.reset();
+    EXPECT_TRUE(watched.isNull());
+}
+
 TEST_F(DefaultPostersTest, HeldShiftThatCannotBeReleasedFailsWithTheKeystrokeText)
 {
     keyboard.setHeldModifiers(EventFlag::shift);
     keyboard.setModifierReleaseAvailable(false);
-    runner->performPaste();
+    runner->performPaste({});
     clock.advance(1);
     EXPECT_EQ(runner->error(),
               AppleScriptExecutionError::withMessage(PasterMessages::pasteKeystrokeUnavailable()));
-    runner->replaceTypedKeyword(2, 0);
+    runner->replaceTypedKeyword(2, 0, {});
     clock.advance(1);
     EXPECT_EQ(runner->error(),
               AppleScriptExecutionError::withMessage(PasterMessages::keywordNotReplaced()));
@@ -233,7 +333,7 @@ TEST_F(DefaultPostersTest, HeldShiftThatCannotBeReleasedFailsWithTheKeystrokeTex
 TEST_F(DefaultPostersTest, NoXTestSessionMeansAccessDeniedAndNothingPosted)
 {
     permissions.canPost = false;
-    runner->performPaste();
+    runner->performPaste({});
     EXPECT_EQ(runner->error(),
               AppleScriptExecutionError::withMessage(PasterMessages::pasteAccessDenied()));
     EXPECT_EQ(keyboard.sourceOpenings(), 0);

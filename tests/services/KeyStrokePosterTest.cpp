@@ -62,7 +62,7 @@ protected:
 
 TEST_F(KeyStrokePosterTest, PastePostsCommandVWithExactlyTheCommandFlagAndHoldsIt12Ms)
 {
-    poster.postPasteKeystroke(recordResult());
+    poster.postPasteKeystroke({}, recordResult());
     EXPECT_TRUE(results.empty()) << "the key-up waits on the scheduler";
     clock.advance(1);
     expectTimes(keyboard.actions(),
@@ -74,7 +74,7 @@ TEST_F(KeyStrokePosterTest, PastePostsCommandVWithExactlyTheCommandFlagAndHoldsI
 TEST_F(KeyStrokePosterTest, SnippetReplacementPostsDeletesPasteAndLeftArrowsWithTheirPauses)
 {
     // A 4-character keyword and a space, with 3 characters after the cursor placeholder.
-    poster.postSnippetReplacement(5, 3, recordResult());
+    poster.postSnippetReplacement(5, 3, {}, recordResult());
     clock.advance(1);
     std::vector<Action> expected;
     double at = 0;
@@ -91,7 +91,7 @@ TEST_F(KeyStrokePosterTest, SnippetReplacementPostsDeletesPasteAndLeftArrowsWith
 
 TEST_F(KeyStrokePosterTest, OneDeleteAndNoLeftArrowPostsOneDeleteAndThePasteOnly)
 {
-    poster.postSnippetReplacement(1, 0, recordResult());
+    poster.postSnippetReplacement(1, 0, {}, recordResult());
     clock.advance(1);
     expectTimes(keyboard.actions(), {down(0, VirtualKeyCode::deleteKey, plainStroke),
                                      up(0.004, VirtualKeyCode::deleteKey, plainStroke),
@@ -103,7 +103,7 @@ TEST_F(KeyStrokePosterTest, OneDeleteAndNoLeftArrowPostsOneDeleteAndThePasteOnly
 TEST_F(KeyStrokePosterTest, HeldOptionDelaysTheStrokesIn10MsStepsUntilReleased)
 {
     keyboard.holdModifiersUntil(EventFlag::option, start + 0.025);
-    poster.postPasteKeystroke(recordResult());
+    poster.postPasteKeystroke({}, recordResult());
     clock.advance(1);
     // Reads at 0, 10 and 20 ms see Option; the read at 30 ms does not.
     expectTimes(keyboard.actions(),
@@ -114,7 +114,7 @@ TEST_F(KeyStrokePosterTest, HeldOptionDelaysTheStrokesIn10MsStepsUntilReleased)
 TEST_F(KeyStrokePosterTest, HeldCommandDoesNotDelayThePaste)
 {
     keyboard.setHeldModifiers(EventFlag::command);
-    poster.postPasteKeystroke(recordResult());
+    poster.postPasteKeystroke({}, recordResult());
     clock.advance(1);
     expectTimes(keyboard.actions(),
                 {down(0, VirtualKeyCode::v, command), up(0.012, VirtualKeyCode::v, command)});
@@ -132,7 +132,7 @@ TEST_F(KeyStrokePosterTest, WaitGivesUpAfter40PollsThenReleasesTheStillHeldModif
         const double begin = clock.monotonicSeconds();
         keyboard.setHeldModifiers(held);
         std::optional<bool> posted;
-        poster.postPasteKeystroke([&](bool result) { posted = result; });
+        poster.postPasteKeystroke({}, [&](bool result) { posted = result; });
         clock.advance(0.3999);
         EXPECT_TRUE(keyboard.actions().empty());
         clock.advance(1);
@@ -153,8 +153,8 @@ TEST_F(KeyStrokePosterTest, HeldModifiersThatCannotBeReleasedFailWithoutPosting)
 {
     keyboard.setHeldModifiers(EventFlag::shift);
     keyboard.setModifierReleaseAvailable(false);
-    poster.postPasteKeystroke(recordResult());
-    poster.postSnippetReplacement(2, 1, recordResult());
+    poster.postPasteKeystroke({}, recordResult());
+    poster.postSnippetReplacement(2, 1, {}, recordResult());
     clock.advance(2);
     EXPECT_TRUE(keyboard.actions().empty());
     EXPECT_EQ(results, (std::vector<bool>{false, false}));
@@ -163,8 +163,8 @@ TEST_F(KeyStrokePosterTest, HeldModifiersThatCannotBeReleasedFailWithoutPosting)
 TEST_F(KeyStrokePosterTest, MissingEventSourceOrKeyFailsBeforeThatStroke)
 {
     keyboard.setEventSourceAvailable(false);
-    poster.postPasteKeystroke(recordResult());
-    poster.postSnippetReplacement(2, 1, recordResult());
+    poster.postPasteKeystroke({}, recordResult());
+    poster.postSnippetReplacement(2, 1, {}, recordResult());
     clock.advance(1);
     EXPECT_TRUE(keyboard.actions().empty());
     EXPECT_EQ(results, (std::vector<bool>{false, false}));
@@ -172,7 +172,7 @@ TEST_F(KeyStrokePosterTest, MissingEventSourceOrKeyFailsBeforeThatStroke)
     // Strokes already posted stay posted; the remaining ones are not posted.
     keyboard.setEventSourceAvailable(true);
     keyboard.setKeyAvailable(VirtualKeyCode::leftArrow, false);
-    poster.postSnippetReplacement(1, 2, recordResult());
+    poster.postSnippetReplacement(1, 2, {}, recordResult());
     clock.advance(1);
     ASSERT_EQ(keyboard.actions().size(), 4u);
     EXPECT_EQ(keyboard.actions().back().key, VirtualKeyCode::v);
@@ -180,7 +180,7 @@ TEST_F(KeyStrokePosterTest, MissingEventSourceOrKeyFailsBeforeThatStroke)
     EXPECT_EQ(results.back(), false);
 
     keyboard.setKeyAvailable(VirtualKeyCode::v, false);
-    poster.postPasteKeystroke(recordResult());
+    poster.postPasteKeystroke({}, recordResult());
     clock.advance(1);
     EXPECT_EQ(keyboard.actions().size(), 4u);
     EXPECT_EQ(results.back(), false);
@@ -188,8 +188,8 @@ TEST_F(KeyStrokePosterTest, MissingEventSourceOrKeyFailsBeforeThatStroke)
 
 TEST_F(KeyStrokePosterTest, ASecondSequenceWaitsForTheFirstToEnd)
 {
-    poster.postSnippetReplacement(1, 1, recordResult());
-    poster.postPasteKeystroke(recordResult());
+    poster.postSnippetReplacement(1, 1, {}, recordResult());
+    poster.postPasteKeystroke({}, recordResult());
     clock.advance(1);
     const std::vector<Action> events = keyboard.keyEvents();
     ASSERT_EQ(events.size(), 8u);
@@ -203,7 +203,7 @@ TEST_F(KeyStrokePosterTest, ASecondSequenceWaitsForTheFirstToEnd)
 
 TEST_F(KeyStrokePosterTest, CancelEndsThePausesAndPostsTheRemainingStrokesAtOnce)
 {
-    poster.postSnippetReplacement(2, 1, recordResult());
+    poster.postSnippetReplacement(2, 1, {}, recordResult());
     clock.advance(0.005); // first Delete is down and up, in the pause after its key-up
     ASSERT_EQ(keyboard.actions().size(), 2u);
     poster.cancel();
@@ -217,7 +217,7 @@ TEST_F(KeyStrokePosterTest, CancelEndsThePausesAndPostsTheRemainingStrokesAtOnce
     EXPECT_EQ(clock.pendingTaskCount(), 0u);
 
     // Later sequences have their pauses again.
-    poster.postPasteKeystroke(recordResult());
+    poster.postPasteKeystroke({}, recordResult());
     clock.advance(1);
     EXPECT_NEAR(keyboard.actions().back().time - keyboard.actions()[8].time, 0.012, 1e-9);
 }
@@ -225,7 +225,7 @@ TEST_F(KeyStrokePosterTest, CancelEndsThePausesAndPostsTheRemainingStrokesAtOnce
 TEST_F(KeyStrokePosterTest, CancelledModifierWaitCountsAsDone)
 {
     keyboard.setHeldModifiers(EventFlag::option);
-    poster.postPasteKeystroke(recordResult());
+    poster.postPasteKeystroke({}, recordResult());
     clock.advance(0.05);
     poster.cancel();
     EXPECT_EQ(keyboard.modifierReads(), 41);
@@ -237,8 +237,8 @@ TEST_F(KeyStrokePosterTest, DestroyingThePosterLetsGoOfAKeyThatIsDownAndPostsNot
 {
     std::optional<KeyStrokePoster> local;
     local.emplace(keyboard, keyboard, permissions, clock);
-    local->postSnippetReplacement(3, 0, recordResult());
-    local->postPasteKeystroke(recordResult());
+    local->postSnippetReplacement(3, 0, {}, recordResult());
+    local->postPasteKeystroke({}, recordResult());
     clock.advance(0.001); // first Delete is down
     local.reset();
     clock.advance(1);

@@ -114,6 +114,25 @@ TEST_F(PelloraAnalyticsTest, ATestRunNeverConfiguresTheClient)
     EXPECT_TRUE(reports.empty());
 }
 
+TEST(PelloraAnalyticsRunModeTest, TheApplicationsOwnTestRunFlagDecidesNotTheEnvironment)
+{
+    // Another platform's test variable means nothing here.
+    qputenv("XCTestConfigurationFilePath", "/tmp/x.xctestconfiguration");
+    EXPECT_TRUE(PelloraAnalytics::processPermitsConfiguration());
+    qunsetenv("XCTestConfigurationFilePath");
+
+    // The shared service may already exist when the run mode is told: it stops all the same.
+    PelloraAnalytics &shared = PelloraAnalytics::shared();
+    EXPECT_TRUE(shared.permitsConfiguration());
+    PelloraAnalytics::setTestRun(true);
+    EXPECT_FALSE(PelloraAnalytics::processPermitsConfiguration());
+    EXPECT_FALSE(shared.permitsConfiguration());
+    shared.setCollectionEnabled(true, true);
+    EXPECT_FALSE(shared.isConfigured());
+    PelloraAnalytics::setTestRun(false);
+    EXPECT_TRUE(PelloraAnalytics::processPermitsConfiguration());
+}
+
 TEST_F(PelloraAnalyticsTest, ADeploymentMissingOrUnreadableLogsOncePerAttemptAndStaysOff)
 {
     for (const bool fileExists : {false, true}) {

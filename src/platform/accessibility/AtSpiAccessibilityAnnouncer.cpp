@@ -1,53 +1,38 @@
 #include "platform/accessibility/AtSpiAccessibilityAnnouncer.h"
 
 #include <QAccessible>
-#include <QDBusConnection>
+#include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QThreadPool>
 #include <QWindow>
-#include <optional>
+
+#include <atomic>
+#include <utility>
 
 namespace pellora {
 
 namespace {
 
-const QString busService = QStringLiteral("org.a11y.Bus");
 const QString busPath = QStringLiteral("/org/a11y/bus");
+const QString busInterface = QStringLiteral("org.a11y.Bus");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString statusInterface = QStringLiteral("org.a11y.Status");
+const QString screenReaderProperty = QStringLiteral("ScreenReaderEnabled");
 const QString objectPathPrefix = QStringLiteral("/org/a11y/atspi/accessible/");
-// The connection that Qt's own accessibility bridge opens to the accessibility bus: events sent
-// through it come from the application that the screen reader already knows.
-const QString toolkitConnectionName = QStringLiteral("a11y");
-const QString ownConnectionName = QStringLiteral("pellora.accessibility");
+// Answers that take longer than this are given up (the pending call ends with an error).
+constexpr int replyTimeoutMilliseconds = 5000;
 
-// A call on the session bus that never starts a service and gives up after a short time.
-std::optional<QDBusMessage> askAccessibilityBus(const QString &interface, const QString &method,
-                                                const QVariantList &arguments = {})
+QString nextOwnConnectionName()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(busService, busPath, interface, method);
-    call.setArguments(arguments);
-    call.setAutoStartService(false);
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(
-        call, QDBus::Block, AtSpiAccessibilityAnnouncer::replyTimeoutMilliseconds);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    return reply;
-}
-
-QDBusConnection accessibilityBus(bool &isToolkitConnection)
-{
-    QDBusConnection toolkit(toolkitConnectionName);
-    isToolkitConnection = toolkit.isConnected();
-    if (isToolkitConnection)
-        return toolkit;
-    QDBusConnection own(ownConnectionName);
-    if (own.isConnected())
-        return own;
-    const std::optional<QDBusMessage> reply = askAccessibilityBus(busService, "GetAddress");
-    const QString address = reply ? reply->arguments().constFirst().toString() : QString();
-    if (address.isEmpty())
-        return own;
-    return QDBusConnection::connectToBus(address, ownConnectionName);
+    static std::atomic<int> counter{0};
+    return QStringLiteral("pellora.accessibility.%1").arg(++counter);
 }
 
 QAccessibleInterface *focusedWindowAccessible()
@@ -72,14 +57,197 @@ QAccessibleInterface *focusedWindowAccessible()
 
 } // namespace
 
+AtSpiAccessibilityAnnouncer::AtSpiAccessibilityAnnouncer(QObject *parent)
+    : AtSpiAccessibilityAnnouncer(Endpoints(), parent)
+{
+}
+
+AtSpiAccessibilityAnnouncer::AtSpiAccessibilityAnnouncer(Endpoints endpoints, QObject *parent)
+    : QObject(parent)
+    , m_endpoints(std::move(endpoints))
+    , m_ownConnectionName(nextOwnConnectionName())
+{
+    if (!m_endpoints.sessionBus.isConnected())
+        return;
+    // Matched by path and interface here, and by sender in the slot: naming the service here
+    // would make QtDBus ask the bus for its owner, and wait for the answer.
+    m_endpoints.sessionBus.connect(QString(), busPath, propertiesInterface,
+                                   QStringLiteral("PropertiesChanged"), this,
+                                   SLOT(onStatusPropertiesChanged(QDBusMessage)));
+    auto *watcher = new QDBusServiceWatcher(m_endpoints.busService, m_endpoints.sessionBus,
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this,
+            &AtSpiAccessibilityAnnouncer::askScreenReaderFlag);
+    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+        m_busOwner.clear();
+        dropOwnConnection();
+        setScreenReaderRunning(false);
+    });
+    askScreenReaderFlag();
+}
+
+AtSpiAccessibilityAnnouncer::~AtSpiAccessibilityAnnouncer()
+{
+    // A connection still being opened is closed by the worker's report, which finds us gone.
+    if (m_ownConnection.isConnected())
+        QDBusConnection::disconnectFromBus(m_ownConnectionName);
+}
+
+AtSpiAccessibilityAnnouncer *AtSpiAccessibilityAnnouncer::shared()
+{
+    static QPointer<AtSpiAccessibilityAnnouncer> instance;
+    if (!instance) {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            instance = new AtSpiAccessibilityAnnouncer(application);
+    }
+    return instance.data();
+}
+
 bool AtSpiAccessibilityAnnouncer::isScreenReaderRunning()
 {
-    const std::optional<QDBusMessage> reply = askAccessibilityBus(
-        QStringLiteral("org.freedesktop.DBus.Properties"), "Get",
-        {QStringLiteral("org.a11y.Status"), QStringLiteral("ScreenReaderEnabled")});
-    if (!reply)
-        return false;
-    return reply->arguments().constFirst().value<QDBusVariant>().variant().toBool();
+    return m_screenReaderRunning;
+}
+
+bool AtSpiAccessibilityAnnouncer::throughToolkitBridge() const
+{
+    // Qt's bridge connects to the same accessibility bus. Events sent through it come from the
+    // application that the screen reader already knows, and the objects they name are served
+    // there.
+    return !m_endpoints.toolkitConnectionName.isEmpty() &&
+           QDBusConnection(m_endpoints.toolkitConnectionName).isConnected();
+}
+
+bool AtSpiAccessibilityAnnouncer::isReadyToAnnounce() const
+{
+    return m_screenReaderRunning && (throughToolkitBridge() || m_ownConnection.isConnected());
+}
+
+void AtSpiAccessibilityAnnouncer::askScreenReaderFlag()
+{
+    if (m_asking) {
+        m_askAgain = true;
+        return;
+    }
+    m_asking = true;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(m_endpoints.busService, busPath, propertiesInterface, "Get");
+    call << statusInterface << screenReaderProperty;
+    // Asking must not start the accessibility services of a desktop that has none running.
+    call.setAutoStartService(false);
+    auto *pending = new QDBusPendingCallWatcher(
+        m_endpoints.sessionBus.asyncCall(call, replyTimeoutMilliseconds), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
+        pending->deleteLater();
+        m_asking = false;
+        const QDBusMessage reply = pending->reply();
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            m_busOwner = reply.service();
+            setScreenReaderRunning(
+                reply.arguments().constFirst().value<QDBusVariant>().variant().toBool());
+        }
+        if (std::exchange(m_askAgain, false))
+            askScreenReaderFlag();
+    });
+}
+
+void AtSpiAccessibilityAnnouncer::onStatusPropertiesChanged(const QDBusMessage &message)
+{
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 3 || arguments.at(0).toString() != statusInterface)
+        return;
+    const QVariantMap changed = qdbus_cast<QVariantMap>(arguments.at(1));
+    const QStringList invalidated = qdbus_cast<QStringList>(arguments.at(2));
+    if (!changed.contains(screenReaderProperty) && !invalidated.contains(screenReaderProperty))
+        return;
+    // A signal may be handed over before an answer that the service sent earlier, so while a
+    // question is open, or before anyone has answered, the flag is asked again instead.
+    if (m_asking || m_busOwner.isEmpty()) {
+        askScreenReaderFlag();
+        return;
+    }
+    // Only the service that answered speaks for the flag.
+    if (message.service() != m_busOwner)
+        return;
+    if (changed.contains(screenReaderProperty))
+        setScreenReaderRunning(changed.value(screenReaderProperty).toBool());
+    else
+        askScreenReaderFlag();
+}
+
+void AtSpiAccessibilityAnnouncer::setScreenReaderRunning(bool running)
+{
+    if (running)
+        connectAccessibilityBus();
+    if (running == m_screenReaderRunning)
+        return;
+    m_screenReaderRunning = running;
+    Q_EMIT screenReaderRunningChanged(running);
+}
+
+void AtSpiAccessibilityAnnouncer::connectAccessibilityBus()
+{
+    if (m_connecting || m_ownConnection.isConnected())
+        return;
+    m_connecting = true;
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(m_endpoints.busService, busPath, busInterface, "GetAddress");
+    auto *pending = new QDBusPendingCallWatcher(
+        m_endpoints.sessionBus.asyncCall(call, replyTimeoutMilliseconds), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
+        pending->deleteLater();
+        const QDBusMessage reply = pending->reply();
+        const bool answered =
+            reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
+        onAccessibilityBusAddress(answered ? reply.arguments().constFirst().toString() : QString());
+    });
+}
+
+void AtSpiAccessibilityAnnouncer::onAccessibilityBusAddress(const QString &address)
+{
+    if (address.isEmpty()) {
+        m_connecting = false;
+        return;
+    }
+    // Opening a connection waits for the bus's greeting: done on a worker, reported back here.
+    QPointer<AtSpiAccessibilityAnnouncer> self(this);
+    const QString name = m_ownConnectionName;
+    QThreadPool::globalInstance()->start([self, address, name] {
+        const bool connected = QDBusConnection::connectToBus(address, name).isConnected();
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application) {
+            QDBusConnection::disconnectFromBus(name);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            application,
+            [self, name, connected] {
+                if (self)
+                    self->onOwnConnectionOpened(connected);
+                else
+                    QDBusConnection::disconnectFromBus(name);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AtSpiAccessibilityAnnouncer::onOwnConnectionOpened(bool connected)
+{
+    m_connecting = false;
+    if (!connected) {
+        // Forget the failed connection, so that the next screen-reader start tries again.
+        QDBusConnection::disconnectFromBus(m_ownConnectionName);
+        return;
+    }
+    m_ownConnection = QDBusConnection(m_ownConnectionName);
+    Q_EMIT accessibilityBusConnected();
+}
+
+void AtSpiAccessibilityAnnouncer::dropOwnConnection()
+{
+    if (!m_ownConnection.isConnected())
+        return;
+    m_ownConnection = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus(m_ownConnectionName);
 }
 
 QString AtSpiAccessibilityAnnouncer::announcementElementPath()
@@ -91,13 +259,15 @@ QString AtSpiAccessibilityAnnouncer::announcementElementPath()
 
 void AtSpiAccessibilityAnnouncer::postAnnouncement(const QString &message, int priority)
 {
-    bool isToolkitConnection = false;
-    QDBusConnection bus = accessibilityBus(isToolkitConnection);
+    // Sending queues the message and returns; nothing waits for the bus.
+    const bool throughToolkit = throughToolkitBridge();
+    QDBusConnection bus =
+        throughToolkit ? QDBusConnection(m_endpoints.toolkitConnectionName) : m_ownConnection;
     if (!bus.isConnected())
         return;
     // Only the toolkit's connection serves the window objects; our own serves none.
     const QString path =
-        isToolkitConnection ? announcementElementPath() : objectPathPrefix + QStringLiteral("root");
+        throughToolkit ? announcementElementPath() : objectPathPrefix + QStringLiteral("root");
     QDBusMessage event = QDBusMessage::createSignal(
         path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("Announcement"));
     const int level = priority >= assertivePriority ? assertiveLevel : politeLevel;

@@ -4,7 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QDeadlineTimer>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <vector>
@@ -17,38 +17,26 @@ const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString focusedEvent = QStringLiteral("object:state-changed:focused");
 
-// Values of the AT-SPI state and role enumerations.
-constexpr quint64 activeState = quint64(1) << 1;
-constexpr quint64 focusedState = quint64(1) << 12;
+// Values of the AT-SPI role enumeration.
 constexpr uint passwordTextRole = 40;
-
-// The search for a focused element when no focus event has been seen: at most this many
-// elements, and at most this long, whatever the applications do.
-constexpr int searchElementBudget = 2000;
-constexpr int searchMilliseconds = 1000;
-
-struct ElementRef {
-    QString service;
-    QString path;
-
-    friend bool operator==(const ElementRef &, const ElementRef &) = default;
-};
 
 } // namespace
 
-struct AtSpiFocusedElementReader::Bus {
+struct AtSpiFocusedElementReader::Bus final : AccessibleTree {
     QString connectionName;
     QDBusConnection connection{QString()};
-    std::optional<ElementRef> lastFocused;
+    std::optional<AccessibleRef> lastFocused;
     int callTimeout = 250;
+    // Bus names are never reused while the bus runs, so their processes are asked once.
+    QHash<QString, qint64> processes;
 
-    ~Bus()
+    ~Bus() override
     {
         if (!connectionName.isEmpty())
             QDBusConnection::disconnectFromBus(connectionName);
     }
 
-    std::optional<QDBusMessage> call(const ElementRef &element, const QString &method,
+    std::optional<QDBusMessage> call(const AccessibleRef &element, const QString &method,
                                      int timeout) const
     {
         const QDBusMessage request = QDBusMessage::createMethodCall(element.service, element.path,
@@ -59,7 +47,7 @@ struct AtSpiFocusedElementReader::Bus {
         return reply;
     }
 
-    std::optional<quint64> states(const ElementRef &element, int timeout) const
+    std::optional<quint64> states(const AccessibleRef &element, int timeout) override
     {
         const std::optional<QDBusMessage> reply =
             call(element, QStringLiteral("GetState"), timeout);
@@ -77,9 +65,9 @@ struct AtSpiFocusedElementReader::Bus {
         return high | words.at(0);
     }
 
-    std::vector<ElementRef> children(const ElementRef &element, int timeout) const
+    std::vector<AccessibleRef> children(const AccessibleRef &element, int timeout) override
     {
-        std::vector<ElementRef> result;
+        std::vector<AccessibleRef> result;
         const std::optional<QDBusMessage> reply =
             call(element, QStringLiteral("GetChildren"), timeout);
         if (!reply || !reply->arguments().constFirst().canConvert<QDBusArgument>())
@@ -89,7 +77,7 @@ struct AtSpiFocusedElementReader::Bus {
             return result;
         argument.beginArray();
         while (!argument.atEnd()) {
-            ElementRef child;
+            AccessibleRef child;
             QDBusObjectPath path;
             argument.beginStructure();
             argument >> child.service >> path;
@@ -101,7 +89,23 @@ struct AtSpiFocusedElementReader::Bus {
         return result;
     }
 
-    std::optional<QString> role(const ElementRef &element) const
+    std::optional<qint64> processId(const QString &service, int timeout) override
+    {
+        if (const auto known = processes.constFind(service); known != processes.constEnd())
+            return *known;
+        QDBusMessage request = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+        request << service;
+        const QDBusMessage reply = connection.call(request, QDBus::Block, timeout);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return std::nullopt;
+        const qint64 process = reply.arguments().constFirst().toLongLong();
+        processes.insert(service, process);
+        return process;
+    }
+
+    std::optional<QString> role(const AccessibleRef &element) const
     {
         const std::optional<QDBusMessage> number =
             call(element, QStringLiteral("GetRole"), callTimeout);
@@ -113,51 +117,20 @@ struct AtSpiFocusedElementReader::Bus {
             return std::nullopt;
         return name->arguments().constFirst().toString();
     }
-
-    // Depth first from the active windows of every application, within the budget.
-    std::optional<ElementRef> searchFocusedElement() const
-    {
-        QDeadlineTimer deadline(searchMilliseconds);
-        int budget = searchElementBudget;
-        auto timeout = [&] {
-            return int(
-                std::min<qint64>(callTimeout, std::max<qint64>(1, deadline.remainingTime())));
-        };
-        const ElementRef root{registryService, QStringLiteral("/org/a11y/atspi/accessible/root")};
-        for (const ElementRef &application : children(root, timeout())) {
-            for (const ElementRef &window : children(application, timeout())) {
-                if (deadline.hasExpired() || budget <= 0)
-                    return std::nullopt;
-                --budget;
-                const std::optional<quint64> windowStates = states(window, timeout());
-                if (!windowStates || !(*windowStates & activeState))
-                    continue;
-                std::vector<ElementRef> pending{window};
-                while (!pending.empty() && budget > 0 && !deadline.hasExpired()) {
-                    ElementRef element = std::move(pending.back());
-                    pending.pop_back();
-                    --budget;
-                    const std::optional<quint64> elementStates = states(element, timeout());
-                    if (elementStates && (*elementStates & focusedState))
-                        return element;
-                    std::vector<ElementRef> below = children(element, timeout());
-                    pending.insert(pending.end(), std::make_move_iterator(below.rbegin()),
-                                   std::make_move_iterator(below.rend()));
-                }
-            }
-        }
-        return std::nullopt;
-    }
 };
 
-AtSpiFocusedElementReader::AtSpiFocusedElementReader(int callTimeoutMilliseconds)
-    : m_callTimeout(callTimeoutMilliseconds)
+AtSpiFocusedElementReader::AtSpiFocusedElementReader(ActiveWindowProcess &activeWindow,
+                                                     int callTimeoutMilliseconds)
+    : m_activeWindow(activeWindow)
+    , m_callTimeout(callTimeoutMilliseconds)
 {
 }
 
-AtSpiFocusedElementReader::AtSpiFocusedElementReader(QString accessibilityBusAddress,
+AtSpiFocusedElementReader::AtSpiFocusedElementReader(ActiveWindowProcess &activeWindow,
+                                                     QString accessibilityBusAddress,
                                                      int callTimeoutMilliseconds)
-    : m_busAddress(std::move(accessibilityBusAddress))
+    : m_activeWindow(activeWindow)
+    , m_busAddress(std::move(accessibilityBusAddress))
     , m_callTimeout(callTimeoutMilliseconds)
 {
 }
@@ -218,17 +191,16 @@ std::optional<FocusedElementAttributes> AtSpiFocusedElementReader::focusedElemen
 {
     if (!ensureConnected())
         return std::nullopt;
-    std::optional<ElementRef> focused = m_bus->lastFocused;
-    if (focused) {
-        const std::optional<quint64> states = m_bus->states(*focused, m_callTimeout);
-        if (!states || !(*states & focusedState))
-            focused.reset();
-    }
-    if (!focused)
-        focused = m_bus->searchFocusedElement();
-    m_bus->lastFocused = focused;
+    // Only the frontmost window's application is answered for; without one, nothing is.
+    const std::optional<qint64> frontmost = m_activeWindow.activeWindowProcessId();
+    if (!frontmost)
+        return std::nullopt;
+    const std::optional<AccessibleRef> focused = findFrontmostFocusedElement(
+        *m_bus, m_bus->lastFocused, *frontmost,
+        FocusedElementSearchLimits{.callTimeoutMilliseconds = m_callTimeout});
     if (!focused)
         return std::nullopt;
+    m_bus->lastFocused = focused;
     return FocusedElementAttributes{m_bus->role(*focused), std::nullopt};
 }
 
@@ -239,7 +211,7 @@ void AtSpiFocusedElementReader::onStateChanged(const QDBusMessage &message)
     const QList<QVariant> arguments = message.arguments();
     if (arguments.size() < 2 || arguments.at(0).toString() != QLatin1String("focused"))
         return;
-    const ElementRef element{message.service(), message.path()};
+    const AccessibleRef element{message.service(), message.path()};
     if (arguments.at(1).toInt() == 1)
         m_bus->lastFocused = element;
     else if (m_bus->lastFocused == element)

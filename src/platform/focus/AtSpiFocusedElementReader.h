@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/focus/ActiveWindowProcess.h"
 #include "platform/focus/FocusedElement.h"
+#include "platform/focus/FocusedElementSearch.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -10,20 +12,27 @@ class QDBusMessage;
 
 namespace pellora {
 
-// Finds the focused element over AT-SPI, the desktop's accessibility bus. The bus address is
-// asked of org.a11y.Bus on the session bus (or given directly). Focus changes are followed
-// through the "focused" state-change events; when none has been seen yet, the active window of
-// each application is searched, within a bounded number of elements. Every call to the bus is
-// bounded in time, so a hung application cannot freeze the caller. The role is AT-SPI's role
-// name, with secureTextFieldRole for a password field; AT-SPI has no subrole.
+// Finds the focused element of the frontmost window's application over AT-SPI, the desktop's
+// accessibility bus. The bus address is asked of org.a11y.Bus on the session bus (or given
+// directly). An element counts only when its application's process (its bus connection's
+// process) is the process of the active window; when there is no active window or its
+// application shows no focused element, there is no answer. Focus changes are followed
+// through the "focused" state-change events; when the latest one does not name an element of
+// that application, its active windows are searched, within a bounded number of elements.
+// Every call to the bus is bounded in time, so a hung application cannot freeze the caller.
+// The role is AT-SPI's role name, with secureTextFieldRole for a password field; AT-SPI has no
+// subrole.
 class AtSpiFocusedElementReader final : public QObject, public FocusedElementReader {
     Q_OBJECT
 
 public:
-    // Uses the accessibility bus announced on the session bus.
-    explicit AtSpiFocusedElementReader(int callTimeoutMilliseconds = 250);
+    // Uses the accessibility bus announced on the session bus. The active window must outlive
+    // the reader.
+    explicit AtSpiFocusedElementReader(ActiveWindowProcess &activeWindow,
+                                       int callTimeoutMilliseconds = 250);
     // Uses the accessibility bus at this address (tests, or a bus found another way).
-    AtSpiFocusedElementReader(QString accessibilityBusAddress, int callTimeoutMilliseconds);
+    AtSpiFocusedElementReader(ActiveWindowProcess &activeWindow, QString accessibilityBusAddress,
+                              int callTimeoutMilliseconds);
     ~AtSpiFocusedElementReader() override;
 
     std::optional<FocusedElementAttributes> focusedElement() override;
@@ -35,6 +44,7 @@ private:
     struct Bus;
     bool ensureConnected();
 
+    ActiveWindowProcess &m_activeWindow;
     std::optional<QString> m_busAddress;
     int m_callTimeout;
     std::unique_ptr<Bus> m_bus;

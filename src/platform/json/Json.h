@@ -163,7 +163,17 @@ struct ParseOptions {
     bool allowFragments = true;
     // Nesting deeper than this is refused, so hostile input cannot exhaust the stack.
     int maxDepth = 512;
+    // Every number is kept as the text it was written in (a number-text value, see below), so
+    // a document can be reformatted without rounding or respelling its numbers.
+    bool keepsNumberText = false;
 };
+
+// A number kept as written ("12345678901234567890123", "1.0", "1e3"): a binary value of this
+// subtype holding the number's bytes. writeJson writes it back unchanged; the number readers
+// below do not take it.
+inline constexpr std::uint64_t numberTextSubtype = 0x4E; // 'N'
+Value numberTextValue(std::string_view numberText);
+bool isNumberText(const Value &value);
 
 // Malformed JSON: bad syntax, invalid UTF-8, nesting too deep, a number out of range.
 class JsonParseError : public Error {
@@ -192,7 +202,7 @@ private:
 };
 
 // Parses JSON text. Integers that fit int64 or uint64 stay integers; other numbers are
-// doubles. Throws JsonParseError.
+// doubles, unless the options keep number text. Throws JsonParseError.
 Value parseJson(QByteArrayView bytes, ParseOptions options = {});
 
 // True for an object or an array at top level.

@@ -31,11 +31,55 @@ std::size_t positionBeyondDepth(QByteArrayView bytes, int maxDepth)
     return std::size_t(bytes.size());
 }
 
+// The number tokens of a JSON text in document order, found by a scan that knows only strings
+// and the characters a number is made of. The parser reports numbers in the same order, and
+// only texts it accepts are scanned, so the n-th token belongs to its n-th number event.
+class NumberTokenScanner {
+public:
+    explicit NumberTokenScanner(QByteArrayView bytes)
+        : m_bytes(bytes)
+    {
+    }
+
+    std::string_view next()
+    {
+        bool inString = false;
+        for (; m_at < m_bytes.size(); ++m_at) {
+            const char character = m_bytes[m_at];
+            if (inString) {
+                if (character == '\\')
+                    ++m_at;
+                else if (character == '"')
+                    inString = false;
+            } else if (character == '"') {
+                inString = true;
+            } else if (character == '-' || (character >= '0' && character <= '9')) {
+                const qsizetype start = m_at;
+                while (m_at < m_bytes.size() && isNumberCharacter(m_bytes[m_at]))
+                    ++m_at;
+                return std::string_view(m_bytes.data() + start, std::size_t(m_at - start));
+            }
+        }
+        return {};
+    }
+
+private:
+    static bool isNumberCharacter(char character)
+    {
+        return (character >= '0' && character <= '9') || character == '-' || character == '+' ||
+               character == '.' || character == 'e' || character == 'E';
+    }
+
+    QByteArrayView m_bytes;
+    qsizetype m_at = 0;
+};
+
 // Builds the value tree from parser events, refusing nesting beyond the limit.
 class TreeBuilder final : public nlohmann::json_sax<Value> {
 public:
-    explicit TreeBuilder(int maxDepth)
+    TreeBuilder(int maxDepth, std::optional<NumberTokenScanner> numberTokens)
         : m_maxDepth(maxDepth)
+        , m_numberTokens(std::move(numberTokens))
     {
     }
 
@@ -45,11 +89,11 @@ public:
 
     bool null() override { return add(Value(nullptr)); }
     bool boolean(bool flag) override { return add(Value(flag)); }
-    bool number_integer(number_integer_t number) override { return add(Value(number)); }
-    bool number_unsigned(number_unsigned_t number) override { return add(Value(number)); }
+    bool number_integer(number_integer_t number) override { return addNumber(Value(number)); }
+    bool number_unsigned(number_unsigned_t number) override { return addNumber(Value(number)); }
     bool number_float(number_float_t number, const string_t &) override
     {
-        return add(Value(number));
+        return addNumber(Value(number));
     }
     bool string(string_t &text) override { return add(Value(std::move(text))); }
     bool binary(binary_t &) override { return false; } // never produced by the text parser
@@ -95,6 +139,13 @@ private:
         return true;
     }
 
+    bool addNumber(Value &&number)
+    {
+        if (m_numberTokens)
+            return add(numberTextValue(m_numberTokens->next()));
+        return add(std::move(number));
+    }
+
     bool open(Value::value_t kind)
     {
         if (int(m_open.size()) >= m_maxDepth) {
@@ -112,6 +163,7 @@ private:
     }
 
     int m_maxDepth;
+    std::optional<NumberTokenScanner> m_numberTokens; // when number text is kept
     // The containers still open, outermost first. A parent is never changed while one of its
     // children is open, so these pointers stay valid.
     std::vector<Value *> m_open;
@@ -127,7 +179,9 @@ QString JsonParseError::errorDescription() const
 
 Value parseJson(QByteArrayView bytes, ParseOptions options)
 {
-    TreeBuilder builder(options.maxDepth);
+    TreeBuilder builder(options.maxDepth, options.keepsNumberText
+                                              ? std::optional(NumberTokenScanner(bytes))
+                                              : std::nullopt);
     static constexpr char nothing[] = "";
     const char *begin = bytes.isEmpty() ? nothing : bytes.data();
     const char *end = begin + bytes.size();
@@ -146,6 +200,18 @@ Value parseJson(QByteArrayView bytes, ParseOptions options)
         throw JsonParseError(0, QStringLiteral("The top-level value is not an object or array"));
     }
     return std::move(builder.root);
+}
+
+Value numberTextValue(std::string_view numberText)
+{
+    return Value::binary(Value::binary_t::container_type(numberText.begin(), numberText.end()),
+                         numberTextSubtype);
+}
+
+bool isNumberText(const Value &value)
+{
+    return value.is_binary() && value.get_binary().has_subtype() &&
+           value.get_binary().subtype() == numberTextSubtype;
 }
 
 bool isValidJsonDocument(const Value &value)

@@ -407,6 +407,13 @@ void JsonStreamWriter::value(const Value &value)
         endObject();
         return;
     case Value::value_t::binary:
+        if (isNumberText(value)) {
+            const Value::binary_t &text = value.get_binary();
+            rawValue(QByteArrayView(reinterpret_cast<const char *>(text.data()),
+                                    qsizetype(text.size())));
+            return;
+        }
+        break;
     case Value::value_t::discarded:
         break;
     }

@@ -1,4 +1,6 @@
 #include "platform/focus/AtSpiFocusedElementReader.h"
+#include "platform/focus/FrontmostApplicationProcess.h"
+#include "platform/workspace/InMemoryRunningApplications.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -11,7 +13,9 @@ TEST(AtSpiFocusedElementReaderTest, AnUnreachableAccessibilityBusGivesNoElement)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString address = QStringLiteral("unix:path=") + folder.filePath("no-bus");
-    AtSpiFocusedElementReader reader(address, 250);
+    InMemoryActiveWindowProcess activeWindow;
+    activeWindow.processId = 1;
+    AtSpiFocusedElementReader reader(activeWindow, address, 250);
     EXPECT_EQ(reader.focusedElement(), std::nullopt);
     // Still none on a second call, and nothing is left half connected.
     EXPECT_EQ(reader.focusedElement(), std::nullopt);
@@ -21,8 +25,27 @@ TEST(AtSpiFocusedElementReaderTest, ASessionWithoutAnAccessibilityBusGivesNoElem
 {
     // Without a session bus, or with one that offers no accessibility bus, nothing is read.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pellora-test-bus");
-    AtSpiFocusedElementReader reader(250);
+    InMemoryActiveWindowProcess activeWindow;
+    activeWindow.processId = 1;
+    AtSpiFocusedElementReader reader(activeWindow, 250);
     EXPECT_EQ(reader.focusedElement(), std::nullopt);
+}
+
+TEST(FrontmostApplicationProcessTest, IsTheFrontmostApplicationsProcessWhenItNamesOne)
+{
+    InMemoryRunningApplications applications;
+    FrontmostApplicationProcess activeWindow(applications);
+    EXPECT_EQ(activeWindow.activeWindowProcessId(), std::nullopt) << "nothing in front";
+    RunningApplication editor;
+    editor.bundleIdentifier = QStringLiteral("org.gnome.TextEditor");
+    editor.processIdentifier = 4242;
+    applications.bringToFront(applications.launch(editor));
+    EXPECT_EQ(activeWindow.activeWindowProcessId(), 4242);
+    // A window that names no process.
+    RunningApplication terminal;
+    terminal.bundleIdentifier = QStringLiteral("xterm");
+    applications.bringToFront(applications.launch(terminal));
+    EXPECT_EQ(activeWindow.activeWindowProcessId(), std::nullopt);
 }
 
 TEST(InMemoryFocusedElementReaderTest, GivesWhatTheTestSet)

@@ -50,6 +50,27 @@ TEST(JsonReaderTest, KeepsNumberKinds)
     EXPECT_EQ(numbers[9].get<double>(), 700000000.125);
 }
 
+TEST(JsonReaderTest, KeepsNumberTextWhenAskedAndWritesItBackAsItWas)
+{
+    const ParseOptions keepingText{.keepsNumberText = true};
+    // Numbers next to strings that look like numbers, escaped quotes and keys with digits.
+    const QByteArray text = "{\"k1\":[12345678901234567890123,1.0,1e3,-0,0.10,-2E-7,5],"
+                            "\"s\":\"\\\"-12\",\"t\":-9223372036854775809,\"u\":[true,null]}";
+    const Value kept = parseJson(text, keepingText);
+    EXPECT_TRUE(isNumberText(kept["k1"][0]));
+    EXPECT_TRUE(isNumberText(kept["k1"][6]));
+    EXPECT_EQ(kept["s"], Value("\"-12"));
+    EXPECT_EQ(writeJson(kept), text);
+    EXPECT_EQ(writeJson(kept, {.sortedKeys = true, .prettyPrinted = true}),
+              "{\n  \"k1\" : [\n    12345678901234567890123,\n    1.0,\n    1e3,\n    -0,\n"
+              "    0.10,\n    -2E-7,\n    5\n  ],\n  \"s\" : \"\\\"-12\",\n"
+              "  \"t\" : -9223372036854775809,\n  \"u\" : [\n    true,\n    null\n  ]\n}");
+    // Fragments too; the default still gives numbers.
+    EXPECT_EQ(writeJson(parseJson(" 1.50 ", keepingText)), "1.50");
+    EXPECT_EQ(parseJson("1.0"), Value(1.0));
+    EXPECT_FALSE(isNumberText(Value::binary({'1'})));
+}
+
 TEST(JsonReaderTest, KeepsMemberOrderAndReadsBackWhatWasWritten)
 {
     const QByteArray text =

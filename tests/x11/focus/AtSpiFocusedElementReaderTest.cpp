@@ -2,6 +2,8 @@
 // session: a Qt window with an ordinary text field and a password field.
 #include "platform/focus/AtSpiFocusedElementReader.h"
 #include "model/Snippets.h"
+#include "platform/focus/FrontmostApplicationProcess.h"
+#include "platform/workspace/X11RunningApplications.h"
 #include "support/EventLoop.h"
 
 #include <QProcess>
@@ -10,39 +12,54 @@
 namespace pellora {
 namespace {
 
-class AtSpiFocusTest : public ::testing::Test {
-protected:
-    void SetUp() override
+// One fixture window in its own process, with its widgets on the accessibility bus.
+class FixtureWindow {
+public:
+    FixtureWindow()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // Qt exposes its widgets on the accessibility bus only when asked to.
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        window.setProcessEnvironment(environment);
-        window.start(QStringLiteral(PELLORA_FOCUS_FIXTURE_WINDOW), {});
-        ASSERT_TRUE(window.waitForStarted(5000));
-        ASSERT_TRUE(answer("ready"));
+        m_process.setProcessEnvironment(environment);
     }
-
-    void TearDown() override
+    ~FixtureWindow()
     {
-        window.closeWriteChannel();
-        if (!window.waitForFinished(5000)) {
-            window.kill();
-            window.waitForFinished(5000);
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
         }
     }
 
+    bool start()
+    {
+        m_process.start(QStringLiteral(PELLORA_FOCUS_FIXTURE_WINDOW), {});
+        return m_process.waitForStarted(5000) && answer("ready");
+    }
+    qint64 processId() const { return m_process.processId(); }
+
+    // Activates the window and moves the focus to the field ("plain" or "secret").
+    bool focus(const char *field)
+    {
+        m_process.write(QByteArray(field) + '\n');
+        return answer(field);
+    }
+
+private:
     bool answer(const char *word)
     {
         return test::processEventsUntil(
-            [&] { return window.canReadLine() && window.readLine().trimmed() == word; });
+            [&] { return m_process.canReadLine() && m_process.readLine().trimmed() == word; });
     }
 
-    void focus(const char *field)
-    {
-        window.write(QByteArray(field) + '\n');
-        ASSERT_TRUE(answer(field));
-    }
+    QProcess m_process;
+};
+
+class AtSpiFocusTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(window.start()); }
+
+    void focus(const char *field) { ASSERT_TRUE(window.focus(field)); }
 
     // Waits until the reader sees the wanted role, as focus changes take a moment to travel.
     bool readerSees(FocusedElementReader &reader,
@@ -56,7 +73,9 @@ protected:
             10.0);
     }
 
-    QProcess window;
+    X11RunningApplications applications;
+    FrontmostApplicationProcess activeWindow{applications};
+    FixtureWindow window;
 };
 
 bool isSecure(const QString &role)
@@ -66,7 +85,7 @@ bool isSecure(const QString &role)
 
 TEST_F(AtSpiFocusTest, FollowsTheFocusBetweenAPasswordFieldAndAnOrdinaryOne)
 {
-    AtSpiFocusedElementReader reader;
+    AtSpiFocusedElementReader reader(activeWindow);
     focus("secret");
     ASSERT_TRUE(readerSees(reader, isSecure));
     EXPECT_TRUE(isFocusedElementSecureTextField(reader));
@@ -83,8 +102,50 @@ TEST_F(AtSpiFocusTest, FindsTheFocusedFieldWithoutHavingSeenAFocusEvent)
 {
     focus("secret");
     // A reader made after the focus moved has seen no event: it searches the active window.
-    AtSpiFocusedElementReader reader;
+    AtSpiFocusedElementReader reader(activeWindow);
     EXPECT_TRUE(readerSees(reader, isSecure));
+}
+
+TEST_F(AtSpiFocusTest, TheActiveWindowNamesItsProcess)
+{
+    focus("plain");
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] { return activeWindow.activeWindowProcessId() == window.processId(); }));
+}
+
+TEST_F(AtSpiFocusTest, AnswersOnlyForTheApplicationOfTheFrontmostWindow)
+{
+    AtSpiFocusedElementReader reader(activeWindow);
+    focus("secret");
+    ASSERT_TRUE(readerSees(reader, isSecure));
+
+    // Another application comes to the front with its ordinary field focused: its field is
+    // the answer, not the password field that was focused before.
+    FixtureWindow other;
+    ASSERT_TRUE(other.start());
+    ASSERT_TRUE(other.focus("plain"));
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] { return activeWindow.activeWindowProcessId() == other.processId(); }));
+    ASSERT_TRUE(readerSees(reader, [](const QString &role) { return !isSecure(role); }));
+    EXPECT_FALSE(isFocusedElementSecureTextField(reader));
+
+    // Back to the first window: its password field again.
+    focus("secret");
+    ASSERT_TRUE(readerSees(reader, isSecure));
+}
+
+TEST_F(AtSpiFocusTest, AFrontmostWindowWithoutAProcessFailsClosed)
+{
+    focus("plain");
+    InMemoryActiveWindowProcess unknown;
+    AtSpiFocusedElementReader reader(unknown);
+    EXPECT_EQ(reader.focusedElement(), std::nullopt);
+    EXPECT_TRUE(isFocusedElementSecureTextField(reader));
+    // Another process in front, one that shows nothing on the accessibility bus.
+    unknown.processId = window.processId() + 100000;
+    EXPECT_EQ(reader.focusedElement(), std::nullopt);
+    unknown.processId = window.processId();
+    EXPECT_TRUE(test::processEventsUntil([&] { return reader.focusedElement().has_value(); }));
 }
 
 } // namespace

@@ -89,7 +89,7 @@ protected:
     std::optional<bool> paste()
     {
         std::optional<bool> result;
-        runner->performPaste([&](bool posted) { result = posted; });
+        runner->performPaste({}, [&](bool posted) { result = posted; });
         test::processEventsUntil([&] { return result.has_value(); }, 5);
         return result;
     }
@@ -183,7 +183,7 @@ TEST_F(X11KeyboardTest, SnippetReplacementErasesTheKeywordPastesAndMovesTheCaret
     startTarget("see kw ");
     putOnClipboard("expanded!");
     std::optional<bool> result;
-    runner->replaceTypedKeyword(3, 1, [&](bool posted) { result = posted; });
+    runner->replaceTypedKeyword(3, 1, {}, [&](bool posted) { result = posted; });
     ASSERT_TRUE(test::processEventsUntil([&] { return result.has_value(); }, 5));
     EXPECT_TRUE(*result);
     EXPECT_TRUE(targetReports("12:see expanded!")) << reports.join('\n').toStdString();

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+#include <vector>
+
+namespace pellora {
+
+// An element of an application on the accessibility bus: the application's bus name and the
+// element's object path.
+struct AccessibleRef {
+    QString service;
+    QString path;
+
+    friend bool operator==(const AccessibleRef &, const AccessibleRef &) = default;
+};
+
+// What finding the focused element needs of the accessibility bus. Each call gives up after
+// timeoutMilliseconds; a call that fails gives none or nothing.
+class AccessibleTree {
+public:
+    virtual ~AccessibleTree() = default;
+
+    virtual std::vector<AccessibleRef> children(const AccessibleRef &element,
+                                                int timeoutMilliseconds) = 0;
+    // The element's AT-SPI state bits.
+    virtual std::optional<quint64> states(const AccessibleRef &element,
+                                          int timeoutMilliseconds) = 0;
+    // The process of the application behind a bus name.
+    virtual std::optional<qint64> processId(const QString &service, int timeoutMilliseconds) = 0;
+};
+
+namespace atspi {
+inline constexpr quint64 activeState = quint64(1) << 1;
+inline constexpr quint64 focusedState = quint64(1) << 12;
+// The registry's root, whose children are the applications.
+AccessibleRef registryRoot();
+} // namespace atspi
+
+struct FocusedElementSearchLimits {
+    // At most this many elements are looked at, and for at most this long, whatever the
+    // applications do.
+    int elementBudget = 2000;
+    int milliseconds = 1000;
+    int callTimeoutMilliseconds = 250;
+};
+
+// The focused element of the application that owns the frontmost window, whose process is
+// frontmostProcess. lastFocused (the element the latest focus event named) is taken when it
+// belongs to that process and still says it is focused; otherwise the active windows of that
+// process's applications are searched depth first within the limits. An element of any other
+// application is never the answer, however focused it says it is: none then.
+std::optional<AccessibleRef>
+findFrontmostFocusedElement(AccessibleTree &tree, const std::optional<AccessibleRef> &lastFocused,
+                            qint64 frontmostProcess, const FocusedElementSearchLimits &limits);
+
+} // namespace pellora

@@ -1,0 +1,20 @@
+#include "platform/focus/FrontmostApplicationProcess.h"
+
+#include "platform/workspace/RunningApplications.h"
+
+namespace pellora {
+
+FrontmostApplicationProcess::FrontmostApplicationProcess(RunningApplications &applications)
+    : m_applications(applications)
+{
+}
+
+std::optional<qint64> FrontmostApplicationProcess::activeWindowProcessId()
+{
+    const std::optional<RunningApplication> frontmost = m_applications.frontmostApplication();
+    if (!frontmost || frontmost->processIdentifier <= 0)
+        return std::nullopt;
+    return frontmost->processIdentifier;
+}
+
+} // namespace pellora
