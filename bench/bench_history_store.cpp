@@ -243,47 +243,53 @@ void BM_EncodeManifest(benchmark::State &state)
 }
 BENCHMARK(BM_EncodeManifest)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-std::int64_t residentBytes()
+struct MemoryUse {
+    // Resident pages of the process.
+    std::int64_t resident = 0;
+    // Bytes the allocator has handed out and not taken back: what the data itself holds,
+    // without the freed space that the heap keeps for reuse.
+    std::int64_t allocated = 0;
+};
+
+MemoryUse memoryUse()
 {
     malloc_trim(0);
     QFile statm(QStringLiteral("/proc/self/statm"));
     statm.open(QIODevice::ReadOnly);
     const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+    const struct mallinfo2 heap = mallinfo2();
+    return {fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE),
+            std::int64_t(heap.uordblks + heap.hblkhd)};
 }
 
-// Resident memory per clip with the history open and idle: the store alone, and the store
-// with the listed clips that the caller keeps published. The search text is reported apart,
-// since every clip's own text must be held for searching.
-void BM_ResidentMemoryPerClip(benchmark::State &state)
+// Memory per clip with the history open and idle: the store alone, and the store with the
+// listed clips that the caller keeps published. The search text is reported apart, since every
+// clip's own text must be held for searching.
+void BM_MemoryPerClip(benchmark::State &state)
 {
     const qint64 count = state.range(0);
     const PreparedHistory &history = PreparedHistory::mixed(count);
-    double storeBytes = 0;
-    double listedBytes = 0;
-    double searchTextBytes = 0;
+    const auto perClip = [&](std::int64_t bytes) { return double(bytes) / double(count); };
     for (auto _ : state) {
-        const std::int64_t before = residentBytes();
+        const MemoryUse before = memoryUse();
         auto store =
             std::make_unique<ClipboardHistoryStore>(history.rootURL(), fileSystem, systemClock);
-        const std::int64_t opened = residentBytes();
+        const MemoryUse opened = memoryUse();
         QList<ClipboardItem> clips = store->listClips();
-        const std::int64_t listed = residentBytes();
-        storeBytes = double(opened - before) / double(count);
-        listedBytes = double(listed - before) / double(count);
-        searchTextBytes = 0;
+        const MemoryUse listed = memoryUse();
+        double searchText = 0;
         for (const ClipboardItem &clip : clips)
-            searchTextBytes += double(clip.searchIndex().size() * 2);
-        searchTextBytes /= double(count);
+            searchText += double(clip.searchIndex().size() * 2);
+        state.counters["search_text_B"] = searchText / double(count);
+        state.counters["store_resident_B"] = perClip(opened.resident - before.resident);
+        state.counters["store_allocated_B"] = perClip(opened.allocated - before.allocated);
+        state.counters["with_list_resident_B"] = perClip(listed.resident - before.resident);
+        state.counters["with_list_allocated_B"] = perClip(listed.allocated - before.allocated);
         clips.clear();
         store.reset();
     }
-    state.counters["store_B_per_clip"] = storeBytes;
-    state.counters["store_and_list_B_per_clip"] = listedBytes;
-    state.counters["search_text_B_per_clip"] = searchTextBytes;
 }
-BENCHMARK(BM_ResidentMemoryPerClip)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_MemoryPerClip)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A 3840 x 2160 screenshot: a desktop of windows, gradients and rows of glyph-like marks,
 // changed by one pixel per serial so that every recording is new content.

@@ -1,6 +1,50 @@
 #include "storage/StoredManifest.h"
 
+#include <QSet>
+
 namespace pellora {
+
+namespace {
+
+// Texts that many clips repeat (pasteboard types, source applications, subtitles) kept as one
+// shared copy each: decoded one by one, a history of 10,000 clips would hold 10,000 copies of
+// "public.utf8-plain-text" and of every application's name.
+class SharedTexts {
+public:
+    void share(QString &text)
+    {
+        const auto existing = m_texts.constFind(text);
+        if (existing != m_texts.constEnd())
+            text = *existing;
+        else
+            m_texts.insert(text);
+    }
+    void share(std::optional<QString> &text)
+    {
+        if (text)
+            share(*text);
+    }
+
+private:
+    QSet<QString> m_texts;
+};
+
+void shareRepeatedTexts(QList<StoredClip> &clips)
+{
+    SharedTexts texts;
+    for (StoredClip &clip : clips) {
+        texts.share(clip.subtitle);
+        texts.share(clip.sourceApplicationName);
+        texts.share(clip.sourceApplicationBundleIdentifier);
+        texts.share(clip.sourceApplicationIconReference);
+        for (StoredPayloadItem &item : clip.items) {
+            for (StoredRepresentation &representation : item.representations)
+                texts.share(representation.type);
+        }
+    }
+}
+
+} // namespace
 
 QByteArray StoredManifest::encoded() const
 {
@@ -27,6 +71,7 @@ StoredManifest StoredManifest::fromJson(const json::Value &value)
     StoredManifest manifest;
     manifest.version = reader.int64("version");
     manifest.clips = reader.list("clips", &StoredClip::fromJson);
+    shareRepeatedTexts(manifest.clips);
     return manifest;
 }
 
