@@ -93,12 +93,13 @@ ClipboardItem mixedItem(qint64 serial)
         return itemOf(ClipboardItem::Kind::richText, QString::fromUtf8(text.left(80)),
                       {ClipboardRepresentation(PasteboardType::rtf,
                                                "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}"
-                                               "\\f0\\pard " + text + "\\par}"),
+                                               "\\f0\\pard " +
+                                                   text + "\\par}"),
                        ClipboardRepresentation(PasteboardType::string, text)});
     }
     case 8: {
-        const QByteArray path = "/home/user/Documents/report-" + QByteArray::number(serial) +
-                                ".pdf";
+        const QByteArray path =
+            "/home/user/Documents/report-" + QByteArray::number(serial) + ".pdf";
         return itemOf(ClipboardItem::Kind::file, QStringLiteral("report.pdf"),
                       {ClipboardRepresentation(PasteboardType::fileURL, "file://" + path),
                        ClipboardRepresentation(PasteboardType::string, path)});
@@ -134,9 +135,9 @@ public:
                     QFile blob(root + u'/' + relative);
                     blob.open(QIODevice::WriteOnly);
                     blob.write(representations[j].inMemoryData.value());
-                    storedItem.representations.append(
-                        {representations[j].type, representations[j].byteCount,
-                         representations[j].contentHash, relative});
+                    storedItem.representations.append({representations[j].type,
+                                                       representations[j].byteCount,
+                                                       representations[j].contentHash, relative});
                 }
                 storedItems.append(storedItem);
             }

@@ -148,7 +148,7 @@ void ClipboardHistoryStore::commitRemoval(StoredManifest working, const QList<QU
 {
     QByteArray bytes;
     try {
-        bytes = working.encoded();
+        bytes = encodedManifest(working);
         writeManifestFiles(bytes);
     } catch (const FileSystemError &error) {
         if (!isOutOfSpace(error))

@@ -254,6 +254,9 @@ private:
     // The representation's file, inside the clip's own folder; none for any other path.
     std::optional<QString> resolvedBlobPath(const StoredClip &clip,
                                             const StoredRepresentation &representation) const;
+    // The same with the clip's "Blobs/<ID>/" worked out once for all its representations.
+    std::optional<QString> resolvedBlobPath(const QString &clipFolder,
+                                            const StoredRepresentation &representation) const;
     // Saves a manifest that references a blob folder written just before; when the save fails
     // the folder is deleted and the save error rethrown, or, when the folder cannot be
     // deleted either, combinedError with both descriptions is thrown.
@@ -267,6 +270,7 @@ private:
     // The manifest bytes to "History.json" (its error thrown unchanged), then to the recovery
     // copy (a failure there only sets latestIssue).
     void writeManifestFiles(const QByteArray &bytes);
+    QByteArray encodedManifest(const StoredManifest &manifest);
     // The mutators' shared shape: replace (or, with nullopt, remove) the first clip with id.
     template <typename Change> QList<ClipboardItem> changeClip(const QUuid &id, Change change);
 
@@ -279,6 +283,7 @@ private:
     QString m_migrationMarkerPath;
     StoredManifest m_manifest;
     std::optional<QString> m_latestIssue;
+    qsizetype m_lastManifestSize = 0;
 };
 
 // The text of any error the store passes on: errorDescription() of our errors, what() else.

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -250,13 +251,29 @@ void ClipboardHistoryStore::reportMissingRepresentations()
 
 // Resolving ------------------------------------------------------------------------------------
 
+namespace {
+
+// "Blobs/<ID>/": where every relative path of the clip must lead.
+QString clipFolderPrefix(const QUuid &id)
+{
+    return QStringLiteral("Blobs/") + json::uuidString(id) + u'/';
+}
+
+} // namespace
+
 std::optional<QString>
 ClipboardHistoryStore::resolvedBlobPath(const StoredClip &clip,
                                         const StoredRepresentation &representation) const
 {
+    return resolvedBlobPath(clipFolderPrefix(clip.id), representation);
+}
+
+std::optional<QString>
+ClipboardHistoryStore::resolvedBlobPath(const QString &folder,
+                                        const StoredRepresentation &representation) const
+{
     // A clip's files lie in its own folder: a path into another clip's folder would make
     // removing one clip delete the other's content.
-    const QString folder = QStringLiteral("Blobs/") + json::uuidString(clip.id) + u'/';
     const QString &relative = representation.relativePath;
     if (relative.startsWith(folder)) {
         // The form the store writes needs no resolving: one plain file name in the folder.
@@ -273,13 +290,14 @@ ClipboardHistoryStore::resolvedBlobPath(const StoredClip &clip,
 
 ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip) const
 {
+    const QString folder = clipFolderPrefix(clip.id);
     QList<ClipboardPayloadItem> items;
     items.reserve(clip.items.size());
     for (const StoredPayloadItem &storedItem : clip.items) {
         QList<ClipboardRepresentation> representations;
         representations.reserve(storedItem.representations.size());
         for (const StoredRepresentation &stored : storedItem.representations) {
-            const std::optional<QString> path = resolvedBlobPath(clip, stored);
+            const std::optional<QString> path = resolvedBlobPath(folder, stored);
             if (!path)
                 throw StoreError::invalidStoredPath(stored.relativePath);
             representations.append(ClipboardRepresentation(stored.type, stored.byteCount,
@@ -316,10 +334,19 @@ ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip) const
 void ClipboardHistoryStore::saveManifest(const StoredManifest &manifest)
 {
     try {
-        writeManifestFiles(manifest.encoded());
+        writeManifestFiles(encodedManifest(manifest));
     } catch (const std::exception &error) {
         throw StoreError::cannotWriteManifest(describeError(error));
     }
+}
+
+QByteArray ClipboardHistoryStore::encodedManifest(const StoredManifest &manifest)
+{
+    // A change alters a clip or two: the last save's size (and a little room) is close.
+    QByteArray bytes = manifest.encoded(std::max<qsizetype>(
+        m_lastManifestSize + m_lastManifestSize / 16 + 4096, 64 + manifest.clips.size() * 768));
+    m_lastManifestSize = bytes.size();
+    return bytes;
 }
 
 void ClipboardHistoryStore::writeManifestFiles(const QByteArray &bytes)

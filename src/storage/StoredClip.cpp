@@ -18,6 +18,8 @@ void writeMember(json::JsonStreamWriter &writer, const char *key, const T &value
     writer.key(key);
     if constexpr (std::is_same_v<T, Date>)
         writer.value(value.secondsSinceReferenceDate);
+    else if constexpr (std::is_same_v<T, QString>)
+        writer.value(QStringView(value));
     else
         writer.value(value);
 }
@@ -260,7 +262,7 @@ void StoredClip::writeJson(json::JsonStreamWriter &writer) const
         writer.key("recognizedQRPayloads");
         writer.beginArray();
         for (const QString &payload : *recognizedQRPayloads)
-            writer.value(payload);
+            writer.value(QStringView(payload));
         writer.endArray();
     }
     writeMember(writer, "recognizedText", recognizedText);

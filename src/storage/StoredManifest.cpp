@@ -48,10 +48,15 @@ void shareRepeatedTexts(QList<StoredClip> &clips)
 
 QByteArray StoredManifest::encoded() const
 {
-    QByteArray bytes;
     // A stored clip takes about half a kilobyte; one allocation up front saves regrowing a
     // multi-megabyte buffer while a large history is written.
-    bytes.reserve(64 + clips.size() * 768);
+    return encoded(64 + clips.size() * 768);
+}
+
+QByteArray StoredManifest::encoded(qsizetype sizeHint) const
+{
+    QByteArray bytes;
+    bytes.reserve(sizeHint);
     json::JsonStreamWriter writer(&bytes, json::storedFormWriteOptions);
     writer.beginObject();
     writer.key("clips");
