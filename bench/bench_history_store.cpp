@@ -343,7 +343,7 @@ void BM_RecordScreenshot(benchmark::State &state)
     }
     state.counters["png_MB"] = double(pngBytes) / 1e6;
 }
-BENCHMARK(BM_RecordScreenshot)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordScreenshot)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same screenshot as the application records it: prepared on a worker, committed on the
 // store's thread. The time is the whole; "main_thread_ms" is the part on the store's thread.
@@ -366,7 +366,10 @@ void BM_RecordScreenshotPrepared(benchmark::State &state)
     }
     state.counters["main_thread_ms"] = mainThreadMs / double(state.iterations());
 }
-BENCHMARK(BM_RecordScreenshotPrepared)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordScreenshotPrepared)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A 100 KB text recorded into 1,000 clips.
 void BM_RecordLargeText(benchmark::State &state)
@@ -398,7 +401,7 @@ void BM_RecordSmallTextBesideLargeTexts(benchmark::State &state)
             store.record(item, keepTheLargeOnes, largeContentLimit, largeContentLimit));
     }
 }
-BENCHMARK(BM_RecordSmallTextBesideLargeTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordSmallTextBesideLargeTexts)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace pellora

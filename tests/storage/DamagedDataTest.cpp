@@ -17,10 +17,7 @@ namespace {
 
 using namespace storagetest;
 
-const QString primaryName = QStringLiteral("History.json");
-const QString copyName = QStringLiteral("History.backup.json");
-const QString clipID = QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427");
-const QString blobPath = QStringLiteral("Blobs/") + clipID + QStringLiteral("/0-0.blob");
+const QString &blobPath = fixtureBlobPath;
 
 class DamagedManifest : public StoreTest {
 protected:

@@ -11,12 +11,11 @@
 namespace pellora {
 namespace {
 
-using storagetest::fixture;
+using storagetest::copyName;
+using storagetest::primaryName;
 using storagetest::StoreTest;
 
-const QString primaryName = QStringLiteral("History.json");
-const QString copyName = QStringLiteral("History.backup.json");
-const QString goodClipFolder = QStringLiteral("Blobs/1B4E28BA-2FA1-11D2-883F-0016D3CCA427");
+const QString goodClipFolder = storagetest::fixtureBlobPath.section(u'/', 0, 1);
 
 // Records the file-system steps that make a commit durable, in the order they happen.
 class DurabilityTest : public StoreTest {
@@ -105,8 +104,8 @@ class Leftovers : public StoreTest {
 protected:
     void SetUp() override
     {
-        installFixture(QStringLiteral("recovery/") + goodClipFolder + QStringLiteral("/0-0.blob"),
-                       goodClipFolder + QStringLiteral("/0-0.blob"));
+        installFixture(QStringLiteral("recovery/") + storagetest::fixtureBlobPath,
+                       storagetest::fixtureBlobPath);
         // What crashes between writing a clip's folder (or a manifest's temporary copy) and
         // saving the manifest leave behind.
         writeFile(orphanA + QStringLiteral("/0-0.blob"), "never referenced");

@@ -9,12 +9,12 @@
 namespace pellora {
 namespace {
 
+using storagetest::copyName;
 using storagetest::fixture;
+using storagetest::primaryName;
 using storagetest::StoreTest;
 
-const QString primaryName = QStringLiteral("History.json");
-const QString copyName = QStringLiteral("History.backup.json");
-const QString blobPath = QStringLiteral("Blobs/1B4E28BA-2FA1-11D2-883F-0016D3CCA427/0-0.blob");
+const QString &blobPath = storagetest::fixtureBlobPath;
 
 enum class Notice { none, recovered, restored, manifestUnreadable, copyUnreadable };
 

@@ -109,8 +109,9 @@ public:
     virtual void setPermissions(const QString &path, unsigned permissions) = 0;
     // Makes the folder's entries durable (fsync of the folder): after a rename into it, a move
     // out of it or a new sub-folder, and before anything that relies on them is written. A
-    // file system that cannot sync folders is not an error.
-    virtual void syncFolder(const QString &path) = 0;
+    // file system that cannot sync folders is not an error, and one that keeps nothing on disk
+    // (an in-memory one) has nothing to do: the default does nothing.
+    virtual void syncFolder(const QString &path) { (void)path; }
 };
 
 // The temporary files of writeFileAtomically are named "." + the target's name + ".tmp-" and
