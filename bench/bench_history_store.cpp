@@ -1,8 +1,12 @@
 // links: pellora_storage
 //
 // The history store on the real file system (atomic writes with fsync): opening a history,
-// recording a new text, refreshing a duplicate, and the manifest encoding that every change
-// pays for.
+// recording into it and listing it again as the caller does after every change, the memory a
+// history holds open, large content (a 4K screenshot, a 100 KB text, a history of 2 MB texts)
+// and the manifest encoding that every change pays for.
+//
+// Histories are "mixed": of ten clips, six one-line texts, one paragraph, one rich text (RTF
+// with its plain text), one file (its URL and name) and one small PNG image.
 
 #include "model/ClipboardItem.h"
 #include "platform/clock/Clock.h"
@@ -11,12 +15,19 @@
 #include "platform/pasteboard/PasteboardType.h"
 #include "storage/ClipboardHistoryStore.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <future>
+#include <malloc.h>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 namespace pellora {
 namespace {
@@ -33,99 +44,180 @@ QByteArray textOfSize(qsizetype size, qint64 serial)
     return text;
 }
 
-ClipboardItem textItem(const QByteArray &text)
+ClipboardItem itemOf(ClipboardItem::Kind kind, const QString &title,
+                     QList<ClipboardRepresentation> representations)
 {
     const Date now = systemClock.now();
     return ClipboardItem({
         .id = QUuid::createUuid(),
         .createdAt = now,
         .lastCopiedAt = now,
-        .kind = ClipboardItem::Kind::text,
-        .title = QString::fromUtf8(text.left(60)),
+        .kind = kind,
+        .title = title,
         .sourceApplicationName = QStringLiteral("Text Editor"),
         .sourceApplicationBundleIdentifier = QStringLiteral("org.gnome.TextEditor"),
-        .items = {ClipboardPayloadItem({ClipboardRepresentation(PasteboardType::string, text)})},
+        .items = {ClipboardPayloadItem(std::move(representations))},
     });
 }
 
-// A history of count 100-byte text clips, written straight to disk (no fsync) so that setting
-// up 10,000 clips takes a moment rather than minutes. Built once per size and kept.
+ClipboardItem textItem(const QByteArray &text)
+{
+    return itemOf(ClipboardItem::Kind::text, QString::fromUtf8(text.left(300)),
+                  {ClipboardRepresentation(PasteboardType::string, text)});
+}
+
+QByteArray pngOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+ClipboardItem imageItem(const QByteArray &png, QSize size)
+{
+    return itemOf(ClipboardItem::Kind::image,
+                  QStringLiteral("Image %1 x %2").arg(size.width()).arg(size.height()),
+                  {ClipboardRepresentation(PasteboardType::png, png)});
+}
+
+// Clip serial of a mixed history: what a user's history holds.
+ClipboardItem mixedItem(qint64 serial)
+{
+    switch (serial % 10) {
+    case 6:
+        return textItem(textOfSize(1200, serial));
+    case 7: {
+        const QByteArray text = textOfSize(200, serial);
+        return itemOf(ClipboardItem::Kind::richText, QString::fromUtf8(text.left(80)),
+                      {ClipboardRepresentation(PasteboardType::rtf,
+                                               "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}"
+                                               "\\f0\\pard " +
+                                                   text + "\\par}"),
+                       ClipboardRepresentation(PasteboardType::string, text)});
+    }
+    case 8: {
+        const QByteArray path =
+            "/home/user/Documents/report-" + QByteArray::number(serial) + ".pdf";
+        return itemOf(ClipboardItem::Kind::file, QStringLiteral("report.pdf"),
+                      {ClipboardRepresentation(PasteboardType::fileURL, "file://" + path),
+                       ClipboardRepresentation(PasteboardType::string, path)});
+    }
+    case 9: {
+        QImage image(120, 60, QImage::Format_RGB32);
+        image.fill(QColor::fromRgb(QRgb(0x204060 + serial * 7919)));
+        return imageItem(pngOf(image), image.size());
+    }
+    default:
+        return textItem(textOfSize(20 + serial % 60, serial));
+    }
+}
+
+// A history of the given clips, written straight to disk (no fsync) so that setting up 10,000
+// clips takes a moment rather than minutes. Built once per kind and size and kept.
 class PreparedHistory {
 public:
-    explicit PreparedHistory(qint64 count)
+    template <typename MakeItem> PreparedHistory(qint64 count, MakeItem makeItem)
     {
         const QString root = m_folder.path() + QStringLiteral("/History");
         StoredManifest manifest;
         manifest.clips.reserve(count);
         for (qint64 serial = count; serial > 0; --serial) {
-            const ClipboardItem item = textItem(textOfSize(100, serial));
-            const QString relative = blobRelativePath(item.id(), 0, 0);
-            QDir().mkpath(root + u'/' + relative.section(u'/', 0, 1));
-            QFile blob(root + u'/' + relative);
-            blob.open(QIODevice::WriteOnly);
-            blob.write(item.items()[0].representations[0].inMemoryData.value());
-            manifest.clips.append(StoredClip::storedForm(
-                item, {StoredPayloadItem{{StoredRepresentation{
-                          PasteboardType::string, 100,
-                          item.items()[0].representations[0].contentHash, relative}}}}));
+            const ClipboardItem item = makeItem(serial);
+            QList<StoredPayloadItem> storedItems;
+            for (qsizetype i = 0; i < item.items().size(); ++i) {
+                StoredPayloadItem storedItem;
+                const auto &representations = item.items()[i].representations;
+                for (qsizetype j = 0; j < representations.size(); ++j) {
+                    const QString relative = blobRelativePath(item.id(), i, j);
+                    QDir().mkpath(root + u'/' + relative.section(u'/', 0, 1));
+                    QFile blob(root + u'/' + relative);
+                    blob.open(QIODevice::WriteOnly);
+                    blob.write(representations[j].inMemoryData.value());
+                    storedItem.representations.append({representations[j].type,
+                                                       representations[j].byteCount,
+                                                       representations[j].contentHash, relative});
+                }
+                storedItems.append(storedItem);
+            }
+            manifest.clips.append(StoredClip::storedForm(item, storedItems));
         }
-        QFile file(root + QStringLiteral("/History.json"));
-        file.open(QIODevice::WriteOnly);
-        file.write(manifest.encoded());
-        file.close();
-        QFile::copy(root + QStringLiteral("/History.json"),
-                    root + QStringLiteral("/History.backup.json"));
+        const QByteArray bytes = manifest.encoded();
+        m_manifestBytes = bytes.size();
+        for (const char *name : {"/History.json", "/History.backup.json"}) {
+            QFile file(root + QLatin1String(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+        }
         m_rootURL = QUrl::fromLocalFile(root);
     }
 
     const QUrl &rootURL() const { return m_rootURL; }
+    qsizetype manifestBytes() const { return m_manifestBytes; }
 
-    static PreparedHistory &ofSize(qint64 count)
+    static PreparedHistory &mixed(qint64 count)
     {
-        static std::map<qint64, std::unique_ptr<PreparedHistory>> histories;
-        auto &history = histories[count];
-        if (!history)
-            history = std::make_unique<PreparedHistory>(count);
-        return *history;
+        return cached(QStringLiteral("mixed"), count, &mixedItem);
+    }
+    // Ten 2 MB texts.
+    static PreparedHistory &largeTexts()
+    {
+        return cached(QStringLiteral("large"), 10,
+                      [](qint64 serial) { return textItem(textOfSize(2'000'000, serial)); });
     }
 
 private:
+    template <typename MakeItem>
+    static PreparedHistory &cached(const QString &kind, qint64 count, MakeItem makeItem)
+    {
+        static std::map<std::pair<QString, qint64>, std::unique_ptr<PreparedHistory>> histories;
+        auto &history = histories[{kind, count}];
+        if (!history)
+            history = std::make_unique<PreparedHistory>(count, makeItem);
+        return *history;
+    }
+
     QTemporaryDir m_folder;
     QUrl m_rootURL;
+    qsizetype m_manifestBytes = 0;
 };
 
 void BM_OpenHistory(benchmark::State &state)
 {
-    const PreparedHistory &history = PreparedHistory::ofSize(state.range(0));
+    const PreparedHistory &history = PreparedHistory::mixed(state.range(0));
     for (auto _ : state) {
         ClipboardHistoryStore store(history.rootURL(), fileSystem, systemClock);
         benchmark::DoNotOptimize(store.manifest().clips.size());
     }
+    state.counters["manifest_MB"] = double(history.manifestBytes()) / 1e6;
 }
 BENCHMARK(BM_OpenHistory)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// A new 100-byte text into a full history: stored, the oldest clip pruned and its folder
-// deleted, both manifest files rewritten and synced.
-void BM_RecordNewText(benchmark::State &state)
+// What every capture costs on the store's thread: a new one-line text recorded into a full
+// history (the oldest clip pruned and its folder deleted, both manifest files rewritten and
+// synced), then the whole list that the caller publishes.
+void BM_RecordThenList(benchmark::State &state)
 {
     const qint64 count = state.range(0);
-    ClipboardHistoryStore store(PreparedHistory::ofSize(count).rootURL(), fileSystem, systemClock);
+    ClipboardHistoryStore store(PreparedHistory::mixed(count).rootURL(), fileSystem, systemClock);
     const HistoryLimits limits{.maximumItemCount = count};
     qint64 serial = 1'000'000'000;
     for (auto _ : state) {
         state.PauseTiming();
-        const ClipboardItem item = textItem(textOfSize(100, ++serial));
+        const ClipboardItem item = textItem(textOfSize(60, ++serial));
         state.ResumeTiming();
         benchmark::DoNotOptimize(store.record(item, limits, 1 << 20, 1 << 20));
+        benchmark::DoNotOptimize(store.listClips());
     }
 }
-BENCHMARK(BM_RecordNewText)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordThenList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The same content copied again: the stored clip moves to the front, no blob is written.
 void BM_DuplicateRefresh(benchmark::State &state)
 {
     const qint64 count = state.range(0);
-    ClipboardHistoryStore store(PreparedHistory::ofSize(count).rootURL(), fileSystem, systemClock);
+    ClipboardHistoryStore store(PreparedHistory::mixed(count).rootURL(), fileSystem, systemClock);
     const HistoryLimits limits{.maximumItemCount = count};
     // Alternating between two stored texts, so each refresh really moves a clip.
     const QList<ClipboardItem> stored = store.listClips(2);
@@ -144,13 +236,172 @@ BENCHMARK(BM_DuplicateRefresh)->Arg(10000)->Unit(benchmark::kMillisecond);
 // The in-memory part of every save: the manifest's compact JSON.
 void BM_EncodeManifest(benchmark::State &state)
 {
-    const ClipboardHistoryStore store(PreparedHistory::ofSize(state.range(0)).rootURL(), fileSystem,
+    const ClipboardHistoryStore store(PreparedHistory::mixed(state.range(0)).rootURL(), fileSystem,
                                       systemClock);
     for (auto _ : state)
         benchmark::DoNotOptimize(store.manifest().encoded());
     state.SetBytesProcessed(state.iterations() * store.manifest().encoded().size());
 }
 BENCHMARK(BM_EncodeManifest)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+struct MemoryUse {
+    // Resident pages of the process.
+    std::int64_t resident = 0;
+    // Bytes the allocator has handed out and not taken back: what the data itself holds,
+    // without the freed space that the heap keeps for reuse.
+    std::int64_t allocated = 0;
+};
+
+MemoryUse memoryUse()
+{
+    malloc_trim(0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    statm.open(QIODevice::ReadOnly);
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    const struct mallinfo2 heap = mallinfo2();
+    return {fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE),
+            std::int64_t(heap.uordblks + heap.hblkhd)};
+}
+
+// Memory per clip with the history open and idle: the store alone, and the store with the
+// listed clips that the caller keeps published. The search text is reported apart, since every
+// clip's own text must be held for searching.
+void BM_MemoryPerClip(benchmark::State &state)
+{
+    const qint64 count = state.range(0);
+    const PreparedHistory &history = PreparedHistory::mixed(count);
+    const auto perClip = [&](std::int64_t bytes) { return double(bytes) / double(count); };
+    for (auto _ : state) {
+        const MemoryUse before = memoryUse();
+        auto store =
+            std::make_unique<ClipboardHistoryStore>(history.rootURL(), fileSystem, systemClock);
+        const MemoryUse opened = memoryUse();
+        QList<ClipboardItem> clips = store->listClips();
+        const MemoryUse listed = memoryUse();
+        double searchText = 0;
+        for (const ClipboardItem &clip : clips)
+            searchText += double(clip.searchIndex().size() * 2);
+        state.counters["search_text_B"] = searchText / double(count);
+        state.counters["store_resident_B"] = perClip(opened.resident - before.resident);
+        state.counters["store_allocated_B"] = perClip(opened.allocated - before.allocated);
+        state.counters["with_list_resident_B"] = perClip(listed.resident - before.resident);
+        state.counters["with_list_allocated_B"] = perClip(listed.allocated - before.allocated);
+        clips.clear();
+        store.reset();
+    }
+}
+BENCHMARK(BM_MemoryPerClip)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A 3840 x 2160 screenshot: a desktop of windows, gradients and rows of glyph-like marks,
+// changed by one pixel per serial so that every recording is new content.
+QByteArray screenshotPng(qint64 serial)
+{
+    static QImage base = [] {
+        QImage image(3840, 2160, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient wallpaper(0, 0, 3840, 2160);
+        wallpaper.setColorAt(0, QColor(30, 60, 110));
+        wallpaper.setColorAt(1, QColor(120, 40, 90));
+        painter.fillRect(image.rect(), wallpaper);
+        for (int window = 0; window < 6; ++window) {
+            const QRect frame(200 + window * 500, 150 + window * 220, 1600, 1000);
+            painter.fillRect(frame, QColor(245, 245, 245));
+            painter.fillRect(frame.x(), frame.y(), frame.width(), 48, QColor(60, 60, 70));
+            for (int line = 0; line < 40; ++line) {
+                for (int glyph = 0; glyph < 120; ++glyph) {
+                    if ((glyph * 7 + line * 13 + window) % 9 == 0)
+                        continue;
+                    painter.fillRect(frame.x() + 20 + glyph * 13, frame.y() + 70 + line * 23,
+                                     8 + (glyph + line) % 3, 14, QColor(30, 30, 30));
+                }
+            }
+        }
+        return image;
+    }();
+    QImage image = base;
+    image.setPixel(int(serial % 3840), int(serial / 3840 % 2160), qRgb(255, 0, 0));
+    return pngOf(image);
+}
+
+const HistoryLimits thousandClips{.maximumItemCount = 1000};
+constexpr std::int64_t largeContentLimit = std::int64_t(1) << 30;
+
+// A 4K screenshot recorded in one call on the store's thread, into 1,000 clips.
+void BM_RecordScreenshot(benchmark::State &state)
+{
+    ClipboardHistoryStore store(PreparedHistory::mixed(1000).rootURL(), fileSystem, systemClock);
+    qint64 serial = 0;
+    qsizetype pngBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray png = screenshotPng(++serial);
+        pngBytes = png.size();
+        const ClipboardItem item = imageItem(png, QSize(3840, 2160));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            store.record(item, thousandClips, largeContentLimit, largeContentLimit));
+    }
+    state.counters["png_MB"] = double(pngBytes) / 1e6;
+}
+BENCHMARK(BM_RecordScreenshot)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same screenshot as the application records it: prepared on a worker, committed on the
+// store's thread. The time is the whole; "main_thread_ms" is the part on the store's thread.
+void BM_RecordScreenshotPrepared(benchmark::State &state)
+{
+    ClipboardHistoryStore store(PreparedHistory::mixed(1000).rootURL(), fileSystem, systemClock);
+    qint64 serial = 0;
+    double mainThreadMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const ClipboardItem item = imageItem(screenshotPng(++serial), QSize(3840, 2160));
+        state.ResumeTiming();
+        auto prepared = std::async(std::launch::async, [&] {
+                            return store.prepareRecord(item, largeContentLimit, largeContentLimit);
+                        }).get();
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(store.record(std::move(prepared), thousandClips));
+        mainThreadMs += double(timer.nsecsElapsed()) / 1e6;
+    }
+    state.counters["main_thread_ms"] = mainThreadMs / double(state.iterations());
+}
+BENCHMARK(BM_RecordScreenshotPrepared)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A 100 KB text recorded into 1,000 clips.
+void BM_RecordLargeText(benchmark::State &state)
+{
+    ClipboardHistoryStore store(PreparedHistory::mixed(1000).rootURL(), fileSystem, systemClock);
+    qint64 serial = 2'000'000'000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const ClipboardItem item = textItem(textOfSize(100'000, ++serial));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            store.record(item, thousandClips, largeContentLimit, largeContentLimit));
+    }
+}
+BENCHMARK(BM_RecordLargeText)->Unit(benchmark::kMillisecond);
+
+// A one-line text recorded beside ten 2 MB texts: the large clips' search texts are in the
+// manifest that every change rewrites.
+void BM_RecordSmallTextBesideLargeTexts(benchmark::State &state)
+{
+    ClipboardHistoryStore store(PreparedHistory::largeTexts().rootURL(), fileSystem, systemClock);
+    const HistoryLimits keepTheLargeOnes;
+    qint64 serial = 3'000'000'000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const ClipboardItem item = textItem(textOfSize(40, ++serial));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            store.record(item, keepTheLargeOnes, largeContentLimit, largeContentLimit));
+    }
+}
+BENCHMARK(BM_RecordSmallTextBesideLargeTexts)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace pellora

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace pellora {
@@ -26,9 +27,15 @@ const Clock &systemClock()
     return clock;
 }
 
+// The root as an absolute path without a trailing "/". A URL that is not a local file or names
+// no absolute folder is refused: the history would land wherever the process happens to run.
 QString standardizedLocalPath(const QUrl &url)
 {
-    QString path = QDir::cleanPath(url.toLocalFile());
+    const QString localPath = url.isLocalFile() ? url.toLocalFile() : QString();
+    if (!QDir::isAbsolutePath(localPath) || localPath.contains(QChar::Null))
+        throw HistoryStoreError::cannotCreateStorage(
+            historyStoreTexts().rootNotAbsoluteLocalFolder.arg(url.toDisplayString()));
+    QString path = QDir::cleanPath(localPath);
     if (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     return path;
@@ -80,7 +87,8 @@ ClipboardHistoryStore::ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fi
         loadManifest(m_rootPath, m_manifestPath, m_backupManifestPath, m_fileSystem, m_clock);
     m_manifest = std::move(loaded.manifest);
     m_latestIssue = std::move(loaded.notice);
-    removeStagingLeftovers();
+    keepFirstClipOfEachID();
+    removeInterruptedWriteLeftovers(loaded.readFromFile);
     backfillStoredClips();
     reportMissingRepresentations();
 }
@@ -129,6 +137,42 @@ void ClipboardHistoryStore::commit(StoredManifest working, const QList<QUuid> &f
 
 namespace {
 
+bool isOutOfSpace(const FileSystemError &error)
+{
+    return error.errorNumber() == ENOSPC || error.errorNumber() == EDQUOT;
+}
+
+} // namespace
+
+void ClipboardHistoryStore::commitRemoval(StoredManifest working, const QList<QUuid> &removedIDs)
+{
+    QByteArray bytes;
+    try {
+        bytes = encodedManifest(working);
+        writeManifestFiles(bytes);
+    } catch (const FileSystemError &error) {
+        if (!isOutOfSpace(error))
+            throw StoreError::cannotWriteManifest(error.errorDescription());
+        // The user is freeing space: the removed clips' files go first, then the save is
+        // tried again. Should it still fail, those clips stay listed without their files, as
+        // clips whose files went missing; the next removal commits them.
+        removeBlobFolders(removedIDs);
+        try {
+            writeManifestFiles(bytes);
+        } catch (const std::exception &retryError) {
+            throw StoreError::cannotWriteManifest(describeError(retryError));
+        }
+        m_manifest = std::move(working);
+        return;
+    } catch (const std::exception &error) {
+        throw StoreError::cannotWriteManifest(describeError(error));
+    }
+    m_manifest = std::move(working);
+    removeBlobFolders(removedIDs);
+}
+
+namespace {
+
 QList<QUuid> idsOf(const QList<StoredClip> &clips)
 {
     QList<QUuid> ids;
@@ -163,8 +207,54 @@ ClipboardHistoryStore::record(const ClipboardItem &item, const HistoryLimits &li
                               std::int64_t maximumItemBytes,
                               std::int64_t maximumRepresentationBytes)
 {
+    // Computed once: for an image it decodes the picture and encodes it as PNG again.
+    const QString fingerprint = item.duplicateFingerprint();
+    return recordContent(item, fingerprint, limits, [&] {
+        validateSizeLimits(item, maximumItemBytes, maximumRepresentationBytes);
+        return writeBlobs(item, fingerprint, DeclaredContent::trust);
+    });
+}
+
+ClipboardHistoryStore::PreparedRecord
+ClipboardHistoryStore::prepareRecord(const ClipboardItem &item, std::int64_t maximumItemBytes,
+                                     std::int64_t maximumRepresentationBytes) const
+{
+    PreparedRecord prepared(item, item.duplicateFingerprint(), m_fileSystem);
+    try {
+        validateSizeLimits(item, maximumItemBytes, maximumRepresentationBytes);
+        StagedBlobs staged = stageBlobs(item, DeclaredContent::trust);
+        prepared.m_stagingPath = std::move(staged.stagingPath);
+        prepared.m_storedItems = std::move(staged.items);
+    } catch (const std::exception &) {
+        prepared.m_failure = std::current_exception();
+    }
+    return prepared;
+}
+
+ClipboardHistoryStore::RecordOutcome ClipboardHistoryStore::record(PreparedRecord prepared,
+                                                                   const HistoryLimits &limits)
+{
+    return recordContent(prepared.m_item, prepared.m_fingerprint, limits, [&] {
+        if (prepared.m_failure)
+            std::rethrow_exception(prepared.m_failure);
+        const QString stagingPath = std::exchange(prepared.m_stagingPath, QString());
+        try {
+            placeStagedBlobs(stagingPath, prepared.m_item.id());
+        } catch (const std::exception &error) {
+            discardStagingAfter(describeError(error), stagingPath);
+        }
+        return StoredClip::storedForm(prepared.m_item, std::move(prepared.m_storedItems),
+                                      prepared.m_fingerprint);
+    });
+}
+
+template <typename MakeNewClip>
+ClipboardHistoryStore::RecordOutcome
+ClipboardHistoryStore::recordContent(const ClipboardItem &item, const QString &fingerprint,
+                                     const HistoryLimits &limits, MakeNewClip makeNewClip)
+{
     const Date now = item.lastCopiedAt();
-    const qsizetype duplicate = indexOfFingerprint(m_manifest.clips, item.duplicateFingerprint());
+    const qsizetype duplicate = indexOfFingerprint(m_manifest.clips, fingerprint);
     if (duplicate >= 0) {
         const StoredClip refreshed = m_manifest.clips[duplicate].refreshedByCopy(item);
         StoredManifest working = m_manifest;
@@ -181,8 +271,7 @@ ClipboardHistoryStore::record(const ClipboardItem &item, const HistoryLimits &li
     if (stored >= 0)
         return {resolveClip(m_manifest.clips[stored]), false};
 
-    validateSizeLimits(item, maximumItemBytes, maximumRepresentationBytes);
-    const StoredClip newClip = writeBlobs(item);
+    const StoredClip newClip = makeNewClip();
     StoredManifest working = m_manifest;
     working.clips.prepend(newClip);
     const QList<StoredClip> dropped = pruneClips(working, limits, now);
@@ -200,6 +289,58 @@ ClipboardHistoryStore::record(const ClipboardItem &item, const HistoryLimits &li
     return {resolveClip(newClip), false};
 }
 
+// PreparedRecord -------------------------------------------------------------------------------
+
+ClipboardHistoryStore::PreparedRecord::PreparedRecord(ClipboardItem item, QString fingerprint,
+                                                      FileSystem &fileSystem)
+    : m_item(std::move(item))
+    , m_fingerprint(std::move(fingerprint))
+    , m_fileSystem(&fileSystem)
+{
+}
+
+ClipboardHistoryStore::PreparedRecord::PreparedRecord(PreparedRecord &&other) noexcept
+    : m_item(other.m_item)
+    , m_fingerprint(std::move(other.m_fingerprint))
+    , m_fileSystem(other.m_fileSystem)
+    , m_stagingPath(std::exchange(other.m_stagingPath, QString()))
+    , m_storedItems(std::move(other.m_storedItems))
+    , m_failure(std::move(other.m_failure))
+{
+}
+
+ClipboardHistoryStore::PreparedRecord &
+ClipboardHistoryStore::PreparedRecord::operator=(PreparedRecord &&other) noexcept
+{
+    if (this != &other) {
+        discardStaging();
+        m_item = other.m_item;
+        m_fingerprint = std::move(other.m_fingerprint);
+        m_fileSystem = other.m_fileSystem;
+        m_stagingPath = std::exchange(other.m_stagingPath, QString());
+        m_storedItems = std::move(other.m_storedItems);
+        m_failure = std::move(other.m_failure);
+    }
+    return *this;
+}
+
+ClipboardHistoryStore::PreparedRecord::~PreparedRecord()
+{
+    discardStaging();
+}
+
+void ClipboardHistoryStore::PreparedRecord::discardStaging()
+{
+    const QString path = std::exchange(m_stagingPath, QString());
+    if (path.isEmpty())
+        return;
+    try {
+        m_fileSystem->removeItem(path);
+    } catch (const std::exception &) {
+        // Unreferenced: the next opening of the history deletes it.
+    }
+}
+
 template <typename Change>
 QList<ClipboardItem> ClipboardHistoryStore::changeClip(const QUuid &id, Change change)
 {
@@ -213,7 +354,7 @@ QList<ClipboardItem> ClipboardHistoryStore::changeClip(const QUuid &id, Change c
         commit(std::move(working));
     } else {
         working.clips.removeAt(index);
-        commit(std::move(working), {id});
+        commitRemoval(std::move(working), {id});
     }
     return listClips();
 }
@@ -298,7 +439,7 @@ QList<ClipboardItem> ClipboardHistoryStore::clearClips(HistoryClearRange range, 
     const QSet<QUuid> selectedIDs(selected.cbegin(), selected.cend());
     StoredManifest working = m_manifest;
     working.clips.removeIf([&](const StoredClip &clip) { return selectedIDs.contains(clip.id); });
-    commit(std::move(working), selected);
+    commitRemoval(std::move(working), selected);
     return listClips();
 }
 

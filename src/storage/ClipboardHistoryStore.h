@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <cstdint>
+#include <exception>
 #include <optional>
 
 namespace pellora {
@@ -59,6 +60,43 @@ public:
     struct LoadedManifest {
         StoredManifest manifest;
         std::optional<QString> notice;
+        // True when the clips come from a manifest file that was read (the primary or its
+        // recovery copy), false when the history starts empty. Only a history read from a
+        // file says which blob folders are unreferenced.
+        bool readFromFile = false;
+    };
+
+    // The part of recording a new item that needs none of the store's state: the item's
+    // fingerprint (for an image a decode and a PNG encoding), the size check and the blob
+    // files, written into a staging folder. Made by prepareRecord on any thread, also while
+    // the store's own thread uses the store; record(PreparedRecord) then commits on the
+    // store's thread without reading, hashing or writing the content again. A prepared record
+    // that is not recorded as a new clip deletes its staging folder when it is destroyed.
+    class PreparedRecord {
+    public:
+        PreparedRecord(PreparedRecord &&other) noexcept;
+        PreparedRecord &operator=(PreparedRecord &&other) noexcept;
+        PreparedRecord(const PreparedRecord &) = delete;
+        PreparedRecord &operator=(const PreparedRecord &) = delete;
+        ~PreparedRecord();
+
+        const ClipboardItem &item() const { return m_item; }
+        const QString &fingerprint() const { return m_fingerprint; }
+
+    private:
+        friend class ClipboardHistoryStore;
+        PreparedRecord(ClipboardItem item, QString fingerprint, FileSystem &fileSystem);
+        void discardStaging();
+
+        ClipboardItem m_item;
+        QString m_fingerprint;
+        FileSystem *m_fileSystem = nullptr;
+        // The staging folder and what was written into it; empty when nothing was staged.
+        QString m_stagingPath;
+        QList<StoredPayloadItem> m_storedItems;
+        // Why the item cannot be stored as a new clip (its size, or writing its files); raised
+        // by record only when the item is not a duplicate.
+        std::exception_ptr m_failure;
     };
 
     // $XDG_DATA_HOME/Pellora/History, or ~/.local/share/Pellora/History when XDG_DATA_HOME
@@ -108,6 +146,11 @@ public:
     // writing and saving; the history is then unchanged.
     RecordOutcome record(const ClipboardItem &item, const HistoryLimits &limits,
                          std::int64_t maximumItemBytes, std::int64_t maximumRepresentationBytes);
+    // The slow, stateless half of record, safe on any thread (see PreparedRecord).
+    PreparedRecord prepareRecord(const ClipboardItem &item, std::int64_t maximumItemBytes,
+                                 std::int64_t maximumRepresentationBytes) const;
+    // record with a prepared item: the same outcome and errors, on the store's thread.
+    RecordOutcome record(PreparedRecord prepared, const HistoryLimits &limits);
 
     QList<ClipboardItem> removeClip(const QUuid &id);
     QList<ClipboardItem> setPinned(const QUuid &id, bool pinned);
@@ -175,14 +218,45 @@ public:
     void removeBlobFolder(const QUuid &id);
 
 private:
-    void removeStagingLeftovers();
+    // Whether a new clip's blob files are checked against the sizes and hashes its item
+    // declares (for items that were not captured here).
+    enum class DeclaredContent { trust, verify };
+    // A clip's blob files written into a staging folder, not yet in place.
+    struct StagedBlobs {
+        QString stagingPath;
+        QList<StoredPayloadItem> items;
+    };
+
+    StoredClip writeBlobs(const ClipboardItem &item, const QString &fingerprint,
+                          DeclaredContent declared);
+    // Touches no state of the store: safe on any thread.
+    StagedBlobs stageBlobs(const ClipboardItem &item, DeclaredContent declared) const;
+    // Moves the staging folder to "Blobs/<ID>" (replacing a folder there) and syncs "Blobs",
+    // so that a manifest saved next never references a folder a power cut could undo.
+    void placeStagedBlobs(const QString &stagingPath, const QUuid &id);
+    // Deletes a staging folder after a failed write and throws cannotWriteRepresentation with
+    // the description, or with the removal's failure added.
+    [[noreturn]] void discardStagingAfter(const QString &description,
+                                          const QString &stagingPath) const;
+
+    template <typename MakeNewClip>
+    RecordOutcome recordContent(const ClipboardItem &item, const QString &fingerprint,
+                                const HistoryLimits &limits, MakeNewClip makeNewClip);
+
+    void keepFirstClipOfEachID();
+    void removeInterruptedWriteLeftovers(bool manifestReadFromFile);
     void backfillStoredClips();
     void reportMissingRepresentations();
     void storeMigratedItem(const ClipboardItem &item, std::int64_t maximumItemBytes,
                            std::int64_t maximumRepresentationBytes);
 
     QString blobFolderPath(const QUuid &id) const;
-    std::optional<QString> resolvedBlobPath(const StoredRepresentation &representation) const;
+    // The representation's file, inside the clip's own folder; none for any other path.
+    std::optional<QString> resolvedBlobPath(const StoredClip &clip,
+                                            const StoredRepresentation &representation) const;
+    // The same with the clip's "Blobs/<ID>/" worked out once for all its representations.
+    std::optional<QString> resolvedBlobPath(const QString &clipFolder,
+                                            const StoredRepresentation &representation) const;
     // Saves a manifest that references a blob folder written just before; when the save fails
     // the folder is deleted and the save error rethrown, or, when the folder cannot be
     // deleted either, combinedError with both descriptions is thrown.
@@ -190,6 +264,13 @@ private:
                                   StoreError (*combinedError)(QString));
     // Saves the working manifest and makes it the store's; then deletes the folders.
     void commit(StoredManifest working, const QList<QUuid> &foldersToRemove = {});
+    // commit for a removal the user asked for: when the disk is too full for the save, the
+    // removed clips' folders are deleted first and the save is tried once more.
+    void commitRemoval(StoredManifest working, const QList<QUuid> &removedIDs);
+    // The manifest bytes to "History.json" (its error thrown unchanged), then to the recovery
+    // copy (a failure there only sets latestIssue).
+    void writeManifestFiles(const QByteArray &bytes);
+    QByteArray encodedManifest(const StoredManifest &manifest);
     // The mutators' shared shape: replace (or, with nullopt, remove) the first clip with id.
     template <typename Change> QList<ClipboardItem> changeClip(const QUuid &id, Change change);
 
@@ -202,6 +283,7 @@ private:
     QString m_migrationMarkerPath;
     StoredManifest m_manifest;
     std::optional<QString> m_latestIssue;
+    qsizetype m_lastManifestSize = 0;
 };
 
 // The text of any error the store passes on: errorDescription() of our errors, what() else.

@@ -2,12 +2,16 @@
 
 #include "storage/ClipboardHistoryStore.h"
 
+#include "model/ClipboardDataError.h"
 #include "platform/clock/Clock.h"
+#include "platform/crypto/Crypto.h"
 #include "platform/filesystem/FileSystem.h"
 #include "storage/HistoryStoreTexts.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -77,7 +81,7 @@ ClipboardHistoryStore::loadManifest(const QString &rootPath, const QString &mani
     const HistoryStoreTexts &texts = historyStoreTexts();
     const ManifestFile primary = readManifestFile(manifestPath, fileSystem);
     if (primary.state == ManifestFileState::good)
-        return {primary.manifest, std::nullopt};
+        return {primary.manifest, std::nullopt, true};
 
     const ManifestFile copy = readManifestFile(backupManifestPath, fileSystem);
     if (primary.state == ManifestFileState::bad) {
@@ -85,7 +89,7 @@ ClipboardHistoryStore::loadManifest(const QString &rootPath, const QString &mani
             const QString folder =
                 preserveDamagedFiles({manifestPath}, rootPath, fileSystem, clock);
             fileSystem.writeFileAtomically(manifestPath, fileSystem.readFile(backupManifestPath));
-            return {copy.manifest, texts.recoveredFromBackup.arg(folder)};
+            return {copy.manifest, texts.recoveredFromBackup.arg(folder), true};
         }
         QStringList damaged{manifestPath};
         if (copy.state == ManifestFileState::bad)
@@ -99,7 +103,7 @@ ClipboardHistoryStore::loadManifest(const QString &rootPath, const QString &mani
     if (copy.state == ManifestFileState::good) {
         try {
             fileSystem.writeFileAtomically(manifestPath, fileSystem.readFile(backupManifestPath));
-            return {copy.manifest, texts.restoredFromRecoveryCopy};
+            return {copy.manifest, texts.restoredFromRecoveryCopy, true};
         } catch (const std::exception &) {
             // The copy cannot be restored: it is moved aside like a damaged one.
         }
@@ -119,6 +123,12 @@ QString ClipboardHistoryStore::preserveDamagedFiles(const QStringList &filePaths
                                 FileSystem::privateFolderPermissions);
         for (const QString &path : filePaths)
             fileSystem.moveItem(path, joinedPath(folder, lastPathComponent(path)));
+        // The moved files must be durable in their new folder (and that folder in
+        // "Recovery") before their old names can vanish for good and a restored manifest is
+        // written in their place.
+        fileSystem.syncFolder(folder);
+        fileSystem.syncFolder(joinedPath(rootPath, QStringLiteral("Recovery")));
+        fileSystem.syncFolder(rootPath);
     } catch (const std::exception &error) {
         throw StoreError::cannotReadManifest(historyStoreTexts().damagedHistoryNotPreserved +
                                              describeError(error));
@@ -126,16 +136,80 @@ QString ClipboardHistoryStore::preserveDamagedFiles(const QStringList &filePaths
     return folder;
 }
 
-void ClipboardHistoryStore::removeStagingLeftovers()
+namespace {
+
+// A folder name the store gives a clip's blob folder: the upper-case UUID text.
+bool isClipFolderName(const QString &name)
 {
-    for (const QString &name : m_fileSystem.listFolder(m_blobsPath)) {
-        if (!name.startsWith(QStringLiteral(".staging-")))
-            continue;
+    const QUuid id = QUuid::fromString(name);
+    return !id.isNull() && json::uuidString(id) == name;
+}
+
+} // namespace
+
+void ClipboardHistoryStore::keepFirstClipOfEachID()
+{
+    QSet<QUuid> seen;
+    seen.reserve(m_manifest.clips.size());
+    const qsizetype dropped = m_manifest.clips.removeIf([&](const StoredClip &clip) {
+        if (seen.contains(clip.id))
+            return true;
+        seen.insert(clip.id);
+        return false;
+    });
+    if (dropped == 0)
+        return;
+    // Two clips with one id share one folder: removing either would delete the other's files,
+    // and pruning one would drop the other even when it is pinned.
+    const QString notice = historyStoreTexts().duplicateClipsDropped.arg(dropped);
+    m_latestIssue = m_latestIssue ? *m_latestIssue + u' ' + notice : notice;
+}
+
+void ClipboardHistoryStore::removeInterruptedWriteLeftovers(bool manifestReadFromFile)
+{
+    const auto removeLeftover = [&](const QString &path) {
         try {
-            m_fileSystem.removeItem(joinedPath(m_blobsPath, name));
+            m_fileSystem.removeItem(path);
         } catch (const std::exception &error) {
             m_latestIssue = historyStoreTexts().stagingNotCleanedUp + describeError(error);
         }
+    };
+
+    // Clip folders that a crash left between writing them and saving the manifest. Only a
+    // manifest read from a file tells which those are: a history that starts empty after
+    // damage keeps every folder, for the preserved files still name them.
+    QSet<QString> referenced;
+    if (manifestReadFromFile) {
+        referenced.reserve(m_manifest.clips.size());
+        for (const StoredClip &clip : std::as_const(m_manifest.clips)) {
+            referenced.insert(json::uuidString(clip.id));
+            for (const StoredPayloadItem &item : clip.items) {
+                for (const StoredRepresentation &representation : item.representations)
+                    referenced.insert(representation.relativePath.section(u'/', 1, 1));
+            }
+        }
+    }
+    for (const QString &name : m_fileSystem.listFolder(m_blobsPath)) {
+        const bool unreferencedClipFolder =
+            manifestReadFromFile && isClipFolderName(name) && !referenced.contains(name);
+        if (name.startsWith(QStringLiteral(".staging-")) || unreferencedClipFolder)
+            removeLeftover(joinedPath(m_blobsPath, name));
+    }
+
+    // Temporary copies of the files the root holds, left by writes that never got renamed.
+    const QString writtenNames[] = {lastPathComponent(m_manifestPath),
+                                    lastPathComponent(m_backupManifestPath),
+                                    lastPathComponent(m_migrationMarkerPath)};
+    QStringList rootEntries;
+    try {
+        rootEntries = m_fileSystem.listFolder(m_rootPath);
+    } catch (const std::exception &error) {
+        m_latestIssue = historyStoreTexts().stagingNotCleanedUp + describeError(error);
+    }
+    for (const QString &name : std::as_const(rootEntries)) {
+        if (std::any_of(std::begin(writtenNames), std::end(writtenNames),
+                        [&](const QString &target) { return isAtomicWriteLeftover(name, target); }))
+            removeLeftover(joinedPath(m_rootPath, name));
     }
 }
 
@@ -165,7 +239,7 @@ void ClipboardHistoryStore::reportMissingRepresentations()
     for (const StoredClip &clip : m_manifest.clips) {
         for (const StoredPayloadItem &item : clip.items) {
             for (const StoredRepresentation &representation : item.representations) {
-                const std::optional<QString> path = resolvedBlobPath(representation);
+                const std::optional<QString> path = resolvedBlobPath(clip, representation);
                 if (!path || !m_fileSystem.exists(*path))
                     ++missing;
             }
@@ -177,21 +251,53 @@ void ClipboardHistoryStore::reportMissingRepresentations()
 
 // Resolving ------------------------------------------------------------------------------------
 
-std::optional<QString>
-ClipboardHistoryStore::resolvedBlobPath(const StoredRepresentation &representation) const
+namespace {
+
+// "Blobs/<ID>/": where every relative path of the clip must lead.
+QString clipFolderPrefix(const QUuid &id)
 {
-    return resolvedPathInsideFolder(m_rootPath, representation.relativePath);
+    return QStringLiteral("Blobs/") + json::uuidString(id) + u'/';
+}
+
+} // namespace
+
+std::optional<QString>
+ClipboardHistoryStore::resolvedBlobPath(const StoredClip &clip,
+                                        const StoredRepresentation &representation) const
+{
+    return resolvedBlobPath(clipFolderPrefix(clip.id), representation);
+}
+
+std::optional<QString>
+ClipboardHistoryStore::resolvedBlobPath(const QString &folder,
+                                        const StoredRepresentation &representation) const
+{
+    // A clip's files lie in its own folder: a path into another clip's folder would make
+    // removing one clip delete the other's content.
+    const QString &relative = representation.relativePath;
+    if (relative.startsWith(folder)) {
+        // The form the store writes needs no resolving: one plain file name in the folder.
+        const QStringView name = QStringView(relative).mid(folder.size());
+        if (!name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+            !name.contains(QChar::Null))
+            return m_rootPath + u'/' + relative;
+    }
+    std::optional<QString> path = resolvedPathInsideFolder(m_rootPath, relative);
+    if (!path || !isPathInsideFolder(*path, joinedPath(m_rootPath, folder)))
+        return std::nullopt;
+    return path;
 }
 
 ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip) const
 {
+    const QString folder = clipFolderPrefix(clip.id);
     QList<ClipboardPayloadItem> items;
     items.reserve(clip.items.size());
     for (const StoredPayloadItem &storedItem : clip.items) {
         QList<ClipboardRepresentation> representations;
         representations.reserve(storedItem.representations.size());
         for (const StoredRepresentation &stored : storedItem.representations) {
-            const std::optional<QString> path = resolvedBlobPath(stored);
+            const std::optional<QString> path = resolvedBlobPath(folder, stored);
             if (!path)
                 throw StoreError::invalidStoredPath(stored.relativePath);
             representations.append(ClipboardRepresentation(stored.type, stored.byteCount,
@@ -227,13 +333,25 @@ ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip) const
 
 void ClipboardHistoryStore::saveManifest(const StoredManifest &manifest)
 {
-    QByteArray bytes;
     try {
-        bytes = manifest.encoded();
-        m_fileSystem.writeFileAtomically(m_manifestPath, bytes);
+        writeManifestFiles(encodedManifest(manifest));
     } catch (const std::exception &error) {
         throw StoreError::cannotWriteManifest(describeError(error));
     }
+}
+
+QByteArray ClipboardHistoryStore::encodedManifest(const StoredManifest &manifest)
+{
+    // A change alters a clip or two: the last save's size (and a little room) is close.
+    QByteArray bytes = manifest.encoded(std::max<qsizetype>(
+        m_lastManifestSize + m_lastManifestSize / 16 + 4096, 64 + manifest.clips.size() * 768));
+    m_lastManifestSize = bytes.size();
+    return bytes;
+}
+
+void ClipboardHistoryStore::writeManifestFiles(const QByteArray &bytes)
+{
+    m_fileSystem.writeFileAtomically(m_manifestPath, bytes);
     try {
         m_fileSystem.writeFileAtomically(m_backupManifestPath, bytes);
     } catch (const std::exception &error) {
@@ -250,11 +368,43 @@ QString ClipboardHistoryStore::blobFolderPath(const QUuid &id) const
 
 StoredClip ClipboardHistoryStore::writeBlobs(const ClipboardItem &item)
 {
+    return writeBlobs(item, item.duplicateFingerprint(), DeclaredContent::trust);
+}
+
+StoredClip ClipboardHistoryStore::writeBlobs(const ClipboardItem &item, const QString &fingerprint,
+                                             DeclaredContent declared)
+{
+    StagedBlobs staged = stageBlobs(item, declared);
+    try {
+        placeStagedBlobs(staged.stagingPath, item.id());
+    } catch (const std::exception &error) {
+        discardStagingAfter(describeError(error), staged.stagingPath);
+    }
+    return StoredClip::storedForm(item, std::move(staged.items), fingerprint);
+}
+
+namespace {
+
+// The bytes must be what the representation says they are, or the clip could never be read
+// back: loadData checks a file's bytes against the same two values.
+void checkDeclaredContent(const ClipboardRepresentation &representation, const QByteArray &bytes)
+{
+    if (representation.byteCount != bytes.size())
+        throw ClipboardDataError::sizeMismatch(representation.type, representation.byteCount,
+                                               bytes.size());
+    if (sha256Hex(bytes) != representation.contentHash)
+        throw ClipboardDataError::hashMismatch(representation.type);
+}
+
+} // namespace
+
+ClipboardHistoryStore::StagedBlobs ClipboardHistoryStore::stageBlobs(const ClipboardItem &item,
+                                                                     DeclaredContent declared) const
+{
     const QString idText = json::uuidString(item.id());
     const QString stagingPath =
         joinedPath(m_blobsPath, QStringLiteral(".staging-") + idText + u'-' +
                                     json::uuidString(QUuid::createUuid()));
-    const QString finalPath = blobFolderPath(item.id());
     try {
         m_fileSystem.createFolder(stagingPath, FolderCreation::withoutIntermediates,
                                   FileSystem::privateFolderPermissions);
@@ -266,31 +416,55 @@ StoredClip ClipboardHistoryStore::writeBlobs(const ClipboardItem &item)
             storedItem.representations.reserve(representations.size());
             for (qsizetype j = 0; j < representations.size(); ++j) {
                 const ClipboardRepresentation &representation = representations[j];
+                const QByteArray bytes = representation.loadData(m_fileSystem);
+                if (declared == DeclaredContent::verify)
+                    checkDeclaredContent(representation, bytes);
                 m_fileSystem.writeFileAtomically(joinedPath(stagingPath, blobFileName(i, j)),
-                                                 representation.loadData(m_fileSystem));
+                                                 bytes);
                 storedItem.representations.append({representation.type, representation.byteCount,
                                                    representation.contentHash,
                                                    blobRelativePath(item.id(), i, j)});
             }
             storedItems.append(std::move(storedItem));
         }
-        if (m_fileSystem.exists(finalPath))
-            m_fileSystem.removeItem(finalPath);
-        m_fileSystem.moveItem(stagingPath, finalPath);
-        return StoredClip::storedForm(item, std::move(storedItems));
+        return {stagingPath, std::move(storedItems)};
     } catch (const std::exception &error) {
-        const QString description = describeError(error);
-        if (m_fileSystem.exists(stagingPath)) {
-            try {
-                m_fileSystem.removeItem(stagingPath);
-            } catch (const std::exception &removalError) {
-                throw StoreError::cannotWriteRepresentation(
-                    description + historyStoreTexts().incompletePayloadNotRemoved +
-                    describeError(removalError));
-            }
-        }
-        throw StoreError::cannotWriteRepresentation(description);
+        discardStagingAfter(describeError(error), stagingPath);
     }
+}
+
+void ClipboardHistoryStore::placeStagedBlobs(const QString &stagingPath, const QUuid &id)
+{
+    const QString finalPath = blobFolderPath(id);
+    if (m_fileSystem.exists(finalPath))
+        m_fileSystem.removeItem(finalPath);
+    m_fileSystem.moveItem(stagingPath, finalPath);
+    try {
+        m_fileSystem.syncFolder(m_blobsPath);
+    } catch (const std::exception &) {
+        // Back under its staging name, so that the caller deletes it (or the next opening
+        // does) like any other unfinished write.
+        try {
+            m_fileSystem.moveItem(finalPath, stagingPath);
+        } catch (const std::exception &) {
+        }
+        throw;
+    }
+}
+
+void ClipboardHistoryStore::discardStagingAfter(const QString &description,
+                                                const QString &stagingPath) const
+{
+    if (m_fileSystem.exists(stagingPath)) {
+        try {
+            m_fileSystem.removeItem(stagingPath);
+        } catch (const std::exception &removalError) {
+            throw StoreError::cannotWriteRepresentation(
+                description + historyStoreTexts().incompletePayloadNotRemoved +
+                describeError(removalError));
+        }
+    }
+    throw StoreError::cannotWriteRepresentation(description);
 }
 
 void ClipboardHistoryStore::removeBlobFolders(const QList<QUuid> &ids)

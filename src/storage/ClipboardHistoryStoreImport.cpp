@@ -25,7 +25,8 @@ RepresentationSizes representationSizes(const ClipboardItem &item)
     RepresentationSizes sizes;
     for (const ClipboardPayloadItem &payloadItem : item.items()) {
         for (const ClipboardRepresentation &representation : payloadItem.representations) {
-            sizes.total += representation.byteCount;
+            sizes.total =
+                addByteCounts(sizes.total, std::max<std::int64_t>(representation.byteCount, 0));
             sizes.largest = std::max(sizes.largest, representation.byteCount);
         }
     }
@@ -86,7 +87,9 @@ ClipboardHistoryStore::importClips(const QList<ClipboardItem> &items, std::int64
                 ++result.reidentified;
             }
             validateSizeLimits(item, maximumItemBytes, maximumRepresentationBytes);
-            StoredClip stored = writeBlobs(item);
+            // A backup's items declare their own sizes and hashes: a clip whose files would
+            // not match them could never be read back.
+            StoredClip stored = writeBlobs(item, fingerprint, DeclaredContent::verify);
             writtenIDs.append(stored.id);
             working.clips.prepend(std::move(stored));
             ++result.imported;

@@ -54,7 +54,9 @@ std::int64_t allowedUnpinnedCount(const HistoryLimits &limits)
 
 void dropOverBytes(QList<StoredClip> &clips, DroppedClips &dropped, std::int64_t ceiling)
 {
-    std::int64_t total = 0;
+    // Wide enough for any number of clips of any declared size: a crafted count can neither
+    // overflow the sum nor, once saturated, make the walk stop too early.
+    __int128 total = 0;
     for (const StoredClip &clip : clips)
         total += clip.totalByteCount();
     if (total <= ceiling)
@@ -121,7 +123,7 @@ void validateSizeLimits(const ClipboardItem &item, std::int64_t maximumTransacti
             if (representation.byteCount > maximumRepresentationBytes)
                 throw ClipboardCaptureError::representationTooLarge(
                     representation.type, representation.byteCount, maximumRepresentationBytes);
-            total += representation.byteCount;
+            total = addByteCounts(total, std::max<std::int64_t>(representation.byteCount, 0));
         }
     }
     if (total > maximumTransactionBytes)

@@ -4,16 +4,18 @@
 
 #include <QList>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace pellora {
 
 class ClipboardItem;
 
-// The three user limits of the history.
+// The three user limits of the history. A default value limits nothing, so a field left out
+// can never empty a history.
 struct HistoryLimits {
     // Unpinned clips kept; below 0 counts as 0.
-    std::int64_t maximumItemCount = 0;
+    std::int64_t maximumItemCount = std::numeric_limits<std::int64_t>::max();
     // Seconds after which an unpinned clip is dropped; none: no age limit.
     std::optional<double> maximumAge = std::nullopt;
     // Ceiling on the summed size of all stored clips; none: no ceiling.

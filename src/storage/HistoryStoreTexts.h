@@ -29,6 +29,8 @@ struct HistoryStoreTexts {
 
     // Payloads.
     QString dataFolderUnavailable = QStringLiteral("~/.local/share is unavailable.");
+    QString rootNotAbsoluteLocalFolder =
+        QStringLiteral("The history location %1 is not an absolute local folder.");
     QString damagedHistoryNotPreserved =
         QStringLiteral("Damaged history could not be preserved safely: ");
     QString incompletePayloadNotRemoved =
@@ -64,6 +66,9 @@ struct HistoryStoreTexts {
         QStringLiteral("An interrupted clipboard write could not be cleaned up: ");
     QString recoveryCopyNotUpdated =
         QStringLiteral("History was saved, but its recovery copy could not be updated: ");
+    QString duplicateClipsDropped = QStringLiteral(
+        "History metadata listed %1 item(s) a second time under the same identifier; only the "
+        "first entry of each was kept.");
     QString representationsMissing = QStringLiteral(
         "%1 stored clipboard representation(s) are missing. Affected items remain visible but "
         "may not restore.");

@@ -3,6 +3,7 @@
 #include "model/SearchNormalization.h"
 
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -17,6 +18,8 @@ void writeMember(json::JsonStreamWriter &writer, const char *key, const T &value
     writer.key(key);
     if constexpr (std::is_same_v<T, Date>)
         writer.value(value.secondsSinceReferenceDate);
+    else if constexpr (std::is_same_v<T, QString>)
+        writer.value(QStringView(value));
     else
         writer.value(value);
 }
@@ -38,6 +41,14 @@ const std::optional<T> &presentOr(const std::optional<T> &preferred,
 
 } // namespace
 
+std::int64_t addByteCounts(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return std::numeric_limits<std::int64_t>::max();
+    return sum;
+}
+
 // StoredRepresentation --------------------------------------------------------------------------
 
 void StoredRepresentation::writeJson(json::JsonStreamWriter &writer) const
@@ -56,6 +67,9 @@ StoredRepresentation StoredRepresentation::fromJson(const json::Value &value)
     StoredRepresentation representation;
     representation.type = reader.string("type");
     representation.byteCount = reader.int64("byteCount");
+    if (representation.byteCount < 0 || representation.byteCount > maximumStoredByteCount)
+        throw json::JsonDecodingError::dataCorrupted(QStringLiteral("byteCount"),
+                                                     QStringLiteral("byte count out of range"));
     representation.contentHash = reader.string("contentHash");
     representation.relativePath = reader.string("relativePath");
     return representation;
@@ -98,6 +112,12 @@ QString blobRelativePath(const QUuid &clipID, qsizetype payloadIndex, qsizetype 
 
 StoredClip StoredClip::storedForm(const ClipboardItem &item, QList<StoredPayloadItem> items)
 {
+    return storedForm(item, std::move(items), item.duplicateFingerprint());
+}
+
+StoredClip StoredClip::storedForm(const ClipboardItem &item, QList<StoredPayloadItem> items,
+                                  QString contentFingerprint)
+{
     StoredClip clip;
     clip.id = item.id();
     clip.createdAt = item.createdAt();
@@ -110,7 +130,7 @@ StoredClip StoredClip::storedForm(const ClipboardItem &item, QList<StoredPayload
     clip.sourceApplicationIconReference = item.sourceApplicationIconReference();
     clip.items = std::move(items);
     // The rest (title, note, analysis, pin, search text, fingerprint) as an update sets it.
-    return clip.updatingMetadata(item);
+    return clip.withMetadataOf(item, std::move(contentFingerprint));
 }
 
 std::int64_t StoredClip::totalByteCount() const
@@ -118,7 +138,7 @@ std::int64_t StoredClip::totalByteCount() const
     std::int64_t total = 0;
     for (const StoredPayloadItem &item : items) {
         for (const StoredRepresentation &representation : item.representations)
-            total += representation.byteCount;
+            total = addByteCounts(total, representation.byteCount);
     }
     return total;
 }
@@ -139,6 +159,11 @@ StoredClip StoredClip::refreshedByCopy(const ClipboardItem &item) const
 
 StoredClip StoredClip::updatingMetadata(const ClipboardItem &item) const
 {
+    return withMetadataOf(item, item.duplicateFingerprint());
+}
+
+StoredClip StoredClip::withMetadataOf(const ClipboardItem &item, QString fingerprint) const
+{
     StoredClip clip = *this;
     clip.title = item.title();
     clip.note = item.note();
@@ -149,7 +174,7 @@ StoredClip StoredClip::updatingMetadata(const ClipboardItem &item) const
     clip.snippet = item.snippet();
     clip.isPinned = item.isPinned();
     clip.searchIndex = item.searchIndex();
-    clip.contentFingerprint = item.duplicateFingerprint();
+    clip.contentFingerprint = std::move(fingerprint);
     return clip;
 }
 
@@ -237,7 +262,7 @@ void StoredClip::writeJson(json::JsonStreamWriter &writer) const
         writer.key("recognizedQRPayloads");
         writer.beginArray();
         for (const QString &payload : *recognizedQRPayloads)
-            writer.value(payload);
+            writer.value(QStringView(payload));
         writer.endArray();
     }
     writeMember(writer, "recognizedText", recognizedText);

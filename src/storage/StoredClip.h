@@ -14,6 +14,12 @@
 
 namespace pellora {
 
+// The largest byteCount a stored representation may declare: 2^53 bytes, the largest integer
+// every JSON reader keeps exactly. Sums of byte counts saturate at the int64 maximum.
+inline constexpr std::int64_t maximumStoredByteCount = std::int64_t(1) << 53;
+// a + b for byte counts of 0 or more, at most the int64 maximum: crafted counts never overflow.
+std::int64_t addByteCounts(std::int64_t a, std::int64_t b);
+
 // One pasteboard type of one stored item: what the blob file must hold and where it is.
 struct StoredRepresentation {
     QString type;
@@ -25,7 +31,8 @@ struct StoredRepresentation {
 
     // Writes {"byteCount", "contentHash", "relativePath", "type"} in that order.
     void writeJson(json::JsonStreamWriter &writer) const;
-    // All four keys required. Throws json::JsonDecodingError.
+    // All four keys required; a byteCount below 0 or above maximumStoredByteCount is refused.
+    // Throws json::JsonDecodingError.
     static StoredRepresentation fromJson(const json::Value &value);
 
     friend bool operator==(const StoredRepresentation &, const StoredRepresentation &) = default;
@@ -75,12 +82,16 @@ struct StoredClip {
     // The stored form of a new clip: the item's fields (the always-written optionals present),
     // its fingerprint, and the payload items whose blob files were written for it.
     static StoredClip storedForm(const ClipboardItem &item, QList<StoredPayloadItem> items);
+    // The same with the item's fingerprint computed beforehand: an image's fingerprint decodes
+    // and re-encodes it, which recording pays once, not twice.
+    static StoredClip storedForm(const ClipboardItem &item, QList<StoredPayloadItem> items,
+                                 QString contentFingerprint);
 
     // Pinned only when isPinned is present and true.
     bool pinned() const { return isPinned.value_or(false); }
     // The date that ages and clears a clip: its last copy, else its creation.
     Date copyDate() const { return lastCopiedAt.value_or(createdAt); }
-    // The sum of byteCount over every representation of every payload item.
+    // The sum of byteCount over every representation of every payload item (saturating).
     std::int64_t totalByteCount() const;
 
     // Copy-with-changes operations; each returns a new clip.
@@ -104,6 +115,9 @@ struct StoredClip {
     static StoredClip fromJson(const json::Value &value);
 
     friend bool operator==(const StoredClip &, const StoredClip &) = default;
+
+private:
+    StoredClip withMetadataOf(const ClipboardItem &item, QString contentFingerprint) const;
 };
 
 } // namespace pellora

@@ -1,13 +1,62 @@
 #include "storage/StoredManifest.h"
 
+#include <QSet>
+
 namespace pellora {
+
+namespace {
+
+// Texts that many clips repeat (pasteboard types, source applications, subtitles) kept as one
+// shared copy each: decoded one by one, a history of 10,000 clips would hold 10,000 copies of
+// "public.utf8-plain-text" and of every application's name.
+class SharedTexts {
+public:
+    void share(QString &text)
+    {
+        const auto existing = m_texts.constFind(text);
+        if (existing != m_texts.constEnd())
+            text = *existing;
+        else
+            m_texts.insert(text);
+    }
+    void share(std::optional<QString> &text)
+    {
+        if (text)
+            share(*text);
+    }
+
+private:
+    QSet<QString> m_texts;
+};
+
+void shareRepeatedTexts(QList<StoredClip> &clips)
+{
+    SharedTexts texts;
+    for (StoredClip &clip : clips) {
+        texts.share(clip.subtitle);
+        texts.share(clip.sourceApplicationName);
+        texts.share(clip.sourceApplicationBundleIdentifier);
+        texts.share(clip.sourceApplicationIconReference);
+        for (StoredPayloadItem &item : clip.items) {
+            for (StoredRepresentation &representation : item.representations)
+                texts.share(representation.type);
+        }
+    }
+}
+
+} // namespace
 
 QByteArray StoredManifest::encoded() const
 {
-    QByteArray bytes;
     // A stored clip takes about half a kilobyte; one allocation up front saves regrowing a
     // multi-megabyte buffer while a large history is written.
-    bytes.reserve(64 + clips.size() * 768);
+    return encoded(64 + clips.size() * 768);
+}
+
+QByteArray StoredManifest::encoded(qsizetype sizeHint) const
+{
+    QByteArray bytes;
+    bytes.reserve(sizeHint);
     json::JsonStreamWriter writer(&bytes, json::storedFormWriteOptions);
     writer.beginObject();
     writer.key("clips");
@@ -27,6 +76,7 @@ StoredManifest StoredManifest::fromJson(const json::Value &value)
     StoredManifest manifest;
     manifest.version = reader.int64("version");
     manifest.clips = reader.list("clips", &StoredClip::fromJson);
+    shareRepeatedTexts(manifest.clips);
     return manifest;
 }
 

@@ -21,6 +21,9 @@ struct StoredManifest {
     // streamed without building a JSON value of the whole history. Throws
     // json::JsonWriteError for a value JSON cannot hold (a NaN date).
     QByteArray encoded() const;
+    // The same, with room for sizeHint bytes made up front (the size of the last save), so
+    // that a large manifest is not copied while its buffer grows.
+    QByteArray encoded(qsizetype sizeHint) const;
     // Decodes the object; all or nothing: one bad clip fails the whole manifest. The version
     // is not tested here. Throws json::JsonDecodingError.
     static StoredManifest fromJson(const json::Value &value);

@@ -285,7 +285,6 @@ TEST_F(HistoryStore, RemoveClipSavesBeforeDeletingTheFolder)
     fileSystem.failNext(FileSystemStep::removeItem, EBUSY, json::uuidString(first.clip.id()));
     const QList<ClipboardItem> items = store->removeClip(first.clip.id());
     EXPECT_EQ(titles(items), texts({"second"}));
-    EXPECT_EQ(titles(openStore()->listClips()), texts({"second"}));
     EXPECT_TRUE(store->latestIssue()->startsWith(QStringLiteral(
         "Clipboard history was updated, but old stored content could not be removed: ")));
     EXPECT_EQ(blobFolders().size(), 2);
@@ -293,6 +292,9 @@ TEST_F(HistoryStore, RemoveClipSavesBeforeDeletingTheFolder)
     store->removeClip(items[0].id());
     EXPECT_TRUE(store->listClips().isEmpty());
     EXPECT_EQ(blobFolders().size(), 1);
+    // The folder nothing references any more goes when the history is opened next.
+    EXPECT_TRUE(openStore()->listClips().isEmpty());
+    EXPECT_TRUE(blobFolders().isEmpty());
 }
 
 TEST_F(HistoryStore, AFailedSaveLeavesEveryMutatorWithoutEffect)

@@ -9,12 +9,12 @@
 namespace pellora {
 namespace {
 
+using storagetest::copyName;
 using storagetest::fixture;
+using storagetest::primaryName;
 using storagetest::StoreTest;
 
-const QString primaryName = QStringLiteral("History.json");
-const QString copyName = QStringLiteral("History.backup.json");
-const QString blobPath = QStringLiteral("Blobs/1B4E28BA-2FA1-11D2-883F-0016D3CCA427/0-0.blob");
+const QString &blobPath = storagetest::fixtureBlobPath;
 
 enum class Notice { none, recovered, restored, manifestUnreadable, copyUnreadable };
 
@@ -375,31 +375,36 @@ TEST_F(StoreTest, UnsafePathFailsOpeningOnlyWhenTheSearchTextMustBeRebuilt)
     }
 }
 
-TEST_F(StoreTest, ResolveClipRefusesEveryPathThatLeavesTheRoot)
+TEST_F(StoreTest, ResolveClipRefusesEveryPathThatLeavesTheClipsFolder)
 {
     const auto store = openStore();
-    const auto clipWithPath = [](const QString &relativePath) {
-        StoredClip clip = storagetest::storedClip(Date{});
-        clip.items[0].representations[0].relativePath = relativePath;
-        return clip;
+    StoredClip clip = storagetest::storedClip(Date{});
+    const QString folder = QStringLiteral("Blobs/") + json::uuidString(clip.id);
+    const auto withPath = [&](const QString &relativePath) {
+        StoredClip changed = clip;
+        changed.items[0].representations[0].relativePath = relativePath;
+        return changed;
     };
-    for (const QString &bad : {QStringLiteral("Blobs/../../x.blob"), QStringLiteral("../x.blob"),
-                               QStringLiteral("/etc/passwd"), QStringLiteral("../History2/x"),
-                               QStringLiteral("../HistoryOther/Blobs/x.blob"), QStringLiteral("."),
-                               QStringLiteral("")}) {
-        EXPECT_THROW(store->resolveClip(clipWithPath(bad)), HistoryStoreError) << bad.toStdString();
+    for (const QString &bad :
+         {QStringLiteral("Blobs/../../x.blob"), QStringLiteral("../x.blob"),
+          QStringLiteral("/etc/passwd"), QStringLiteral("../History2/x"),
+          QStringLiteral("../HistoryOther/Blobs/x.blob"), QStringLiteral("."), QStringLiteral(""),
+          // Inside the root but outside the clip's own folder: another clip's files.
+          QStringLiteral("Blobs/x"), QStringLiteral("Blobs/B/0-0.blob"), folder,
+          folder + QStringLiteral("/.."), folder + QStringLiteral("X/0-0.blob"),
+          folder.toLower() + QStringLiteral("/0-0.blob")}) {
+        EXPECT_THROW(store->resolveClip(withPath(bad)), HistoryStoreError) << bad.toStdString();
     }
     const ClipboardItem item =
-        store->resolveClip(clipWithPath(QStringLiteral("Blobs/A/../B/0-0.blob")));
+        store->resolveClip(withPath(folder + QStringLiteral("/sub/../0-0.blob")));
     EXPECT_EQ(item.items()[0].representations[0].backingFileURL,
-              QUrl::fromLocalFile(path(QStringLiteral("Blobs/B/0-0.blob"))));
+              QUrl::fromLocalFile(path(folder + QStringLiteral("/0-0.blob"))));
 
     // The root given with a trailing "/" resolves alike.
     ClipboardHistoryStore slashed(QUrl::fromLocalFile(rootPath() + u'/'), fileSystem, clock);
     EXPECT_EQ(slashed.rootPath(), rootPath());
-    EXPECT_THROW(slashed.resolveClip(clipWithPath(QStringLiteral("../History2/x"))),
-                 HistoryStoreError);
-    EXPECT_NO_THROW(slashed.resolveClip(clipWithPath(QStringLiteral("Blobs/x"))));
+    EXPECT_THROW(slashed.resolveClip(withPath(QStringLiteral("../History2/x"))), HistoryStoreError);
+    EXPECT_NO_THROW(slashed.resolveClip(withPath(folder + QStringLiteral("/0-0.blob"))));
 }
 
 } // namespace

@@ -30,6 +30,13 @@ HistoryLimits unlimited();
 
 inline constexpr std::int64_t largeLimit = 1'000'000'000;
 
+// The manifest, its recovery copy, and the one clip of the fixture recovery/good.json (its
+// blob file is recovery/<fixtureBlobPath>).
+inline const QString primaryName = QStringLiteral("History.json");
+inline const QString copyName = QStringLiteral("History.backup.json");
+inline const QString fixtureBlobPath =
+    QStringLiteral("Blobs/1B4E28BA-2FA1-11D2-883F-0016D3CCA427/0-0.blob");
+
 QStringList titles(const QList<ClipboardItem> &items);
 // The texts as a list: texts({"a", "b"}).
 QStringList texts(std::initializer_list<const char *> utf8Texts);

@@ -73,6 +73,9 @@ QString FileSystemError::errorDescription() const
     case FileOperation::setPermissions:
         failure = QStringLiteral("The permissions of %1 couldn’t be changed");
         break;
+    case FileOperation::syncFolder:
+        failure = QStringLiteral("The folder %1 couldn’t be written to disk");
+        break;
     }
     // One pass, so a "%2" inside a file name is never substituted.
     failure = m_operation == FileOperation::move
@@ -88,9 +91,22 @@ bool operator==(const FileSystemError &left, const FileSystemError &right)
            left.m_reason == right.m_reason;
 }
 
+QString atomicWriteTemporaryPrefix(const QString &targetName)
+{
+    return u'.' + targetName + QStringLiteral(".tmp-");
+}
+
+bool isAtomicWriteLeftover(const QString &entryName, const QString &targetName)
+{
+    const QString prefix = atomicWriteTemporaryPrefix(targetName);
+    return entryName.size() == prefix.size() + 6 && entryName.startsWith(prefix);
+}
+
 bool isPathInsideFolder(const QString &path, const QString &root)
 {
     if (!QDir::isAbsolutePath(path) || !QDir::isAbsolutePath(root))
+        return false;
+    if (path.contains(QChar::Null) || root.contains(QChar::Null))
         return false;
     const QString cleanedPath = QDir::cleanPath(path);
     QString rootPrefix = QDir::cleanPath(root);
@@ -104,7 +120,7 @@ bool isPathInsideFolder(const QString &path, const QString &root)
 
 std::optional<QString> resolvedPathInsideFolder(const QString &root, const QString &relativePath)
 {
-    if (relativePath.startsWith(u'/'))
+    if (relativePath.startsWith(u'/') || relativePath.contains(QChar::Null))
         return std::nullopt;
     const QString resolved = QDir::cleanPath(root + u'/' + relativePath);
     if (!isPathInsideFolder(resolved, root))

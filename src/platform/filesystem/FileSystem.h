@@ -20,6 +20,7 @@ enum class FileOperation {
     list,
     readAttributes,
     setPermissions,
+    syncFolder,
 };
 
 // A failed file-system call: the operation, the path it was about (and the destination of a
@@ -106,13 +107,26 @@ public:
     virtual std::int64_t fileSize(const QString &path) const = 0;
     // Sets the POSIX permission bits (e.g. 0600) of the item, following symbolic links.
     virtual void setPermissions(const QString &path, unsigned permissions) = 0;
+    // Makes the folder's entries durable (fsync of the folder): after a rename into it, a move
+    // out of it or a new sub-folder, and before anything that relies on them is written. A
+    // file system that cannot sync folders is not an error, and one that keeps nothing on disk
+    // (an in-memory one) has nothing to do: the default does nothing.
+    virtual void syncFolder(const QString &path) { (void)path; }
 };
+
+// The temporary files of writeFileAtomically are named "." + the target's name + ".tmp-" and
+// six random characters, in the target's folder; a crash between creating one and renaming it
+// into place leaves it behind. Whether the entry name is such a leftover of a write to
+// targetName.
+QString atomicWriteTemporaryPrefix(const QString &targetName);
+bool isAtomicWriteLeftover(const QString &entryName, const QString &targetName);
 
 // Path containment, for stored paths that must not leave their root folder.
 //
 // isPathInsideFolder: whether the absolute path, with "." and ".." segments resolved, lies
 // strictly inside root (the root itself is not inside it). A trailing "/" on root changes
-// nothing, and "/a/rootX" is not inside "/a/root".
+// nothing, and "/a/rootX" is not inside "/a/root". A path holding a NUL character is never
+// inside: the system would cut it short there, so it would name another file.
 bool isPathInsideFolder(const QString &path, const QString &root);
 // root joined with a relative path and resolved; nullopt when the result is not strictly
 // inside root or relativePath is absolute.

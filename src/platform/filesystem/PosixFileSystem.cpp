@@ -223,8 +223,9 @@ void PosixFileSystem::writeFileAtomically(const QString &path, const QByteArray 
     const qsizetype slash = cleaned.lastIndexOf(u'/');
     const QString folder = slash <= 0 ? QStringLiteral("/") : cleaned.left(slash);
     // Hidden, in the target's folder (so the rename stays on one file system), unique.
-    QByteArray temporaryPath = nativePath(cleaned.left(slash + 1) + u'.' + cleaned.mid(slash + 1) +
-                                          QStringLiteral(".tmp-XXXXXX"));
+    QByteArray temporaryPath =
+        nativePath(cleaned.left(slash + 1) + atomicWriteTemporaryPrefix(cleaned.mid(slash + 1)) +
+                   QStringLiteral("XXXXXX"));
     FileDescriptor file(::mkostemp(temporaryPath.data(), O_CLOEXEC));
     if (!file.isOpen())
         throw FileSystemError(FileOperation::write, path, errno);
@@ -382,6 +383,20 @@ void PosixFileSystem::setPermissions(const QString &path, unsigned permissions)
     if (const int error = injectedError(FileSystemStep::setPermissions, path))
         throw failure(error);
     if (::chmod(nativePath(path).constData(), mode_t(permissions)) != 0)
+        throw failure(errno);
+}
+
+void PosixFileSystem::syncFolder(const QString &path)
+{
+    auto failure = [&](int error) {
+        return FileSystemError(FileOperation::syncFolder, path, error);
+    };
+    if (const int error = injectedError(FileSystemStep::syncFolderEntries, path))
+        throw failure(error);
+    FileDescriptor folder(::open(nativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
+        throw failure(errno);
+    if (::fsync(folder.get()) != 0 && errno != EINVAL && errno != ENOTSUP)
         throw failure(errno);
 }
 

@@ -24,6 +24,9 @@ enum class FileSystemStep {
     isFolder,
     fileSize,
     setPermissions,
+    // syncFolder() itself, with the folder's path (writeFileAtomically's own folder sync is
+    // the step of that name).
+    syncFolderEntries,
 };
 
 // The Linux file system, through POSIX calls. It holds no state, so one instance can serve
@@ -45,6 +48,7 @@ public:
     bool isFolder(const QString &path) const override;
     std::int64_t fileSize(const QString &path) const override;
     void setPermissions(const QString &path, unsigned permissions) override;
+    void syncFolder(const QString &path) override;
 
 protected:
     // Called before each step; a non-zero result is an errno that makes the step fail as if

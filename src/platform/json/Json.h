@@ -95,6 +95,9 @@ public:
     void key(const QString &key);
 
     void value(const QString &text);
+    // The same output as value(const QString &), converted straight into the output without
+    // an intermediate UTF-8 copy: for long stored texts written many times.
+    void value(QStringView text);
     void value(std::string_view utf8Text);
     void value(const char *utf8Text) { value(std::string_view(utf8Text)); }
     void value(const std::string &utf8Text) { value(std::string_view(utf8Text)); }
@@ -140,6 +143,7 @@ private:
     void endContainer(bool isObject, char close);
     void writeNewlineAndIndent(std::size_t depth);
     void writeString(std::string_view utf8);
+    void writeString(QStringView text);
     void writeBytes(std::string_view bytes);
 
     QByteArray *m_output = nullptr;

@@ -320,6 +320,55 @@ void JsonStreamWriter::writeString(std::string_view utf8)
     writeBytes("\"");
 }
 
+void JsonStreamWriter::writeString(QStringView text)
+{
+    writeBytes("\"");
+    std::array<char, 6> scratch{};
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype index = 0;
+    while (index < size) {
+        qsizetype end = index;
+        if (units[index] >= 0x80) {
+            // Non-ASCII runs go through Qt's converter, so that the bytes (surrogates, lone
+            // ones included) are exactly those of QString::toUtf8. An ASCII character never
+            // splits a surrogate pair.
+            while (end < size && units[end] >= 0x80)
+                ++end;
+            const QByteArray utf8 = text.sliced(index, end - index).toUtf8();
+            writeBytes(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+            index = end;
+            continue;
+        }
+        const auto isPlain = [&](char16_t unit) {
+            return unit >= 0x20 && unit < 0x80 && unit != u'"' && unit != u'\\' &&
+                   (unit != u'/' || !m_options.escapeSlashes);
+        };
+        while (end < size && isPlain(units[end]))
+            ++end;
+        if (end > index) {
+            const qsizetype start = m_output->size();
+            m_output->resize(start + (end - index));
+            char *target = m_output->data() + start;
+            for (qsizetype unit = index; unit < end; ++unit)
+                *target++ = static_cast<char>(units[unit]);
+            index = end;
+            continue;
+        }
+        writeBytes(
+            escapeFor(static_cast<unsigned char>(units[index]), m_options.escapeSlashes, scratch));
+        ++index;
+    }
+    writeBytes("\"");
+}
+
+void JsonStreamWriter::value(QStringView text)
+{
+    beforeValue();
+    writeString(text);
+    afterValue();
+}
+
 void JsonStreamWriter::value(std::string_view utf8Text)
 {
     beforeValue();

@@ -302,6 +302,37 @@ TEST_F(FileSystemTest, PermissionsAndExistence)
               FileOperation::setPermissions);
 }
 
+TEST_F(FileSystemTest, FolderSyncSucceedsOnAFolderAndReportsAMissingOne)
+{
+    files.createFolder(files.path(QStringLiteral("folder")));
+    EXPECT_NO_THROW(files.syncFolder(files.path(QStringLiteral("folder"))));
+    EXPECT_EQ(files.callCount(FileSystemStep::syncFolderEntries), 1);
+    const FileSystemError error =
+        errorOf([&] { files.syncFolder(files.path(QStringLiteral("missing"))); });
+    EXPECT_EQ(error.operation(), FileOperation::syncFolder);
+    EXPECT_EQ(error.errorNumber(), ENOENT);
+    EXPECT_EQ(error.errorDescription(),
+              QStringLiteral("The folder “missing” couldn’t be written to disk: No such file or "
+                             "directory."));
+}
+
+TEST_F(FileSystemTest, TemporaryFilesOfAtomicWritesAreRecognisedByName)
+{
+    // A write that never reaches its rename leaves its temporary file behind.
+    files.failNext(FileSystemStep::renameIntoPlace, EIO);
+    files.runAtStep(FileSystemStep::renameIntoPlace, [&](const QString &) {
+        const QStringList names = files.listFolder(files.root());
+        ASSERT_EQ(names.size(), 1);
+        EXPECT_TRUE(isAtomicWriteLeftover(names[0], QStringLiteral("History.json")));
+        EXPECT_FALSE(isAtomicWriteLeftover(names[0], QStringLiteral("History")));
+    });
+    EXPECT_THROW(files.writeFileAtomically(files.path(QStringLiteral("History.json")), "x"),
+                 FileSystemError);
+    EXPECT_FALSE(isAtomicWriteLeftover(QStringLiteral("History.json"), "History.json"));
+    EXPECT_FALSE(isAtomicWriteLeftover(QStringLiteral(".History.json.tmp-1234567"),
+                                       QStringLiteral("History.json")));
+}
+
 struct ContainmentCase {
     const char *path;
     const char *root;
@@ -329,6 +360,20 @@ TEST(PathContainmentTest, AbsolutePathsInsideARoot)
                   c.inside)
             << c.path << " in " << c.root;
     }
+}
+
+TEST(PathContainmentTest, PathsHoldingANulAreNeverInside)
+{
+    // The system stops reading a path at a NUL, so it would open another file than the one
+    // checked: here /etc/passwd for a text that resolves into the root.
+    const QString hidden = QStringLiteral("/data/History/../../etc/passwd") + QChar::Null +
+                           QStringLiteral("/../../data/History/Blobs/x");
+    EXPECT_FALSE(isPathInsideFolder(hidden, QStringLiteral("/data/History")));
+    EXPECT_EQ(resolvedPathInsideFolder(QStringLiteral("/data/History"),
+                                       QStringLiteral("Blobs/x") + QChar::Null),
+              std::nullopt);
+    EXPECT_FALSE(isPathInsideFolder(QStringLiteral("/data/History/x"),
+                                    QStringLiteral("/data/History") + QChar::Null));
 }
 
 TEST(PathContainmentTest, RelativePathsResolvedAgainstARoot)

@@ -1,0 +1,230 @@
+// What the history does about power cuts, crashes and full disks: the order in which folders
+// are synced, the leftovers of interrupted writes, and freeing space on a full disk.
+
+#include "StorageTestSupport.h"
+
+#include "platform/filesystem/FileSystem.h"
+#include "storage/HistoryStoreTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace pellora {
+namespace {
+
+using storagetest::copyName;
+using storagetest::primaryName;
+using storagetest::StoreTest;
+
+const QString goodClipFolder = storagetest::fixtureBlobPath.section(u'/', 0, 1);
+
+// Records the file-system steps that make a commit durable, in the order they happen.
+class DurabilityTest : public StoreTest {
+protected:
+    void logSteps()
+    {
+        for (const auto &[step, name] : {std::pair{FileSystemStep::moveItem, "move"},
+                                         std::pair{FileSystemStep::syncFolderEntries, "sync"},
+                                         std::pair{FileSystemStep::writeFileAtomically, "write"}}) {
+            fileSystem.runAtStep(step, [this, name = QString::fromLatin1(name)](const QString &p) {
+                log.append(name + u' ' + relativeToRoot(p));
+            });
+        }
+    }
+    QString relativeToRoot(const QString &absolute) const
+    {
+        return absolute.startsWith(rootPath()) ? absolute.mid(rootPath().size() + 1) : absolute;
+    }
+    qsizetype indexOf(const QString &entry) const { return log.indexOf(entry); }
+
+    QStringList log;
+};
+
+TEST_F(DurabilityTest, NewClipFolderIsSyncedIntoBlobsBeforeTheManifestReferencesIt)
+{
+    const auto store = openStore();
+    logSteps();
+    const auto outcome = recordText(*store, QStringLiteral("hello"));
+    const QString folder = QStringLiteral("Blobs/") + json::uuidString(outcome.clip.id());
+
+    qsizetype moved = -1;
+    for (qsizetype index = 0; index < log.size(); ++index) {
+        if (log[index].startsWith(QStringLiteral("move Blobs/.staging-")))
+            moved = index;
+    }
+    ASSERT_GE(moved, 0) << log.join(u'\n').toStdString();
+    const qsizetype synced = indexOf(QStringLiteral("sync Blobs"));
+    const qsizetype saved = indexOf(QStringLiteral("write ") + primaryName);
+    EXPECT_LT(moved, synced) << log.join(u'\n').toStdString();
+    EXPECT_LT(synced, saved) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(exists(folder));
+}
+
+TEST_F(DurabilityTest, FolderThatCannotBeSyncedIsNotReferenced)
+{
+    const auto store = openStore();
+    fileSystem.failNext(FileSystemStep::syncFolderEntries, EIO, QStringLiteral("Blobs"));
+    try {
+        recordText(*store, QStringLiteral("hello"));
+        FAIL();
+    } catch (const HistoryStoreError &error) {
+        EXPECT_EQ(error.errorCase(), HistoryStoreError::Case::cannotWriteRepresentation);
+    }
+    EXPECT_TRUE(blobFolders().isEmpty());
+    EXPECT_FALSE(exists(primaryName));
+    EXPECT_TRUE(store->manifest().clips.isEmpty());
+}
+
+TEST_F(DurabilityTest, DamagedManifestIsSyncedIntoRecoveryBeforeItIsRestored)
+{
+    installFixture(QStringLiteral("recovery/truncated.json"), primaryName);
+    installFixture(QStringLiteral("recovery/good.json"), copyName);
+    logSteps();
+    const auto store = openStore();
+    ASSERT_EQ(recoveryFolders().size(), 1);
+    const QString folder = QStringLiteral("Recovery/") + recoveryFolders()[0];
+
+    const qsizetype moved = indexOf(QStringLiteral("move ") + primaryName);
+    const qsizetype syncedFolder = indexOf(QStringLiteral("sync ") + folder);
+    const qsizetype syncedRecovery = indexOf(QStringLiteral("sync Recovery"));
+    const qsizetype syncedRoot = log.lastIndexOf(QStringLiteral("sync "));
+    const qsizetype restored = indexOf(QStringLiteral("write ") + primaryName);
+    EXPECT_GE(moved, 0) << log.join(u'\n').toStdString();
+    EXPECT_LT(moved, syncedFolder) << log.join(u'\n').toStdString();
+    EXPECT_LT(syncedFolder, syncedRecovery);
+    EXPECT_LT(syncedRecovery, syncedRoot);
+    EXPECT_LT(syncedRoot, restored);
+}
+
+// Leftovers of interrupted writes -------------------------------------------------------------
+
+const QString orphanA = QStringLiteral("Blobs/0A6E1C2B-9D8F-4E7A-B6C5-D4E3F2A1B0C9");
+const QString orphanB = QStringLiteral("Blobs/F1E2D3C4-B5A6-4978-8695-A4B3C2D1E0F9");
+
+class Leftovers : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        installFixture(QStringLiteral("recovery/") + storagetest::fixtureBlobPath,
+                       storagetest::fixtureBlobPath);
+        // What crashes between writing a clip's folder (or a manifest's temporary copy) and
+        // saving the manifest leave behind.
+        writeFile(orphanA + QStringLiteral("/0-0.blob"), "never referenced");
+        writeFile(orphanB + QStringLiteral("/0-0.blob"), "never referenced");
+        writeFile(QStringLiteral(".History.json.tmp-Ab3dE9"), "{\"clips\":[");
+        writeFile(QStringLiteral(".History.backup.json.tmp-x1Y2z3"), "{");
+        writeFile(QStringLiteral(".LegacyMigration-v1.complete.tmp-QwErTy"), "comp");
+        // Not ours to remove: other names, a lower-case UUID, a temporary name of another file.
+        writeFile(QStringLiteral("Blobs/0a6e1c2b-9d8f-4e7a-b6c5-d4e3f2a1b0c9/x"), "x");
+        writeFile(QStringLiteral("Blobs/notes.txt"), "x");
+        writeFile(QStringLiteral(".other.json.tmp-Ab3dE9"), "x");
+        writeFile(QStringLiteral(".History.json.tmp-toolong"), "x");
+    }
+    const QStringList keptRootEntries = {QStringLiteral(".History.json.tmp-toolong"),
+                                         QStringLiteral(".other.json.tmp-Ab3dE9")};
+};
+
+TEST_F(Leftovers, UnreferencedClipFoldersAndTemporaryManifestsAreRemovedAtOpening)
+{
+    installFixture(QStringLiteral("recovery/good.json"), primaryName);
+    const auto store = openStore();
+    EXPECT_EQ(blobFolders(), (QStringList{QStringLiteral("0a6e1c2b-9d8f-4e7a-b6c5-d4e3f2a1b0c9"),
+                                          goodClipFolder.mid(6), QStringLiteral("notes.txt")}));
+    EXPECT_EQ(entries({}), QStringList(keptRootEntries) << QStringLiteral("Blobs") << primaryName);
+    EXPECT_FALSE(store->latestIssue());
+    EXPECT_EQ(store->listClips().size(), 1);
+    EXPECT_EQ(store->listClips()[0].items()[0].representations[0].loadData(), "hello");
+}
+
+TEST_F(Leftovers, HistoryThatStartsEmptyAfterDamageKeepsEveryClipFolder)
+{
+    installFixture(QStringLiteral("recovery/truncated.json"), primaryName);
+    const auto store = openStore();
+    EXPECT_TRUE(store->manifest().clips.isEmpty());
+    EXPECT_TRUE(exists(goodClipFolder));
+    EXPECT_TRUE(exists(orphanA));
+    EXPECT_TRUE(exists(orphanB));
+    EXPECT_FALSE(exists(QStringLiteral(".History.json.tmp-Ab3dE9")));
+}
+
+TEST_F(Leftovers, LeftoverThatCannotBeRemovedIsANotice)
+{
+    installFixture(QStringLiteral("recovery/good.json"), primaryName);
+    fileSystem.failNext(FileSystemStep::removeItem, EBUSY, orphanA);
+    const auto store = openStore();
+    EXPECT_TRUE(exists(orphanA));
+    EXPECT_FALSE(exists(orphanB));
+    EXPECT_TRUE(store->latestIssue()->startsWith(historyStoreTexts().stagingNotCleanedUp));
+}
+
+// Full disk ----------------------------------------------------------------------------------
+
+class FullDisk : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        store = openStore();
+        kept = recordText(*store, QStringLiteral("kept")).clip.id();
+        removed = recordText(*store, QStringLiteral("removed")).clip.id();
+        savedManifest = readFile(primaryName);
+    }
+    QString folderOf(const QUuid &id) const
+    {
+        return QStringLiteral("Blobs/") + json::uuidString(id);
+    }
+
+    std::unique_ptr<ClipboardHistoryStore> store;
+    QUuid kept;
+    QUuid removed;
+    QByteArray savedManifest;
+};
+
+TEST_F(FullDisk, RemovalFreesTheClipsFilesAndSavesAgain)
+{
+    // The first save finds no room; the removed clip's files make room for the second.
+    fileSystem.failNext(FileSystemStep::writeData, ENOSPC, primaryName);
+    const QList<ClipboardItem> clips = store->removeClip(removed);
+    EXPECT_EQ(storagetest::titles(clips), QStringList{QStringLiteral("kept")});
+    EXPECT_FALSE(exists(folderOf(removed)));
+    EXPECT_TRUE(exists(folderOf(kept)));
+    EXPECT_EQ(StoredManifest::decode(readFile(primaryName)), store->manifest());
+    EXPECT_EQ(readFile(copyName), readFile(primaryName));
+}
+
+TEST_F(FullDisk, ClearFreesTheClipsFilesAndSavesAgain)
+{
+    fileSystem.failNext(FileSystemStep::writeData, EDQUOT, primaryName);
+    EXPECT_TRUE(store->clearClips(HistoryClearRange::everything, clock.now()).isEmpty());
+    EXPECT_TRUE(blobFolders().isEmpty());
+    EXPECT_TRUE(StoredManifest::decode(readFile(primaryName)).clips.isEmpty());
+}
+
+TEST_F(FullDisk, RemovalThatStillCannotSaveKeepsTheHistoryAsItWas)
+{
+    fileSystem.failAlways(FileSystemStep::writeData, ENOSPC, primaryName);
+    try {
+        store->removeClip(removed);
+        FAIL();
+    } catch (const HistoryStoreError &error) {
+        EXPECT_EQ(error.errorCase(), HistoryStoreError::Case::cannotWriteManifest);
+    }
+    // The files are gone (the space is free), the clip is still listed, as one whose files
+    // went missing; the manifest files are untouched.
+    EXPECT_FALSE(exists(folderOf(removed)));
+    EXPECT_EQ(readFile(primaryName), savedManifest);
+    EXPECT_EQ(store->listClips().size(), 2);
+
+    fileSystem.clearFaults();
+    EXPECT_EQ(store->removeClip(removed).size(), 1);
+    EXPECT_EQ(StoredManifest::decode(readFile(primaryName)).clips.size(), 1);
+}
+
+TEST_F(FullDisk, OtherSaveFailuresKeepTheFiles)
+{
+    fileSystem.failNext(FileSystemStep::writeData, EIO, primaryName);
+    EXPECT_THROW(store->removeClip(removed), HistoryStoreError);
+    EXPECT_TRUE(exists(folderOf(removed)));
+    EXPECT_EQ(readFile(primaryName), savedManifest);
+}
+
+} // namespace
+} // namespace pellora
