@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <optional>
+#include <string_view>
+
+namespace pellora {
+
+// Base64 for the backup file, in one pass over buffers of any size (more than 2 GiB
+// included): backups near their size limit hold single strings of well over a gigabyte.
+
+// The complete JSON string token of the Base64 text of bytes: standard alphabet, "="
+// padding, no line breaks, and every "/" written escaped as "\/", as the stored forms write
+// it. Ready for JsonStreamWriter::rawValue.
+QByteArray base64JsonStringToken(QByteArrayView bytes);
+
+// The bytes of standard, padded Base64 text (length a multiple of four, at most two "=" and
+// only at the end); none for anything else, line breaks and white space included.
+std::optional<QByteArray> decodeStrictBase64(std::string_view text);
+
+} // namespace pellora

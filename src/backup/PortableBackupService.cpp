@@ -1,0 +1,303 @@
+#include "backup/PortableBackupService.h"
+
+#include "backup/PortableBackupError.h"
+#include "backup/PortableBackupRecords.h"
+#include "backup/PortableBackupSealing.h"
+#include "platform/clock/Clock.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/filesystem/FileSystem.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSet>
+
+#include <cerrno>
+#include <utility>
+
+namespace pellora {
+
+namespace {
+
+constexpr std::int64_t maximumTitleBytes = 5 * 1024 * 1024;
+
+bool hasPassword(const std::optional<QString> &password)
+{
+    return password && !password->isEmpty();
+}
+
+// The exporting program's version, when it has one.
+std::optional<QString> applicationVersion()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? std::nullopt : std::optional(version);
+}
+
+// Every field of the item but its search text; each representation with its recorded count
+// and digest and its bytes as loaded (file-backed bytes are checked against both). Throws the
+// ClipboardDataError of a representation that cannot be read.
+PortableClip makePortableClip(const ClipboardItem &item)
+{
+    PortableClip clip;
+    clip.fields = item.fields();
+    clip.fields.items.clear();
+    clip.fields.searchIndex.reset();
+    clip.items.reserve(item.items().size());
+    for (const ClipboardPayloadItem &payloadItem : item.items()) {
+        QList<PortableRepresentation> representations;
+        representations.reserve(payloadItem.representations.size());
+        for (const ClipboardRepresentation &representation : payloadItem.representations) {
+            representations.append({representation.type, representation.byteCount,
+                                    representation.contentHash, representation.loadData()});
+        }
+        clip.items.append(std::move(representations));
+    }
+    return clip;
+}
+
+PortableBackupError invalidRepresentation(QString reason)
+{
+    return PortableBackupError::invalidRepresentation(std::move(reason));
+}
+
+ClipboardRepresentation restoreRepresentation(const PortableRepresentation &representation,
+                                              std::int64_t limit)
+{
+    if (representation.type.isEmpty() || representation.byteCount < 0 ||
+        representation.byteCount > limit || representation.byteCount != representation.data.size())
+        throw invalidRepresentation(PortableBackupError::sizeMismatchReason());
+    // Exactly as written: an upper-case digest does not match.
+    QString digest = sha256Hex(representation.data);
+    if (digest != representation.sha256)
+        throw invalidRepresentation(PortableBackupError::digestMismatchReason());
+    return ClipboardRepresentation(representation.type, representation.byteCount,
+                                   std::move(digest), representation.data, std::nullopt);
+}
+
+// The item a clip describes, its bytes held in memory. The source application's icon
+// reference is left out: it names a file to open, and nothing in a backup may choose a file
+// this program opens (the icon is found again from the application's identifier).
+ClipboardItem restoreClip(const PortableClip &clip, std::int64_t representationLimit)
+{
+    const qsizetype titleBytes = clip.fields.title.toUtf8().size();
+    if (titleBytes < 1 || titleBytes > maximumTitleBytes || clip.items.isEmpty())
+        throw invalidRepresentation(PortableBackupError::missingOrOversizedMetadataReason());
+    QList<ClipboardPayloadItem> items;
+    items.reserve(clip.items.size());
+    for (const QList<PortableRepresentation> &portableItem : clip.items) {
+        if (portableItem.isEmpty())
+            throw invalidRepresentation(PortableBackupError::emptyPasteboardItemReason());
+        QList<ClipboardRepresentation> representations;
+        representations.reserve(portableItem.size());
+        for (const PortableRepresentation &representation : portableItem)
+            representations.append(restoreRepresentation(representation, representationLimit));
+        items.append(ClipboardPayloadItem(std::move(representations)));
+    }
+    ClipboardItem::Fields fields = clip.fields;
+    fields.sourceApplicationIconReference.reset();
+    fields.searchIndex.reset();
+    fields.items = std::move(items);
+    return ClipboardItem(std::move(fields));
+}
+
+// The payload JSON of the envelope: the plain bytes, or the opened box. Every problem of the
+// opening is the one invalidPasswordOrDamagedArchive.
+QByteArray openedPayload(const PortableBackupEnvelope &envelope,
+                         const std::optional<QString> &password)
+{
+    if (!envelope.encryption)
+        return envelope.payload;
+    const BackupEncryptionDescriptor &descriptor = *envelope.encryption;
+    if (!descriptor.isSupported())
+        throw PortableBackupError::invalidEnvelope();
+    if (!hasPassword(password))
+        throw PortableBackupError::passwordRequired();
+    SecretBytes key(Aes256Gcm::keyLength);
+    {
+        const SecretBytes passwordBytes = SecretBytes::utf8Of(*password);
+        if (deriveBackupKey(key, descriptor.salt, passwordBytes.view(), descriptor.iterations) !=
+            0)
+            throw PortableBackupError::invalidPasswordOrDamagedArchive();
+    }
+    std::optional<QByteArray> opened = openBackupPayload(envelope.payload, key.view());
+    if (!opened)
+        throw PortableBackupError::invalidPasswordOrDamagedArchive();
+    return std::move(*opened);
+}
+
+PortableBackupPayload decodedPayload(QByteArray &&json)
+{
+    try {
+        json::Value document = json::parseJson(json);
+        json = QByteArray(); // the document holds everything from here on
+        return PortableBackupPayload::fromJson(std::move(document));
+    } catch (const json::JsonParseError &) {
+    } catch (const json::JsonDecodingError &) {
+    }
+    throw PortableBackupError::invalidEnvelope();
+}
+
+PortableBackupEnvelope decodedEnvelope(QByteArrayView data)
+{
+    try {
+        return PortableBackupEnvelope::fromJsonBytes(data);
+    } catch (const json::JsonParseError &) {
+    } catch (const json::JsonDecodingError &) {
+    }
+    throw PortableBackupError::invalidEnvelope();
+}
+
+// The sealed box of the payload JSON under a key derived from the password; fills the
+// descriptor.
+QByteArray sealedPayload(const QByteArray &payloadJson, const QString &password,
+                         BackupEncryptionDescriptor &descriptor)
+{
+    descriptor.salt = secureRandomBytesForBackup(BackupEncryptionDescriptor::saltLength);
+    SecretBytes key(Aes256Gcm::keyLength);
+    {
+        const SecretBytes passwordBytes = SecretBytes::utf8Of(password);
+        if (const unsigned long status = deriveBackupKey(key, descriptor.salt,
+                                                         passwordBytes.view(),
+                                                         descriptor.iterations);
+            status != 0)
+            throw PortableBackupError::encryptionFailed(
+                PortableBackupError::keyDerivationFailedReason(status));
+    }
+    try {
+        return sealBackupPayload(payloadJson, key.view());
+    } catch (const PortableBackupError &) {
+        throw;
+    } catch (const Error &error) {
+        throw PortableBackupError::encryptionFailed(error.errorDescription());
+    } catch (const std::exception &error) {
+        throw PortableBackupError::encryptionFailed(QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace
+
+QByteArray PortableBackupService::exportArchive(const QList<ClipboardItem> &items,
+                                                const std::optional<QString> &password) const
+{
+    static const SystemClock clock;
+    PortableBackupPayload payload;
+    payload.createdAt = clock.now();
+    payload.appVersion = applicationVersion();
+
+    QByteArray payloadJson;
+    {
+        json::JsonStreamWriter writer(&payloadJson, json::storedFormWriteOptions);
+        payload.writeJson(writer, [&] {
+            for (const ClipboardItem &item : items) {
+                makePortableClip(item).writeJson(writer);
+                // Stops as soon as the limit is passed, not after the whole history.
+                if (payloadJson.size() > maximumArchiveBytes)
+                    throw PortableBackupError::archiveTooLarge();
+            }
+        });
+    }
+    if (payloadJson.size() > maximumArchiveBytes)
+        throw PortableBackupError::archiveTooLarge();
+
+    PortableBackupEnvelope envelope;
+    if (hasPassword(password)) {
+        BackupEncryptionDescriptor descriptor;
+        envelope.payload = sealedPayload(payloadJson, *password, descriptor);
+        envelope.encryption = std::move(descriptor);
+    } else {
+        envelope.payload = payloadJson;
+    }
+    payloadJson = QByteArray();
+    return envelope.toJsonBytes();
+}
+
+BackupImportPlan PortableBackupService::validateArchive(QByteArrayView data,
+                                                        const std::optional<QString> &password,
+                                                        const QList<ClipboardItem> &history) const
+{
+    if (data.size() > maximumArchiveBytes)
+        throw PortableBackupError::archiveTooLarge();
+    PortableBackupEnvelope envelope = decodedEnvelope(data);
+    if (envelope.magic != PortableBackupEnvelope::formatMagic())
+        throw PortableBackupError::invalidEnvelope();
+    if (envelope.version != PortableBackupEnvelope::currentVersion)
+        throw PortableBackupError::unsupportedVersion(envelope.version);
+
+    QByteArray payloadJson = openedPayload(envelope, password);
+    envelope.payload = QByteArray();
+    if (payloadJson.size() > maximumArchiveBytes)
+        throw PortableBackupError::archiveTooLarge();
+    PortableBackupPayload payload = decodedPayload(std::move(payloadJson));
+    if (payload.version != PortableBackupPayload::currentVersion)
+        throw PortableBackupError::unsupportedVersion(payload.version);
+
+    BackupImportPlan plan;
+    BackupImportSummary &summary = plan.summary;
+    summary.archiveItemCount = payload.clips.size();
+    QList<QString> keptFingerprints;
+    QSet<QString> seenFingerprints;
+    QSet<QUuid> keptIdentifiers;
+    for (PortableClip &clip : payload.clips) {
+        ClipboardItem item = restoreClip(clip, maximumRepresentationBytes);
+        clip = PortableClip(); // the restored item shares the bytes; drop the rest
+        for (const ClipboardPayloadItem &payloadItem : item.items()) {
+            summary.representationCount += payloadItem.representations.size();
+            for (const ClipboardRepresentation &representation : payloadItem.representations)
+                summary.uncompressedByteCount += representation.byteCount;
+        }
+        if (summary.uncompressedByteCount > maximumArchiveBytes)
+            throw PortableBackupError::archiveTooLarge();
+        QString fingerprint = item.duplicateFingerprint();
+        if (seenFingerprints.contains(fingerprint)) {
+            ++summary.duplicateItemCount;
+            continue;
+        }
+        seenFingerprints.insert(fingerprint);
+        // Two clips of one file with one identifier but different content would be two items
+        // with one identity in the plan and in every list that shows it: the later one gets
+        // an identifier of its own.
+        if (keptIdentifiers.contains(item.id()))
+            item = item.updatingIdentifier(QUuid::createUuid());
+        keptIdentifiers.insert(item.id());
+        keptFingerprints.append(std::move(fingerprint));
+        plan.clips.append(std::move(item));
+    }
+
+    // History identifiers may repeat (the store keeps them unique, but nothing here relies on
+    // it): a clip collides when no history item with its identifier has its content.
+    QSet<QString> historyFingerprints;
+    QMultiHash<QUuid, QString> historyFingerprintsById;
+    for (const ClipboardItem &item : history) {
+        const QString fingerprint = item.duplicateFingerprint();
+        historyFingerprints.insert(fingerprint);
+        historyFingerprintsById.insert(item.id(), fingerprint);
+    }
+    for (qsizetype index = 0; index < plan.clips.size(); ++index) {
+        const QString &fingerprint = keptFingerprints.at(index);
+        if (historyFingerprints.contains(fingerprint))
+            ++summary.duplicateItemCount;
+        else
+            ++summary.newItemCount;
+        const QUuid &id = plan.clips.at(index).id();
+        if (historyFingerprintsById.contains(id) &&
+            !historyFingerprintsById.contains(id, fingerprint))
+            ++summary.identifierCollisionCount;
+    }
+
+    plan.collections = std::move(payload.collections);
+    summary.collectionCount = plan.collections.size();
+    return plan;
+}
+
+QByteArray PortableBackupService::readArchiveFile(const FileSystem &fileSystem,
+                                                  const QString &path) const
+{
+    try {
+        return fileSystem.readFile(path, maximumArchiveBytes);
+    } catch (const FileSystemError &error) {
+        if (error.errorNumber() == EFBIG)
+            throw PortableBackupError::archiveTooLarge();
+        throw;
+    }
+}
+
+} // namespace pellora
