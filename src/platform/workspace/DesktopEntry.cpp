@@ -3,6 +3,11 @@
 #include <QFile>
 #include <QList>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace pellora {
 
 namespace {
@@ -42,21 +47,80 @@ QString unescaped(const QString &value)
     return result;
 }
 
+// Untrusted text made fit to show: control characters dropped, length bounded.
+QString displayable(const QString &value)
+{
+    QString result;
+    result.reserve(std::min(value.size(), DesktopEntry::maximumValueLength));
+    for (const QChar c : value) {
+        if (result.size() == DesktopEntry::maximumValueLength)
+            break;
+        if (c.category() != QChar::Other_Control)
+            result.append(c);
+    }
+    return result;
+}
+
+bool isTrue(const QString &value)
+{
+    return value == QLatin1String("true");
+}
+
+// The whole of a small regular file. Opened without blocking, so a FIFO planted where a
+// desktop entry is expected cannot hang the reader; checked on the open file itself, so a
+// file swapped after a check cannot slip through.
+std::optional<QByteArray> readSmallRegularFile(const QString &path, qint64 maximumBytes)
+{
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return std::nullopt;
+    std::optional<QByteArray> contents;
+    struct stat status;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_size <= maximumBytes) {
+        QByteArray bytes(maximumBytes + 1, Qt::Uninitialized);
+        qsizetype used = 0;
+        bool failed = false;
+        while (used < bytes.size()) {
+            const ssize_t count = ::read(descriptor, bytes.data() + used, bytes.size() - used);
+            if (count < 0 && errno == EINTR)
+                continue;
+            failed = count < 0;
+            if (count <= 0)
+                break;
+            used += count;
+        }
+        if (!failed && used <= maximumBytes) {
+            bytes.truncate(used);
+            contents = std::move(bytes);
+        }
+    }
+    ::close(descriptor);
+    return contents;
+}
+
 } // namespace
 
 std::optional<DesktopEntry> DesktopEntry::read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> contents =
+        readSmallRegularFile(path, maximumDesktopEntryBytes);
+    if (!contents)
         return std::nullopt;
-    const QByteArray contents = file.read(maximumDesktopEntryBytes + 1);
-    if (contents.size() > maximumDesktopEntryBytes)
-        return std::nullopt;
-    return parse(contents);
+    return parse(*contents);
 }
 
-std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray &contents)
+std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray &contents,
+                                                const QString &localeName)
 {
+    // Name[de_CH] before Name[de]; a locale name may also carry an encoding or modifier.
+    const QString language = localeName.section(u'.', 0, 0).section(u'@', 0, 0);
+    const QString fullKey = QStringLiteral("Name[%1]").arg(language);
+    const QString languageKey = QStringLiteral("Name[%1]").arg(language.section(u'_', 0, 0));
+    QString fullName;
+    QString languageName;
+
     std::optional<DesktopEntry> entry;
     bool inMainGroup = false;
     for (const QByteArray &rawLine : contents.split('\n')) {
@@ -77,9 +141,24 @@ std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray &contents)
         const QString key = line.left(equals).trimmed();
         const QString value = unescaped(line.mid(equals + 1).trimmed());
         if (key == QLatin1String("Name"))
-            entry->name = value;
+            entry->name = displayable(value);
         else if (key == QLatin1String("Icon"))
-            entry->icon = value;
+            entry->icon = displayable(value);
+        else if (key == QLatin1String("StartupWMClass"))
+            entry->startupWmClass = displayable(value);
+        else if (key == QLatin1String("Hidden"))
+            entry->hidden = isTrue(value);
+        else if (key == QLatin1String("NoDisplay"))
+            entry->noDisplay = isTrue(value);
+        else if (!language.isEmpty() && key == fullKey)
+            fullName = displayable(value);
+        else if (!language.isEmpty() && key == languageKey)
+            languageName = displayable(value);
+    }
+    if (entry) {
+        entry->localizedName = !fullName.isEmpty()       ? fullName
+                               : !languageName.isEmpty() ? languageName
+                                                         : entry->name;
     }
     return entry;
 }

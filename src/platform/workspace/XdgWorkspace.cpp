@@ -2,6 +2,7 @@
 
 #include "platform/workspace/ApplicationAliases.h"
 #include "platform/workspace/DesktopEntry.h"
+#include "platform/workspace/DesktopFileId.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -29,14 +30,6 @@ QStringList dataFolders()
     return folders;
 }
 
-// The desktop-file id of a file below an applications folder.
-QString desktopFileId(const QDir &folder, const QString &filePath)
-{
-    QString relative = folder.relativeFilePath(filePath);
-    relative.chop(QStringLiteral(".desktop").size());
-    return relative.replace(u'/', u'-');
-}
-
 std::optional<QString> findDesktopFile(const QString &folder, const QString &id)
 {
     // The common case first: the file lies directly in the folder.
@@ -50,7 +43,7 @@ std::optional<QString> findDesktopFile(const QString &folder, const QString &id)
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
-        if (desktopFileId(dir, path) == id)
+        if (DesktopFileId::ofFile(dir, path) == id)
             return QFileInfo(path).absoluteFilePath();
     }
     return std::nullopt;

@@ -1,0 +1,15 @@
+#include "platform/workspace/RunningApplications.h"
+
+namespace pellora {
+
+QList<RunningApplication> RunningApplications::runningApplications(const QString &bundleIdentifier)
+{
+    QList<RunningApplication> matching;
+    for (const RunningApplication &application : runningApplications()) {
+        if (application.bundleIdentifier == bundleIdentifier)
+            matching.append(application);
+    }
+    return matching;
+}
+
+} // namespace pellora

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/workspace/RunningApplication.h"
+
+#include <QList>
+#include <QObject>
+
+namespace pellora {
+
+// The live side of the workspace: which applications have windows, which one is in front,
+// and bringing one of them to the front. Lives on the main thread; every answer comes from
+// what the desktop last reported, so asking is cheap enough for a 10 ms poll.
+class RunningApplications : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~RunningApplications() override = default;
+
+    // The application of the active window; none when no window is active.
+    virtual std::optional<RunningApplication> frontmostApplication() = 0;
+    // One entry per application process with a managed window, in the order the windows were
+    // first shown. An application's window is the one of it that was active last.
+    virtual QList<RunningApplication> runningApplications() = 0;
+    // This process as an application: Pellora's bundle identifier and process id (the window
+    // is 0). Its windows are reported with this bundle identifier.
+    virtual RunningApplication currentApplication() const = 0;
+
+    // Asks the window manager to activate the application's window (as a pager would, so it
+    // is not refused as focus stealing). False when it has no window or the window is gone;
+    // true only says the request was sent.
+    virtual bool activate(const RunningApplication &application) = 0;
+    // Whether the application's window is the active window now (and so in front).
+    virtual bool isActiveAndFrontmost(const RunningApplication &application) = 0;
+    // Whether the application has quit, or at least no longer has the window it was seen with.
+    virtual bool isTerminated(const RunningApplication &application) = 0;
+
+    // The running applications with exactly this bundle identifier, in runningApplications()
+    // order.
+    QList<RunningApplication> runningApplications(const QString &bundleIdentifier);
+
+Q_SIGNALS:
+    // Another application became the active one (also Pellora itself). Delivered on the main
+    // thread, once per change of the active application, not for every window of it.
+    void applicationActivated(const pellora::RunningApplication &application);
+};
+
+} // namespace pellora

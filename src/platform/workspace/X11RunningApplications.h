@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/workspace/InstalledApplications.h"
+#include "platform/workspace/RunningApplications.h"
+#include "platform/workspace/WindowApplicationResolver.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <memory>
+
+namespace pellora {
+
+// The running applications of an X11 desktop, as its EWMH window manager reports them: the
+// managed windows (_NET_CLIENT_LIST) and the active one (_NET_ACTIVE_WINDOW), each window's
+// application found from its _NET_WM_PID, _GTK_APPLICATION_ID and WM_CLASS and the installed
+// desktop entries.
+//
+// Its own X connection watches the root window's properties; what they say is kept, and
+// each window is looked up once, so the answers cost no X round trip unless the desktop has
+// changed since. Without an X server (or a window manager) every answer is empty.
+class X11RunningApplications final : public RunningApplications {
+    Q_OBJECT
+
+public:
+    // ownBundleIdentifier: what this process's windows are reported as. displayName empty:
+    // the display named by $DISPLAY.
+    explicit X11RunningApplications(QString ownBundleIdentifier,
+                                    QStringList applicationFolders,
+                                    QByteArray displayName = {}, QObject *parent = nullptr);
+    ~X11RunningApplications() override;
+
+    // Whether the X server could be reached.
+    bool isConnected() const;
+
+    std::optional<RunningApplication> frontmostApplication() override;
+    QList<RunningApplication> runningApplications() override;
+    RunningApplication currentApplication() const override;
+    bool activate(const RunningApplication &application) override;
+    bool isActiveAndFrontmost(const RunningApplication &application) override;
+    bool isTerminated(const RunningApplication &application) override;
+
+private:
+    struct Connection;
+
+    // Takes in what the X server has reported meanwhile, without waiting for it.
+    void takeInEvents();
+    void readClientList();
+    void readActiveWindow();
+    const RunningApplication &describe(quint64 window);
+    std::optional<quint64> windowOf(const RunningApplication &application);
+
+    std::unique_ptr<Connection> m_connection;
+    InstalledApplications m_installed;
+    WindowApplicationResolver m_resolver;
+    QList<quint64> m_clients;
+    quint64 m_activeWindow = 0;
+    QHash<quint64, RunningApplication> m_described;
+    // The window of each process that was active last.
+    QHash<qint64, quint64> m_lastActiveWindow;
+    std::optional<RunningApplication> m_lastActivated;
+};
+
+} // namespace pellora
