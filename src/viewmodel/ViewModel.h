@@ -84,6 +84,9 @@ class ViewModel final : public QObject {
 public:
     // The older history kept in the defaults store, read once for migration.
     static const QString storedClipsKey;
+    // Stored while the first-run onboarding has been shown but not finished; completing the
+    // onboarding removes it.
+    static const QString pendingOnboardingKey;
 
     // historyStore: the history on disk, or none to open the default store at start-up.
     // startsObservers: whether the pasteboard, activation and polling observers and the
@@ -385,7 +388,10 @@ private:
     void loadSettings();
     void loadSyncState();
     void openHistory(std::unique_ptr<ClipboardHistoryStore> givenStore);
+    // Migrates the older history, applies the limits and loads the items.
     void loadHistory();
+    // The first-run rule: whether the onboarding is shown (and capture off until it is done).
+    void decideOnboarding();
 
     // Stores value, announcing it before and after: always, also for an equal value.
     template <typename T> void publish(T &field, T value, ChangeSignal changed);
