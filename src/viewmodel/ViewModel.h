@@ -1,0 +1,505 @@
+#pragma once
+
+#include "model/ClipboardImageAnalysis.h"
+#include "model/ClipboardItem.h"
+#include "model/ClipboardItemAction.h"
+#include "model/ClipboardSearchFilters.h"
+#include "model/ExcludedApplication.h"
+#include "model/GlobalShortcut.h"
+#include "model/HoldTriggerKey.h"
+#include "model/PasteQueueState.h"
+#include "model/SearchRanking.h"
+#include "backup/BackupImportPlan.h"
+#include "backup/PortableBackupService.h"
+#include "model/PrivacyModels.h"
+#include "platform/foundation/Date.h"
+#include "services/AnalyticsEvent.h"
+#include "storage/ClipboardHistoryStore.h"
+#include "storage/HistoryLimits.h"
+#include "storage/HistoryRetentionPeriod.h"
+#include "viewmodel/ImageAnalysisTask.h"
+#include "viewmodel/PermissionClosures.h"
+#include "viewmodel/PelloraAppearance.h"
+#include "viewmodel/UserDefaultsKeys.h"
+#include "viewmodel/ViewModelSettings.h"
+#include "viewmodel/VisibleClipList.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <QVariantMap>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace pellora {
+
+class AccessibilityAnnouncer;
+class Clock;
+class DefaultsStore;
+class DesktopOpener;
+class FileSystem;
+class LoginItem;
+class Pasteboard;
+class PelloraAnalytics;
+class PrivateCloudSyncCoordinator;
+class RunningApplications;
+class Scheduler;
+class Workspace;
+
+// The desktop and process services the view model works through besides those its
+// initializer names: the clocks, the file system the history lives on, analytics, the
+// screen-reader announcer, the installed and running applications, the desktop's opener and
+// the login item. Each must outlive the view model.
+struct ViewModelEnvironment {
+    const Clock &clock;
+    Scheduler &scheduler;
+    FileSystem &fileSystem;
+    PelloraAnalytics &analytics;
+    AccessibilityAnnouncer &announcer;
+    Workspace &workspace;
+    RunningApplications &runningApplications;
+    DesktopOpener &desktopOpener;
+    LoginItem &loginItem;
+};
+
+// The one object that holds the application's state: the history as loaded from the store,
+// the list the picker shows, search text and filters, the picker's transient state, the
+// settings, the privacy state, the paste queue, image analysis, backup and sync status, and the
+// text of every failure the interface shows. Every interface part reads its properties and
+// calls its operations; nothing else keeps application state. Main thread only.
+//
+// Every property has a change signal. An assignment always stores, announces and runs the
+// property's observer, also when the value equals the current one: a setting is written and
+// reported again, a search refreshes the list again. Before a value is stored
+// objectWillChange() is emitted, after it the property's own signal.
+class ViewModel final : public QObject {
+    Q_OBJECT
+
+public:
+    // The older history kept in the defaults store, read once for migration.
+    static const QString storedClipsKey;
+    // Stored while the first-run onboarding has been shown but not finished; completing the
+    // onboarding removes it.
+    static const QString pendingOnboardingKey;
+
+    // historyStore: the history on disk, or none to open the default store at start-up.
+    // startsObservers: whether the pasteboard, activation and polling observers and the
+    // pending image analysis start; test runs clear it. Never fails: every problem ends as
+    // published text.
+    ViewModel(std::unique_ptr<ClipboardHistoryStore> historyStore, DefaultsStore &defaults,
+              Pasteboard &systemPasteboard, bool startsObservers,
+              PrivateCloudSyncCoordinator &cloudSyncCoordinator,
+              PermissionSnapshotProvider permissionSnapshotProvider,
+              PermissionRequestHandler permissionRequestHandler,
+              PostEventAccessRequestHandler postEventAccessRequestHandler,
+              std::unique_ptr<ClipboardImageAnalyzing> imageAnalyzer,
+              ViewModelEnvironment environment, QObject *parent = nullptr);
+    // Cancels every running image analysis; nothing is saved.
+    ~ViewModel() override;
+
+    // Published properties -------------------------------------------------------------------
+
+    const QList<ClipboardItem> &clips() const { return m_clips; }
+    void setClips(QList<ClipboardItem> clips);
+    // The list is made when first asked for after a change; visibleClipCount and
+    // visibleClipAt read it without making it.
+    const QList<ClipboardItem> &visibleClips() const { return m_visibleClips.items(); }
+    qsizetype visibleClipCount() const { return m_visibleClips.size(); }
+    const ClipboardItem &visibleClipAt(qsizetype index) const { return m_visibleClips.at(index); }
+    void setVisibleClips(QList<ClipboardItem> visibleClips);
+    // Observed: every assignment refreshes the visible list; typing the first character and
+    // clearing the text are reported.
+    const QString &searchQuery() const { return m_searchQuery; }
+    void setSearchQuery(QString searchQuery);
+    // Observed: every assignment refreshes the visible list and is reported.
+    const ClipboardSearchFilters &searchFilters() const { return m_searchFilters; }
+    void setSearchFilters(ClipboardSearchFilters searchFilters);
+    const QUuid &pickerSessionID() const { return m_pickerSessionID; }
+    void setPickerSessionID(QUuid pickerSessionID);
+    bool pickerSearchEnabled() const { return m_pickerSearchEnabled; }
+    void setPickerSearchEnabled(bool pickerSearchEnabled);
+    bool isActionMenuPresented() const { return m_isActionMenuPresented; }
+    void setIsActionMenuPresented(bool isActionMenuPresented);
+    bool isPreviewPresented() const { return m_isPreviewPresented; }
+    void setIsPreviewPresented(bool isPreviewPresented);
+    const std::optional<ClipboardItem> &editingClip() const { return m_editingClip; }
+    void setEditingClip(std::optional<ClipboardItem> editingClip);
+    int selectedActionIndex() const { return m_selectedActionIndex; }
+    void setSelectedActionIndex(int selectedActionIndex);
+    const std::optional<ClipboardItem> &pendingPinnedDeletion() const
+    {
+        return m_pendingPinnedDeletion;
+    }
+    void setPendingPinnedDeletion(std::optional<ClipboardItem> pendingPinnedDeletion);
+    // The desktop-file id of the last other application that became active.
+    const QString &topAppId() const { return m_topAppId; }
+    void setTopAppId(QString topAppId);
+    const PelloraPermissionSnapshot &permissionSnapshot() const { return m_permissionSnapshot; }
+    void setPermissionSnapshot(PelloraPermissionSnapshot permissionSnapshot);
+    bool allowsPickerCopyOnlyMode() const { return m_allowsPickerCopyOnlyMode; }
+    void setAllowsPickerCopyOnlyMode(bool allowsPickerCopyOnlyMode);
+    bool launchAtLoginEnabled() const { return m_launchAtLoginEnabled; }
+    void setLaunchAtLoginEnabled(bool launchAtLoginEnabled);
+    const std::optional<QString> &launchAtLoginError() const { return m_launchAtLoginError; }
+    void setLaunchAtLoginError(std::optional<QString> launchAtLoginError);
+    int selectedClipIndex() const { return m_selectedClipIndex; }
+    void setSelectedClipIndex(int selectedClipIndex);
+    const std::optional<QString> &persistenceError() const { return m_persistenceError; }
+    void setPersistenceError(std::optional<QString> persistenceError);
+    const std::optional<QString> &globalShortcutError() const { return m_globalShortcutError; }
+    void setGlobalShortcutError(std::optional<QString> globalShortcutError);
+    const std::optional<QString> &queueShortcutError() const { return m_queueShortcutError; }
+    void setQueueShortcutError(std::optional<QString> queueShortcutError);
+    const GlobalShortcut &globalShortcut() const { return m_globalShortcut; }
+    void setGlobalShortcut(GlobalShortcut globalShortcut);
+    const std::optional<GlobalShortcut> &requestedGlobalShortcut() const
+    {
+        return m_requestedGlobalShortcut;
+    }
+    void setRequestedGlobalShortcut(std::optional<GlobalShortcut> requestedGlobalShortcut);
+    const QList<ExcludedApplication> &excludedApplications() const
+    {
+        return m_excludedApplications;
+    }
+    void setExcludedApplications(QList<ExcludedApplication> excludedApplications);
+    const std::optional<Date> &ignoreNextCopyDeadline() const { return m_ignoreNextCopyDeadline; }
+    void setIgnoreNextCopyDeadline(std::optional<Date> ignoreNextCopyDeadline);
+    const std::optional<Date> &pauseUntil() const { return m_pauseUntil; }
+    void setPauseUntil(std::optional<Date> pauseUntil);
+    bool isPausedIndefinitely() const { return m_isPausedIndefinitely; }
+    void setIsPausedIndefinitely(bool isPausedIndefinitely);
+    bool isOnboardingPresented() const { return m_isOnboardingPresented; }
+    void setIsOnboardingPresented(bool isOnboardingPresented);
+    bool hasCompletedOnboarding() const { return m_hasCompletedOnboarding; }
+    void setHasCompletedOnboarding(bool hasCompletedOnboarding);
+    const PasteQueueState &pasteQueue() const { return m_pasteQueue; }
+    void setPasteQueue(PasteQueueState pasteQueue);
+    const QSet<QUuid> &imageAnalysisInProgress() const { return m_imageAnalysisInProgress; }
+    void setImageAnalysisInProgress(QSet<QUuid> imageAnalysisInProgress);
+    const QHash<QUuid, QString> &imageAnalysisErrors() const { return m_imageAnalysisErrors; }
+    void setImageAnalysisErrors(QHash<QUuid, QString> imageAnalysisErrors);
+    const std::optional<ClipboardItem> &transformingClip() const { return m_transformingClip; }
+    void setTransformingClip(std::optional<ClipboardItem> transformingClip);
+    const std::optional<ClipboardItem> &snippetEditingClip() const
+    {
+        return m_snippetEditingClip;
+    }
+    void setSnippetEditingClip(std::optional<ClipboardItem> snippetEditingClip);
+    const QList<ExcludedApplication> &snippetExpansionExcludedApplications() const
+    {
+        return m_snippetExpansionExcludedApplications;
+    }
+    void setSnippetExpansionExcludedApplications(QList<ExcludedApplication> applications);
+    const std::optional<BackupImportPlan> &backupImportPlan() const { return m_backupImportPlan; }
+    void setBackupImportPlan(std::optional<BackupImportPlan> backupImportPlan);
+    const std::optional<QString> &ecosystemMessage() const { return m_ecosystemMessage; }
+    void setEcosystemMessage(std::optional<QString> ecosystemMessage);
+    const std::optional<QString> &ecosystemError() const { return m_ecosystemError; }
+    void setEcosystemError(std::optional<QString> ecosystemError);
+    bool isBackupOperationInProgress() const { return m_isBackupOperationInProgress; }
+    void setIsBackupOperationInProgress(bool isBackupOperationInProgress);
+    bool privateCloudSyncEnabled() const { return m_privateCloudSyncEnabled; }
+    void setPrivateCloudSyncEnabled(bool privateCloudSyncEnabled);
+    const QString &privateCloudSyncStatus() const { return m_privateCloudSyncStatus; }
+    void setPrivateCloudSyncStatus(QString privateCloudSyncStatus);
+
+    // Published settings: each assignment writes the key, reports the change and applies its
+    // effect (settingDefinitions() holds keys, defaults and reports).
+
+    bool isOCREnabled() const { return m_isOCREnabled; }
+    void setIsOCREnabled(bool isOCREnabled);
+    OCRRecognitionMode ocrRecognitionMode() const { return m_ocrRecognitionMode; }
+    void setOcrRecognitionMode(OCRRecognitionMode ocrRecognitionMode);
+    bool queueAppendsNewline() const { return m_queueAppendsNewline; }
+    void setQueueAppendsNewline(bool queueAppendsNewline);
+    bool snippetExpansionEnabled() const { return m_snippetExpansionEnabled; }
+    void setSnippetExpansionEnabled(bool snippetExpansionEnabled);
+    bool analyticsCollectionEnabled() const { return m_analyticsCollectionEnabled; }
+    void setAnalyticsCollectionEnabled(bool analyticsCollectionEnabled);
+    bool accessibilityModeEnabled() const { return m_accessibilityModeEnabled; }
+    void setAccessibilityModeEnabled(bool accessibilityModeEnabled);
+    PelloraAppearance appearanceMode() const { return m_appearanceMode; }
+    void setAppearanceMode(PelloraAppearance appearanceMode);
+    bool isMonitoringEnabled() const { return m_isMonitoringEnabled; }
+    void setIsMonitoringEnabled(bool isMonitoringEnabled);
+    bool isHoldToOpenEnabled() const { return m_isHoldToOpenEnabled; }
+    void setIsHoldToOpenEnabled(bool isHoldToOpenEnabled);
+    HoldTriggerKey holdTriggerKey() const { return m_holdTriggerKey; }
+    void setHoldTriggerKey(HoldTriggerKey holdTriggerKey);
+    // Seconds.
+    double commandHoldDelay() const { return m_commandHoldDelay; }
+    void setCommandHoldDelay(double commandHoldDelay);
+    std::int64_t maximumStoredClips() const { return m_maximumStoredClips; }
+    void setMaximumStoredClips(std::int64_t maximumStoredClips);
+    // Bytes: the largest copy that is stored; applies to later captures only.
+    std::int64_t maximumStoredBytes() const { return m_maximumStoredBytes; }
+    void setMaximumStoredBytes(std::int64_t maximumStoredBytes);
+    HistoryRetentionPeriod retentionPeriod() const { return m_retentionPeriod; }
+    void setRetentionPeriod(HistoryRetentionPeriod retentionPeriod);
+    // Bytes; 0 or less: no limit.
+    std::int64_t maximumHistoryStorageBytes() const { return m_maximumHistoryStorageBytes; }
+    void setMaximumHistoryStorageBytes(std::int64_t maximumHistoryStorageBytes);
+    std::int64_t visibleMenuItemCount() const { return m_visibleMenuItemCount; }
+    void setVisibleMenuItemCount(std::int64_t visibleMenuItemCount);
+    bool storesImages() const { return m_storesImages; }
+    void setStoresImages(bool storesImages);
+    bool storesFiles() const { return m_storesFiles; }
+    void setStoresFiles(bool storesFiles);
+    bool storesRichText() const { return m_storesRichText; }
+    void setStoresRichText(bool storesRichText);
+    bool storesOtherContent() const { return m_storesOtherContent; }
+    void setStoresOtherContent(bool storesOtherContent);
+
+    // Plain state -------------------------------------------------------------------------------
+
+    const UserDefaultsKeys &userDefaultsKeys() const { return m_userDefaultsKeys; }
+    DefaultsStore &defaults() const { return m_defaults; }
+    Pasteboard &systemPasteboard() const { return m_systemPasteboard; }
+    // Absent when opening the history failed at start-up.
+    ClipboardHistoryStore *historyStore() const { return m_historyStore.get(); }
+    ClipboardImageAnalyzing &imageAnalyzer() const { return *m_imageAnalyzer; }
+    const PortableBackupService &backupService() const { return m_backupService; }
+    PrivateCloudSyncCoordinator &cloudSyncCoordinator() const { return m_cloudSyncCoordinator; }
+    // The items whose analysis task runs now.
+    QList<QUuid> imageAnalysisTaskIDs() const;
+
+    // Selection and available actions ----------------------------------------------------------
+
+    // The entry of visibleClips at selectedClipIndex; none when the index is outside.
+    std::optional<ClipboardItem> selectedClip() const;
+    // selectedClipIndex becomes 0 for an empty list, else at most the last index; assigned
+    // also when it does not change.
+    void clampSelection();
+    // The actions the selected item offers, in declaration order; empty without a selection.
+    QList<ClipboardItemAction> availableActions() const;
+    // The entry of availableActions at selectedActionIndex; none when outside.
+    std::optional<ClipboardItemAction> selectedAction() const;
+
+    // Visible list, history limits and image analysis --------------------------------------
+
+    // Recomputes visibleClips from clips, the search text, the filters and now. Without an
+    // id the selected position is kept (clamped); with one, that item is selected (the first
+    // row when it is not shown). The action index is clamped to the selected item's actions.
+    void refreshVisibleClips(std::optional<QUuid> preferredID = std::nullopt);
+    // The limits the settings give, built afresh with every field set.
+    HistoryLimits historyLimits() const;
+    // Prunes the stored history to the limits now; nothing without a store.
+    void applyHistoryLimits();
+    // The summed byte counts of every representation of every item (no bytes are read).
+    std::int64_t totalStoredBytes() const;
+    // The newest item's title, or "None" for an empty history.
+    QString latestClipTitle() const;
+    // Marks the item used now.
+    void recordClipUse(const QUuid &id);
+    // Moves the store's latest notice into persistenceError; never clears it.
+    void publishStoreIssue();
+    // Shows the error's description in persistenceError and reloads the history, so the
+    // published list matches what is stored.
+    void handlePersistenceError(const std::exception &error);
+    // Starts the analysis of every item not yet analysed, in list order (text recognition on).
+    void startPendingImageAnalysis();
+    // Starts the analysis of the item's images unless text recognition is off, it has none,
+    // it is analysed or an analysis for it already runs.
+    void startImageAnalysis(const ClipboardItem &item);
+    // Stores an analysis result in the history.
+    void applyImageAnalysis(const ClipboardImageAnalysis &analysis, const QUuid &id);
+    // Forgets the item's last failure and starts its analysis again.
+    void retryImageAnalysis(const ClipboardItem &item);
+
+    // The text shown whenever an operation needs the history store and there is none.
+    static QString storageUnavailableMessage();
+
+Q_SIGNALS:
+    // Before any published property is stored.
+    void objectWillChange();
+
+    void clipsChanged();
+    void visibleClipsChanged();
+    void searchQueryChanged();
+    void searchFiltersChanged();
+    void pickerSessionIDChanged();
+    void pickerSearchEnabledChanged();
+    void isActionMenuPresentedChanged();
+    void isPreviewPresentedChanged();
+    void editingClipChanged();
+    void selectedActionIndexChanged();
+    void pendingPinnedDeletionChanged();
+    void topAppIdChanged();
+    void permissionSnapshotChanged();
+    void allowsPickerCopyOnlyModeChanged();
+    void launchAtLoginEnabledChanged();
+    void launchAtLoginErrorChanged();
+    void selectedClipIndexChanged();
+    void persistenceErrorChanged();
+    void globalShortcutErrorChanged();
+    void queueShortcutErrorChanged();
+    void globalShortcutChanged();
+    void requestedGlobalShortcutChanged();
+    void excludedApplicationsChanged();
+    void ignoreNextCopyDeadlineChanged();
+    void pauseUntilChanged();
+    void isPausedIndefinitelyChanged();
+    void isOnboardingPresentedChanged();
+    void hasCompletedOnboardingChanged();
+    void pasteQueueChanged();
+    void imageAnalysisInProgressChanged();
+    void imageAnalysisErrorsChanged();
+    void transformingClipChanged();
+    void snippetEditingClipChanged();
+    void snippetExpansionExcludedApplicationsChanged();
+    void backupImportPlanChanged();
+    void ecosystemMessageChanged();
+    void ecosystemErrorChanged();
+    void isBackupOperationInProgressChanged();
+    void privateCloudSyncEnabledChanged();
+    void privateCloudSyncStatusChanged();
+
+    void isOCREnabledChanged();
+    void ocrRecognitionModeChanged();
+    void queueAppendsNewlineChanged();
+    void snippetExpansionEnabledChanged();
+    void analyticsCollectionEnabledChanged();
+    void accessibilityModeEnabledChanged();
+    void appearanceModeChanged();
+    void isMonitoringEnabledChanged();
+    void isHoldToOpenEnabledChanged();
+    void holdTriggerKeyChanged();
+    void commandHoldDelayChanged();
+    void maximumStoredClipsChanged();
+    void maximumStoredBytesChanged();
+    void retentionPeriodChanged();
+    void maximumHistoryStorageBytesChanged();
+    void visibleMenuItemCountChanged();
+    void storesImagesChanged();
+    void storesFilesChanged();
+    void storesRichTextChanged();
+    void storesOtherContentChanged();
+
+private:
+    using ChangeSignal = void (ViewModel::*)();
+
+    // Start-up ------------------------------------------------------------------------------
+    void loadSettings();
+    void loadSyncState();
+    void openHistory(std::unique_ptr<ClipboardHistoryStore> givenStore);
+    // Migrates the older history, applies the limits and loads the items.
+    void loadHistory();
+    // The first-run rule: whether the onboarding is shown (and capture off until it is done).
+    void decideOnboarding();
+
+    // Stores value, announcing it before and after: always, also for an equal value.
+    template <typename T> void publish(T &field, T value, ChangeSignal changed);
+    template <typename T>
+    void assignSetting(Setting setting, T &field, T value, ChangeSignal changed);
+    // A setting's observer: write, report, then the follow-up.
+    void settingDidChange(Setting setting, const SettingValue &value);
+
+    void sendEvent(AnalyticsEvent event, const QVariantMap &parameters = {});
+    Date now() const;
+
+    // Publishes a list the store returned as clips, then refreshes the visible list and takes
+    // the store's notice.
+    void publishStoredClips(QList<ClipboardItem> clips);
+    void publishVisibleClips(VisibleClipList visibleClips);
+    // Runs a store operation that returns the history; its errors go to handlePersistenceError.
+    template <typename Operation> bool changeHistory(Operation operation);
+
+    void imageAnalysisDidEnd(const QUuid &id, const QFuture<ClipboardImageAnalysis> &future);
+    void finishImageAnalysisTask(const QUuid &id);
+    void cancelImageAnalysisTasks();
+
+    // Published state, in declaration order.
+    QList<ClipboardItem> m_clips;
+    VisibleClipList m_visibleClips;
+    QString m_searchQuery;
+    ClipboardSearchFilters m_searchFilters;
+    QUuid m_pickerSessionID = QUuid::createUuid();
+    bool m_pickerSearchEnabled = true;
+    bool m_isActionMenuPresented = false;
+    bool m_isPreviewPresented = false;
+    std::optional<ClipboardItem> m_editingClip;
+    int m_selectedActionIndex = 0;
+    std::optional<ClipboardItem> m_pendingPinnedDeletion;
+    QString m_topAppId;
+    PelloraPermissionSnapshot m_permissionSnapshot;
+    bool m_allowsPickerCopyOnlyMode = false;
+    bool m_launchAtLoginEnabled = false;
+    std::optional<QString> m_launchAtLoginError;
+    int m_selectedClipIndex = 0;
+    std::optional<QString> m_persistenceError;
+    std::optional<QString> m_globalShortcutError;
+    std::optional<QString> m_queueShortcutError;
+    GlobalShortcut m_globalShortcut = defaultGlobalShortcut();
+    std::optional<GlobalShortcut> m_requestedGlobalShortcut;
+    QList<ExcludedApplication> m_excludedApplications;
+    std::optional<Date> m_ignoreNextCopyDeadline;
+    std::optional<Date> m_pauseUntil;
+    bool m_isPausedIndefinitely = false;
+    bool m_isOnboardingPresented = false;
+    bool m_hasCompletedOnboarding = false;
+    PasteQueueState m_pasteQueue;
+    QSet<QUuid> m_imageAnalysisInProgress;
+    QHash<QUuid, QString> m_imageAnalysisErrors;
+    std::optional<ClipboardItem> m_transformingClip;
+    std::optional<ClipboardItem> m_snippetEditingClip;
+    QList<ExcludedApplication> m_snippetExpansionExcludedApplications;
+    std::optional<BackupImportPlan> m_backupImportPlan;
+    std::optional<QString> m_ecosystemMessage;
+    std::optional<QString> m_ecosystemError;
+    bool m_isBackupOperationInProgress = false;
+    bool m_privateCloudSyncEnabled = false;
+    QString m_privateCloudSyncStatus;
+
+    // Published settings, in declaration order (values until loadSettings: the defaults).
+    bool m_isOCREnabled = false;
+    OCRRecognitionMode m_ocrRecognitionMode = OCRRecognitionMode::fast;
+    bool m_queueAppendsNewline = false;
+    bool m_snippetExpansionEnabled = false;
+    bool m_analyticsCollectionEnabled = false;
+    bool m_accessibilityModeEnabled = false;
+    PelloraAppearance m_appearanceMode = PelloraAppearance::system;
+    bool m_isMonitoringEnabled = true;
+    bool m_isHoldToOpenEnabled = true;
+    HoldTriggerKey m_holdTriggerKey = HoldTriggerKey::command;
+    double m_commandHoldDelay = 0.35;
+    std::int64_t m_maximumStoredClips = 100;
+    std::int64_t m_maximumStoredBytes = 8388608;
+    HistoryRetentionPeriod m_retentionPeriod = HistoryRetentionPeriod::oneMonth;
+    std::int64_t m_maximumHistoryStorageBytes = 262144000;
+    std::int64_t m_visibleMenuItemCount = 20;
+    bool m_storesImages = true;
+    bool m_storesFiles = true;
+    bool m_storesRichText = true;
+    bool m_storesOtherContent = false;
+
+    // Plain state.
+    const UserDefaultsKeys m_userDefaultsKeys;
+    DefaultsStore &m_defaults;
+    Pasteboard &m_systemPasteboard;
+    PermissionSnapshotProvider m_permissionSnapshotProvider;
+    PermissionRequestHandler m_permissionRequestHandler;
+    PostEventAccessRequestHandler m_postEventAccessRequestHandler;
+    std::unique_ptr<ClipboardHistoryStore> m_historyStore;
+    bool m_startsObservers = false;
+    bool m_didRequestPostEventAccessForCurrentGrant = false;
+    bool m_didConfirmPostEventAccessForCurrentGrant = false;
+    std::optional<std::int64_t> m_ignoredPasteboardChangeCount;
+    std::unique_ptr<ClipboardImageAnalyzing> m_imageAnalyzer;
+    const PortableBackupService m_backupService{.maximumArchiveBytes = 1'500'000'000,
+                                                .maximumRepresentationBytes = 104'857'600};
+    PrivateCloudSyncCoordinator &m_cloudSyncCoordinator;
+    std::map<QUuid, std::unique_ptr<ImageAnalysisTask>> m_imageAnalysisTasks;
+    ViewModelEnvironment m_environment;
+
+    // Identifies the contents of m_clips for the search's reuse of earlier matches.
+    std::uint64_t m_clipsVersion = 0;
+    IncrementalSearchRanking m_search;
+};
+
+} // namespace pellora

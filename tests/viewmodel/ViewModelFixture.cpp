@@ -1,0 +1,119 @@
+#include "viewmodel/ViewModelFixture.h"
+
+#include "platform/pasteboard/PasteboardType.h"
+
+#include <QCoreApplication>
+
+namespace pellora::viewmodeltest {
+
+namespace {
+
+constexpr std::int64_t largeLimit = 1'000'000'000;
+
+HistoryLimits keepEverything()
+{
+    return HistoryLimits{.maximumItemCount = 1'000'000,
+                         .maximumAge = std::nullopt,
+                         .maximumTotalBytes = std::nullopt};
+}
+
+ClipboardItem itemOf(const QString &title, Date date, QUuid id, ClipboardItem::Kind kind,
+                     ClipboardRepresentation representation)
+{
+    return ClipboardItem({.id = id,
+                          .createdAt = date,
+                          .lastCopiedAt = date,
+                          .kind = kind,
+                          .title = title,
+                          .items = {ClipboardPayloadItem({std::move(representation)})}});
+}
+
+} // namespace
+
+ClipboardItem textItem(const QString &text, Date date, QUuid id)
+{
+    return itemOf(text, date, id, ClipboardItem::Kind::text,
+                  ClipboardRepresentation(PasteboardType::string, text.toUtf8()));
+}
+
+ClipboardItem imageItem(const QString &title, Date date, QUuid id)
+{
+    return itemOf(title, date, id, ClipboardItem::Kind::image,
+                  ClipboardRepresentation(PasteboardType::png, title.toUtf8() + "-png"));
+}
+
+ViewModelTest::ViewModelTest()
+    : analytics(analyticsClient, nullptr, true,
+                [] { return std::optional<QString>(u"/usr/share/pellora/analytics.json"_qs); },
+                networkMonitor)
+{
+    analytics.configureAnalytics(true);
+    analyticsClient.events.clear();
+    // Past the first run, unless a test says otherwise.
+    defaults.setBool(u"onboarding.hasCompleted"_qs, true);
+}
+
+ViewModelTest::~ViewModelTest()
+{
+    viewModel.reset();
+    deliverPostedEvents();
+}
+
+ClipboardHistoryStore &ViewModelTest::openStore()
+{
+    if (!m_pendingStore) {
+        m_pendingStore = std::make_unique<ClipboardHistoryStore>(
+            QUrl::fromLocalFile(fileSystem.path(u"History"_qs)), fileSystem, clock);
+    }
+    return *m_pendingStore;
+}
+
+void ViewModelTest::storeItems(const QList<ClipboardItem> &items)
+{
+    ClipboardHistoryStore &target = viewModel && store ? *store : openStore();
+    for (const ClipboardItem &item : items)
+        target.record(item, keepEverything(), largeLimit, largeLimit);
+}
+
+ViewModel &ViewModelTest::makeViewModel(bool withStore)
+{
+    viewModel.reset(); // a restart: the next view model opens the same history again
+    store = nullptr;
+    std::unique_ptr<ClipboardHistoryStore> given;
+    if (withStore) {
+        openStore();
+        given = std::move(m_pendingStore);
+    }
+    store = given.get();
+    auto controlled = std::make_unique<ControlledImageAnalyzer>();
+    analyzer = controlled.get();
+    syncCoordinator = std::make_unique<PrivateCloudSyncCoordinator>(
+        std::make_shared<UnavailablePrivateCloudSyncTransport>(syncProvisioned));
+    viewModel = std::make_unique<ViewModel>(
+        std::move(given), defaults, pasteboard, false, *syncCoordinator,
+        [this] { return permissions; }, [] {}, [] { return true; }, std::move(controlled),
+        ViewModelEnvironment{clock, clock, fileSystem, analytics, announcer, workspace,
+                             runningApplications, desktopOpener, loginItem});
+    return *viewModel;
+}
+
+std::vector<Event> ViewModelTest::takeEvents()
+{
+    return std::exchange(analyticsClient.events, {});
+}
+
+void ViewModelTest::deliverPostedEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList titles(const QList<ClipboardItem> &items)
+{
+    QStringList result;
+    for (const ClipboardItem &item : items)
+        result.append(item.title());
+    return result;
+}
+
+} // namespace pellora::viewmodeltest

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "backup/PrivateCloudSyncCoordinator.h"
+#include "model/ClipboardItem.h"
+#include "platform/accessibility/RecordingAccessibilityAnnouncer.h"
+#include "platform/analytics/RecordingAnalyticsClient.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/defaults/InMemoryDefaultsStore.h"
+#include "platform/filesystem/FaultInjectingFileSystem.h"
+#include "platform/loginitem/InMemoryLoginItem.h"
+#include "platform/pasteboard/InMemoryPasteboard.h"
+#include "platform/workspace/InMemoryRunningApplications.h"
+#include "platform/workspace/InMemoryWorkspace.h"
+#include "platform/workspace/RecordingDesktopOpener.h"
+#include "services/PelloraAnalytics.h"
+#include "services/PelloraNetworkActivityMonitor.h"
+#include "viewmodel/ControlledImageAnalyzer.h"
+#include "viewmodel/ViewModel.h"
+
+#include <QString>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace pellora::viewmodeltest {
+
+// A text item copied at date (its title is the text).
+ClipboardItem textItem(const QString &text, Date date, QUuid id = QUuid::createUuid());
+// An item holding one PNG representation (bytes that are not decoded by the tests).
+ClipboardItem imageItem(const QString &title, Date date, QUuid id = QUuid::createUuid());
+
+// The analytics events sent, as (name, parameters after cleaning).
+using Event = RecordingAnalyticsClient::Event;
+
+// A view model built as test runs build it, past the first run ("onboarding.hasCompleted" is
+// stored): a history store in a temporary folder whose file
+// operations can be made to fail, in-memory defaults and pasteboard, the observers off,
+// permissions and an image analyzer the test controls, analytics on into a recording client,
+// a recording announcer and the manual clock.
+class ViewModelTest : public ::testing::Test {
+protected:
+    ViewModelTest();
+    ~ViewModelTest() override;
+
+    FaultInjectingFileSystem fileSystem;
+    ManualClock clock;
+    InMemoryDefaultsStore defaults;
+    InMemoryPasteboard pasteboard{QStringLiteral("pellora.viewmodel.test")};
+    RecordingAnalyticsClient analyticsClient;
+    PelloraNetworkActivityMonitor networkMonitor;
+    PelloraAnalytics analytics;
+    RecordingAccessibilityAnnouncer announcer;
+    InMemoryWorkspace workspace;
+    InMemoryRunningApplications runningApplications;
+    RecordingDesktopOpener desktopOpener;
+    InMemoryLoginItem loginItem;
+    // Whether the sync transport of the next view model reports itself provisioned.
+    bool syncProvisioned = false;
+    std::unique_ptr<PrivateCloudSyncCoordinator> syncCoordinator;
+    PelloraPermissionSnapshot permissions{true, true, false};
+    ControlledImageAnalyzer *analyzer = nullptr; // owned by the view model
+    ClipboardHistoryStore *store = nullptr;      // owned by the view model
+    std::unique_ptr<ViewModel> viewModel;
+
+    // Builds the view model over the current defaults, with a store (or without one: the
+    // default store is then opened, which the test environment points at a temporary folder).
+    ViewModel &makeViewModel(bool withStore = true);
+    // Opens the test store (the one makeViewModel passes) to put items in before start-up.
+    ClipboardHistoryStore &openStore();
+    // Records items into the store, oldest first (so the last is newest).
+    void storeItems(const QList<ClipboardItem> &items);
+
+    // The events sent since the last call.
+    std::vector<Event> takeEvents();
+    // Runs the events posted to the main thread (finished analyses).
+    static void deliverPostedEvents();
+
+private:
+    std::unique_ptr<ClipboardHistoryStore> m_pendingStore;
+};
+
+QStringList titles(const QList<ClipboardItem> &items);
+
+// Filters that choose by one field only.
+inline ClipboardSearchFilters pinnedFilter(ClipboardPinnedFilter pinned)
+{
+    ClipboardSearchFilters filters;
+    filters.pinned = pinned;
+    return filters;
+}
+
+inline ClipboardSearchFilters kindFilter(ClipboardItem::Kind kind)
+{
+    ClipboardSearchFilters filters;
+    filters.kind = kind;
+    return filters;
+}
+
+} // namespace pellora::viewmodeltest
