@@ -89,10 +89,40 @@ ViewModel &ViewModelTest::makeViewModel(bool withStore)
         std::make_shared<UnavailablePrivateCloudSyncTransport>(syncProvisioned));
     viewModel = std::make_unique<ViewModel>(
         std::move(given), defaults, pasteboard, false, *syncCoordinator,
-        [this] { return permissions; }, [] {}, [] { return true; }, std::move(controlled),
+        [this] { return permissions; }, [this] { ++permissionPrompts; },
+        [this] {
+            ++postEventAccessRequests;
+            if (onPostEventAccessRequest)
+                onPostEventAccessRequest();
+            return postEventAccessAnswer;
+        },
+        std::move(controlled),
         ViewModelEnvironment{clock, clock, fileSystem, analytics, announcer, workspace,
-                             runningApplications, desktopOpener, loginItem});
+                             runningApplications, desktopOpener, *environmentLoginItem});
     return *viewModel;
+}
+
+ViewModel &ViewModelTest::makeViewModelWithoutHistory()
+{
+    // The default history's data folder is a regular file.
+    const QString blocked = fileSystem.path(u"not-a-folder"_qs);
+    fileSystem.writeFileAtomically(blocked, "x");
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", blocked.toUtf8());
+    makeViewModel(false);
+    qputenv("XDG_DATA_HOME", previous);
+    return *viewModel;
+}
+
+void ViewModelTest::postPaste(const AppleScriptRunner::Completion &done)
+{
+    if (holdsPastes) {
+        heldPastes.push_back(done);
+        return;
+    }
+    if (pasteKeystrokePosted)
+        ++pastesPosted;
+    done(pasteKeystrokePosted);
 }
 
 std::vector<Event> ViewModelTest::takeEvents()
