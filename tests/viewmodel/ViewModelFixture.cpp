@@ -42,6 +42,21 @@ ClipboardItem imageItem(const QString &title, Date date, QUuid id)
                   ClipboardRepresentation(PasteboardType::png, title.toUtf8() + "-png"));
 }
 
+ClipboardItem fileItem(const QString &title, const QStringList &paths, Date date, QUuid id)
+{
+    QList<ClipboardPayloadItem> payload;
+    for (const QString &path : paths) {
+        payload.append(ClipboardPayloadItem({ClipboardRepresentation(
+            PasteboardType::fileURL, QUrl::fromLocalFile(path).toEncoded())}));
+    }
+    return ClipboardItem({.id = id,
+                          .createdAt = date,
+                          .lastCopiedAt = date,
+                          .kind = ClipboardItem::Kind::file,
+                          .title = title,
+                          .items = payload});
+}
+
 ViewModelTest::ViewModelTest()
     : analytics(analyticsClient, nullptr, true,
                 [] { return std::optional<QString>(u"/usr/share/pellora/analytics.json"_qs); },
@@ -123,6 +138,13 @@ void ViewModelTest::postPaste(const AppleScriptRunner::Completion &done)
     if (pasteKeystrokePosted)
         ++pastesPosted;
     done(pasteKeystrokePosted);
+}
+
+void ViewModelTest::speakInAccessibilityMode()
+{
+    viewModel->setAccessibilityModeEnabled(true);
+    announcer.screenReaderRunning = true;
+    takeEvents();
 }
 
 std::vector<Event> ViewModelTest::takeEvents()

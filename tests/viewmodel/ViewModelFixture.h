@@ -32,6 +32,10 @@ ClipboardItem textItem(const QString &text, Date date, QUuid id = QUuid::createU
 // An item holding one PNG representation (bytes that are not decoded by the tests).
 ClipboardItem imageItem(const QString &title, Date date, QUuid id = QUuid::createUuid());
 
+// A file item referring to these paths, one payload item each.
+ClipboardItem fileItem(const QString &title, const QStringList &paths, Date date,
+                       QUuid id = QUuid::createUuid());
+
 // The analytics events sent, as (name, parameters after cleaning).
 using Event = RecordingAnalyticsClient::Event;
 
@@ -92,6 +96,9 @@ protected:
     ClipboardHistoryStore &openStore();
     // Records items into the store, oldest first (so the last is newest).
     void storeItems(const QList<ClipboardItem> &items);
+
+    // Accessibility mode on with a screen reader running, and the events so far dropped.
+    void speakInAccessibilityMode();
 
     // The events sent since the last call.
     std::vector<Event> takeEvents();
