@@ -4,6 +4,7 @@
 // the selection). Reports the mean time of each of the ten keystrokes and of all of them.
 #include "RealisticHistory.h"
 #include "backup/PrivateCloudSyncCoordinator.h"
+#include "model/SearchRanking.h"
 #include "platform/accessibility/RecordingAccessibilityAnnouncer.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
 #include "platform/clock/ManualClock.h"
@@ -112,7 +113,29 @@ void typingScattered(benchmark::State &state)
     typeQuery(state, QStringLiteral("mtngbudgtr"));
 }
 
+// For comparison under the same machine load: the same keystrokes, each a full ranking of
+// the whole history (what a refresh would cost without going on from the previous query).
+void fullRankingPerKeystroke(benchmark::State &state)
+{
+    const QList<ClipboardItem> &items = history(int(state.range(0)));
+    const QString query = QStringLiteral("server con");
+    using Clock = std::chrono::steady_clock;
+    double seconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        for (qsizetype length = 1; length <= query.size(); ++length) {
+            const QList<qsizetype> ranked =
+                filterAndRankPositions(items, query.left(length), {}, now);
+            benchmark::DoNotOptimize(ranked.constData());
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    state.counters["per_keystroke_ms"] =
+        seconds / double(state.iterations() * query.size()) * 1000.0;
+}
+
 } // namespace
 
+BENCHMARK(fullRankingPerKeystroke)->Arg(10000)->Arg(100000)->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(typingServerConfig)->Arg(10000)->Arg(100000)->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(typingScattered)->Arg(10000)->Arg(100000)->MinTime(2)->Unit(benchmark::kMillisecond);

@@ -492,6 +492,7 @@ void IncrementalSearchRanking::reset()
 {
     m_previous.reset();
     m_normalizedTitles.clear();
+    m_simpleTexts.clear();
 }
 
 bool IncrementalSearchRanking::canResume(std::uint64_t historyVersion,
@@ -525,10 +526,19 @@ QList<qsizetype> IncrementalSearchRanking::rank(const QList<ClipboardItem> &item
     const std::optional<Date> oldestAllowed = oldestAllowedDate(filters, now);
     std::vector<TokenProgress> itemProgress(tokenCount);
 
-    if (historyVersion != m_titleVersion || m_normalizedTitles.size() != std::size_t(items.size())) {
-        m_titleVersion = historyVersion;
+    if (historyVersion != m_cacheVersion || m_normalizedTitles.size() != std::size_t(items.size())) {
+        m_cacheVersion = historyVersion;
         m_normalizedTitles.assign(std::size_t(items.size()), std::nullopt);
+        m_simpleTexts.assign(std::size_t(items.size()), TextForm::unknown);
     }
+    const auto isSimpleText = [&](const ClipboardItem &item, qsizetype position) {
+        TextForm &form = m_simpleTexts[std::size_t(position)];
+        if (form == TextForm::unknown) {
+            form = isOneCharacterPerCodeUnit(item.searchIndex()) ? TextForm::oneUnitCharacters
+                                                                 : TextForm::other;
+        }
+        return form == TextForm::oneUnitCharacters;
+    };
     // Scores an entry from scratch, recording its progress when it can be resumed later.
     const auto scoreAfresh = [&](const ClipboardItem &item, qsizetype position,
                                  bool &resumable) {
@@ -542,7 +552,7 @@ QList<qsizetype> IncrementalSearchRanking::rank(const QList<ClipboardItem> &item
         if (const std::optional<int> title = prepared.titleScore(item, normalizedTitle))
             return title;
         const QString &text = item.searchIndex();
-        if (!queryIsSimple || !isOneCharacterPerCodeUnit(text))
+        if (!queryIsSimple || !isSimpleText(item, position))
             return prepared.tokenScore(item);
         int total = 0;
         for (std::size_t i = 0; i < tokenCount; ++i) {

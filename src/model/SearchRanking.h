@@ -66,9 +66,12 @@ private:
 
     std::unique_ptr<Previous> m_previous;
     bool m_lastRankResumed = false;
-    // The titles' search forms, made when first needed, for the history version below.
+    // Per entry of the history version below, found out when first needed: the title's
+    // search form, and whether the search text is made of one-unit characters only.
+    enum class TextForm : char { unknown, oneUnitCharacters, other };
+    std::uint64_t m_cacheVersion = 0;
     std::vector<std::optional<QString>> m_normalizedTitles;
-    std::uint64_t m_titleVersion = 0;
+    std::vector<TextForm> m_simpleTexts;
 };
 
 } // namespace pellora
