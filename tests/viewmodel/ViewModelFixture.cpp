@@ -140,6 +140,16 @@ void ViewModelTest::postPaste(const AppleScriptRunner::Completion &done)
     done(pasteKeystrokePosted);
 }
 
+ClipboardItem ViewModelTest::clipTitled(const QString &title) const
+{
+    for (const ClipboardItem &clip : viewModel->clips()) {
+        if (clip.title() == title)
+            return clip;
+    }
+    ADD_FAILURE() << "no item " << title.toStdString();
+    return viewModel->clips().first();
+}
+
 void ViewModelTest::speakInAccessibilityMode()
 {
     viewModel->setAccessibilityModeEnabled(true);

@@ -23,16 +23,6 @@ protected:
         return model;
     }
 
-    ClipboardItem item(const QString &title) const
-    {
-        for (const ClipboardItem &clip : viewModel->clips()) {
-            if (clip.title() == title)
-                return clip;
-        }
-        ADD_FAILURE() << "no item " << title.toStdString();
-        return viewModel->clips().first();
-    }
-
     static Event historyAction(const QString &action, const QString &kind)
     {
         return {u"history_action"_qs, {{u"action"_qs, action}, {u"content_type"_qs, kind}}};
@@ -43,11 +33,11 @@ TEST_F(ViewModelItemActionsTest, PinningIsStoredReportedAndSpoken)
 {
     ViewModel &model = makeModelWith({textItem(u"a"_qs, clock.now())});
     speakInAccessibilityMode();
-    model.togglePin(item(u"a"_qs));
-    EXPECT_TRUE(item(u"a"_qs).isPinned());
+    model.togglePin(clipTitled(u"a"_qs));
+    EXPECT_TRUE(clipTitled(u"a"_qs).isPinned());
     EXPECT_TRUE(store->listClips().first().isPinned());
     EXPECT_TRUE(model.visibleClips().first().isPinned());
-    model.togglePin(item(u"a"_qs));
+    model.togglePin(clipTitled(u"a"_qs));
     EXPECT_FALSE(store->listClips().first().isPinned());
     EXPECT_EQ(takeEvents(), (std::vector<Event>{historyAction(u"pinned"_qs, u"Text"_qs),
                                                 historyAction(u"unpinned"_qs, u"Text"_qs)}));
@@ -57,14 +47,14 @@ TEST_F(ViewModelItemActionsTest, PinningIsStoredReportedAndSpoken)
 
 TEST_F(ViewModelItemActionsTest, DeletingAnItemTakesItOutOfTheQueue)
 {
-    ViewModel &model = makeModelWith({textItem(u"a"_qs, clock.now()),
-                                      imageItem(u"b"_qs, clock.now().adding(1)),
-                                      textItem(u"c"_qs, clock.now().adding(2))});
+    ViewModel &model =
+        makeModelWith({textItem(u"a"_qs, clock.now()), imageItem(u"b"_qs, clock.now().adding(1)),
+                       textItem(u"c"_qs, clock.now().adding(2))});
     PasteQueueState queue;
     for (const QString &title : {u"a"_qs, u"b"_qs, u"c"_qs})
-        queue.enqueue(item(title).id());
+        queue.enqueue(clipTitled(title).id());
     model.setPasteQueue(queue);
-    const ClipboardItem b = item(u"b"_qs);
+    const ClipboardItem b = clipTitled(u"b"_qs);
 
     model.deleteClip(b);
 
@@ -79,11 +69,11 @@ TEST_F(ViewModelItemActionsTest, DeletingAnItemTakesItOutOfTheQueue)
     EXPECT_EQ(takeEvents(), std::vector<Event>{deleted});
 
     // A pinned item waits for the confirmation; without one nothing happens.
-    model.togglePin(item(u"c"_qs));
+    model.togglePin(clipTitled(u"c"_qs));
     takeEvents();
     model.confirmPendingPinnedDeletion();
     EXPECT_EQ(model.clips().size(), 2);
-    model.setPendingPinnedDeletion(item(u"c"_qs));
+    model.setPendingPinnedDeletion(clipTitled(u"c"_qs));
     model.confirmPendingPinnedDeletion();
     EXPECT_FALSE(model.pendingPinnedDeletion());
     EXPECT_EQ(titles(model.clips()), (QStringList{"a"}));
@@ -108,14 +98,35 @@ TEST_F(ViewModelItemActionsTest, SavedEditsFollowTheEditSheetRules)
     const Case cases[] = {
         {"blank title kept", {}, u" \n "_qs, {}, u"body"_qs, u"body"_qs, {}, {}, false},
         {"title as typed", {}, u"  New  "_qs, {}, u"body"_qs, u"  New  "_qs, {}, {}, false},
-        {"note trimmed", {}, u"t"_qs, u"  a note \n"_qs, u"body"_qs, u"t"_qs, u"a note"_qs, {},
+        {"note trimmed",
+         {},
+         u"t"_qs,
+         u"  a note \n"_qs,
+         u"body"_qs,
+         u"t"_qs,
+         u"a note"_qs,
+         {},
          false},
         {"blank note removed", {}, u"t"_qs, u"   "_qs, u"body"_qs, u"t"_qs, {}, {}, false},
-        {"text changed, trimmed", {}, u"t"_qs, {}, u"  other \n"_qs, u"t"_qs, {}, u"other"_qs,
+        {"text changed, trimmed",
+         {},
+         u"t"_qs,
+         {},
+         u"  other \n"_qs,
+         u"t"_qs,
+         {},
+         u"other"_qs,
          true},
         {"blank text", {}, u"t"_qs, {}, u"  "_qs, u"t"_qs, {}, {}, true},
-        {"unchanged text keeps the edit", u"edited"_qs, u"t"_qs, {}, u"edited"_qs, u"t"_qs, {},
-         u"edited"_qs, false},
+        {"unchanged text keeps the edit",
+         u"edited"_qs,
+         u"t"_qs,
+         {},
+         u"edited"_qs,
+         u"t"_qs,
+         {},
+         u"edited"_qs,
+         false},
         {"no text removes the edit", u"edited"_qs, u"t"_qs, {}, {}, u"t"_qs, {}, {}, true},
     };
     for (const Case &c : cases) {
@@ -152,11 +163,11 @@ TEST_F(ViewModelItemActionsTest, SavedEditsFollowTheEditSheetRules)
 
 TEST_F(ViewModelItemActionsTest, ASnippetIsRemoved)
 {
-    const ClipboardItem snippet = textItem(u"s"_qs, clock.now())
-                                      .updatingSnippet(SnippetDefinition{.templateText = u"s"_qs});
+    const ClipboardItem snippet =
+        textItem(u"s"_qs, clock.now()).updatingSnippet(SnippetDefinition{.templateText = u"s"_qs});
     ViewModel &model = makeModelWith({snippet});
-    model.removeSnippet(item(u"s"_qs));
-    EXPECT_FALSE(item(u"s"_qs).snippet());
+    model.removeSnippet(clipTitled(u"s"_qs));
+    EXPECT_FALSE(clipTitled(u"s"_qs).snippet());
     EXPECT_FALSE(store->listClips().first().snippet());
     EXPECT_EQ(takeEvents(),
               (std::vector<Event>{{u"snippet_action"_qs, {{u"action"_qs, u"removed"_qs}}}}));
@@ -174,25 +185,25 @@ TEST_F(ViewModelItemActionsTest, OnlyWebAddressesAreOpenedAndFilesRevealed)
     });
     clock.advance(60);
 
-    model.openClipURL(item(u" HTTPS://example.org/a \n"_qs));
-    model.openClipURL(item(u"file:///etc/passwd"_qs));
-    model.openClipURL(item(u"javascript:alert(1)"_qs));
-    model.openClipURL(item(u"files"_qs));
+    model.openClipURL(clipTitled(u" HTTPS://example.org/a \n"_qs));
+    model.openClipURL(clipTitled(u"file:///etc/passwd"_qs));
+    model.openClipURL(clipTitled(u"javascript:alert(1)"_qs));
+    model.openClipURL(clipTitled(u"files"_qs));
     EXPECT_EQ(desktopOpener.openedUrls, (QList<QUrl>{QUrl(u"https://example.org/a"_qs)}));
-    EXPECT_EQ(item(u" HTTPS://example.org/a \n"_qs).lastUsedAt(), clock.now());
-    EXPECT_FALSE(item(u"file:///etc/passwd"_qs).lastUsedAt());
+    EXPECT_EQ(clipTitled(u" HTTPS://example.org/a \n"_qs).lastUsedAt(), clock.now());
+    EXPECT_FALSE(clipTitled(u"file:///etc/passwd"_qs).lastUsedAt());
 
-    model.revealClipFiles(item(u"files"_qs)); // missing files are still shown where they were
-    model.revealClipFiles(item(u"javascript:alert(1)"_qs));
+    model.revealClipFiles(clipTitled(u"files"_qs)); // missing files are still shown where they were
+    model.revealClipFiles(clipTitled(u"javascript:alert(1)"_qs));
     EXPECT_EQ(desktopOpener.revealedFiles,
               (QList<QList<QUrl>>{{QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}}));
-    EXPECT_EQ(item(u"files"_qs).lastUsedAt(), clock.now());
+    EXPECT_EQ(clipTitled(u"files"_qs).lastUsedAt(), clock.now());
 
     EXPECT_EQ(takeEvents(),
-              (std::vector<Event>{{u"clipboard_action"_qs, {{u"action"_qs, u"url_opened"_qs}}},
-                                  {u"clipboard_action"_qs,
-                                   {{u"action"_qs, u"files_revealed"_qs},
-                                    {u"file_count"_qs, u"2_5"_qs}}}}));
+              (std::vector<Event>{
+                  {u"clipboard_action"_qs, {{u"action"_qs, u"url_opened"_qs}}},
+                  {u"clipboard_action"_qs,
+                   {{u"action"_qs, u"files_revealed"_qs}, {u"file_count"_qs, u"2_5"_qs}}}}));
 }
 
 TEST_F(ViewModelItemActionsTest, RecognizedTextIsCopiedAndReportedEvenWhenRefused)
@@ -203,16 +214,16 @@ TEST_F(ViewModelItemActionsTest, RecognizedTextIsCopiedAndReportedEvenWhenRefuse
     clock.advance(60);
     const Event copied{u"clipboard_action"_qs, {{u"action"_qs, u"recognized_text_copied"_qs}}};
 
-    model.copyRecognizedText(item(u"plain"_qs));
+    model.copyRecognizedText(clipTitled(u"plain"_qs));
     EXPECT_TRUE(takeEvents().empty());
 
-    model.copyRecognizedText(item(u"shot"_qs));
+    model.copyRecognizedText(clipTitled(u"shot"_qs));
     EXPECT_EQ(pasteboard.contents().first().data(PasteboardType::string), "Invoice 42");
-    EXPECT_EQ(item(u"shot"_qs).lastUsedAt(), clock.now());
+    EXPECT_EQ(clipTitled(u"shot"_qs).lastUsedAt(), clock.now());
     EXPECT_EQ(takeEvents(), std::vector<Event>{copied});
 
     pasteboard.refuseNextWrite();
-    model.copyRecognizedText(item(u"shot"_qs));
+    model.copyRecognizedText(clipTitled(u"shot"_qs));
     EXPECT_EQ(model.persistenceError(), u"Linux rejected the restored clipboard transaction."_qs);
     EXPECT_EQ(takeEvents(), std::vector<Event>{copied});
 }
@@ -226,10 +237,14 @@ TEST_F(ViewModelItemActionsTest, DetectedValuesAreCopiedInTheChosenForm)
         QString type;
     };
     const Case cases[] = {
-        {{SmartContentKind::color, u"#FF0000"_qs, u"rgb(255, 0, 0)"_qs}, false, u"#FF0000"_qs,
+        {{SmartContentKind::color, u"#FF0000"_qs, u"rgb(255, 0, 0)"_qs},
+         false,
+         u"#FF0000"_qs,
          u"Color"_qs},
-        {{SmartContentKind::color, u"#FF0000"_qs, u"rgb(255, 0, 0)"_qs}, true,
-         u"rgb(255, 0, 0)"_qs, u"Color"_qs},
+        {{SmartContentKind::color, u"#FF0000"_qs, u"rgb(255, 0, 0)"_qs},
+         true,
+         u"rgb(255, 0, 0)"_qs,
+         u"Color"_qs},
         {{SmartContentKind::email, u"a@b.example"_qs, {}}, true, u"a@b.example"_qs, u"Email"_qs},
         {{SmartContentKind::qrCode, u"WIFI:S:x;;"_qs, {}}, false, u"WIFI:S:x;;"_qs, u"QR Code"_qs},
     };
@@ -242,7 +257,7 @@ TEST_F(ViewModelItemActionsTest, DetectedValuesAreCopiedInTheChosenForm)
                                                       {u"smart_type"_qs, c.type},
                                                       {u"alternate"_qs, c.alternate ? 1 : 0}}}}));
     }
-    EXPECT_FALSE(item(u"a"_qs).lastUsedAt()); // a detected value is no use of the item
+    EXPECT_FALSE(clipTitled(u"a"_qs).lastUsedAt()); // a detected value is no use of the item
 }
 
 TEST_F(ViewModelItemActionsTest, OnlyDetectedWebAddressesAreOpened)
@@ -261,7 +276,7 @@ TEST_F(ViewModelItemActionsTest, OnlyDetectedWebAddressesAreOpened)
         {SmartContentKind::qrCode, u"file:///etc/passwd"_qs, false},
         {SmartContentKind::qrCode, u"javascript:alert(1)"_qs, false},
         {SmartContentKind::url, u" https://example.org"_qs, false}, // not trimmed
-        {SmartContentKind::url, u"example.org"_qs, false},         // no scheme
+        {SmartContentKind::url, u"example.org"_qs, false},          // no scheme
     };
     ViewModel &model = makeModelWith({});
     for (const Case &c : cases) {
@@ -286,7 +301,7 @@ TEST_F(ViewModelItemActionsTest, ClearingARangeReportsHowManyWentAndSelectsTheFi
     ViewModel &model =
         makeModelWith({textItem(u"old"_qs, now.adding(-3600)), textItem(u"pinned"_qs, now),
                        textItem(u"new"_qs, now.adding(-10))});
-    model.togglePin(item(u"pinned"_qs));
+    model.togglePin(clipTitled(u"pinned"_qs));
     model.setSelectedClipIndex(2);
     takeEvents();
     const auto cleared = [](const char *range, const char *count) {
@@ -305,16 +320,16 @@ TEST_F(ViewModelItemActionsTest, ClearingARangeReportsHowManyWentAndSelectsTheFi
     model.clearHistory(HistoryClearRange::everything);
     EXPECT_TRUE(model.clips().isEmpty());
     EXPECT_TRUE(store->listClips().isEmpty());
-    EXPECT_EQ(takeEvents(), (std::vector<Event>{cleared("lastFiveMinutes", "1"),
-                                                cleared("lastFiveMinutes", "0"),
-                                                cleared("everything", "2_5")}));
+    EXPECT_EQ(takeEvents(),
+              (std::vector<Event>{cleared("lastFiveMinutes", "1"), cleared("lastFiveMinutes", "0"),
+                                  cleared("everything", "2_5")}));
 }
 
 TEST_F(ViewModelItemActionsTest, AStoreFailureIsShownWithoutEventOrAnnouncement)
 {
     ViewModel &model = makeModelWith({textItem(u"a"_qs, clock.now())});
     speakInAccessibilityMode();
-    const ClipboardItem a = item(u"a"_qs);
+    const ClipboardItem a = clipTitled(u"a"_qs);
     model.setEditingClip(a);
     fileSystem.failAlways(FileSystemStep::writeFileAtomically);
     const std::function<void()> changes[] = {

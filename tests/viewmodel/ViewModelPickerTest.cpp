@@ -29,7 +29,8 @@ ClipboardItem pinned(const ClipboardItem &item)
 class ViewModelPickerTest : public ViewModelTest {
 protected:
     // History newest first: the given titles, the first newest.
-    ViewModel &makeModelShowing(const QStringList &newestFirst, const QStringList &pinnedTitles = {})
+    ViewModel &makeModelShowing(const QStringList &newestFirst,
+                                const QStringList &pinnedTitles = {})
     {
         ViewModel &model = makeViewModel();
         QList<ClipboardItem> clips;
@@ -70,11 +71,10 @@ TEST_F(ViewModelPickerTest, ASessionStartsWithAFreshPicker)
     EXPECT_EQ(model.selectedClipIndex(), 0);
     EXPECT_NE(model.pickerSessionID(), previousSession);
     EXPECT_EQ(titles(model.visibleClips()), (QStringList{"c", "b", "a"}));
-    EXPECT_EQ(takeEvents(),
-              (std::vector<Event>{
-                  {u"search_used"_qs, {{u"action"_qs, u"query_cleared"_qs}}},
-                  {u"picker_session"_qs,
-                   {{u"action"_qs, u"started"_qs}, {u"item_count"_qs, u"2_5"_qs}}}}));
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{
+                                {u"search_used"_qs, {{u"action"_qs, u"query_cleared"_qs}}},
+                                {u"picker_session"_qs,
+                                 {{u"action"_qs, u"started"_qs}, {u"item_count"_qs, u"2_5"_qs}}}}));
 
     model.beginPickerSession(true);
     EXPECT_TRUE(model.pickerSearchEnabled());
@@ -242,9 +242,9 @@ TEST_F(ViewModelPickerTest, MenuAndPreviewNeedASelectedRow)
     opened.parameters.insert(u"content_type"_qs, u"Text"_qs);
     Event closed = event("clipboard_action", "preview_closed");
     closed.parameters.insert(u"content_type"_qs, u"Text"_qs);
-    EXPECT_EQ(takeEvents(), (std::vector<Event>{event("picker_session", "action_menu_opened"),
-                                                event("picker_session", "action_menu_closed"),
-                                                opened, closed}));
+    EXPECT_EQ(takeEvents(),
+              (std::vector<Event>{event("picker_session", "action_menu_opened"),
+                                  event("picker_session", "action_menu_closed"), opened, closed}));
 }
 
 TEST_F(ViewModelPickerTest, OpeningASheetClosesTheActionMenu)
@@ -263,14 +263,18 @@ TEST_F(ViewModelPickerTest, OpeningASheetClosesTheActionMenu)
         Event event;
     };
     const Case cases[] = {
-        {"editor", [&] { model.openEditor(item); }, [&] { return model.editingClip(); },
+        {"editor",
+         [&] { model.openEditor(item); },
+         [&] { return model.editingClip(); },
          {u"clipboard_action"_qs,
           {{u"action"_qs, u"editor_opened"_qs}, {u"content_type"_qs, u"Text"_qs}}}},
-        {"transformer", [&] { model.openTransformer(item); },
+        {"transformer",
+         [&] { model.openTransformer(item); },
          [&] { return model.transformingClip(); },
          {u"clipboard_action"_qs,
           {{u"action"_qs, u"transformer_opened"_qs}, {u"content_type"_qs, u"Text"_qs}}}},
-        {"snippet creator", [&] { model.openSnippetEditor(item); },
+        {"snippet creator",
+         [&] { model.openSnippetEditor(item); },
          [&] { return model.snippetEditingClip(); },
          {u"snippet_action"_qs, {{u"action"_qs, u"creator_opened"_qs}}}},
     };
@@ -284,8 +288,8 @@ TEST_F(ViewModelPickerTest, OpeningASheetClosesTheActionMenu)
     }
     model.openSnippetEditor(snippet);
     EXPECT_EQ(model.snippetEditingClip(), snippet);
-    EXPECT_EQ(takeEvents(), (std::vector<Event>{{u"snippet_action"_qs,
-                                                 {{u"action"_qs, u"editor_opened"_qs}}}}));
+    EXPECT_EQ(takeEvents(),
+              (std::vector<Event>{{u"snippet_action"_qs, {{u"action"_qs, u"editor_opened"_qs}}}}));
 }
 
 TEST_F(ViewModelPickerTest, AnActionOnAnItemWithMissingFilesIsRefusedWithItsText)
