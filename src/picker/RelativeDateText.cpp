@@ -74,7 +74,8 @@ QString relativeDateText(Date date, Date now, RelativeDateStyle style, const QLo
         return {};
     UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString text;
-    if (style == RelativeDateStyle::spoken)
+    // Under a second either way is "now" in both styles, never "in 0 sec.".
+    if (style == RelativeDateStyle::spoken || amount == 0)
         formatter->format(amount, unit, text, status);
     else
         formatter->formatNumeric(amount, unit, text, status);

@@ -18,7 +18,7 @@ enum class RelativeDateStyle {
 
 // The date as seen from now, in the largest whole unit that fits: seconds under a minute,
 // then minutes, hours, days, weeks (from 7 days), months (from 30 days) and years (from 365
-// days). Dates in the future read "in ...".
+// days). Under a second either way is "now"; dates in the future read "in ...".
 QString relativeDateText(Date date, Date now, RelativeDateStyle style,
                          const QLocale &locale = QLocale());
 
