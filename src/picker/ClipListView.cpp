@@ -51,11 +51,11 @@ ClipListView::ClipListView(ViewModel &viewModel, const Clock &clock,
     connect(m_thumbnails.get(), &ThumbnailCache::thumbnailReady, viewport(),
             qOverload<>(&QWidget::update));
     connect(&viewModel, &ViewModel::visibleClipsChanged, this, [this] {
-        followSelection(false);
+        followSelection(Scroll::fromTop);
         updateOverlay();
     });
     connect(&viewModel, &ViewModel::selectedClipIndexChanged, this, [this] {
-        followSelection(true);
+        followSelection(Scroll::leastAnimated);
         updateOverlay();
     });
     for (auto signal : {&ViewModel::isActionMenuPresentedChanged,
@@ -64,7 +64,7 @@ ClipListView::ClipListView(ViewModel &viewModel, const Clock &clock,
     connect(&viewModel, &ViewModel::accessibilityModeEnabledChanged, this,
             &ClipListView::applyMode);
     applyMode();
-    followSelection(false);
+    followSelection(Scroll::fromTop);
     updateOverlay();
 }
 
@@ -126,7 +126,15 @@ void ClipListView::keyPressEvent(QKeyEvent *event)
 void ClipListView::focusInEvent(QFocusEvent *event)
 {
     QListView::focusInEvent(event);
-    followSelection(false);
+    followSelection(Scroll::least);
+}
+
+void ClipListView::showEvent(QShowEvent *event)
+{
+    QListView::showEvent(event);
+    // Rows are laid out for the real viewport only now.
+    doItemsLayout();
+    followSelection(Scroll::fromTop);
 }
 
 void ClipListView::pasteRow(int row)
@@ -156,9 +164,11 @@ void ClipListView::contextMenuEvent(QContextMenuEvent *event)
     menu.exec(event->globalPos());
 }
 
-void ClipListView::followSelection(bool animated)
+void ClipListView::followSelection(Scroll scroll)
 {
     const std::optional<int> row = m_model->rowOfPosition(m_viewModel.selectedClipIndex());
+    if (scroll == Scroll::fromTop)
+        verticalScrollBar()->setValue(0);
     if (!row) {
         selectionModel()->clearSelection();
         return;
@@ -169,9 +179,13 @@ void ClipListView::followSelection(bool animated)
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 
     const int before = verticalScrollBar()->value();
+    if (*row > 0 && m_model->row(*row - 1).kind == ClipListModel::Row::Kind::header)
+        scrollTo(m_model->index(*row - 1), QAbstractItemView::EnsureVisible);
     scrollTo(index, QAbstractItemView::EnsureVisible);
     const int after = verticalScrollBar()->value();
-    if (animated && before != after && !m_viewModel.accessibilityModeEnabled()) {
+    const bool animates = scroll == Scroll::leastAnimated && before != after &&
+                          !m_viewModel.accessibilityModeEnabled();
+    if (animates) {
         verticalScrollBar()->setValue(before);
         auto *animation = new QPropertyAnimation(verticalScrollBar(), "value", this);
         animation->setDuration(scrollAnimationMilliseconds);
@@ -198,7 +212,7 @@ void ClipListView::updateOverlay()
 
 void ClipListView::placeOverlay()
 {
-    m_overlay->adjustSize();
+    m_overlay->setMaximumPanelHeight(height() - 2 * overlayMargin);
     m_overlay->move(width() - m_overlay->width() - overlayMargin, overlayMargin);
 }
 

@@ -47,10 +47,14 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void pasteRow(int row);
-    void followSelection(bool animated);
+    // Shows the selected row (and the section title right above it). A new list starts at its
+    // top; a moved selection scrolls only as far as needed, animated when asked.
+    enum class Scroll { fromTop, least, leastAnimated };
+    void followSelection(Scroll scroll);
     void updateOverlay();
     void placeOverlay();
     void applyMode();

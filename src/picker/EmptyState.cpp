@@ -4,6 +4,7 @@
 #include "picker/SymbolLabel.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -30,9 +31,14 @@ EmptyState::EmptyState(QWidget *parent)
     m_explanation->setFont(pickerFonts::caption(font()));
     m_explanation->setAlignment(Qt::AlignCenter);
     m_explanation->setWordWrap(true);
-    m_explanation->setMaximumWidth(245);
+    m_explanation->setMaximumHeight(2 * m_explanation->fontMetrics().lineSpacing() + 2);
     m_explanation->setObjectName(QStringLiteral("pellora.emptyState.explanation"));
-    texts->addWidget(m_explanation, 0, Qt::AlignHCenter);
+    // At most 245 wide (in the 400-wide picker), centred by equal margins so that the wrapped
+    // label gets the height of its lines.
+    auto *explanationRow = new QHBoxLayout;
+    explanationRow->setContentsMargins(53, 0, 53, 0);
+    explanationRow->addWidget(m_explanation);
+    texts->addLayout(explanationRow);
     layout->addLayout(texts);
     layout->addStretch(1);
     styleTexts();

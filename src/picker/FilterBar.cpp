@@ -50,7 +50,7 @@ public:
         setAutoRaise(true);
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(controlHeight);
-        setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+        setAttribute(Qt::WA_Hover);
     }
 
     void setFilterState(const QString &symbol, const QString &badge, bool active)
@@ -161,7 +161,10 @@ FilterBar::FilterBar(ViewModel &viewModel, PasteCallback onPaste, QWidget *paren
     m_field->setAccessibleName(pickerTexts::searchPlaceholder.toString());
     m_field->setFrame(false);
     m_field->setFont(pickerFonts::body(font()));
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    // The row draws the field's background; the field itself stays see-through.
+    QPalette fieldPalette = m_field->palette();
+    fieldPalette.setColor(QPalette::Base, Qt::transparent);
+    m_field->setPalette(fieldPalette);
     row->addWidget(m_field, 1);
 
     m_clear->setObjectName(QStringLiteral("pellora.search.clear"));
@@ -171,7 +174,6 @@ FilterBar::FilterBar(ViewModel &viewModel, PasteCallback onPaste, QWidget *paren
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->setFocusPolicy(Qt::NoFocus);
     m_clear->setIconSize(QSize(14, 14));
-    m_clear->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     row->addWidget(m_clear);
     layout->addWidget(m_searchRow, 1);
 

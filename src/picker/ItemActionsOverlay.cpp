@@ -8,6 +8,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace pellora {
@@ -66,12 +67,25 @@ private:
 } // namespace
 
 ItemActionsOverlay::ItemActionsOverlay(QWidget *parent)
-    : QWidget(parent), m_layout(new QVBoxLayout(this))
+    : QWidget(parent),
+      m_scroll(new QScrollArea(this)),
+      m_entries(new QWidget),
+      m_layout(new QVBoxLayout(m_entries))
 {
     setObjectName(QStringLiteral("pellora.itemActions"));
     setAccessibleName(pickerTexts::itemActions.toString());
     setFixedWidth(panelWidth);
-    m_layout->setContentsMargins(panelPadding, panelPadding, panelPadding, panelPadding);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(panelPadding, panelPadding, panelPadding, panelPadding);
+    outer->addWidget(m_scroll);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_entries->setAutoFillBackground(false);
+    m_scroll->setWidget(m_entries);
+    m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(2);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setColor(QColor(0, 0, 0, int(0.18 * 255)));
@@ -85,6 +99,7 @@ void ItemActionsOverlay::setActions(const ClipboardItem &item,
 {
     m_item = item;
     m_actions = actions;
+    m_highlighted = nullptr;
     while (QLayoutItem *child = m_layout->takeAt(0)) {
         delete child->widget();
         delete child;
@@ -96,9 +111,27 @@ void ItemActionsOverlay::setActions(const ClipboardItem &item,
         entry->setObjectName(QStringLiteral("pellora.action.") + rawValue(action));
         connect(entry, &QAbstractButton::clicked, this, [this, action] { choose(action); });
         m_layout->addWidget(entry);
+        if (position == highlighted)
+            m_highlighted = entry;
     }
-    adjustSize();
+    fitHeight();
     update();
+}
+
+void ItemActionsOverlay::setMaximumPanelHeight(int height)
+{
+    m_maximumPanelHeight = height;
+    fitHeight();
+}
+
+void ItemActionsOverlay::fitHeight()
+{
+    const int count = int(m_actions.size());
+    const int content = count * entryHeight + std::max(0, count - 1) * m_layout->spacing();
+    setFixedHeight(std::min(content + 2 * panelPadding, std::max(m_maximumPanelHeight,
+                                                                   entryHeight + 2 * panelPadding)));
+    if (m_highlighted)
+        m_scroll->ensureWidgetVisible(m_highlighted, 0, 0);
 }
 
 void ItemActionsOverlay::setOpaque(bool opaque)

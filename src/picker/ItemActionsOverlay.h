@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <optional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace pellora {
@@ -31,6 +32,8 @@ public:
                     int highlighted);
     // Opaque with a border (accessibility mode), or the translucent panel without one.
     void setOpaque(bool opaque);
+    // The tallest the panel may be; longer lists scroll, keeping the highlighted entry shown.
+    void setMaximumPanelHeight(int height);
 
     const QList<ClipboardItemAction> &actions() const { return m_actions; }
 
@@ -40,7 +43,13 @@ protected:
 private:
     void choose(ClipboardItemAction action);
 
+    void fitHeight();
+
+    QScrollArea *m_scroll;
+    QWidget *m_entries;
     QVBoxLayout *m_layout;
+    int m_maximumPanelHeight = QWIDGETSIZE_MAX;
+    QWidget *m_highlighted = nullptr;
     QList<ClipboardItemAction> m_actions;
     std::optional<ClipboardItem> m_item;
     ActionCallback m_onAction;

@@ -1,11 +1,13 @@
 #include "picker/PermissionPlaceholder.h"
 
+#include "picker/PickerButtons.h"
 #include "picker/PickerPresentation.h"
 #include "picker/PickerStyle.h"
 #include "picker/PickerTexts.h"
 #include "picker/SymbolLabel.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,18 +26,6 @@ void setTextColor(QWidget *widget, const QColor &color)
 
 } // namespace
 
-QPushButton *makeLinkButton(const QString &title, QWidget *parent)
-{
-    auto *button = new QPushButton(title, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { border: none; padding: 2px 6px; color: palette(link); }"
-        "QPushButton:hover { text-decoration: underline; }"
-        "QPushButton:focus { text-decoration: underline; }"));
-    return button;
-}
-
 PermissionPlaceholder::PermissionPlaceholder(PlainCallback onRequestAccessibility,
                                              PlainCallback onOpenAccessibilitySettings,
                                              PlainCallback onContinueCopyOnly, QWidget *parent)
@@ -47,7 +37,8 @@ PermissionPlaceholder::PermissionPlaceholder(PlainCallback onRequestAccessibilit
       m_title(new QLabel(this)),
       m_explanation(new QLabel(this)),
       m_buttons(new QVBoxLayout),
-      m_continue(makeLinkButton(pickerTexts::continueCopyOnly.toString(), this)),
+      m_continue(new PickerButton(pickerTexts::continueCopyOnly.toString(),
+                                  PickerButton::Look::link, this)),
       m_note(new QLabel(pickerTexts::copyOnlyNote.toString(), this))
 {
     setObjectName(QStringLiteral("pellora.permissionPlaceholder"));
@@ -66,9 +57,13 @@ PermissionPlaceholder::PermissionPlaceholder(PlainCallback onRequestAccessibilit
     m_explanation->setFont(pickerFonts::caption(font()));
     m_explanation->setAlignment(Qt::AlignCenter);
     m_explanation->setWordWrap(true);
-    m_explanation->setMaximumWidth(310);
     m_explanation->setObjectName(QStringLiteral("pellora.permissionPlaceholder.explanation"));
-    texts->addWidget(m_explanation, 0, Qt::AlignHCenter);
+    // At most 310 wide, centred by equal margins: a wrapped label laid out with an alignment
+    // is not given the height its lines need.
+    auto *explanationRow = new QHBoxLayout;
+    explanationRow->setContentsMargins(17, 0, 17, 0);
+    explanationRow->addWidget(m_explanation);
+    texts->addLayout(explanationRow);
     layout->addLayout(texts);
 
     m_buttons->setSpacing(6);
@@ -125,17 +120,11 @@ void PermissionPlaceholder::refresh()
     }
     for (const PlaceholderButtonSpec &spec : placeholderButtons(m_availability)) {
         const QString title = placeholderButtonTitle(spec.button);
-        QPushButton *button =
-            spec.prominent ? new QPushButton(title, this) : makeLinkButton(title, this);
-        if (spec.prominent) {
-            button->setDefault(true);
-            button->setCursor(Qt::PointingHandCursor);
-            button->setStyleSheet(QStringLiteral(
-                "QPushButton { background: palette(highlight); color: palette(highlighted-text);"
-                " border: none; border-radius: 6px; padding: 5px 14px; font-weight: 600; }"
-                "QPushButton:hover { background: palette(link); }"
-                "QPushButton:focus { outline: none; border: 2px solid palette(dark); }"));
-        }
+        auto *button = new PickerButton(title,
+                                        spec.prominent ? PickerButton::Look::prominent
+                                                       : PickerButton::Look::link,
+                                        this);
+        button->setDefault(spec.prominent);
         const bool allow = spec.button == PlaceholderButton::allowAccessibility;
         button->setObjectName(allow ? QStringLiteral("pellora.permissionPlaceholder.allow")
                                     : QStringLiteral("pellora.permissionPlaceholder.settings"));

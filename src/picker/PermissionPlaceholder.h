@@ -45,7 +45,4 @@ private:
     QLabel *m_note;
 };
 
-// A link-style button: accent text, no frame, a pointing hand.
-QPushButton *makeLinkButton(const QString &title, QWidget *parent);
-
 } // namespace pellora

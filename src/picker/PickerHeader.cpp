@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 
 namespace pellora {
@@ -43,6 +44,43 @@ private:
     bool m_warning = false;
 };
 
+// The privacy menu's button: the hand symbol alone, a light fill under the pointer.
+class SymbolMenuButton : public QToolButton {
+public:
+    explicit SymbolMenuButton(QWidget *parent) : QToolButton(parent)
+    {
+        setAttribute(Qt::WA_Hover);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(26, 24);
+    }
+    void setSymbol(const QString &symbol)
+    {
+        m_symbol = symbol;
+        setProperty("pelloraSymbol", symbol);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ColorScheme scheme = colorSchemeOf(this);
+        if (underMouse() || isDown() || hasFocus()) {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()), 5, 5);
+            painter.fillPath(shape, AppPalette::controlFill().in(scheme));
+        }
+        const QSize side(15, 15);
+        painter.drawPixmap(QPoint((width() - side.width()) / 2, (height() - side.height()) / 2),
+                           PickerSymbols::pixmap(m_symbol, side, AppPalette::primaryText(scheme),
+                                                 devicePixelRatioF()));
+    }
+
+private:
+    QString m_symbol;
+};
+
 QColor statusColor(bool warning, ColorScheme scheme)
 {
     return warning ? AppPalette::warning().in(scheme) : AppPalette::success().in(scheme);
@@ -56,7 +94,7 @@ PickerHeader::PickerHeader(PlainCallback onResume, PlainCallback onIgnoreNext, Q
       m_onIgnoreNext(std::move(onIgnoreNext)),
       m_dot(new StatusDot(this)),
       m_status(new QLabel(this)),
-      m_privacyButton(new QToolButton(this)),
+      m_privacyButton(new SymbolMenuButton(this)),
       m_privacyMenu(new QMenu(this)),
       m_count(new QLabel(this))
 {
@@ -82,13 +120,10 @@ PickerHeader::PickerHeader(PlainCallback onResume, PlainCallback onIgnoreNext, Q
     layout->addWidget(m_status, 1);
 
     m_privacyButton->setObjectName(QStringLiteral("pellora.header.privacy"));
-    m_privacyButton->setAutoRaise(true);
-    m_privacyButton->setPopupMode(QToolButton::InstantPopup);
-    m_privacyButton->setMenu(m_privacyMenu);
-    m_privacyButton->setIconSize(QSize(15, 15));
     m_privacyButton->setFocusPolicy(Qt::TabFocus);
-    m_privacyButton->setStyleSheet(
-        QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    connect(m_privacyButton, &QToolButton::clicked, this, [this] {
+        m_privacyMenu->popup(m_privacyButton->mapToGlobal(QPoint(0, m_privacyButton->height())));
+    });
     layout->addWidget(m_privacyButton);
 
     m_count->setObjectName(QStringLiteral("pellora.header.count"));
@@ -126,8 +161,7 @@ void PickerHeader::refresh()
     m_status->setPalette(statusPalette);
 
     const QString symbol = privacyMenuSymbol(m_state.isIgnoringNextCopy);
-    m_privacyButton->setIcon(PickerSymbols::icon(symbol, AppPalette::primaryText(scheme)));
-    m_privacyButton->setProperty("pelloraSymbol", symbol);
+    static_cast<SymbolMenuButton *>(m_privacyButton)->setSymbol(symbol);
     const QString label = privacyMenuAccessibilityLabel(m_state.isIgnoringNextCopy);
     m_privacyButton->setAccessibleName(label);
     m_privacyButton->setToolTip(label);

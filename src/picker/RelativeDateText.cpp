@@ -41,7 +41,10 @@ icu::RelativeDateTimeFormatter *formatterFor(const QLocale &locale, RelativeDate
     if (cached.formatter && cached.localeName == locale.name())
         return cached.formatter.get();
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale(locale.name().toLatin1().constData());
+    // The C locale (a bare session) speaks English with English plural rules.
+    const QString name =
+        locale.language() == QLocale::C ? QStringLiteral("en_US_POSIX") : locale.name();
+    const icu::Locale icuLocale(name.toLatin1().constData());
     const UDateRelativeDateTimeFormatterStyle width =
         style == RelativeDateStyle::compact ? UDAT_STYLE_SHORT : UDAT_STYLE_LONG;
     auto formatter = std::make_unique<icu::RelativeDateTimeFormatter>(
