@@ -1,5 +1,6 @@
 #include "viewmodel/ViewModel.h"
 
+#include "backup/PrivateCloudSyncCoordinator.h"
 #include "platform/clock/Clock.h"
 #include "platform/defaults/DefaultsStore.h"
 #include "services/PelloraAnalytics.h"
@@ -10,6 +11,7 @@ const QString ViewModel::storedClipsKey = QStringLiteral("storedClips");
 
 ViewModel::ViewModel(std::unique_ptr<ClipboardHistoryStore> historyStore,
                      DefaultsStore &defaults, Pasteboard &systemPasteboard, bool startsObservers,
+                     PrivateCloudSyncCoordinator &cloudSyncCoordinator,
                      PermissionSnapshotProvider permissionSnapshotProvider,
                      PermissionRequestHandler permissionRequestHandler,
                      PostEventAccessRequestHandler postEventAccessRequestHandler,
@@ -23,9 +25,11 @@ ViewModel::ViewModel(std::unique_ptr<ClipboardHistoryStore> historyStore,
     , m_postEventAccessRequestHandler(std::move(postEventAccessRequestHandler))
     , m_startsObservers(startsObservers)
     , m_imageAnalyzer(std::move(imageAnalyzer))
+    , m_cloudSyncCoordinator(cloudSyncCoordinator)
     , m_environment(environment)
 {
     m_permissionSnapshot = m_permissionSnapshotProvider();
+    loadSyncState();
     loadSettings();
     openHistory(std::move(historyStore));
     loadHistory();
@@ -43,6 +47,17 @@ QString ViewModel::storageUnavailableMessage()
 }
 
 // Start-up ------------------------------------------------------------------------------------
+
+void ViewModel::loadSyncState()
+{
+    const bool provisioned = m_cloudSyncCoordinator.isProvisioned();
+    m_privateCloudSyncStatus =
+        provisioned ? QStringLiteral("Available but off")
+                    : QStringLiteral("Requires Apple Developer CloudKit provisioning");
+    m_privateCloudSyncEnabled =
+        provisioned &&
+        m_defaults.boolValue(m_userDefaultsKeys.privateCloudSyncEnabled).value_or(false);
+}
 
 void ViewModel::loadSettings()
 {
@@ -364,6 +379,11 @@ void ViewModel::setSnippetExpansionExcludedApplications(QList<ExcludedApplicatio
 {
     publish(m_snippetExpansionExcludedApplications, std::move(applications),
             &ViewModel::snippetExpansionExcludedApplicationsChanged);
+}
+
+void ViewModel::setBackupImportPlan(std::optional<BackupImportPlan> backupImportPlan)
+{
+    publish(m_backupImportPlan, std::move(backupImportPlan), &ViewModel::backupImportPlanChanged);
 }
 
 void ViewModel::setEcosystemMessage(std::optional<QString> ecosystemMessage)

@@ -8,6 +8,8 @@
 #include "model/GlobalShortcut.h"
 #include "model/HoldTriggerKey.h"
 #include "model/PasteQueueState.h"
+#include "backup/BackupImportPlan.h"
+#include "backup/PortableBackupService.h"
 #include "model/PrivacyModels.h"
 #include "platform/foundation/Date.h"
 #include "services/AnalyticsEvent.h"
@@ -38,10 +40,15 @@ namespace pellora {
 class AccessibilityAnnouncer;
 class Clock;
 class DefaultsStore;
+class DesktopOpener;
 class FileSystem;
+class LoginItem;
 class Pasteboard;
 class PelloraAnalytics;
+class PrivateCloudSyncCoordinator;
+class RunningApplications;
 class Scheduler;
+class Workspace;
 
 // Reads the state of the permissions automatic pasting needs.
 using PermissionSnapshotProvider = std::function<PelloraPermissionSnapshot()>;
@@ -51,14 +58,19 @@ using PermissionRequestHandler = std::function<void()>;
 using PostEventAccessRequestHandler = std::function<bool()>;
 
 // The desktop and process services the view model works through besides those its
-// initializer names: the clocks, the file system the history lives on, analytics and the
-// screen-reader announcer. Each must outlive the view model.
+// initializer names: the clocks, the file system the history lives on, analytics, the
+// screen-reader announcer, the installed and running applications, the desktop's opener and
+// the login item. Each must outlive the view model.
 struct ViewModelEnvironment {
     const Clock &clock;
     Scheduler &scheduler;
     FileSystem &fileSystem;
     PelloraAnalytics &analytics;
     AccessibilityAnnouncer &announcer;
+    Workspace &workspace;
+    RunningApplications &runningApplications;
+    DesktopOpener &desktopOpener;
+    LoginItem &loginItem;
 };
 
 // The one object that holds the application's state: the history as loaded from the store,
@@ -84,6 +96,7 @@ public:
     // published text.
     ViewModel(std::unique_ptr<ClipboardHistoryStore> historyStore, DefaultsStore &defaults,
               Pasteboard &systemPasteboard, bool startsObservers,
+              PrivateCloudSyncCoordinator &cloudSyncCoordinator,
               PermissionSnapshotProvider permissionSnapshotProvider,
               PermissionRequestHandler permissionRequestHandler,
               PostEventAccessRequestHandler postEventAccessRequestHandler,
@@ -181,6 +194,8 @@ public:
         return m_snippetExpansionExcludedApplications;
     }
     void setSnippetExpansionExcludedApplications(QList<ExcludedApplication> applications);
+    const std::optional<BackupImportPlan> &backupImportPlan() const { return m_backupImportPlan; }
+    void setBackupImportPlan(std::optional<BackupImportPlan> backupImportPlan);
     const std::optional<QString> &ecosystemMessage() const { return m_ecosystemMessage; }
     void setEcosystemMessage(std::optional<QString> ecosystemMessage);
     const std::optional<QString> &ecosystemError() const { return m_ecosystemError; }
@@ -247,6 +262,8 @@ public:
     // Absent when opening the history failed at start-up.
     ClipboardHistoryStore *historyStore() const { return m_historyStore.get(); }
     ClipboardImageAnalyzing &imageAnalyzer() const { return *m_imageAnalyzer; }
+    const PortableBackupService &backupService() const { return m_backupService; }
+    PrivateCloudSyncCoordinator &cloudSyncCoordinator() const { return m_cloudSyncCoordinator; }
     // The items whose analysis task runs now.
     QList<QUuid> imageAnalysisTaskIDs() const;
 
@@ -334,6 +351,7 @@ Q_SIGNALS:
     void transformingClipChanged();
     void snippetEditingClipChanged();
     void snippetExpansionExcludedApplicationsChanged();
+    void backupImportPlanChanged();
     void ecosystemMessageChanged();
     void ecosystemErrorChanged();
     void isBackupOperationInProgressChanged();
@@ -366,6 +384,7 @@ private:
 
     // Start-up ------------------------------------------------------------------------------
     void loadSettings();
+    void loadSyncState();
     void openHistory(std::unique_ptr<ClipboardHistoryStore> givenStore);
     void loadHistory();
 
@@ -424,6 +443,7 @@ private:
     std::optional<ClipboardItem> m_transformingClip;
     std::optional<ClipboardItem> m_snippetEditingClip;
     QList<ExcludedApplication> m_snippetExpansionExcludedApplications;
+    std::optional<BackupImportPlan> m_backupImportPlan;
     std::optional<QString> m_ecosystemMessage;
     std::optional<QString> m_ecosystemError;
     bool m_isBackupOperationInProgress = false;
@@ -465,6 +485,9 @@ private:
     bool m_didConfirmPostEventAccessForCurrentGrant = false;
     std::optional<std::int64_t> m_ignoredPasteboardChangeCount;
     std::unique_ptr<ClipboardImageAnalyzing> m_imageAnalyzer;
+    const PortableBackupService m_backupService{.maximumArchiveBytes = 1'500'000'000,
+                                                .maximumRepresentationBytes = 104'857'600};
+    PrivateCloudSyncCoordinator &m_cloudSyncCoordinator;
     std::map<QUuid, std::unique_ptr<ImageAnalysisTask>> m_imageAnalysisTasks;
     ViewModelEnvironment m_environment;
 

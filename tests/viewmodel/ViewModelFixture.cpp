@@ -54,6 +54,7 @@ ViewModelTest::ViewModelTest()
 ViewModelTest::~ViewModelTest()
 {
     viewModel.reset();
+    deliverPostedEvents();
 }
 
 ClipboardHistoryStore &ViewModelTest::openStore()
@@ -67,13 +68,15 @@ ClipboardHistoryStore &ViewModelTest::openStore()
 
 void ViewModelTest::storeItems(const QList<ClipboardItem> &items)
 {
-    ClipboardHistoryStore &target = store ? *store : openStore();
+    ClipboardHistoryStore &target = viewModel && store ? *store : openStore();
     for (const ClipboardItem &item : items)
         target.record(item, keepEverything(), largeLimit, largeLimit);
 }
 
 ViewModel &ViewModelTest::makeViewModel(bool withStore)
 {
+    viewModel.reset(); // a restart: the next view model opens the same history again
+    store = nullptr;
     std::unique_ptr<ClipboardHistoryStore> given;
     if (withStore) {
         openStore();
@@ -82,10 +85,13 @@ ViewModel &ViewModelTest::makeViewModel(bool withStore)
     store = given.get();
     auto controlled = std::make_unique<ControlledImageAnalyzer>();
     analyzer = controlled.get();
+    syncCoordinator = std::make_unique<PrivateCloudSyncCoordinator>(
+        std::make_shared<UnavailablePrivateCloudSyncTransport>(syncProvisioned));
     viewModel = std::make_unique<ViewModel>(
-        std::move(given), defaults, pasteboard, false, [this] { return permissions; }, [] {},
-        [] { return true; }, std::move(controlled),
-        ViewModelEnvironment{clock, clock, fileSystem, analytics, announcer});
+        std::move(given), defaults, pasteboard, false, *syncCoordinator,
+        [this] { return permissions; }, [] {}, [] { return true; }, std::move(controlled),
+        ViewModelEnvironment{clock, clock, fileSystem, analytics, announcer, workspace,
+                             runningApplications, desktopOpener, loginItem});
     return *viewModel;
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "backup/PrivateCloudSyncCoordinator.h"
 #include "model/ClipboardItem.h"
 #include "platform/accessibility/RecordingAccessibilityAnnouncer.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/defaults/InMemoryDefaultsStore.h"
 #include "platform/filesystem/FaultInjectingFileSystem.h"
+#include "platform/loginitem/InMemoryLoginItem.h"
 #include "platform/pasteboard/InMemoryPasteboard.h"
+#include "platform/workspace/InMemoryRunningApplications.h"
+#include "platform/workspace/InMemoryWorkspace.h"
+#include "platform/workspace/RecordingDesktopOpener.h"
 #include "services/PelloraAnalytics.h"
 #include "services/PelloraNetworkActivityMonitor.h"
 #include "viewmodel/ControlledImageAnalyzer.h"
@@ -45,6 +50,13 @@ protected:
     PelloraNetworkActivityMonitor networkMonitor;
     PelloraAnalytics analytics;
     RecordingAccessibilityAnnouncer announcer;
+    InMemoryWorkspace workspace;
+    InMemoryRunningApplications runningApplications;
+    RecordingDesktopOpener desktopOpener;
+    InMemoryLoginItem loginItem;
+    // Whether the sync transport of the next view model reports itself provisioned.
+    bool syncProvisioned = false;
+    std::unique_ptr<PrivateCloudSyncCoordinator> syncCoordinator;
     PelloraPermissionSnapshot permissions{true, true, false};
     ControlledImageAnalyzer *analyzer = nullptr; // owned by the view model
     ClipboardHistoryStore *store = nullptr;      // owned by the view model
