@@ -5,6 +5,8 @@
 #include "platform/clock/Clock.h"
 #include "viewmodel/ViewModel.h"
 
+#include <algorithm>
+
 namespace pellora {
 
 ClipListModel::ClipListModel(ViewModel &viewModel, const Clock &clock, QObject *parent)
@@ -109,6 +111,12 @@ std::optional<int> ClipListModel::rowOfPosition(int position) const
 bool ClipListModel::isSelected(int row) const
 {
     return row >= 0 && row == m_selectedRow;
+}
+
+int ClipListModel::presentedRowCount() const
+{
+    return int(std::count_if(m_presentations.begin(), m_presentations.end(),
+                             [](const auto &presentation) { return presentation.has_value(); }));
 }
 
 bool ClipListModel::accessibilityMode() const

@@ -60,6 +60,9 @@ public:
     // The row showing the visible item at this position; none when outside.
     std::optional<int> rowOfPosition(int position) const;
     bool isSelected(int row) const;
+    // How many rows have their texts worked out now (the rows drawn or read since the last
+    // change): what a long list costs.
+    int presentedRowCount() const;
     // Accessibility mode: the rows' stronger selection style and their spoken texts.
     bool accessibilityMode() const;
     ViewModel &viewModel() const { return m_viewModel; }

@@ -183,7 +183,10 @@ void ClipListView::followSelection(Scroll scroll)
         scrollTo(m_model->index(*row - 1), QAbstractItemView::EnsureVisible);
     scrollTo(index, QAbstractItemView::EnsureVisible);
     const int after = verticalScrollBar()->value();
+    // A step of a row or a few glides; a jump across the list (Home, End, a number key in a
+    // long search) and everything in accessibility mode moves at once.
     const bool animates = scroll == Scroll::leastAnimated && before != after &&
+                          std::abs(after - before) <= viewport()->height() &&
                           !m_viewModel.accessibilityModeEnabled();
     if (animates) {
         verticalScrollBar()->setValue(before);

@@ -67,9 +67,7 @@ void EmptyState::changeEvent(QEvent *event)
 
 void EmptyState::styleTexts()
 {
-    QPalette palette = m_explanation->palette();
-    palette.setColor(QPalette::WindowText, AppPalette::secondaryText().in(colorSchemeOf(this)));
-    m_explanation->setPalette(palette);
+    setTextColor(m_explanation, AppPalette::secondaryText().in(colorSchemeOf(this)));
 }
 
 } // namespace pellora

@@ -115,11 +115,16 @@ private:
     bool m_active = false;
 };
 
-// One exclusive, checkable choice per value; choosing one calls choose with it.
+// A submenu of one filter: its label and symbol, its title as a section, then one exclusive,
+// checkable choice per value; choosing one calls choose with it.
 template <typename Value>
-void addChoices(QMenu *submenu, const QList<std::pair<QString, Value>> &choices,
-                const Value &current, const std::function<void(const Value &)> &choose)
+void addFilterSubmenu(QMenu *menu, const QString &symbol, const QColor &iconColor,
+                      const QString &label, const QString &section,
+                      const QList<std::pair<QString, Value>> &choices, const Value &current,
+                      const std::function<void(const Value &)> &choose)
 {
+    QMenu *submenu = menu->addMenu(PickerSymbols::icon(symbol, iconColor), label);
+    submenu->addSection(section);
     auto *group = new QActionGroup(submenu);
     group->setExclusive(true);
     for (const auto &[title, value] : choices) {
@@ -249,56 +254,46 @@ void FilterBar::rebuildFilterMenu()
         m_viewModel.setSearchFilters(changed);
     };
 
-    QMenu *type = m_menu->addMenu(PickerSymbols::icon(u"square.stack"_qs, iconColor),
-                                  typeSubmenuLabel(filters));
-    type->setTitle(typeSubmenuLabel(filters));
-    type->addSection(texts::contentType.toString());
     QList<std::pair<QString, std::optional<ClipboardItem::Kind>>> kinds{
         {texts::allTypes.toString(), std::nullopt}};
     for (ClipboardItem::Kind kind : ClipboardItem::allKinds)
         kinds.append({kindWord(kind), kind});
-    addChoices<std::optional<ClipboardItem::Kind>>(
-        type, kinds, filters.kind, [write](const std::optional<ClipboardItem::Kind> &kind) {
+    addFilterSubmenu<std::optional<ClipboardItem::Kind>>(
+        m_menu, u"square.stack"_qs, iconColor, typeSubmenuLabel(filters),
+        texts::contentType.toString(), kinds, filters.kind, [write](const auto &kind) {
             write([&](ClipboardSearchFilters &changed) { changed.kind = kind; });
         });
 
-    QMenu *source = m_menu->addMenu(PickerSymbols::icon(u"app"_qs, iconColor),
-                                    sourceSubmenuLabel(filters, applications));
-    source->addSection(texts::sourceApplication.toString());
     QList<std::pair<QString, std::optional<QString>>> sources{
         {texts::allApplications.toString(), std::nullopt}};
     for (const ClipboardSourceApplication &application : applications)
         sources.append({application.name, application.id});
-    addChoices<std::optional<QString>>(
-        source, sources, filters.sourceApplicationBundleIdentifier,
-        [write](const std::optional<QString> &id) {
+    addFilterSubmenu<std::optional<QString>>(
+        m_menu, u"app"_qs, iconColor, sourceSubmenuLabel(filters, applications),
+        texts::sourceApplication.toString(), sources, filters.sourceApplicationBundleIdentifier,
+        [write](const auto &id) {
             write([&](ClipboardSearchFilters &changed) {
                 changed.sourceApplicationBundleIdentifier = id;
             });
         });
 
-    QMenu *age = m_menu->addMenu(PickerSymbols::icon(u"calendar"_qs, iconColor),
-                                 ageSubmenuLabel(filters));
-    age->addSection(texts::age.toString());
     QList<std::pair<QString, ClipboardAgeFilter>> ages;
     for (ClipboardAgeFilter value : allClipboardAgeFilters)
         ages.append({ageOptionTitle(value), value});
-    addChoices<ClipboardAgeFilter>(age, ages, filters.age, [write](const ClipboardAgeFilter &value) {
-        write([&](ClipboardSearchFilters &changed) { changed.age = value; });
-    });
+    addFilterSubmenu<ClipboardAgeFilter>(
+        m_menu, u"calendar"_qs, iconColor, ageSubmenuLabel(filters), texts::age.toString(), ages,
+        filters.age, [write](const auto &value) {
+            write([&](ClipboardSearchFilters &changed) { changed.age = value; });
+        });
 
-    QMenu *pinned = m_menu->addMenu(PickerSymbols::icon(u"pin"_qs, iconColor),
-                                    pinnedSubmenuLabel(filters));
-    pinned->addSection(texts::pinnedStatus.toString());
     QList<std::pair<QString, ClipboardPinnedFilter>> pins;
     for (ClipboardPinnedFilter value : allClipboardPinnedFilters)
         pins.append({pinnedOptionTitle(value), value});
-    addChoices<ClipboardPinnedFilter>(pinned, pins, filters.pinned,
-                                      [write](const ClipboardPinnedFilter &value) {
-                                          write([&](ClipboardSearchFilters &changed) {
-                                              changed.pinned = value;
-                                          });
-                                      });
+    addFilterSubmenu<ClipboardPinnedFilter>(
+        m_menu, u"pin"_qs, iconColor, pinnedSubmenuLabel(filters), texts::pinnedStatus.toString(),
+        pins, filters.pinned, [write](const auto &value) {
+            write([&](ClipboardSearchFilters &changed) { changed.pinned = value; });
+        });
 
     m_menu->addSeparator();
     QAction *reset = m_menu->addAction(PickerSymbols::icon(u"arrow.counterclockwise"_qs, iconColor),

@@ -14,18 +14,6 @@
 
 namespace pellora {
 
-namespace {
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
-
-} // namespace
-
 PermissionPlaceholder::PermissionPlaceholder(PlainCallback onRequestAccessibility,
                                              PlainCallback onOpenAccessibilitySettings,
                                              PlainCallback onContinueCopyOnly, QWidget *parent)

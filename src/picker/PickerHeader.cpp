@@ -156,9 +156,7 @@ void PickerHeader::refresh()
 
     m_status->setText(m_state.statusTitle);
     m_status->setAccessibleName(m_state.statusTitle);
-    QPalette statusPalette = m_status->palette();
-    statusPalette.setColor(QPalette::WindowText, statusColor(warning, scheme));
-    m_status->setPalette(statusPalette);
+    setTextColor(m_status, statusColor(warning, scheme));
 
     const QString symbol = privacyMenuSymbol(m_state.isIgnoringNextCopy);
     static_cast<SymbolMenuButton *>(m_privacyButton)->setSymbol(symbol);
@@ -178,9 +176,7 @@ void PickerHeader::refresh()
     }
 
     m_count->setText(clipCountText(m_state.clipCount));
-    QPalette countPalette = m_count->palette();
-    countPalette.setColor(QPalette::WindowText, AppPalette::secondaryText().in(scheme));
-    m_count->setPalette(countPalette);
+    setTextColor(m_count, AppPalette::secondaryText().in(scheme));
 }
 
 } // namespace pellora

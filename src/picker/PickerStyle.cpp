@@ -37,6 +37,14 @@ ColorScheme colorSchemeOf(const QWidget *widget)
                                                                         : ColorScheme::light;
 }
 
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget->setPalette(palette);
+}
+
 void applyColorScheme(QWidget *widget, ColorScheme scheme)
 {
     widget->setPalette(AppPalette::widgetPalette(scheme));

@@ -21,6 +21,10 @@ QFont sized(const QFont &base, qreal pixelSize, QFont::Weight weight = QFont::No
 // The scheme a picker widget is drawn in: its palette's window colour tells.
 ColorScheme colorSchemeOf(const QWidget *widget);
 
+// Sets the colour the widget draws its text in (labels and buttons), keeping the rest of the
+// palette it inherits.
+void setTextColor(QWidget *widget, const QColor &color);
+
 // Gives the widget (and its children) the picker's palette for the scheme.
 void applyColorScheme(QWidget *widget, ColorScheme scheme);
 

@@ -316,5 +316,27 @@ TEST_F(PickerWidgetsTest, EmptyHistoryShowsTheEmptyStateEvenWhileSearching)
     EXPECT_EQ(column->emptyState->title(), u"Monitoring is paused"_qs);
 }
 
+TEST_F(PickerWidgetsTest, ALongListWorksOutOnlyTheRowsOnScreen)
+{
+    std::vector<ItemSpec> specs;
+    for (int i = 0; i < 10'000; ++i)
+        specs.push_back({.title = u"clip number %1"_qs.arg(i), .minutesAgo = double(i)});
+    setHistory(specs);
+    viewModel->setSearchQuery(u"clip"_qs); // a search shows every match
+    ASSERT_EQ(viewModel->visibleClips().size(), 10'000);
+    showColumn();
+    ClipListModel *model = column->list->clipModel();
+    column->list->viewport()->grab();
+    EXPECT_GT(model->presentedRowCount(), 0);
+    EXPECT_LT(model->presentedRowCount(), 40);
+
+    viewModel->setSelectedClipIndex(9'999);
+    column->list->viewport()->grab();
+    EXPECT_TRUE(column->list->viewport()->rect().intersects(column->list->visualRect(
+        model->index(*model->rowOfPosition(9'999)))))
+        << "the selected row is scrolled into view";
+    EXPECT_LT(model->presentedRowCount(), 80);
+}
+
 } // namespace
 } // namespace pellora

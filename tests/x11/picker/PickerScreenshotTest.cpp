@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -137,6 +138,14 @@ TEST_P(PickerOnScreenTest, ShowsTheStatesParts)
         const QColor background = AppPalette::windowBackground().in(ColorScheme::dark);
         EXPECT_GT(pixelsNear(shot.image, shot.regionOf(column.get()), background, 12),
                   shot.regionOf(column.get()).width() * shot.regionOf(column.get()).height() / 2);
+        // Every part follows the scheme: light text on the dark controls too.
+        const QColor text = AppPalette::primaryText(ColorScheme::dark);
+        for (const QWidget *part : {static_cast<const QWidget *>(column->header),
+                                    static_cast<const QWidget *>(column->filterBar->filterButton()),
+                                    static_cast<const QWidget *>(column->footer)}) {
+            EXPECT_GT(pixelsNear(shot.image, shot.regionOf(part), text, 60), 10)
+                << part->objectName().toStdString() << " has no light text";
+        }
     }
 
     EXPECT_EQ(column->list->isVisible(), state.list);
@@ -167,8 +176,9 @@ TEST_P(PickerOnScreenTest, ShowsTheStatesParts)
     }
     ItemActionsOverlay *overlay = column->list->actionsOverlay();
     EXPECT_EQ(overlay->isVisible(), state.overlay);
-    if (state.overlay)
+    if (state.overlay) {
         EXPECT_TRUE(test::isNotBlank(shot, shot.regionOf(overlay))) << "empty action panel";
+    }
 }
 
 const PickerState states[] = {
