@@ -63,9 +63,32 @@ ClipListView::ClipListView(ViewModel &viewModel, const Clock &clock,
         connect(&viewModel, signal, this, &ClipListView::updateOverlay);
     connect(&viewModel, &ViewModel::accessibilityModeEnabledChanged, this,
             &ClipListView::applyMode);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &ClipListView::focusedRowDidChange);
     applyMode();
     followSelection(Scroll::fromTop);
     updateOverlay();
+}
+
+void ClipListView::focusedRowDidChange(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (!m_viewModel.accessibilityModeEnabled() || !current.isValid())
+        return;
+    int row = current.row();
+    if (m_model->row(row).kind == ClipListModel::Row::Kind::header) {
+        const int step = previous.isValid() && previous.row() > row ? -1 : 1;
+        row += step;
+        if (row < 0 || row >= m_model->rowCount())
+            row = previous.isValid() ? previous.row() : 1;
+        if (row < 0 || row >= m_model->rowCount())
+            return;
+        selectionModel()->setCurrentIndex(m_model->index(row),
+                                          QItemSelectionModel::ClearAndSelect);
+        return;
+    }
+    const int position = m_model->row(row).position;
+    if (position != m_viewModel.selectedClipIndex())
+        m_viewModel.setSelectedClipIndex(position);
 }
 
 ClipListView::~ClipListView() = default;

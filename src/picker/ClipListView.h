@@ -58,6 +58,9 @@ private:
     void updateOverlay();
     void placeOverlay();
     void applyMode();
+    // In accessibility mode the focused row is the selection: keyboard focus moving onto a
+    // row selects its item (section titles are stepped over).
+    void focusedRowDidChange(const QModelIndex &current, const QModelIndex &previous);
 
     ViewModel &m_viewModel;
     std::unique_ptr<ThumbnailCache> m_thumbnails;

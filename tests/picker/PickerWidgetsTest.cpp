@@ -316,6 +316,21 @@ TEST_F(PickerWidgetsTest, EmptyHistoryShowsTheEmptyStateEvenWhileSearching)
     EXPECT_EQ(column->emptyState->title(), u"Monitoring is paused"_qs);
 }
 
+TEST_F(PickerWidgetsTest, InAccessibilityModeTheFocusedRowIsTheSelection)
+{
+    threeItems();
+    viewModel->setAccessibilityModeEnabled(true);
+    showColumn();
+    ClipListView *list = column->list;
+    QTest::keyClick(list, Qt::Key_Down); // over the "Recent" title onto the first recent item
+    EXPECT_EQ(viewModel->selectedClipIndex(), 1);
+    QTest::keyClick(list, Qt::Key_Up); // back over the title
+    EXPECT_EQ(viewModel->selectedClipIndex(), 0);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(recorded.pasted.size(), 1u);
+    EXPECT_EQ(recorded.pasted.front(), viewModel->visibleClips().at(0).id());
+}
+
 TEST_F(PickerWidgetsTest, ALongListWorksOutOnlyTheRowsOnScreen)
 {
     std::vector<ItemSpec> specs;
