@@ -1,5 +1,6 @@
 #include "backup/Base64Text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -69,39 +70,75 @@ QByteArray base64JsonStringToken(QByteArrayView bytes)
     return token;
 }
 
-std::optional<QByteArray> decodeStrictBase64(std::string_view text)
+namespace {
+
+// Decodes text of length characters once every "\/" counts as "/" (when Escaped), with
+// padding "=" at its end.
+template <bool Escaped>
+std::optional<QByteArray> decodeStrict(std::string_view text, std::size_t length)
 {
-    const std::size_t length = text.size();
     if (length % 4 != 0)
         return std::nullopt;
+    // The last character is never part of an escape, and neither is the one before a final "=".
     std::size_t padding = 0;
-    if (length > 0 && text[length - 1] == '=')
-        padding = text[length - 2] == '=' ? 2 : 1;
+    if (length > 0 && text.back() == '=')
+        padding = text[text.size() - 2] == '=' ? 2 : 1;
     QByteArray bytes(qsizetype(length / 4 * 3 - padding), Qt::Uninitialized);
     auto *out = reinterpret_cast<unsigned char *>(bytes.data());
     const auto *in = reinterpret_cast<const unsigned char *>(text.data());
-    const std::size_t whole = padding > 0 ? length - 4 : length;
-    for (std::size_t index = 0; index < whole; index += 4) {
-        const std::uint32_t a = sixBits[in[index]], b = sixBits[in[index + 1]],
-                            c = sixBits[in[index + 2]], d = sixBits[in[index + 3]];
+    const auto *end = in + text.size();
+    bool valid = true;
+    const auto next = [&]() -> std::uint32_t {
+        unsigned char character = *in++;
+        if constexpr (Escaped) {
+            if (character == '\\') {
+                if (in == end || *in != '/') {
+                    valid = false;
+                    return 0xFF;
+                }
+                character = *in++;
+            }
+        }
+        return sixBits[character];
+    };
+    const std::size_t wholeGroups = (padding > 0 ? length - 4 : length) / 4;
+    for (std::size_t group = 0; group < wholeGroups; ++group) {
+        const std::uint32_t a = next(), b = next(), c = next(), d = next();
         if ((a | b | c | d) & 0x80)
             return std::nullopt;
-        const std::uint32_t group = (a << 18) | (b << 12) | (c << 6) | d;
-        *out++ = static_cast<unsigned char>(group >> 16);
-        *out++ = static_cast<unsigned char>(group >> 8);
-        *out++ = static_cast<unsigned char>(group);
+        const std::uint32_t bits = (a << 18) | (b << 12) | (c << 6) | d;
+        *out++ = static_cast<unsigned char>(bits >> 16);
+        *out++ = static_cast<unsigned char>(bits >> 8);
+        *out++ = static_cast<unsigned char>(bits);
     }
     if (padding > 0) {
-        const std::uint32_t a = sixBits[in[whole]], b = sixBits[in[whole + 1]];
-        const std::uint32_t c = padding == 1 ? sixBits[in[whole + 2]] : 0;
+        const std::uint32_t a = next(), b = next();
+        const std::uint32_t c = padding == 1 ? next() : 0;
         if ((a | b | c) & 0x80)
             return std::nullopt;
-        const std::uint32_t group = (a << 18) | (b << 12) | (c << 6);
-        *out++ = static_cast<unsigned char>(group >> 16);
+        const std::uint32_t bits = (a << 18) | (b << 12) | (c << 6);
+        *out++ = static_cast<unsigned char>(bits >> 16);
         if (padding == 1)
-            *out++ = static_cast<unsigned char>(group >> 8);
+            *out++ = static_cast<unsigned char>(bits >> 8);
     }
+    if (!valid)
+        return std::nullopt;
     return bytes;
+}
+
+} // namespace
+
+std::optional<QByteArray> decodeStrictBase64(std::string_view text)
+{
+    return decodeStrict<false>(text, text.size());
+}
+
+std::optional<QByteArray> decodeStrictBase64JsonText(std::string_view rawText)
+{
+    const auto escapes = std::size_t(std::count(rawText.begin(), rawText.end(), '\\'));
+    if (escapes == 0)
+        return decodeStrictBase64(rawText);
+    return decodeStrict<true>(rawText, rawText.size() - escapes);
 }
 
 } // namespace pellora

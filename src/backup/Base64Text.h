@@ -18,5 +18,8 @@ QByteArray base64JsonStringToken(QByteArrayView bytes);
 // The bytes of standard, padded Base64 text (length a multiple of four, at most two "=" and
 // only at the end); none for anything else, line breaks and white space included.
 std::optional<QByteArray> decodeStrictBase64(std::string_view text);
+// The same for the raw text between the quotes of a JSON string, where "/" may be written
+// escaped as "\/"; any other escape gives none.
+std::optional<QByteArray> decodeStrictBase64JsonText(std::string_view rawText);
 
 } // namespace pellora

@@ -45,10 +45,6 @@ std::uint32_t uint32Member(const json::JsonObjectReader &reader, std::string_vie
     return std::uint32_t(number);
 }
 
-QList<PortableRepresentation> representationListFromJson(const json::Value &value)
-{
-    return json::listFromValue(value, &PortableRepresentation::fromJson, "items");
-}
 
 } // namespace
 
@@ -57,13 +53,15 @@ void writeBase64Value(json::JsonStreamWriter &writer, QByteArrayView bytes)
     writer.rawValue(base64JsonStringToken(bytes));
 }
 
-QByteArray base64Member(const json::JsonObjectReader &reader, std::string_view key)
+QByteArray base64Member(const json::JsonObjectReader &reader, std::string_view key,
+                        const LiftedBase64Json *lifted)
 {
     const json::Value &value = reader.value(key);
     if (!value.is_string())
         throw json::JsonDecodingError::typeMismatch(keyText(key), QStringLiteral("bytes"));
     const std::string &text = value.get_ref<const std::string &>();
-    if (std::optional<QByteArray> bytes = decodeStrictBase64(text))
+    std::optional<QByteArray> bytes = lifted ? lifted->decodeBase64(text) : decodeStrictBase64(text);
+    if (bytes)
         return std::move(*bytes);
     throw json::JsonDecodingError::dataCorrupted(keyText(key),
                                                  QStringLiteral("Not padded standard Base64."));
@@ -86,14 +84,15 @@ void PortableRepresentation::writeJson(json::JsonStreamWriter &writer) const
     writer.endObject();
 }
 
-PortableRepresentation PortableRepresentation::fromJson(const json::Value &value)
+PortableRepresentation PortableRepresentation::fromJson(const json::Value &value,
+                                                        const LiftedBase64Json *lifted)
 {
     const json::JsonObjectReader reader(value);
     PortableRepresentation representation;
     representation.type = reader.string("type");
     representation.byteCount = reader.int64("byteCount");
     representation.sha256 = reader.string("sha256");
-    representation.data = base64Member(reader, "data");
+    representation.data = base64Member(reader, "data", lifted);
     return representation;
 }
 
@@ -145,7 +144,7 @@ void PortableClip::writeJson(json::JsonStreamWriter &writer) const
     writer.endObject();
 }
 
-PortableClip PortableClip::fromJson(const json::Value &value)
+PortableClip PortableClip::fromJson(const json::Value &value, const LiftedBase64Json *lifted)
 {
     const json::JsonObjectReader reader(value);
     PortableClip clip;
@@ -169,7 +168,14 @@ PortableClip PortableClip::fromJson(const json::Value &value)
         reader.optionalString("sourceApplicationBundleIdentifier");
     fields.sourceApplicationIconReference = reader.optionalString("sourceApplicationIconReference");
     fields.isPinned = reader.boolean("isPinned");
-    clip.items = reader.list("items", &representationListFromJson);
+    clip.items = reader.list("items", [lifted](const json::Value &item) {
+        return json::listFromValue(
+            item,
+            [lifted](const json::Value &representation) {
+                return PortableRepresentation::fromJson(representation, lifted);
+            },
+            "items");
+    });
     return clip;
 }
 
@@ -217,7 +223,8 @@ void PortableBackupPayload::writeJson(json::JsonStreamWriter &writer,
     writer.endObject();
 }
 
-PortableBackupPayload PortableBackupPayload::fromJson(json::Value &&document)
+PortableBackupPayload PortableBackupPayload::fromJson(json::Value &&document,
+                                                      const LiftedBase64Json *lifted)
 {
     const json::JsonObjectReader reader(document);
     PortableBackupPayload payload;
@@ -229,7 +236,7 @@ PortableBackupPayload PortableBackupPayload::fromJson(json::Value &&document)
     json::requireArray(clips, "clips");
     payload.clips.reserve(qsizetype(clips.size()));
     for (json::Value &clip : clips) {
-        payload.clips.append(PortableClip::fromJson(clip));
+        payload.clips.append(PortableClip::fromJson(clip, lifted));
         clip = nullptr; // its Base64 text is no longer needed
     }
     return payload;
@@ -290,14 +297,25 @@ QByteArray PortableBackupEnvelope::toJsonBytes() const
 
 PortableBackupEnvelope PortableBackupEnvelope::fromJsonBytes(QByteArrayView bytes)
 {
-    json::Value document = json::parseJson(bytes);
+    const LiftedBase64Json lifted(bytes);
+    return fromJson(parseBackupJson(lifted), &lifted);
+}
+
+json::Value parseBackupJson(const LiftedBase64Json &lifted)
+{
+    return json::parseJson(lifted.reducedJson());
+}
+
+PortableBackupEnvelope PortableBackupEnvelope::fromJson(const json::Value &document,
+                                                        const LiftedBase64Json *lifted)
+{
     const json::JsonObjectReader reader(document);
     PortableBackupEnvelope envelope;
     envelope.magic = reader.string("magic");
     envelope.version = reader.int64("version");
     if (const json::Value *descriptor = reader.optionalValue("encryption"))
         envelope.encryption = BackupEncryptionDescriptor::fromJson(*descriptor);
-    envelope.payload = base64Member(reader, "payload");
+    envelope.payload = base64Member(reader, "payload", lifted);
     return envelope;
 }
 

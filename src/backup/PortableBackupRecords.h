@@ -4,8 +4,11 @@
 // form: written with JsonStreamWriter in byte order of the keys, compact, "/" escaped (the
 // stored-form writer), read from a parsed document with missing and null optional keys alike
 // and unknown keys ignored. A value of the wrong kind, a missing required key, text that is
-// not Base64 or an identifier that is not a UUID throws json::JsonDecodingError.
+// not Base64 or an identifier that is not a UUID throws json::JsonDecodingError. Readers take
+// the document's long Base64 strings from a LiftedBase64Json when the document was parsed
+// from one (see there).
 
+#include "backup/LiftedBase64Json.h"
 #include "backup/PortableBackupCollection.h"
 #include "model/ClipboardItem.h"
 #include "platform/foundation/Date.h"
@@ -30,7 +33,8 @@ struct PortableRepresentation {
 
     // {"byteCount", "data", "sha256", "type"}
     void writeJson(json::JsonStreamWriter &writer) const;
-    static PortableRepresentation fromJson(const json::Value &value);
+    static PortableRepresentation fromJson(const json::Value &value,
+                                           const LiftedBase64Json *lifted = nullptr);
 
     friend bool operator==(const PortableRepresentation &, const PortableRepresentation &) =
         default;
@@ -45,7 +49,8 @@ struct PortableClip {
 
     // The 18 keys, optional ones only when present.
     void writeJson(json::JsonStreamWriter &writer) const;
-    static PortableClip fromJson(const json::Value &value);
+    static PortableClip fromJson(const json::Value &value,
+                                 const LiftedBase64Json *lifted = nullptr);
 
     friend bool operator==(const PortableClip &a, const PortableClip &b);
 };
@@ -67,7 +72,8 @@ struct PortableBackupPayload {
                    const std::function<void()> &writeClips = {}) const;
     // The version is read, not checked. Each clip's part of the document is released as soon
     // as the clip has been read, so the document and the clips are not held twice.
-    static PortableBackupPayload fromJson(json::Value &&document);
+    static PortableBackupPayload fromJson(json::Value &&document,
+                                          const LiftedBase64Json *lifted = nullptr);
 
     friend bool operator==(const PortableBackupPayload &, const PortableBackupPayload &) = default;
 };
@@ -115,6 +121,9 @@ struct PortableBackupEnvelope {
     QByteArray toJsonBytes() const;
     // Reads the file's bytes. Throws json::JsonParseError or json::JsonDecodingError.
     static PortableBackupEnvelope fromJsonBytes(QByteArrayView bytes);
+    // Reads a document whose long strings are taken out.
+    static PortableBackupEnvelope fromJson(const json::Value &document,
+                                           const LiftedBase64Json *lifted = nullptr);
 
     friend bool operator==(const PortableBackupEnvelope &, const PortableBackupEnvelope &) =
         default;
@@ -123,6 +132,10 @@ struct PortableBackupEnvelope {
 // Writes bytes as a Base64 JSON string ("/" escaped), encoded in one pass.
 void writeBase64Value(json::JsonStreamWriter &writer, QByteArrayView bytes);
 // The bytes of a required Base64 member. Throws json::JsonDecodingError.
-QByteArray base64Member(const json::JsonObjectReader &reader, std::string_view key);
+QByteArray base64Member(const json::JsonObjectReader &reader, std::string_view key,
+                        const LiftedBase64Json *lifted = nullptr);
+// Parses a backup document (the file or the payload) with its long Base64 strings taken out
+// into lifted, which must outlive the result. Throws json::JsonParseError.
+json::Value parseBackupJson(const LiftedBase64Json &lifted);
 
 } // namespace pellora

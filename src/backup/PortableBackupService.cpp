@@ -124,12 +124,11 @@ QByteArray openedPayload(const PortableBackupEnvelope &envelope,
     return std::move(*opened);
 }
 
-PortableBackupPayload decodedPayload(QByteArray &&json)
+PortableBackupPayload decodedPayload(QByteArrayView json)
 {
     try {
-        json::Value document = json::parseJson(json);
-        json = QByteArray(); // the document holds everything from here on
-        return PortableBackupPayload::fromJson(std::move(document));
+        const LiftedBase64Json lifted(json);
+        return PortableBackupPayload::fromJson(parseBackupJson(lifted), &lifted);
     } catch (const json::JsonParseError &) {
     } catch (const json::JsonDecodingError &) {
     }
@@ -226,7 +225,8 @@ BackupImportPlan PortableBackupService::validateArchive(QByteArrayView data,
     envelope.payload = QByteArray();
     if (payloadJson.size() > maximumArchiveBytes)
         throw PortableBackupError::archiveTooLarge();
-    PortableBackupPayload payload = decodedPayload(std::move(payloadJson));
+    PortableBackupPayload payload = decodedPayload(payloadJson);
+    payloadJson = QByteArray();
     if (payload.version != PortableBackupPayload::currentVersion)
         throw PortableBackupError::unsupportedVersion(payload.version);
 

@@ -165,6 +165,7 @@ std::optional<int> greedySubsequenceCost(const std::vector<QStringView> &token,
 struct CodeUnitMatch {
     std::optional<int> cost;
     qsizetype lastExamined = 0;
+    qsizetype lastMatch = -1;
 };
 
 CodeUnitMatch greedyCodeUnitCost(QStringView token, QStringView text)
@@ -181,7 +182,7 @@ CodeUnitMatch greedyCodeUnitCost(QStringView token, QStringView text)
         previousMatch = position;
         ++position;
     }
-    return {cost, std::min(position + 1, text.size())};
+    return {cost, std::min(position + 1, text.size()), previousMatch};
 }
 
 // A failed match by code units is a failed match by characters as well: a character equal to
@@ -199,13 +200,19 @@ std::optional<int> subsequenceCost(QStringView token, bool tokenIsOneCharacterPe
     return greedySubsequenceCost(text::graphemeClusters(token), text::graphemeClusters(text));
 }
 
+// The cost of a token found as a substring at offset: 20 at a word start, 40 inside a word,
+// plus its capped position.
+int substringCost(QStringView searchIndex, qsizetype found)
+{
+    const int start = (found == 0 || isPrecededByWhitespace(searchIndex, found)) ? 20 : 40;
+    return start + cappedCharacterPosition(searchIndex, found, positionCap);
+}
+
 std::optional<int> tokenCost(const TokenSearcher &searcher, QStringView searchIndex)
 {
     const qsizetype found = searcher.indexIn(searchIndex);
-    if (found >= 0) {
-        const int start = (found == 0 || isPrecededByWhitespace(searchIndex, found)) ? 20 : 40;
-        return start + cappedCharacterPosition(searchIndex, found, positionCap);
-    }
+    if (found >= 0)
+        return substringCost(searchIndex, found);
     const std::optional<int> fuzzy =
         subsequenceCost(searcher.token(), searcher.tokenIsOneCharacterPerCodeUnit(), searchIndex);
     if (!fuzzy)
@@ -255,15 +262,41 @@ struct PreparedQuery {
     PreparedQuery(const PreparedQuery &) = delete;
     PreparedQuery &operator=(const PreparedQuery &) = delete;
 
-    std::optional<int> score(const ClipboardItem &item) const
+    // 0 when the title's search form is the query, 10 when it begins with it. normalizedTitle
+    // gives the title's search form; it is asked only when the title may match.
+    template <typename NormalizedTitle>
+    std::optional<int> titleScore(const ClipboardItem &item,
+                                  NormalizedTitle &&normalizedTitle) const
     {
         if (titleMayMatchQuery(item.title(), normalized, turkic)) {
-            const QString title = normalizedForSearch(item.title());
+            const QString &title = normalizedTitle();
             if (title == normalized)
                 return 0;
             if (title.startsWith(normalized))
                 return 10;
         }
+        return std::nullopt;
+    }
+
+    std::optional<int> titleScore(const ClipboardItem &item) const
+    {
+        QString title;
+        return titleScore(item, [&]() -> const QString & {
+            title = normalizedForSearch(item.title());
+            return title;
+        });
+    }
+
+    std::optional<int> score(const ClipboardItem &item) const
+    {
+        if (const std::optional<int> title = titleScore(item))
+            return title;
+        return tokenScore(item);
+    }
+
+    // The sum of the tokens' costs; none when one does not match.
+    std::optional<int> tokenScore(const ClipboardItem &item) const
+    {
         int total = 0;
         for (const TokenSearcher &searcher : searchers) {
             const std::optional<int> cost = tokenCost(searcher, item.searchIndex());
@@ -307,6 +340,110 @@ bool passesFilters(const ClipboardItem &item, const ClipboardSearchFilters &filt
     return true;
 }
 
+
+std::optional<Date> oldestAllowedDate(const ClipboardSearchFilters &filters, Date now)
+{
+    if (const std::optional<double> age = maximumAge(filters.age))
+        return now.adding(-*age);
+    return std::nullopt;
+}
+
+// Best first: lower score, then pinned, then the latest copy, then input order. Without a
+// query the input order stays.
+QList<qsizetype> positionsInRankOrder(std::vector<Ranked> kept, bool sortsByScore)
+{
+    if (sortsByScore) {
+        // The input order as the last key makes the order total, so an unstable sort gives
+        // the stable order (and does without a stable sort's buffer).
+        std::sort(kept.begin(), kept.end(), [](const Ranked &a, const Ranked &b) {
+            if (a.score != b.score)
+                return a.score < b.score;
+            if (a.isPinned != b.isPinned)
+                return a.isPinned;
+            if (a.lastCopiedAt != b.lastCopiedAt)
+                return a.lastCopiedAt > b.lastCopiedAt;
+            return a.position < b.position;
+        });
+    }
+    QList<qsizetype> positions;
+    positions.reserve(qsizetype(kept.size()));
+    for (const Ranked &ranked : kept)
+        positions.append(ranked.position);
+    return positions;
+}
+
+// How far one token of the query got in one entry's search text, for a search text and a
+// token whose code units are characters: the first occurrence, or, when there is none, the
+// greedy in-order match of its characters with the position of the last one matched.
+struct TokenProgress {
+    qsizetype found = -1;
+    qsizetype fuzzyEnd = -1;
+    int fuzzyCost = 0;
+    int cost = 0;
+};
+
+std::optional<TokenProgress> startFuzzyProgress(QStringView token, QStringView text)
+{
+    const CodeUnitMatch match = greedyCodeUnitCost(token, text);
+    if (!match.cost)
+        return std::nullopt;
+    return TokenProgress{-1, match.lastMatch, *match.cost, 200 + *match.cost};
+}
+
+std::optional<TokenProgress> startProgress(const TokenSearcher &searcher, QStringView text)
+{
+    const qsizetype found = searcher.indexIn(text);
+    if (found >= 0)
+        return TokenProgress{found, -1, 0, substringCost(text, found)};
+    return startFuzzyProgress(searcher.token(), text);
+}
+
+// The progress of a token that grew by the code units after oldLength. Its first occurrence,
+// if any, is an occurrence of the shorter token, so no earlier than that one's; and a shorter
+// token that was no substring leaves none for the longer one, whose greedy match goes on
+// where the shorter one's ended.
+std::optional<TokenProgress> extendProgress(TokenProgress progress, const TokenSearcher &searcher,
+                                            qsizetype oldLength, QStringView text)
+{
+    if (progress.found >= 0) {
+        const qsizetype again = searcher.indexIn(text.sliced(progress.found));
+        if (again < 0)
+            return startFuzzyProgress(searcher.token(), text);
+        progress.found += again;
+        progress.cost = substringCost(text, progress.found);
+        return progress;
+    }
+    for (QChar unit : searcher.token().sliced(oldLength)) {
+        const qsizetype position = text.indexOf(unit, progress.fuzzyEnd + 1);
+        if (position < 0)
+            return std::nullopt;
+        progress.fuzzyCost += int(position - progress.fuzzyEnd - 1);
+        progress.fuzzyEnd = position;
+    }
+    progress.cost = 200 + progress.fuzzyCost;
+    return progress;
+}
+
+} // namespace
+
+// What the last ranking found, with each kept entry's progress per token.
+struct IncrementalSearchRanking::Previous {
+    std::uint64_t historyVersion = 0;
+    QString normalizedQuery;
+    QStringList tokens;
+    ClipboardSearchFilters filters;
+    Date now;
+    // The kept entries in input order.
+    std::vector<Ranked> kept;
+    // Per kept entry: whether its token progress was recorded (a search text and a query of
+    // one-unit characters, and a score that did not come from the title).
+    std::vector<bool> resumable;
+    // tokens.size() entries per kept entry.
+    std::vector<TokenProgress> progress;
+};
+
+namespace {
+
 } // namespace
 
 std::optional<int> fuzzySubsequenceCost(QStringView token, QStringView text)
@@ -327,9 +464,7 @@ QList<qsizetype> filterAndRankPositions(const QList<ClipboardItem> &items, QStri
     QStringList tokens = normalizedQuery.split(u' ', Qt::SkipEmptyParts);
     const PreparedQuery prepared(std::move(normalizedQuery), std::move(tokens));
 
-    std::optional<Date> oldestAllowed;
-    if (const std::optional<double> age = maximumAge(filters.age))
-        oldestAllowed = now.adding(-*age);
+    const std::optional<Date> oldestAllowed = oldestAllowedDate(filters, now);
 
     std::vector<Ranked> kept;
     kept.reserve(std::min<std::size_t>(std::size_t(items.size()), 256));
@@ -344,21 +479,169 @@ QList<qsizetype> filterAndRankPositions(const QList<ClipboardItem> &items, QStri
         }
     }
 
-    if (!prepared.tokens.isEmpty()) {
-        std::stable_sort(kept.begin(), kept.end(), [](const Ranked &a, const Ranked &b) {
-            if (a.score != b.score)
-                return a.score < b.score;
-            if (a.isPinned != b.isPinned)
-                return a.isPinned;
-            return a.lastCopiedAt > b.lastCopiedAt;
-        });
+    return positionsInRankOrder(std::move(kept), !prepared.tokens.isEmpty());
+}
+
+IncrementalSearchRanking::IncrementalSearchRanking() = default;
+IncrementalSearchRanking::~IncrementalSearchRanking() = default;
+IncrementalSearchRanking::IncrementalSearchRanking(IncrementalSearchRanking &&) noexcept = default;
+IncrementalSearchRanking &
+IncrementalSearchRanking::operator=(IncrementalSearchRanking &&) noexcept = default;
+
+void IncrementalSearchRanking::reset()
+{
+    m_previous.reset();
+    m_normalizedTitles.clear();
+    m_simpleTexts.clear();
+}
+
+bool IncrementalSearchRanking::canResume(std::uint64_t historyVersion,
+                                         const QString &normalizedQuery,
+                                         const ClipboardSearchFilters &filters, Date now) const
+{
+    // A query of one-unit characters: no character of the extension can join the last one
+    // of the old query into a character of its own.
+    return m_previous && m_previous->historyVersion == historyVersion &&
+           !m_previous->tokens.isEmpty() && m_previous->filters == filters &&
+           now >= m_previous->now && normalizedQuery.startsWith(m_previous->normalizedQuery) &&
+           isOneCharacterPerCodeUnit(normalizedQuery);
+}
+
+QList<qsizetype> IncrementalSearchRanking::rank(const QList<ClipboardItem> &items,
+                                                std::uint64_t historyVersion, QStringView query,
+                                                const ClipboardSearchFilters &filters, Date now)
+{
+    QString normalizedQuery = normalizedForSearch(query);
+    QStringList tokens = normalizedQuery.split(u' ', Qt::SkipEmptyParts);
+    m_lastRankResumed = canResume(historyVersion, normalizedQuery, filters, now);
+    auto next = std::make_unique<Previous>();
+    next->historyVersion = historyVersion;
+    next->normalizedQuery = normalizedQuery;
+    next->tokens = tokens;
+    next->filters = filters;
+    next->now = now;
+    const PreparedQuery prepared(std::move(normalizedQuery), std::move(tokens));
+    const std::size_t tokenCount = std::size_t(prepared.tokens.size());
+    const bool queryIsSimple = isOneCharacterPerCodeUnit(prepared.normalized);
+    const std::optional<Date> oldestAllowed = oldestAllowedDate(filters, now);
+    std::vector<TokenProgress> itemProgress(tokenCount);
+
+    if (historyVersion != m_cacheVersion || m_normalizedTitles.size() != std::size_t(items.size())) {
+        m_cacheVersion = historyVersion;
+        m_normalizedTitles.assign(std::size_t(items.size()), std::nullopt);
+        m_simpleTexts.assign(std::size_t(items.size()), TextForm::unknown);
+    }
+    const auto isSimpleText = [&](const ClipboardItem &item, qsizetype position) {
+        TextForm &form = m_simpleTexts[std::size_t(position)];
+        if (form == TextForm::unknown) {
+            form = isOneCharacterPerCodeUnit(item.searchIndex()) ? TextForm::oneUnitCharacters
+                                                                 : TextForm::other;
+        }
+        return form == TextForm::oneUnitCharacters;
+    };
+    // Scores an entry from scratch, recording its progress when it can be resumed later.
+    const auto scoreAfresh = [&](const ClipboardItem &item, qsizetype position,
+                                 bool &resumable) {
+        resumable = false;
+        const auto normalizedTitle = [&]() -> const QString & {
+            std::optional<QString> &title = m_normalizedTitles[std::size_t(position)];
+            if (!title)
+                title = normalizedForSearch(item.title());
+            return *title;
+        };
+        if (const std::optional<int> title = prepared.titleScore(item, normalizedTitle))
+            return title;
+        const QString &text = item.searchIndex();
+        if (!queryIsSimple || !isSimpleText(item, position))
+            return prepared.tokenScore(item);
+        int total = 0;
+        for (std::size_t i = 0; i < tokenCount; ++i) {
+            const std::optional<TokenProgress> progress = startProgress(prepared.searchers[i], text);
+            if (!progress)
+                return std::optional<int>();
+            itemProgress[i] = *progress;
+            total += progress->cost;
+        }
+        resumable = true;
+        return std::optional<int>(total);
+    };
+    const auto keep = [&](const ClipboardItem &item, qsizetype position, int score,
+                          bool resumable) {
+        next->kept.push_back({score, item.isPinned(), item.lastCopiedAt(), position});
+        next->resumable.push_back(resumable);
+        if (resumable)
+            next->progress.insert(next->progress.end(), itemProgress.begin(), itemProgress.end());
+        else
+            next->progress.resize(next->progress.size() + tokenCount);
+    };
+
+    if (tokenCount == 0) {
+        for (qsizetype position = 0; position < items.size(); ++position) {
+            if (passesFilters(items.at(position), filters, oldestAllowed))
+                next->kept.push_back({0, items.at(position).isPinned(),
+                                      items.at(position).lastCopiedAt(), position});
+        }
+    } else if (!m_lastRankResumed) {
+        next->kept.reserve(std::size_t(items.size()));
+        next->resumable.reserve(std::size_t(items.size()));
+        next->progress.reserve(std::size_t(items.size()) * tokenCount);
+        for (qsizetype position = 0; position < items.size(); ++position) {
+            const ClipboardItem &item = items.at(position);
+            if (!passesFilters(item, filters, oldestAllowed))
+                continue;
+            bool resumable = false;
+            if (const std::optional<int> score = scoreAfresh(item, position, resumable))
+                keep(item, position, *score, resumable);
+        }
+    } else {
+        // The new tokens: the old ones but the last unchanged, the last one equal or longer,
+        // then any further ones.
+        const Previous &previous = *m_previous;
+        const std::size_t oldCount = std::size_t(previous.tokens.size());
+        const std::size_t lastOld = oldCount - 1;
+        const bool lastGrew = prepared.tokens.at(qsizetype(lastOld)) != previous.tokens.last();
+        const qsizetype lastOldLength = previous.tokens.last().size();
+        next->kept.reserve(previous.kept.size());
+        next->resumable.reserve(previous.kept.size());
+        next->progress.reserve(previous.kept.size() * tokenCount);
+        for (std::size_t k = 0; k < previous.kept.size(); ++k) {
+            const qsizetype position = previous.kept[k].position;
+            const ClipboardItem &item = items.at(position);
+            if (!passesFilters(item, filters, oldestAllowed))
+                continue;
+            bool resumable = false;
+            std::optional<int> score;
+            if (!previous.resumable[k]) {
+                score = scoreAfresh(item, position, resumable);
+            } else {
+                const QString &text = item.searchIndex();
+                const TokenProgress *old = previous.progress.data() + k * oldCount;
+                std::copy(old, old + lastOld, itemProgress.begin());
+                std::optional<TokenProgress> progress = old[lastOld];
+                if (lastGrew)
+                    progress = extendProgress(*progress, prepared.searchers[lastOld],
+                                              lastOldLength, text);
+                for (std::size_t i = lastOld; progress && i < tokenCount;) {
+                    itemProgress[i] = *progress;
+                    if (++i < tokenCount)
+                        progress = startProgress(prepared.searchers[i], text);
+                }
+                if (progress) {
+                    int total = 0;
+                    for (const TokenProgress &tokenProgress : itemProgress)
+                        total += tokenProgress.cost;
+                    score = total;
+                    resumable = true;
+                }
+            }
+            if (score)
+                keep(item, position, *score, resumable);
+        }
     }
 
-    QList<qsizetype> positions;
-    positions.reserve(qsizetype(kept.size()));
-    for (const Ranked &ranked : kept)
-        positions.append(ranked.position);
-    return positions;
+    std::vector<Ranked> kept = next->kept;
+    m_previous = std::move(next);
+    return positionsInRankOrder(std::move(kept), tokenCount > 0);
 }
 
 QList<ClipboardItem> filterAndRank(const QList<ClipboardItem> &items, QStringView query,

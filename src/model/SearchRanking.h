@@ -7,7 +7,10 @@
 #include <QList>
 #include <QStringList>
 #include <QStringView>
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace pellora {
 
@@ -35,5 +38,40 @@ QList<ClipboardItem> filterAndRank(const QList<ClipboardItem> &items, QStringVie
 // want no copies of its entries (copying a large history's entries costs more than ranking).
 QList<qsizetype> filterAndRankPositions(const QList<ClipboardItem> &items, QStringView query,
                                         const ClipboardSearchFilters &filters, Date now);
+
+// filterAndRankPositions for a query that is typed: each call gives exactly what
+// filterAndRankPositions gives, but when the query only extends the previous one (same history
+// version, same filters, no earlier date), only the previous matches are looked at, and each
+// token's search in an entry goes on where the shorter token's search ended.
+class IncrementalSearchRanking {
+public:
+    IncrementalSearchRanking();
+    ~IncrementalSearchRanking();
+    IncrementalSearchRanking(IncrementalSearchRanking &&) noexcept;
+    IncrementalSearchRanking &operator=(IncrementalSearchRanking &&) noexcept;
+
+    // historyVersion names the contents of items: a different version means other items.
+    QList<qsizetype> rank(const QList<ClipboardItem> &items, std::uint64_t historyVersion,
+                          QStringView query, const ClipboardSearchFilters &filters, Date now);
+    // Forgets the previous ranking.
+    void reset();
+    // Whether the last rank() went on from the previous one (for tests and benchmarks).
+    bool lastRankResumed() const { return m_lastRankResumed; }
+
+private:
+    struct Previous;
+
+    bool canResume(std::uint64_t historyVersion, const QString &normalizedQuery,
+                   const ClipboardSearchFilters &filters, Date now) const;
+
+    std::unique_ptr<Previous> m_previous;
+    bool m_lastRankResumed = false;
+    // Per entry of the history version below, found out when first needed: the title's
+    // search form, and whether the search text is made of one-unit characters only.
+    enum class TextForm : char { unknown, oneUnitCharacters, other };
+    std::uint64_t m_cacheVersion = 0;
+    std::vector<std::optional<QString>> m_normalizedTitles;
+    std::vector<TextForm> m_simpleTexts;
+};
 
 } // namespace pellora

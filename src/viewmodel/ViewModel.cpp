@@ -185,6 +185,11 @@ void ViewModel::setClips(QList<ClipboardItem> clips)
 
 void ViewModel::setVisibleClips(QList<ClipboardItem> visibleClips)
 {
+    publishVisibleClips(VisibleClipList(std::move(visibleClips)));
+}
+
+void ViewModel::publishVisibleClips(VisibleClipList visibleClips)
+{
     publish(m_visibleClips, std::move(visibleClips), &ViewModel::visibleClipsChanged);
 }
 

@@ -8,6 +8,7 @@
 #include "model/GlobalShortcut.h"
 #include "model/HoldTriggerKey.h"
 #include "model/PasteQueueState.h"
+#include "model/SearchRanking.h"
 #include "backup/BackupImportPlan.h"
 #include "backup/PortableBackupService.h"
 #include "model/PrivacyModels.h"
@@ -17,10 +18,10 @@
 #include "storage/HistoryLimits.h"
 #include "storage/HistoryRetentionPeriod.h"
 #include "viewmodel/ImageAnalysisTask.h"
-#include "viewmodel/IncrementalSearch.h"
 #include "viewmodel/PelloraAppearance.h"
 #include "viewmodel/UserDefaultsKeys.h"
 #include "viewmodel/ViewModelSettings.h"
+#include "viewmodel/VisibleClipList.h"
 
 #include <QHash>
 #include <QList>
@@ -109,7 +110,11 @@ public:
 
     const QList<ClipboardItem> &clips() const { return m_clips; }
     void setClips(QList<ClipboardItem> clips);
-    const QList<ClipboardItem> &visibleClips() const { return m_visibleClips; }
+    // The list is made when first asked for after a change; visibleClipCount and
+    // visibleClipAt read it without making it.
+    const QList<ClipboardItem> &visibleClips() const { return m_visibleClips.items(); }
+    qsizetype visibleClipCount() const { return m_visibleClips.size(); }
+    const ClipboardItem &visibleClipAt(qsizetype index) const { return m_visibleClips.at(index); }
     void setVisibleClips(QList<ClipboardItem> visibleClips);
     // Observed: every assignment refreshes the visible list; typing the first character and
     // clearing the text are reported.
@@ -401,6 +406,7 @@ private:
     // Publishes a list the store returned as clips, then refreshes the visible list and takes
     // the store's notice.
     void publishStoredClips(QList<ClipboardItem> clips);
+    void publishVisibleClips(VisibleClipList visibleClips);
     // Runs a store operation that returns the history; its errors go to handlePersistenceError.
     template <typename Operation> bool changeHistory(Operation operation);
 
@@ -410,7 +416,7 @@ private:
 
     // Published state, in declaration order.
     QList<ClipboardItem> m_clips;
-    QList<ClipboardItem> m_visibleClips;
+    VisibleClipList m_visibleClips;
     QString m_searchQuery;
     ClipboardSearchFilters m_searchFilters;
     QUuid m_pickerSessionID = QUuid::createUuid();
@@ -493,7 +499,7 @@ private:
 
     // Identifies the contents of m_clips for the search's reuse of earlier matches.
     std::uint64_t m_clipsVersion = 0;
-    IncrementalSearch m_search;
+    IncrementalSearchRanking m_search;
 };
 
 } // namespace pellora

@@ -24,21 +24,17 @@ void ViewModel::refreshVisibleClips(std::optional<QUuid> preferredID)
                                     : m_visibleMenuItemCount >= 2
                                         ? qsizetype(m_visibleMenuItemCount)
                                         : 1;
-    QList<ClipboardItem> visible;
+    QList<qsizetype> pinned;
+    QList<qsizetype> unpinned;
+    unpinned.reserve(std::min(unpinnedLimit, ranked.size()));
     for (qsizetype position : ranked) {
         if (m_clips.at(position).isPinned())
-            visible.append(m_clips.at(position));
+            pinned.append(position);
+        else if (unpinned.size() < unpinnedLimit)
+            unpinned.append(position);
     }
-    qsizetype unpinned = 0;
-    for (qsizetype position : ranked) {
-        if (unpinned == unpinnedLimit)
-            break;
-        if (!m_clips.at(position).isPinned()) {
-            visible.append(m_clips.at(position));
-            ++unpinned;
-        }
-    }
-    setVisibleClips(std::move(visible));
+    pinned.append(unpinned);
+    publishVisibleClips(VisibleClipList(m_clips, std::move(pinned)));
 
     if (preferredID) {
         int index = 0;

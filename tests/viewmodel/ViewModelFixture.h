@@ -81,4 +81,19 @@ private:
 
 QStringList titles(const QList<ClipboardItem> &items);
 
+// Filters that choose by one field only.
+inline ClipboardSearchFilters pinnedFilter(ClipboardPinnedFilter pinned)
+{
+    ClipboardSearchFilters filters;
+    filters.pinned = pinned;
+    return filters;
+}
+
+inline ClipboardSearchFilters kindFilter(ClipboardItem::Kind kind)
+{
+    ClipboardSearchFilters filters;
+    filters.kind = kind;
+    return filters;
+}
+
 } // namespace pellora::viewmodeltest

@@ -65,7 +65,7 @@ TEST_F(ViewModelVisibleListTest, ASearchOrAFilterShowsEveryMatch)
     model.setSearchQuery(u"u"_qs);
     EXPECT_EQ(titles(model.visibleClips()), (QStringList{"u1", "u2", "u3", "u4", "u5"}));
     model.setSearchQuery({});
-    model.setSearchFilters({.pinned = ClipboardPinnedFilter::unpinned});
+    model.setSearchFilters(pinnedFilter(ClipboardPinnedFilter::unpinned));
     EXPECT_EQ(model.visibleClips().size(), 5);
     model.setSearchFilters({});
     EXPECT_EQ(model.visibleClips().size(), 3);
@@ -94,9 +94,9 @@ TEST_F(ViewModelVisibleListTest, SelectsThePreferredItemOrTheFirstRow)
         {"shown", {}, idOf(u"u2"_qs), 3},
         {"pinned", {}, idOf(u"p1"_qs), 1},
         {"cut from the short list", {}, idOf(u"u5"_qs), 0},
-        {"hidden by a filter", {.pinned = ClipboardPinnedFilter::pinned}, idOf(u"u1"_qs), 0},
+        {"hidden by a filter", pinnedFilter(ClipboardPinnedFilter::pinned), idOf(u"u1"_qs), 0},
         {"unknown", {}, QUuid::createUuid(), 0},
-        {"empty list", {.kind = ClipboardItem::Kind::image}, idOf(u"u1"_qs), 0},
+        {"empty list", kindFilter(ClipboardItem::Kind::image), idOf(u"u1"_qs), 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

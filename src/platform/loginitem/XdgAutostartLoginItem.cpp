@@ -72,17 +72,24 @@ QString escapedStringValue(const QString &value)
     return escaped;
 }
 
-bool isSwitchedOff(const QByteArray &contents)
+// The trimmed lines of the [Desktop Entry] group.
+QList<QByteArray> mainGroupLines(const QByteArray &contents)
 {
+    QList<QByteArray> lines;
     bool inMainGroup = false;
     for (const QByteArray &rawLine : contents.split('\n')) {
         const QByteArray line = rawLine.trimmed();
-        if (line.startsWith('[')) {
+        if (line.startsWith('['))
             inMainGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        if (!inMainGroup)
-            continue;
+        else if (inMainGroup)
+            lines.append(line);
+    }
+    return lines;
+}
+
+bool isSwitchedOff(const QByteArray &contents)
+{
+    for (const QByteArray &line : mainGroupLines(contents)) {
         const QByteArray compact = QByteArray(line).replace(' ', QByteArray());
         if (compact == "Hidden=true" || compact == "X-GNOME-Autostart-enabled=false")
             return true;
@@ -92,14 +99,8 @@ bool isSwitchedOff(const QByteArray &contents)
 
 QByteArray execLine(const QByteArray &contents)
 {
-    bool inMainGroup = false;
-    for (const QByteArray &rawLine : contents.split('\n')) {
-        const QByteArray line = rawLine.trimmed();
-        if (line.startsWith('[')) {
-            inMainGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        if (inMainGroup && line.startsWith("Exec="))
+    for (const QByteArray &line : mainGroupLines(contents)) {
+        if (line.startsWith("Exec="))
             return line;
     }
     return {};

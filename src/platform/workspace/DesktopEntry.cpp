@@ -104,8 +104,7 @@ std::optional<QByteArray> readSmallRegularFile(const QString &path, qint64 maxim
 
 std::optional<DesktopEntry> DesktopEntry::read(const QString &path)
 {
-    const std::optional<QByteArray> contents =
-        readSmallRegularFile(path, maximumDesktopEntryBytes);
+    const std::optional<QByteArray> contents = readSmallRegularFile(path, maximumDesktopEntryBytes);
     if (!contents)
         return std::nullopt;
     return parse(*contents);

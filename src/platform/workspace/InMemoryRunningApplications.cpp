@@ -29,9 +29,8 @@ RunningApplication InMemoryRunningApplications::launch(RunningApplication applic
 
 void InMemoryRunningApplications::terminate(const RunningApplication &application)
 {
-    m_running.removeIf([&](const RunningApplication &running) {
-        return running.window == application.window;
-    });
+    m_running.removeIf(
+        [&](const RunningApplication &running) { return running.window == application.window; });
     if (m_frontWindow == application.window)
         m_frontWindow.reset();
 }
@@ -43,9 +42,9 @@ void InMemoryRunningApplications::bringToFront(const std::optional<RunningApplic
         return;
     }
     const std::optional<RunningApplication> previous = frontmostApplication();
-    m_frontWindow = application->window;
-    const RunningApplication *front = runningWithWindow(application->window);
-    const RunningApplication shown = front ? *front : *application;
+    const RunningApplication *running = runningWithWindow(application->window);
+    const RunningApplication shown = running ? *running : launch(*application);
+    m_frontWindow = shown.window;
     const bool sameApplication = previous &&
                                  previous->processIdentifier == shown.processIdentifier &&
                                  previous->bundleIdentifier == shown.bundleIdentifier;

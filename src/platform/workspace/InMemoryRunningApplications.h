@@ -11,17 +11,18 @@ class InMemoryRunningApplications final : public RunningApplications {
     Q_OBJECT
 
 public:
-    explicit InMemoryRunningApplications(QString ownBundleIdentifier = QStringLiteral("qen.pellora"),
-                                         qint64 ownProcessIdentifier = 1000,
-                                         QObject *parent = nullptr);
+    explicit InMemoryRunningApplications(
+        QString ownBundleIdentifier = QStringLiteral("qen.pellora"),
+        qint64 ownProcessIdentifier = 1000, QObject *parent = nullptr);
 
     // Adds a running application (replacing one with the same window). Without a window it
     // gets a fresh one, so each added application can be told apart.
     RunningApplication launch(RunningApplication application);
     // The application quits: its window disappears; when it was in front, nothing is.
     void terminate(const RunningApplication &application);
-    // Makes the application frontmost and emits applicationActivated when the frontmost
-    // application changed. A none clears the front without a signal.
+    // Makes the application frontmost (launching it first when it is not running) and emits
+    // applicationActivated when the frontmost application changed. A none clears the front
+    // without a signal.
     void bringToFront(const std::optional<RunningApplication> &application);
 
     // Whether activate() brings the application to the front at once (default true).
@@ -31,6 +32,7 @@ public:
     // How often isActiveAndFrontmost was asked.
     int frontmostChecks = 0;
 
+    using RunningApplications::runningApplications;
     std::optional<RunningApplication> frontmostApplication() override;
     QList<RunningApplication> runningApplications() override;
     RunningApplication currentApplication() const override;

@@ -15,6 +15,19 @@ void InMemoryWorkspace::setIcon(const QString &path, const QIcon &icon)
     m_icons.insert(path, icon);
 }
 
+void InMemoryWorkspace::setApplicationName(const QString &path, const QString &name)
+{
+    m_names.insert(path, name);
+}
+
+std::optional<QString> InMemoryWorkspace::applicationName(const QString &path) const
+{
+    const auto found = m_names.constFind(path);
+    if (found == m_names.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
 std::optional<QString> InMemoryWorkspace::applicationPath(const QString &bundleIdentifier) const
 {
     const auto found = m_applications.constFind(bundleIdentifier);

@@ -14,15 +14,13 @@ namespace {
 
 using DesktopFileId::withoutSuffix;
 
-template<typename Index>
-void insertFirst(Index &index, const QString &key, qsizetype position)
+template <typename Index> void insertFirst(Index &index, const QString &key, qsizetype position)
 {
     if (!index.contains(key))
         index.insert(key, position);
 }
 
-template<typename Index>
-std::optional<qsizetype> find(const Index &index, const QString &key)
+template <typename Index> std::optional<qsizetype> find(const Index &index, const QString &key)
 {
     const auto found = index.constFind(key);
     if (found == index.constEnd())
@@ -45,6 +43,8 @@ const QList<InstalledApplication> &InstalledApplications::all()
 
 QList<InstalledApplication> InstalledApplications::forChooser()
 {
+    // The chooser opens seldom and should show what was installed meanwhile.
+    refreshIfChanged();
     QList<InstalledApplication> shown;
     for (const InstalledApplication &application : all()) {
         if (!application.entry.noDisplay && !application.entry.localizedName.isEmpty())
@@ -84,8 +84,7 @@ bool InstalledApplications::refreshIfChanged()
     return true;
 }
 
-std::optional<InstalledApplication>
-InstalledApplications::readChosenFile(const QString &path) const
+std::optional<InstalledApplication> InstalledApplications::readChosenFile(const QString &path) const
 {
     const QFileInfo info(path);
     if (!info.fileName().endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
@@ -93,8 +92,8 @@ InstalledApplications::readChosenFile(const QString &path) const
     std::optional<DesktopEntry> entry = DesktopEntry::read(path);
     if (!entry || entry->name.isEmpty())
         return std::nullopt;
-    InstalledApplication application{withoutSuffix(info.fileName()),
-                                     info.absoluteFilePath(), *entry};
+    InstalledApplication application{withoutSuffix(info.fileName()), info.absoluteFilePath(),
+                                     *entry};
     const QString canonical = info.canonicalFilePath();
     for (const QString &folder : m_applicationFolders) {
         const QDir dir(folder);
@@ -171,8 +170,7 @@ QList<QDateTime> InstalledApplications::folderStamps() const
     return stamps;
 }
 
-std::optional<InstalledApplication>
-InstalledApplications::at(std::optional<qsizetype> index) const
+std::optional<InstalledApplication> InstalledApplications::at(std::optional<qsizetype> index) const
 {
     if (!index)
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/workspace/DesktopEntry.h"
+#include "platform/workspace/XdgWorkspace.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -26,14 +27,15 @@ struct InstalledApplication {
 // id. Rescanned only when a folder changed.
 class InstalledApplications {
 public:
-    explicit InstalledApplications(QStringList applicationFolders);
+    explicit InstalledApplications(
+        QStringList applicationFolders = XdgWorkspace::defaultApplicationFolders());
 
     const QStringList &applicationFolders() const { return m_applicationFolders; }
 
     // Every installed application, in desktop-file id order.
     const QList<InstalledApplication> &all();
     // What an application chooser offers: the entries meant for menus (not NoDisplay), by
-    // localized name.
+    // localized name; the folders are looked at again first.
     QList<InstalledApplication> forChooser();
     // By desktop-file id (with or without ".desktop"): exact, else ignoring letter case.
     std::optional<InstalledApplication> withDesktopFileId(const QString &id);

@@ -19,6 +19,14 @@ public:
     // The icon of the file at this path (for a .desktop file, the application's icon); none
     // when there is no such file or it has no icon that can be found.
     virtual std::optional<QIcon> iconForFile(const QString &path) const = 0;
+
+    // The display name of the application at this location (for a .desktop file, its Name in
+    // the user's language); none when there is no such application or it names nothing.
+    virtual std::optional<QString> applicationName(const QString &path) const
+    {
+        Q_UNUSED(path);
+        return std::nullopt;
+    }
 };
 
 } // namespace pellora

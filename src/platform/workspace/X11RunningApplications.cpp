@@ -24,17 +24,19 @@ constexpr uint32_t pagerSource = 2;
 struct FreeWithC {
     void operator()(void *pointer) const { std::free(pointer); }
 };
-template<typename Reply>
-using Owned = std::unique_ptr<Reply, FreeWithC>;
+template <typename Reply> using Owned = std::unique_ptr<Reply, FreeWithC>;
 
 using PropertyReply = Owned<xcb_get_property_reply_t>;
 
-// The reply of a property request; none when the request failed (the window is gone) or the
-// property is absent.
-PropertyReply propertyReply(xcb_connection_t *connection, xcb_get_property_cookie_t cookie)
+// The reply of a property request; none when the request failed (then failed is set: the
+// window is gone) or the property is absent.
+PropertyReply propertyReply(xcb_connection_t *connection, xcb_get_property_cookie_t cookie,
+                            bool *failed = nullptr)
 {
     xcb_generic_error_t *error = nullptr;
     PropertyReply reply(xcb_get_property_reply(connection, cookie, &error));
+    if (failed && (error || !reply))
+        *failed = true;
     std::free(error);
     if (!reply || reply->type == XCB_NONE)
         return nullptr;
@@ -69,6 +71,22 @@ QString propertyText(const PropertyReply &reply)
     if (end >= 0)
         bytes.truncate(end);
     return QString::fromUtf8(bytes);
+}
+
+// What tells one application process from another. Sandboxed applications (Flatpak) report
+// the process id inside their sandbox, which several of them can share, so the bundle
+// identifier is part of it. A window without a process id stands alone.
+QString processKey(const RunningApplication &application)
+{
+    if (application.processIdentifier == 0)
+        return QStringLiteral("window ") + QString::number(application.window);
+    return QString::number(application.processIdentifier) + u' ' + application.bundleIdentifier;
+}
+
+bool isSameProcess(const RunningApplication &left, const RunningApplication &right)
+{
+    return left.processIdentifier != 0 && left.processIdentifier == right.processIdentifier &&
+           left.bundleIdentifier == right.bundleIdentifier;
 }
 
 } // namespace
@@ -135,7 +153,6 @@ X11RunningApplications::X11RunningApplications(QString ownBundleIdentifier,
         xcb_screen_next(&screens);
     if (screens.rem == 0)
         return;
-    x.root = screens.data->root;
 
     const struct {
         const char *name;
@@ -157,11 +174,13 @@ X11RunningApplications::X11RunningApplications(QString ownBundleIdentifier,
         *atoms[i].atom = reply->atom;
     }
 
+    // Only now is the connection of use: isConnected() looks for the root window.
+    x.root = screens.data->root;
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(x.xcb, x.root, XCB_CW_EVENT_MASK, &events);
     xcb_flush(x.xcb);
-    x.notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(x.xcb),
-                                                   QSocketNotifier::Read);
+    x.notifier =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(x.xcb), QSocketNotifier::Read);
     QObject::connect(x.notifier.get(), &QSocketNotifier::activated, this,
                      [this] { takeInEvents(); });
 
@@ -206,6 +225,7 @@ void X11RunningApplications::takeInEvents()
             readClientList();
         if (x.activeWindowChanged)
             readActiveWindow();
+        noteActivation();
         if (!x.isUsable())
             break;
     }
@@ -215,16 +235,19 @@ void X11RunningApplications::readClientList()
 {
     Connection &x = *m_connection;
     x.clientListChanged = false;
-    const PropertyReply reply = propertyReply(
-        x.xcb, x.requestProperty(x.root, x.clientListAtom, maximumClientWords));
+    const PropertyReply reply =
+        propertyReply(x.xcb, x.requestProperty(x.root, x.clientListAtom, maximumClientWords));
+    const QSet<quint64> before(m_clients.cbegin(), m_clients.cend());
     m_clients = propertyWords(reply);
     const QSet<quint64> present(m_clients.cbegin(), m_clients.cend());
+    // X servers reuse the ids of destroyed windows: a window new to the list is looked up
+    // afresh even when an earlier window of the same id was described.
     m_described.removeIf([&](const auto &entry) {
-        return !present.contains(entry.key()) && entry.key() != m_activeWindow;
+        const bool isNew = present.contains(entry.key()) && !before.contains(entry.key());
+        return isNew || (!present.contains(entry.key()) && entry.key() != m_activeWindow);
     });
-    m_lastActiveWindow.removeIf([&](const auto &entry) {
-        return !present.contains(entry.value());
-    });
+    m_lastActiveWindow.removeIf(
+        [&](const auto &entry) { return !present.contains(entry.value()); });
 }
 
 void X11RunningApplications::readActiveWindow()
@@ -235,64 +258,99 @@ void X11RunningApplications::readActiveWindow()
         propertyReply(x.xcb, x.requestProperty(x.root, x.activeWindowAtom, 1));
     const QList<quint64> words = propertyWords(reply);
     m_activeWindow = words.isEmpty() ? 0 : words.first();
-    if (m_activeWindow == 0)
+    // The window manager may name a window it has not listed yet, or still name one that is
+    // gone (whose id the server may already have given to a new window): the list is read
+    // again, and only a listed window counts as active.
+    if (m_activeWindow != 0 && !m_clients.contains(m_activeWindow))
+        readClientList();
+}
+
+bool X11RunningApplications::hasActiveWindow() const
+{
+    return m_activeWindow != 0 && m_clients.contains(m_activeWindow);
+}
+
+void X11RunningApplications::noteActivation()
+{
+    if (!hasActiveWindow())
         return;
     const RunningApplication active = describe(m_activeWindow);
-    m_lastActiveWindow.insert(active.processIdentifier != 0 ? active.processIdentifier
-                                                            : -qint64(m_activeWindow),
-                              m_activeWindow);
-    const bool sameApplication = m_lastActivated &&
-                                 m_lastActivated->processIdentifier ==
-                                     active.processIdentifier &&
-                                 m_lastActivated->bundleIdentifier == active.bundleIdentifier;
-    if (sameApplication)
+    m_lastActiveWindow.insert(processKey(active), m_activeWindow);
+    if (m_lastActivated && processKey(*m_lastActivated) == processKey(active))
         return;
     m_lastActivated = active;
-    if (!x.started)
+    if (!m_connection->started)
         return;
     // Queued, so that a question that took the event in never calls back into its asker.
     QMetaObject::invokeMethod(
         this, [this, active] { Q_EMIT applicationActivated(active); }, Qt::QueuedConnection);
 }
 
-const RunningApplication &X11RunningApplications::describe(quint64 window)
+RunningApplication X11RunningApplications::describe(quint64 window)
 {
+    describeAll({window});
     const auto known = m_described.constFind(window);
     if (known != m_described.constEnd())
         return *known;
-    Connection &x = *m_connection;
-    const xcb_window_t id = xcb_window_t(window);
-    // Every request goes out before the first answer is awaited: one round trip in all.
-    const auto pid = x.requestProperty(id, x.pidAtom, 1);
-    const auto windowClass = x.requestProperty(id, XCB_ATOM_WM_CLASS, maximumNameWords);
-    const auto gtkId = x.requestProperty(id, x.gtkApplicationIdAtom, maximumNameWords);
-    const auto kdeFile = x.requestProperty(id, x.kdeDesktopFileAtom, maximumNameWords);
+    // A window that is gone says nothing; its id may soon belong to another window.
+    RunningApplication gone;
+    gone.window = window;
+    return gone;
+}
 
-    WindowIdentity identity;
-    identity.window = window;
-    const QList<quint64> pids = propertyWords(propertyReply(x.xcb, pid));
-    identity.processIdentifier = pids.isEmpty() ? 0 : qint64(pids.first());
-    // WM_CLASS holds the instance name and the class, each ended by a NUL.
-    const QList<QByteArray> classNames = propertyBytes(propertyReply(x.xcb, windowClass))
-                                             .split('\0');
-    identity.windowInstance = QString::fromLocal8Bit(classNames.value(0));
-    identity.windowClass = QString::fromLocal8Bit(classNames.value(1));
-    identity.gtkApplicationId = propertyText(propertyReply(x.xcb, gtkId));
-    identity.kdeDesktopFile = propertyText(propertyReply(x.xcb, kdeFile));
-    return *m_described.insert(window, m_resolver.resolve(identity));
+void X11RunningApplications::describeAll(const QList<quint64> &windows)
+{
+    struct Requests {
+        quint64 window;
+        xcb_get_property_cookie_t pid, windowClass, gtkId, kdeFile;
+    };
+    Connection &x = *m_connection;
+    // Every request goes out before the first answer is awaited: one round trip in all.
+    QList<Requests> pending;
+    for (const quint64 window : windows) {
+        if (m_described.contains(window))
+            continue;
+        const xcb_window_t id = xcb_window_t(window);
+        pending.append({window, x.requestProperty(id, x.pidAtom, 1),
+                        x.requestProperty(id, XCB_ATOM_WM_CLASS, maximumNameWords),
+                        x.requestProperty(id, x.gtkApplicationIdAtom, maximumNameWords),
+                        x.requestProperty(id, x.kdeDesktopFileAtom, maximumNameWords)});
+    }
+    for (const Requests &requests : std::as_const(pending)) {
+        WindowIdentity identity;
+        identity.window = requests.window;
+        bool gone = false;
+        const QList<quint64> pids = propertyWords(propertyReply(x.xcb, requests.pid, &gone));
+        identity.processIdentifier = pids.isEmpty() ? 0 : qint64(pids.first());
+        // WM_CLASS holds the instance name and the class, each ended by a NUL.
+        const QList<QByteArray> classNames =
+            propertyBytes(propertyReply(x.xcb, requests.windowClass, &gone)).split('\0');
+        identity.windowInstance = QString::fromLocal8Bit(classNames.value(0));
+        identity.windowClass = QString::fromLocal8Bit(classNames.value(1));
+        identity.gtkApplicationId = propertyText(propertyReply(x.xcb, requests.gtkId, &gone));
+        identity.kdeDesktopFile = propertyText(propertyReply(x.xcb, requests.kdeFile, &gone));
+        if (!gone)
+            m_described.insert(requests.window, m_resolver.resolve(identity));
+    }
+}
+
+bool X11RunningApplications::isPresent(quint64 window) const
+{
+    return window != 0 && m_clients.contains(window);
 }
 
 std::optional<quint64> X11RunningApplications::windowOf(const RunningApplication &application)
 {
-    if (application.window != 0 && m_clients.contains(application.window))
+    if (isPresent(application.window))
         return application.window;
     if (application.processIdentifier == 0)
         return std::nullopt;
-    const quint64 last = m_lastActiveWindow.value(application.processIdentifier);
-    if (last != 0 && m_clients.contains(last))
+    const quint64 last = m_lastActiveWindow.value(processKey(application));
+    if (isPresent(last))
         return last;
+    describeAll(m_clients);
     for (const quint64 window : std::as_const(m_clients)) {
-        if (describe(window).processIdentifier == application.processIdentifier)
+        if (isSameProcess(describe(window), application))
             return window;
     }
     return std::nullopt;
@@ -301,7 +359,7 @@ std::optional<quint64> X11RunningApplications::windowOf(const RunningApplication
 std::optional<RunningApplication> X11RunningApplications::frontmostApplication()
 {
     takeInEvents();
-    if (m_activeWindow == 0 || !isConnected())
+    if (!hasActiveWindow() || !isConnected())
         return std::nullopt;
     return describe(m_activeWindow);
 }
@@ -310,24 +368,18 @@ QList<RunningApplication> X11RunningApplications::runningApplications()
 {
     takeInEvents();
     QList<RunningApplication> running;
-    QHash<qint64, qsizetype> positionOfProcess;
+    describeAll(m_clients);
+    QSet<QString> listed;
     for (const quint64 window : std::as_const(m_clients)) {
-        const RunningApplication &application = describe(window);
-        if (application.processIdentifier == 0) {
-            running.append(application);
+        const RunningApplication application = describe(window);
+        const QString key = processKey(application);
+        if (listed.contains(key))
             continue;
-        }
-        const auto known = positionOfProcess.constFind(application.processIdentifier);
-        if (known == positionOfProcess.constEnd()) {
-            positionOfProcess.insert(application.processIdentifier, running.size());
-            running.append(application);
-        }
-    }
-    // Each process is represented by the window of it that was active last.
-    for (RunningApplication &application : running) {
-        const quint64 last = m_lastActiveWindow.value(application.processIdentifier);
-        if (application.processIdentifier != 0 && last != 0 && m_clients.contains(last))
-            application = describe(last);
+        listed.insert(key);
+        // Each process is represented by the window of it that was active last.
+        const quint64 last = m_lastActiveWindow.value(key);
+        running.append(last != 0 && last != window && m_clients.contains(last) ? describe(last)
+                                                                               : application);
     }
     return running;
 }
@@ -364,12 +416,11 @@ bool X11RunningApplications::activate(const RunningApplication &application)
 bool X11RunningApplications::isActiveAndFrontmost(const RunningApplication &application)
 {
     takeInEvents();
-    if (m_activeWindow == 0 || !isConnected())
+    if (!hasActiveWindow() || !isConnected())
         return false;
     if (application.window != 0 && application.window == m_activeWindow)
         return true;
-    return application.processIdentifier != 0 &&
-           describe(m_activeWindow).processIdentifier == application.processIdentifier;
+    return isSameProcess(describe(m_activeWindow), application);
 }
 
 bool X11RunningApplications::isTerminated(const RunningApplication &application)

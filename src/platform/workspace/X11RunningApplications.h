@@ -3,6 +3,7 @@
 #include "platform/workspace/InstalledApplications.h"
 #include "platform/workspace/RunningApplications.h"
 #include "platform/workspace/WindowApplicationResolver.h"
+#include "platform/workspace/XdgWorkspace.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -24,14 +25,16 @@ class X11RunningApplications final : public RunningApplications {
 public:
     // ownBundleIdentifier: what this process's windows are reported as. displayName empty:
     // the display named by $DISPLAY.
-    explicit X11RunningApplications(QString ownBundleIdentifier,
-                                    QStringList applicationFolders,
-                                    QByteArray displayName = {}, QObject *parent = nullptr);
+    explicit X11RunningApplications(
+        QString ownBundleIdentifier = QStringLiteral("qen.pellora"),
+        QStringList applicationFolders = XdgWorkspace::defaultApplicationFolders(),
+        QByteArray displayName = {}, QObject *parent = nullptr);
     ~X11RunningApplications() override;
 
     // Whether the X server could be reached.
     bool isConnected() const;
 
+    using RunningApplications::runningApplications;
     std::optional<RunningApplication> frontmostApplication() override;
     QList<RunningApplication> runningApplications() override;
     RunningApplication currentApplication() const override;
@@ -46,7 +49,15 @@ private:
     void takeInEvents();
     void readClientList();
     void readActiveWindow();
-    const RunningApplication &describe(quint64 window);
+    // Signals the active window's application when it is another one than last time.
+    void noteActivation();
+    // Whether there is an active window, and the window manager lists it.
+    bool hasActiveWindow() const;
+    // The application of the window, looked up once.
+    RunningApplication describe(quint64 window);
+    // Looks up every window not yet known, in one round trip.
+    void describeAll(const QList<quint64> &windows);
+    bool isPresent(quint64 window) const;
     std::optional<quint64> windowOf(const RunningApplication &application);
 
     std::unique_ptr<Connection> m_connection;
@@ -55,8 +66,8 @@ private:
     QList<quint64> m_clients;
     quint64 m_activeWindow = 0;
     QHash<quint64, RunningApplication> m_described;
-    // The window of each process that was active last.
-    QHash<qint64, quint64> m_lastActiveWindow;
+    // The window of each application process that was active last.
+    QHash<QString, quint64> m_lastActiveWindow;
     std::optional<RunningApplication> m_lastActivated;
 };
 

@@ -34,9 +34,8 @@ bool XdgDesktopOpener::revealFiles(const QList<QUrl> &fileUrls)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return openFolderOf(first);
-    QDBusMessage call = QDBusMessage::createMethodCall(fileManagerService, fileManagerPath,
-                                                       fileManagerService,
-                                                       QStringLiteral("ShowItems"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        fileManagerService, fileManagerPath, fileManagerService, QStringLiteral("ShowItems"));
     call << uris << QString();
     // Asynchronous: a file manager that the bus must start first could take seconds.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);

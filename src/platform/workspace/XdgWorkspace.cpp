@@ -98,6 +98,14 @@ std::optional<QIcon> XdgWorkspace::iconForFile(const QString &path) const
     return iconNamed(type.genericIconName());
 }
 
+std::optional<QString> XdgWorkspace::applicationName(const QString &path) const
+{
+    const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
+    if (!entry || entry->localizedName.isEmpty())
+        return std::nullopt;
+    return entry->localizedName;
+}
+
 std::optional<QIcon> XdgWorkspace::iconNamed(const QString &icon) const
 {
     if (icon.isEmpty())

@@ -20,6 +20,7 @@ public:
 
     std::optional<QString> applicationPath(const QString &bundleIdentifier) const override;
     std::optional<QIcon> iconForFile(const QString &path) const override;
+    std::optional<QString> applicationName(const QString &path) const override;
 
 private:
     std::optional<QIcon> iconNamed(const QString &icon) const;

@@ -1,6 +1,6 @@
+#include "platform/loginitem/XdgAutostartLoginItem.h"
 #include "platform/filesystem/FaultInjectingFileSystem.h"
 #include "platform/loginitem/InMemoryLoginItem.h"
-#include "platform/loginitem/XdgAutostartLoginItem.h"
 #include "support/EventLoop.h"
 
 #include <QDir>
@@ -181,8 +181,8 @@ TEST_F(XdgAutostartLoginItemTest, FailuresSayWhatFailedAndKeepTheState)
         FAIL() << "registering should have failed";
     } catch (const LoginItemError &error) {
         EXPECT_EQ(error.errorCase(), LoginItemError::Case::registrationFailed);
-        EXPECT_TRUE(error.errorDescription().startsWith(
-            "Pellora could not be set to open at login: "));
+        EXPECT_TRUE(
+            error.errorDescription().startsWith("Pellora could not be set to open at login: "));
         EXPECT_TRUE(error.errorDescription().contains("No space left on device"))
             << error.errorDescription().toStdString();
     }
@@ -226,8 +226,7 @@ protected:
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\nprintf '%s' \"$0\" > \"$PELLORA_PROBE_MARKER\"\n");
         script.close();
-        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner |
-                                          QFile::ExeOwner));
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qputenv("PELLORA_PROBE_MARKER", QFile::encodeName(marker));
     }
 

@@ -2,6 +2,8 @@
 #include "platform/workspace/DesktopEntry.h"
 #include "platform/workspace/XdgWorkspace.h"
 
+#include "WorkspaceTestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -29,11 +31,7 @@ protected:
 
     QString write(const QString &path, const QByteArray &contents)
     {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(contents);
-        return QFileInfo(path).absoluteFilePath();
+        return test::writeFile(path, contents);
     }
 
     QString writePng(const QString &path)
@@ -74,6 +72,16 @@ TEST_F(XdgWorkspaceTest, BuiltInIdentifiersFindTheLinuxDesktopEntries)
                                     "[Desktop Entry]\nName=KeePassXC\n");
     EXPECT_EQ(workspace().applicationPath("org.keepassxc.keepassxc"), keepassxc);
     EXPECT_FALSE(workspace().applicationPath("com.dashlane.Dashlane"));
+}
+
+TEST_F(XdgWorkspaceTest, ApplicationsAreNamedByTheirDesktopEntry)
+{
+    const QString named = write(applications("system") + "/org.example.Notes.desktop",
+                                "[Desktop Entry]\nName=Notes\n");
+    const QString unnamed = write(applications("system") + "/unnamed.desktop", "[Desktop Entry]\n");
+    EXPECT_EQ(workspace().applicationName(named), "Notes");
+    EXPECT_FALSE(workspace().applicationName(unnamed));
+    EXPECT_FALSE(workspace().applicationName(applications("system") + "/gone.desktop"));
 }
 
 TEST_F(XdgWorkspaceTest, IconsComeFromTheDesktopEntry)

@@ -1,0 +1,141 @@
+// links: pellora_viewmodel
+// Typing into the picker's search field: a ten-letter query entered one letter at a time over
+// a realistic history, each keystroke a full refreshVisibleClips (ranking, the visible list,
+// the selection). Reports the mean time of each of the ten keystrokes and of all of them.
+#include "RealisticHistory.h"
+#include "backup/PrivateCloudSyncCoordinator.h"
+#include "model/SearchRanking.h"
+#include "platform/accessibility/RecordingAccessibilityAnnouncer.h"
+#include "platform/analytics/RecordingAnalyticsClient.h"
+#include "platform/clock/ManualClock.h"
+#include "platform/defaults/InMemoryDefaultsStore.h"
+#include "platform/filesystem/FaultInjectingFileSystem.h"
+#include "platform/loginitem/InMemoryLoginItem.h"
+#include "platform/pasteboard/InMemoryPasteboard.h"
+#include "platform/workspace/InMemoryRunningApplications.h"
+#include "platform/workspace/InMemoryWorkspace.h"
+#include "platform/workspace/RecordingDesktopOpener.h"
+#include "services/PelloraAnalytics.h"
+#include "services/PelloraNetworkActivityMonitor.h"
+#include "viewmodel/ViewModel.h"
+
+#include <QCoreApplication>
+#include <array>
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+namespace {
+
+using namespace pellora;
+using namespace pellora::benchhistory;
+
+class NoImageAnalysis final : public ClipboardImageAnalyzing {
+public:
+    QFuture<ClipboardImageAnalysis> analyzeImages(QList<ClipboardRepresentation>,
+                                                  OCRRecognitionMode, bool) override
+    {
+        return {};
+    }
+};
+
+// A view model as a test run builds it, over an empty store, then given the history.
+struct PickerUnderTest {
+    FaultInjectingFileSystem fileSystem;
+    ManualClock clock{now};
+    InMemoryDefaultsStore defaults;
+    InMemoryPasteboard pasteboard;
+    RecordingAnalyticsClient analyticsClient;
+    PelloraNetworkActivityMonitor monitor;
+    PelloraAnalytics analytics{analyticsClient, nullptr, false, [] { return std::nullopt; },
+                               monitor};
+    RecordingAccessibilityAnnouncer announcer;
+    InMemoryWorkspace workspace;
+    InMemoryRunningApplications runningApplications;
+    RecordingDesktopOpener opener;
+    InMemoryLoginItem loginItem;
+    PrivateCloudSyncCoordinator coordinator;
+    ViewModel model;
+
+    explicit PickerUnderTest(const QList<ClipboardItem> &clips)
+        : model(std::make_unique<ClipboardHistoryStore>(
+                    QUrl::fromLocalFile(fileSystem.path(QStringLiteral("History"))), fileSystem,
+                    clock),
+                defaults, pasteboard, false, coordinator,
+                [] { return PelloraPermissionSnapshot{true, true, false}; }, [] {},
+                [] { return true; }, std::make_unique<NoImageAnalysis>(),
+                ViewModelEnvironment{clock, clock, fileSystem, analytics, announcer, workspace,
+                                     runningApplications, opener, loginItem})
+    {
+        model.setClips(clips);
+        model.refreshVisibleClips();
+    }
+};
+
+void typeQuery(benchmark::State &state, const QString &query)
+{
+    PickerUnderTest picker(history(int(state.range(0))));
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> keystrokeSeconds(std::size_t(query.size()), 0.0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        picker.model.setSearchQuery(QString());
+        state.ResumeTiming();
+        for (qsizetype length = 1; length <= query.size(); ++length) {
+            const Clock::time_point start = Clock::now();
+            picker.model.setSearchQuery(query.left(length));
+            keystrokeSeconds[std::size_t(length - 1)] +=
+                std::chrono::duration<double>(Clock::now() - start).count();
+            // The picker reads the rows it shows (visibleClipAt), not the whole list.
+            benchmark::DoNotOptimize(picker.model.visibleClipCount());
+        }
+    }
+    const double iterations = double(state.iterations());
+    double total = 0;
+    for (std::size_t i = 0; i < keystrokeSeconds.size(); ++i) {
+        const double milliseconds = keystrokeSeconds[i] / iterations * 1000.0;
+        total += milliseconds;
+        state.counters[QStringLiteral("k%1_ms").arg(i + 1, 2, 10, QChar(u'0')).toStdString()] =
+            milliseconds;
+    }
+    state.counters["per_keystroke_ms"] = total / double(keystrokeSeconds.size());
+    state.counters["shown"] = double(picker.model.visibleClipCount());
+}
+
+// Words of the history, as a user looking for a server configuration would type them.
+void typingServerConfig(benchmark::State &state)
+{
+    typeQuery(state, QStringLiteral("server con"));
+}
+
+// A query of letters that mostly match as scattered subsequences, the slow path of ranking.
+void typingScattered(benchmark::State &state)
+{
+    typeQuery(state, QStringLiteral("mtngbudgtr"));
+}
+
+// For comparison under the same machine load: the same keystrokes, each a full ranking of
+// the whole history (what a refresh would cost without going on from the previous query).
+void fullRankingPerKeystroke(benchmark::State &state)
+{
+    const QList<ClipboardItem> &items = history(int(state.range(0)));
+    const QString query = QStringLiteral("server con");
+    using Clock = std::chrono::steady_clock;
+    double seconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        for (qsizetype length = 1; length <= query.size(); ++length) {
+            const QList<qsizetype> ranked =
+                filterAndRankPositions(items, query.left(length), {}, now);
+            benchmark::DoNotOptimize(ranked.constData());
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    state.counters["per_keystroke_ms"] =
+        seconds / double(state.iterations() * query.size()) * 1000.0;
+}
+
+} // namespace
+
+BENCHMARK(fullRankingPerKeystroke)->Arg(10000)->Arg(100000)->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(typingServerConfig)->Arg(10000)->Arg(100000)->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(typingScattered)->Arg(10000)->Arg(100000)->MinTime(2)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "model/ClipboardItem.h"
+
+#include <QList>
+#include <optional>
+
+namespace pellora {
+
+// The list the picker shows: entries of a history snapshot, by position. The picker asks for
+// the list on every keystroke, and copying thousands of entries out of the history costs more
+// than ranking them, so the entries are copied into a list only when the whole list is asked
+// for; counting and reading single rows never copy.
+class VisibleClipList {
+public:
+    VisibleClipList() = default;
+    // Exactly these entries.
+    explicit VisibleClipList(QList<ClipboardItem> clips);
+    // The entries of history at these positions, in this order. The history is shared, not
+    // copied, and later changes of the caller's list do not reach it.
+    VisibleClipList(QList<ClipboardItem> history, QList<qsizetype> positions);
+
+    qsizetype size() const { return m_isWholeSource ? m_source.size() : m_positions.size(); }
+    bool isEmpty() const { return size() == 0; }
+    const ClipboardItem &at(qsizetype index) const
+    {
+        return m_isWholeSource ? m_source.at(index) : m_source.at(m_positions.at(index));
+    }
+    // The entries as a list, made on the first call.
+    const QList<ClipboardItem> &items() const;
+
+private:
+    QList<ClipboardItem> m_source;
+    QList<qsizetype> m_positions;
+    bool m_isWholeSource = true;
+    mutable std::optional<QList<ClipboardItem>> m_items;
+};
+
+} // namespace pellora
