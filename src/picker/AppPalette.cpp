@@ -34,7 +34,9 @@ ColorScheme desktopColorScheme()
 }
 
 NamedColor::NamedColor(QString name, QColor light, QColor dark)
-    : m_name(std::move(name)), m_light(light), m_dark(dark)
+    : m_name(std::move(name))
+    , m_light(light)
+    , m_dark(dark)
 {
 }
 
@@ -42,19 +44,22 @@ NamedColor::NamedColor(QString name, QColor light, QColor dark)
 // green for good states, so the three are told apart also by hue.
 const NamedColor &AppPalette::accent()
 {
-    static const NamedColor color(u"PelloraAccent"_qs, rgb(0x1A, 0x73, 0xC8), rgb(0x5A, 0xA9, 0xF5));
+    static const NamedColor color(u"PelloraAccent"_qs, rgb(0x1A, 0x73, 0xC8),
+                                  rgb(0x5A, 0xA9, 0xF5));
     return color;
 }
 
 const NamedColor &AppPalette::success()
 {
-    static const NamedColor color(u"PelloraSuccess"_qs, rgb(0x1E, 0x86, 0x4A), rgb(0x4C, 0xC3, 0x7A));
+    static const NamedColor color(u"PelloraSuccess"_qs, rgb(0x1E, 0x86, 0x4A),
+                                  rgb(0x4C, 0xC3, 0x7A));
     return color;
 }
 
 const NamedColor &AppPalette::warning()
 {
-    static const NamedColor color(u"PelloraWarning"_qs, rgb(0xB9, 0x5C, 0x00), rgb(0xF2, 0xA1, 0x3B));
+    static const NamedColor color(u"PelloraWarning"_qs, rgb(0xB9, 0x5C, 0x00),
+                                  rgb(0xF2, 0xA1, 0x3B));
     return color;
 }
 
@@ -67,13 +72,15 @@ const NamedColor &AppPalette::windowBackground()
 
 const NamedColor &AppPalette::panelBorder()
 {
-    static const NamedColor color(u"PelloraPanelBorder"_qs, rgb(0xD9, 0xDB, 0xE0), rgb(0x3E, 0x40, 0x46));
+    static const NamedColor color(u"PelloraPanelBorder"_qs, rgb(0xD9, 0xDB, 0xE0),
+                                  rgb(0x3E, 0x40, 0x46));
     return color;
 }
 
 const NamedColor &AppPalette::controlFill()
 {
-    static const NamedColor color(u"PelloraControlFill"_qs, rgb(0xEC, 0xED, 0xF0), rgb(0x32, 0x34, 0x39));
+    static const NamedColor color(u"PelloraControlFill"_qs, rgb(0xEC, 0xED, 0xF0),
+                                  rgb(0x32, 0x34, 0x39));
     return color;
 }
 
@@ -86,13 +93,15 @@ const NamedColor &AppPalette::selectedSecondaryText()
 
 const NamedColor &AppPalette::secondaryText()
 {
-    static const NamedColor color(u"PelloraSecondaryText"_qs, rgb(0x5F, 0x63, 0x6B), rgb(0xA3, 0xA7, 0xAF));
+    static const NamedColor color(u"PelloraSecondaryText"_qs, rgb(0x5F, 0x63, 0x6B),
+                                  rgb(0xA3, 0xA7, 0xAF));
     return color;
 }
 
 const NamedColor &AppPalette::mutedText()
 {
-    static const NamedColor color(u"PelloraMutedText"_qs, rgb(0x8A, 0x8E, 0x96), rgb(0x7C, 0x80, 0x88));
+    static const NamedColor color(u"PelloraMutedText"_qs, rgb(0x8A, 0x8E, 0x96),
+                                  rgb(0x7C, 0x80, 0x88));
     return color;
 }
 
@@ -105,7 +114,8 @@ const NamedColor &AppPalette::accentForeground()
 
 const NamedColor &AppPalette::controlBorder()
 {
-    static const NamedColor color(u"PelloraControlBorder"_qs, rgb(0xC6, 0xC9, 0xCF), rgb(0x4A, 0x4D, 0x54));
+    static const NamedColor color(u"PelloraControlBorder"_qs, rgb(0xC6, 0xC9, 0xCF),
+                                  rgb(0x4A, 0x4D, 0x54));
     return color;
 }
 

@@ -10,7 +10,9 @@
 namespace pellora {
 
 ClipListModel::ClipListModel(ViewModel &viewModel, const Clock &clock, QObject *parent)
-    : QAbstractListModel(parent), m_viewModel(viewModel), m_clock(clock)
+    : QAbstractListModel(parent)
+    , m_viewModel(viewModel)
+    , m_clock(clock)
 {
     rebuild();
     connect(&viewModel, &ViewModel::visibleClipsChanged, this, [this] {
@@ -21,9 +23,10 @@ ClipListModel::ClipListModel(ViewModel &viewModel, const Clock &clock, QObject *
     connect(&viewModel, &ViewModel::selectedClipIndexChanged, this,
             &ClipListModel::selectionDidChange);
     // Shortcut numbers follow the history and the search; labels the mode; dates the session.
-    for (auto signal : {&ViewModel::clipsChanged, &ViewModel::searchQueryChanged,
-                        &ViewModel::searchFiltersChanged, &ViewModel::accessibilityModeEnabledChanged,
-                        &ViewModel::pickerSessionIDChanged})
+    for (auto signal :
+         {&ViewModel::clipsChanged, &ViewModel::searchQueryChanged,
+          &ViewModel::searchFiltersChanged, &ViewModel::accessibilityModeEnabledChanged,
+          &ViewModel::pickerSessionIDChanged})
         connect(&viewModel, signal, this, &ClipListModel::invalidatePresentations);
 }
 
@@ -38,12 +41,11 @@ void ClipListModel::rebuild()
             if (visible.at(position).isPinned() != pinned)
                 continue;
             if (!headerAdded) {
-                m_rows.push_back(pinned ? Row{Row::Kind::header,
-                                              pickerTexts::pinnedSection.toString(),
-                                              QStringLiteral("pin.fill"), -1}
-                                        : Row{Row::Kind::header,
-                                              pickerTexts::recentSection.toString(),
-                                              QStringLiteral("clock"), -1});
+                m_rows.push_back(pinned
+                                     ? Row{Row::Kind::header, pickerTexts::pinnedSection.toString(),
+                                           QStringLiteral("pin.fill"), -1}
+                                     : Row{Row::Kind::header, pickerTexts::recentSection.toString(),
+                                           QStringLiteral("clock"), -1});
                 headerAdded = true;
             }
             m_rowOfPosition[std::size_t(position)] = int(m_rows.size());

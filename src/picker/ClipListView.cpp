@@ -22,15 +22,15 @@ constexpr int scrollAnimationMilliseconds = 160;
 
 } // namespace
 
-ClipListView::ClipListView(ViewModel &viewModel, const Clock &clock,
-                           SourceApplicationIcons *icons, QWidget *parent)
-    : QListView(parent),
-      m_viewModel(viewModel),
-      m_thumbnails(std::make_unique<ThumbnailCache>(
-          QSize(ClipRowDelegate::thumbnailSide, ClipRowDelegate::thumbnailSide) * 2)),
-      m_model(new ClipListModel(viewModel, clock, this)),
-      m_delegate(new ClipRowDelegate(m_thumbnails.get(), icons, this)),
-      m_overlay(new ItemActionsOverlay(this))
+ClipListView::ClipListView(ViewModel &viewModel, const Clock &clock, SourceApplicationIcons *icons,
+                           QWidget *parent)
+    : QListView(parent)
+    , m_viewModel(viewModel)
+    , m_thumbnails(std::make_unique<ThumbnailCache>(
+          QSize(ClipRowDelegate::thumbnailSide, ClipRowDelegate::thumbnailSide) * 2))
+    , m_model(new ClipListModel(viewModel, clock, this))
+    , m_delegate(new ClipRowDelegate(m_thumbnails.get(), icons, this))
+    , m_overlay(new ItemActionsOverlay(this))
 {
     setObjectName(QStringLiteral("pellora.clipList"));
     setModel(m_model);
@@ -82,8 +82,7 @@ void ClipListView::focusedRowDidChange(const QModelIndex &current, const QModelI
             row = previous.isValid() ? previous.row() : 1;
         if (row < 0 || row >= m_model->rowCount())
             return;
-        selectionModel()->setCurrentIndex(m_model->index(row),
-                                          QItemSelectionModel::ClearAndSelect);
+        selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::ClearAndSelect);
         return;
     }
     const int position = m_model->row(row).position;

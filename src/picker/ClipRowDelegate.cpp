@@ -66,8 +66,7 @@ void drawTextPage(QPainter *painter, const QRect &tile, const QColor &secondary)
     const qreal opacities[] = {0.34, 0.22, 0.22};
     for (int line = 0; line < 3; ++line) {
         QPainterPath capsule;
-        capsule.addRoundedRect(QRectF(left, sheet.top() + 3 + line * 3, widths[line], 1), 0.5,
-                               0.5);
+        capsule.addRoundedRect(QRectF(left, sheet.top() + 3 + line * 3, widths[line], 1), 0.5, 0.5);
         painter->fillPath(capsule, withOpacity(secondary, opacities[line]));
     }
 }
@@ -76,12 +75,13 @@ void drawTextPage(QPainter *painter, const QRect &tile, const QColor &secondary)
 
 ClipRowDelegate::ClipRowDelegate(ThumbnailCache *thumbnails, SourceApplicationIcons *icons,
                                  QObject *parent)
-    : QStyledItemDelegate(parent), m_thumbnails(thumbnails), m_icons(icons)
+    : QStyledItemDelegate(parent)
+    , m_thumbnails(thumbnails)
+    , m_icons(icons)
 {
 }
 
-QSize ClipRowDelegate::sizeHint(const QStyleOptionViewItem &option,
-                                const QModelIndex &index) const
+QSize ClipRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QFont base = option.widget ? option.widget->font() : option.font;
     const int width = option.rect.width() > 0 ? option.rect.width() : 300;
@@ -116,9 +116,8 @@ void ClipRowDelegate::paintHeader(QPainter *painter, const QStyleOptionViewItem 
     const QWidget *widget = option.widget;
     const ColorScheme scheme = widget ? colorSchemeOf(widget) : ColorScheme::light;
     const QColor color = AppPalette::secondaryText().in(scheme);
-    const QFont font = pickerFonts::sized(pickerFonts::caption2(widget ? widget->font()
-                                                                        : option.font),
-                                          11, QFont::Medium);
+    const QFont font = pickerFonts::sized(
+        pickerFonts::caption2(widget ? widget->font() : option.font), 11, QFont::Medium);
     const QFontMetrics metrics(font);
     const QRect area = option.rect.adjusted(listInset + rowPaddingX, 4, -listInset, 0);
     const int iconSide = 10;
@@ -172,8 +171,8 @@ void ClipRowDelegate::paintClip(QPainter *painter, const QStyleOptionViewItem &o
     const int middle = content.center().y();
 
     if (selected && emphasis) {
-        drawSymbol(painter, QStringLiteral("checkmark"),
-                   QRect(left, middle - 6, 12, 12), accent, ratio);
+        drawSymbol(painter, QStringLiteral("checkmark"), QRect(left, middle - 6, 12, 12), accent,
+                   ratio);
         left += 12 + rowSpacing;
     }
 
@@ -205,11 +204,10 @@ void ClipRowDelegate::paintClip(QPainter *painter, const QStyleOptionViewItem &o
 
     // Trailing parts, from the right edge inwards: badge, state symbol, pin.
     if (!texts.shortcutBadge.isEmpty()) {
-        const QFont badgeFont = pickerFonts::sized(QFont(QStringLiteral("monospace")), 10.5,
-                                                   QFont::Medium);
-        const int width =
-            std::max(badgeMinimumWidth, QFontMetrics(badgeFont).horizontalAdvance(
-                                            texts.shortcutBadge) + 8);
+        const QFont badgeFont =
+            pickerFonts::sized(QFont(QStringLiteral("monospace")), 10.5, QFont::Medium);
+        const int width = std::max(
+            badgeMinimumWidth, QFontMetrics(badgeFont).horizontalAdvance(texts.shortcutBadge) + 8);
         const QRect badge(right - width, middle - badgeHeight / 2, width, badgeHeight);
         painter->setFont(badgeFont);
         painter->setPen(selected ? accent : secondary);
@@ -249,8 +247,7 @@ void ClipRowDelegate::paintClip(QPainter *painter, const QStyleOptionViewItem &o
                       Qt::AlignLeft | Qt::AlignVCenter,
                       titleMetrics.elidedText(title, Qt::ElideRight, textWidth));
 
-    const QColor lineColor =
-        selected ? AppPalette::selectedSecondaryText().in(scheme) : secondary;
+    const QColor lineColor = selected ? AppPalette::selectedSecondaryText().in(scheme) : secondary;
     const int lineTop = top + titleMetrics.height() + 2;
     const int lineMiddle = lineTop + captionMetrics.height() / 2;
     const QRect iconBox(left, lineMiddle - sourceIconSide / 2, sourceIconSide, sourceIconSide);
@@ -271,14 +268,14 @@ void ClipRowDelegate::paintClip(QPainter *painter, const QStyleOptionViewItem &o
     const int dateWidth = captionMetrics.horizontalAdvance(texts.dateText);
     const int sourceLeft = iconBox.right() + 1 + 5;
     const int sourceWidth = std::max(0, left + textWidth - sourceLeft - 5 - dateWidth);
-    const QString source = captionMetrics.elidedText(texts.sourceText, Qt::ElideMiddle,
-                                                     sourceWidth);
+    const QString source =
+        captionMetrics.elidedText(texts.sourceText, Qt::ElideMiddle, sourceWidth);
     painter->drawText(QRect(sourceLeft, lineTop, sourceWidth, captionMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter, source);
     const int dateLeft = sourceLeft + captionMetrics.horizontalAdvance(source) + 5;
-    painter->drawText(QRect(dateLeft, lineTop, std::max(0, left + textWidth - dateLeft),
-                            captionMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, texts.dateText);
+    painter->drawText(
+        QRect(dateLeft, lineTop, std::max(0, left + textWidth - dateLeft), captionMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, texts.dateText);
 }
 
 } // namespace pellora

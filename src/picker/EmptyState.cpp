@@ -11,10 +11,10 @@
 namespace pellora {
 
 EmptyState::EmptyState(QWidget *parent)
-    : QWidget(parent),
-      m_symbol(new SymbolLabel(QSize(40, 40), 28, this)),
-      m_title(new QLabel(this)),
-      m_explanation(new QLabel(this))
+    : QWidget(parent)
+    , m_symbol(new SymbolLabel(QSize(40, 40), 28, this))
+    , m_title(new QLabel(this))
+    , m_explanation(new QLabel(this))
 {
     setObjectName(QStringLiteral("pellora.emptyState"));
     auto *layout = new QVBoxLayout(this);

@@ -44,7 +44,8 @@ protected:
 // in the accent colour while any filter is on.
 class FilterButton : public QToolButton {
 public:
-    explicit FilterButton(QWidget *parent) : QToolButton(parent)
+    explicit FilterButton(QWidget *parent)
+        : QToolButton(parent)
     {
         setPopupMode(QToolButton::InstantPopup);
         setAutoRaise(true);
@@ -87,9 +88,9 @@ protected:
                                             underMouse() || isDown() ? 1.0 : 0.0));
         int x = 6;
         const int middle = height() / 2;
-        painter.drawPixmap(QPoint(x, middle - 7),
-                           PickerSymbols::pixmap(m_symbol, QSize(15, 15), color,
-                                                 devicePixelRatioF()));
+        painter.drawPixmap(
+            QPoint(x, middle - 7),
+            PickerSymbols::pixmap(m_symbol, QSize(15, 15), color, devicePixelRatioF()));
         x += 15 + 5;
         const QFont font = pickerFonts::body(this->font());
         painter.setFont(font);
@@ -139,15 +140,15 @@ void addFilterSubmenu(QMenu *menu, const QString &symbol, const QColor &iconColo
 } // namespace
 
 FilterBar::FilterBar(ViewModel &viewModel, PasteCallback onPaste, QWidget *parent)
-    : QWidget(parent),
-      m_viewModel(viewModel),
-      m_onPaste(std::move(onPaste)),
-      m_searchRow(new SearchRow(this)),
-      m_magnifier(new SymbolLabel(QSize(16, 16), 14, m_searchRow)),
-      m_field(new QLineEdit(m_searchRow)),
-      m_clear(new QToolButton(m_searchRow)),
-      m_filterButton(new FilterButton(this)),
-      m_menu(new QMenu(this))
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_onPaste(std::move(onPaste))
+    , m_searchRow(new SearchRow(this))
+    , m_magnifier(new SymbolLabel(QSize(16, 16), 14, m_searchRow))
+    , m_field(new QLineEdit(m_searchRow))
+    , m_clear(new QToolButton(m_searchRow))
+    , m_filterButton(new FilterButton(this))
+    , m_menu(new QMenu(this))
 {
     setObjectName(QStringLiteral("pellora.filterBar"));
     auto *layout = new QHBoxLayout(this);

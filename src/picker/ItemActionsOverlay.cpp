@@ -22,7 +22,9 @@ constexpr qreal panelRadius = 6;
 class ActionEntry : public QAbstractButton {
 public:
     ActionEntry(const QString &title, const QString &symbol, bool highlighted, QWidget *parent)
-        : QAbstractButton(parent), m_symbol(symbol), m_highlighted(highlighted)
+        : QAbstractButton(parent)
+        , m_symbol(symbol)
+        , m_highlighted(highlighted)
     {
         setText(title);
         setAccessibleName(title);
@@ -49,10 +51,9 @@ protected:
         const QColor text = AppPalette::primaryText(scheme);
         const int side = 14;
         const QRect icon(8, (height() - side) / 2, side, side);
-        painter.drawPixmap(icon.topLeft(),
-                           PickerSymbols::pixmap(m_symbol, icon.size(),
-                                                 m_highlighted ? accent : text,
-                                                 devicePixelRatioF()));
+        painter.drawPixmap(icon.topLeft(), PickerSymbols::pixmap(m_symbol, icon.size(),
+                                                                 m_highlighted ? accent : text,
+                                                                 devicePixelRatioF()));
         painter.setFont(pickerFonts::body(font()));
         painter.setPen(text);
         painter.drawText(rect().adjusted(icon.right() + 8, 0, -8, 0),
@@ -67,10 +68,10 @@ private:
 } // namespace
 
 ItemActionsOverlay::ItemActionsOverlay(QWidget *parent)
-    : QWidget(parent),
-      m_scroll(new QScrollArea(this)),
-      m_entries(new QWidget),
-      m_layout(new QVBoxLayout(m_entries))
+    : QWidget(parent)
+    , m_scroll(new QScrollArea(this))
+    , m_entries(new QWidget)
+    , m_layout(new QVBoxLayout(m_entries))
 {
     setObjectName(QStringLiteral("pellora.itemActions"));
     setAccessibleName(pickerTexts::itemActions.toString());
@@ -128,8 +129,8 @@ void ItemActionsOverlay::fitHeight()
 {
     const int count = int(m_actions.size());
     const int content = count * entryHeight + std::max(0, count - 1) * m_layout->spacing();
-    setFixedHeight(std::min(content + 2 * panelPadding, std::max(m_maximumPanelHeight,
-                                                                   entryHeight + 2 * panelPadding)));
+    setFixedHeight(std::min(content + 2 * panelPadding,
+                            std::max(m_maximumPanelHeight, entryHeight + 2 * panelPadding)));
     if (m_highlighted)
         m_scroll->ensureWidgetVisible(m_highlighted, 0, 0);
 }
@@ -152,8 +153,7 @@ void ItemActionsOverlay::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = colorSchemeOf(this);
     QPainterPath panel;
-    panel.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), panelRadius,
-                         panelRadius);
+    panel.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), panelRadius, panelRadius);
     QColor background = AppPalette::windowBackground().in(scheme);
     if (!m_opaque) {
         // The heavy translucent material: a lighter (or darker) veil that lets the list show

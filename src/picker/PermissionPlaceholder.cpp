@@ -17,17 +17,17 @@ namespace pellora {
 PermissionPlaceholder::PermissionPlaceholder(PlainCallback onRequestAccessibility,
                                              PlainCallback onOpenAccessibilitySettings,
                                              PlainCallback onContinueCopyOnly, QWidget *parent)
-    : QWidget(parent),
-      m_onRequestAccessibility(std::move(onRequestAccessibility)),
-      m_onOpenAccessibilitySettings(std::move(onOpenAccessibilitySettings)),
-      m_onContinueCopyOnly(std::move(onContinueCopyOnly)),
-      m_symbol(new SymbolLabel(QSize(40, 40), 28, this)),
-      m_title(new QLabel(this)),
-      m_explanation(new QLabel(this)),
-      m_buttons(new QVBoxLayout),
-      m_continue(new PickerButton(pickerTexts::continueCopyOnly.toString(),
-                                  PickerButton::Look::link, this)),
-      m_note(new QLabel(pickerTexts::copyOnlyNote.toString(), this))
+    : QWidget(parent)
+    , m_onRequestAccessibility(std::move(onRequestAccessibility))
+    , m_onOpenAccessibilitySettings(std::move(onOpenAccessibilitySettings))
+    , m_onContinueCopyOnly(std::move(onContinueCopyOnly))
+    , m_symbol(new SymbolLabel(QSize(40, 40), 28, this))
+    , m_title(new QLabel(this))
+    , m_explanation(new QLabel(this))
+    , m_buttons(new QVBoxLayout)
+    , m_continue(new PickerButton(pickerTexts::continueCopyOnly.toString(),
+                                  PickerButton::Look::link, this))
+    , m_note(new QLabel(pickerTexts::copyOnlyNote.toString(), this))
 {
     setObjectName(QStringLiteral("pellora.permissionPlaceholder"));
     auto *layout = new QVBoxLayout(this);
@@ -108,10 +108,8 @@ void PermissionPlaceholder::refresh()
     }
     for (const PlaceholderButtonSpec &spec : placeholderButtons(m_availability)) {
         const QString title = placeholderButtonTitle(spec.button);
-        auto *button = new PickerButton(title,
-                                        spec.prominent ? PickerButton::Look::prominent
-                                                       : PickerButton::Look::link,
-                                        this);
+        auto *button = new PickerButton(
+            title, spec.prominent ? PickerButton::Look::prominent : PickerButton::Look::link, this);
         button->setDefault(spec.prominent);
         const bool allow = spec.button == PlaceholderButton::allowAccessibility;
         button->setObjectName(allow ? QStringLiteral("pellora.permissionPlaceholder.allow")

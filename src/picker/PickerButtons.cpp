@@ -8,7 +8,8 @@
 namespace pellora {
 
 PickerButton::PickerButton(const QString &title, Look look, QWidget *parent)
-    : QPushButton(title, parent), m_look(look)
+    : QPushButton(title, parent)
+    , m_look(look)
 {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -34,7 +35,7 @@ void PickerButton::paintEvent(QPaintEvent *)
     if (m_look == Look::prominent) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        painter.fillPath(shape, isDown() ? accent.darker(115)
+        painter.fillPath(shape, isDown()       ? accent.darker(115)
                                 : underMouse() ? accent.lighter(108)
                                                : accent);
         if (hasFocus())

@@ -16,7 +16,9 @@ namespace {
 class FooterButton : public QAbstractButton {
 public:
     FooterButton(const QString &title, const QString &hint, QMargins padding, QWidget *parent)
-        : QAbstractButton(parent), m_hint(hint), m_padding(padding)
+        : QAbstractButton(parent)
+        , m_hint(hint)
+        , m_padding(padding)
     {
         setText(title);
         setAccessibleName(title);
@@ -37,8 +39,8 @@ protected:
         QPainter painter(this);
         const ColorScheme scheme = colorSchemeOf(this);
         if (underMouse() || hasFocus())
-            painter.fillRect(rect(), withOpacity(AppPalette::accent().in(scheme),
-                                                 isDown() ? 0.12 : 0.06));
+            painter.fillRect(rect(),
+                             withOpacity(AppPalette::accent().in(scheme), isDown() ? 0.12 : 0.06));
         const QRect area = rect().marginsRemoved(m_padding);
         painter.setFont(pickerFonts::body(font()));
         painter.setPen(AppPalette::primaryText(scheme));
@@ -58,14 +60,14 @@ private:
 
 PickerFooter::PickerFooter(PlainCallback onOpenSettings, PlainCallback openSettings,
                            PlainCallback onQuit, QWidget *parent)
-    : QWidget(parent),
-      m_onOpenSettings(std::move(onOpenSettings)),
-      m_openSettings(std::move(openSettings)),
-      m_onQuit(std::move(onQuit)),
-      m_settingsButton(new FooterButton(pickerTexts::openSettings.toString(),
+    : QWidget(parent)
+    , m_onOpenSettings(std::move(onOpenSettings))
+    , m_openSettings(std::move(openSettings))
+    , m_onQuit(std::move(onQuit))
+    , m_settingsButton(new FooterButton(pickerTexts::openSettings.toString(),
                                         pickerTexts::openSettingsShortcut.toString(),
-                                        QMargins(12, 7, 12, 7), this)),
-      m_quitButton(new FooterButton(pickerTexts::quitPellora.toString(),
+                                        QMargins(12, 7, 12, 7), this))
+    , m_quitButton(new FooterButton(pickerTexts::quitPellora.toString(),
                                     pickerTexts::quitPelloraShortcut.toString(),
                                     QMargins(12, 7, 12, 8), this))
 {

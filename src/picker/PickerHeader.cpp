@@ -21,7 +21,11 @@ namespace {
 // The round status light: warning or success, as the status text beside it.
 class StatusDot : public QWidget {
 public:
-    explicit StatusDot(QWidget *parent) : QWidget(parent) { setFixedSize(5, 5); }
+    explicit StatusDot(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(5, 5);
+    }
     void setWarning(bool warning)
     {
         m_warning = warning;
@@ -47,7 +51,8 @@ private:
 // The privacy menu's button: the hand symbol alone, a light fill under the pointer.
 class SymbolMenuButton : public QToolButton {
 public:
-    explicit SymbolMenuButton(QWidget *parent) : QToolButton(parent)
+    explicit SymbolMenuButton(QWidget *parent)
+        : QToolButton(parent)
     {
         setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
@@ -89,14 +94,14 @@ QColor statusColor(bool warning, ColorScheme scheme)
 } // namespace
 
 PickerHeader::PickerHeader(PlainCallback onResume, PlainCallback onIgnoreNext, QWidget *parent)
-    : QWidget(parent),
-      m_onResume(std::move(onResume)),
-      m_onIgnoreNext(std::move(onIgnoreNext)),
-      m_dot(new StatusDot(this)),
-      m_status(new QLabel(this)),
-      m_privacyButton(new SymbolMenuButton(this)),
-      m_privacyMenu(new QMenu(this)),
-      m_count(new QLabel(this))
+    : QWidget(parent)
+    , m_onResume(std::move(onResume))
+    , m_onIgnoreNext(std::move(onIgnoreNext))
+    , m_dot(new StatusDot(this))
+    , m_status(new QLabel(this))
+    , m_privacyButton(new SymbolMenuButton(this))
+    , m_privacyMenu(new QMenu(this))
+    , m_count(new QLabel(this))
 {
     setObjectName(QStringLiteral("pellora.header"));
     auto *layout = new QHBoxLayout(this);

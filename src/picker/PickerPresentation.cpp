@@ -46,8 +46,7 @@ QString availabilityExplanation(AutomaticPasteAvailability availability)
     return {};
 }
 
-QString headerStatusTitle(AutomaticPasteAvailability availability,
-                          const QString &privacyStatusText)
+QString headerStatusTitle(AutomaticPasteAvailability availability, const QString &privacyStatusText)
 {
     if (availability != AutomaticPasteAvailability::ready)
         return availabilityTitle(availability);
@@ -85,8 +84,7 @@ QString privacyMenuAccessibilityLabel(bool isIgnoringNextCopy)
 
 QString privacyMenuSymbol(bool isIgnoringNextCopy)
 {
-    return isIgnoringNextCopy ? QStringLiteral("hand.raised.fill")
-                              : QStringLiteral("hand.raised");
+    return isIgnoringNextCopy ? QStringLiteral("hand.raised.fill") : QStringLiteral("hand.raised");
 }
 
 bool showsPermissionPlaceholder(AutomaticPasteAvailability availability, bool copyOnlyMode)

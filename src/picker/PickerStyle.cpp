@@ -34,7 +34,7 @@ QFont caption2(const QFont &base)
 ColorScheme colorSchemeOf(const QWidget *widget)
 {
     return widget->palette().color(QPalette::Window).lightness() < 128 ? ColorScheme::dark
-                                                                        : ColorScheme::light;
+                                                                       : ColorScheme::light;
 }
 
 void setTextColor(QWidget *widget, const QColor &color)

@@ -17,7 +17,11 @@ constexpr qreal strokeWidth = 1.8;
 
 class Pen {
 public:
-    Pen(QPainter &painter, const QColor &color) : m_painter(painter), m_color(color) {}
+    Pen(QPainter &painter, const QColor &color)
+        : m_painter(painter)
+        , m_color(color)
+    {
+    }
 
     void stroke(const QPainterPath &path, qreal width = strokeWidth, bool dashed = false) const
     {
@@ -39,8 +43,8 @@ public:
     {
         const QPainter::CompositionMode mode = m_painter.compositionMode();
         m_painter.setCompositionMode(QPainter::CompositionMode_Clear);
-        m_painter.strokePath(path, QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap,
-                                        Qt::RoundJoin));
+        m_painter.strokePath(path,
+                             QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         m_painter.setCompositionMode(mode);
     }
     void cutDot(qreal x, qreal y, qreal radius) const
@@ -131,8 +135,8 @@ void hand(const Pen &pen, bool filled)
 
 void pin(const Pen &pen, bool filled)
 {
-    const QPainterPath body = Pen::polyline(
-        {{8.5, 3.5}, {15.5, 3.5}, {14.5, 9}, {18, 13.5}, {6, 13.5}, {9.5, 9}}, true);
+    const QPainterPath body =
+        Pen::polyline({{8.5, 3.5}, {15.5, 3.5}, {14.5, 9}, {18, 13.5}, {6, 13.5}, {9.5, 9}}, true);
     if (filled)
         pen.fill(body);
     pen.stroke(body);
@@ -229,9 +233,9 @@ const QHash<QString, Drawing> &drawings()
         {u"photo"_qs,
          [](const Pen &pen) {
              pen.stroke(Pen::rounded(3, 5, 18, 14, 2.5));
-             pen.stroke(Pen::polyline({{5.5, 16.5}, {10, 11.5}, {13.2, 14.8}, {15.2, 12.8},
-                                       {18.5, 16.5}}),
-                        1.6);
+             pen.stroke(
+                 Pen::polyline({{5.5, 16.5}, {10, 11.5}, {13.2, 14.8}, {15.2, 12.8}, {18.5, 16.5}}),
+                 1.6);
              pen.dot(15.5, 9, 1.5);
          }},
         {u"doc"_qs,
@@ -259,8 +263,7 @@ const QHash<QString, Drawing> &drawings()
          }},
         {u"exclamationmark.triangle.fill"_qs,
          [](const Pen &pen) {
-             const QPainterPath triangle =
-                 Pen::polyline({{12, 3}, {21.5, 20}, {2.5, 20}}, true);
+             const QPainterPath triangle = Pen::polyline({{12, 3}, {21.5, 20}, {2.5, 20}}, true);
              pen.fill(triangle);
              pen.stroke(triangle, 2.0);
              pen.cut(Pen::polyline({{12, 9}, {12, 13.8}}), 2.2);
@@ -277,10 +280,10 @@ const QHash<QString, Drawing> &drawings()
          }},
         {u"text.viewfinder"_qs,
          [](const Pen &pen) {
-             for (const QPainterPath &corner :
-                  {Pen::polyline({{3, 8}, {3, 3}, {8, 3}}), Pen::polyline({{16, 3}, {21, 3}, {21, 8}}),
-                   Pen::polyline({{21, 16}, {21, 21}, {16, 21}}),
-                   Pen::polyline({{8, 21}, {3, 21}, {3, 16}})})
+             for (const QPainterPath &corner : {Pen::polyline({{3, 8}, {3, 3}, {8, 3}}),
+                                                Pen::polyline({{16, 3}, {21, 3}, {21, 8}}),
+                                                Pen::polyline({{21, 16}, {21, 21}, {16, 21}}),
+                                                Pen::polyline({{8, 21}, {3, 21}, {3, 16}})})
                  pen.stroke(corner);
              pen.line(7.5, 9, 16.5, 9, 1.6);
              pen.line(7.5, 12, 16.5, 12, 1.6);
@@ -316,8 +319,7 @@ const QHash<QString, Drawing> &drawings()
          }},
         {u"pencil"_qs,
          [](const Pen &pen) {
-             pen.stroke(Pen::polyline({{15.5, 4.5}, {19.5, 8.5}, {8.5, 19.5}, {4, 20},
-                                       {4.5, 15.5}},
+             pen.stroke(Pen::polyline({{15.5, 4.5}, {19.5, 8.5}, {8.5, 19.5}, {4, 20}, {4.5, 15.5}},
                                       true));
              pen.line(13.3, 6.7, 17.3, 10.7, 1.5);
          }},

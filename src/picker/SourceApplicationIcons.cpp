@@ -13,7 +13,8 @@ namespace pellora {
 
 SourceApplicationIcons::SourceApplicationIcons(InstalledApplications &installedApplications,
                                                const Workspace &workspace)
-    : m_installedApplications(installedApplications), m_workspace(workspace)
+    : m_installedApplications(installedApplications)
+    , m_workspace(workspace)
 {
 }
 
@@ -61,9 +62,8 @@ void SourceApplicationIcons::clear()
     m_pixmaps.clear();
 }
 
-std::optional<QIcon>
-SourceApplicationIcons::lookUp(const std::optional<QString> &iconReference,
-                               const std::optional<QString> &bundleIdentifier)
+std::optional<QIcon> SourceApplicationIcons::lookUp(const std::optional<QString> &iconReference,
+                                                    const std::optional<QString> &bundleIdentifier)
 {
     if (iconReference) {
         if (std::optional<QIcon> found = iconOfReference(*iconReference))

@@ -8,7 +8,8 @@
 namespace pellora {
 
 SymbolLabel::SymbolLabel(QSize frame, int symbolSide, QWidget *parent)
-    : QLabel(parent), m_symbolSide(symbolSide)
+    : QLabel(parent)
+    , m_symbolSide(symbolSide)
 {
     setFixedSize(frame);
     setAlignment(Qt::AlignCenter);

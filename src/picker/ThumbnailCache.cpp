@@ -13,7 +13,9 @@ constexpr int decodingThreads = 2;
 } // namespace
 
 ThumbnailCache::ThumbnailCache(QSize tilePixels, int maximumEntries, QObject *parent)
-    : QObject(parent), m_tilePixels(tilePixels), m_thumbnails(maximumEntries)
+    : QObject(parent)
+    , m_tilePixels(tilePixels)
+    , m_thumbnails(maximumEntries)
 {
     m_workers.setMaxThreadCount(decodingThreads);
 }
@@ -70,8 +72,8 @@ QImage ThumbnailCache::scaledToFill(const QImage &image, QSize tilePixels)
 {
     if (image.isNull() || tilePixels.isEmpty())
         return {};
-    const QImage scaled = image.scaled(tilePixels, Qt::KeepAspectRatioByExpanding,
-                                       Qt::SmoothTransformation);
+    const QImage scaled =
+        image.scaled(tilePixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     const QRect middle(QPoint((scaled.width() - tilePixels.width()) / 2,
                               (scaled.height() - tilePixels.height()) / 2),
                        tilePixels);

@@ -34,8 +34,7 @@ public:
     };
 
     // tilePixels: the tile's size in device pixels; maximumEntries: how many are kept.
-    explicit ThumbnailCache(QSize tilePixels, int maximumEntries = 400,
-                            QObject *parent = nullptr);
+    explicit ThumbnailCache(QSize tilePixels, int maximumEntries = 400, QObject *parent = nullptr);
     // Waits for the pictures being made.
     ~ThumbnailCache() override;
 

@@ -1,8 +1,8 @@
 // The picker's texts and show/hide rules, without any widget.
+#include "picker/PickerPresentation.h"
 #include "PickerFixture.h"
 #include "picker/AppPalette.h"
 #include "picker/ClipRowPresentation.h"
-#include "picker/PickerPresentation.h"
 #include "picker/PickerViewModelSeam.h"
 #include "picker/RelativeDateText.h"
 #include "viewmodel/ViewModel.h"
@@ -42,29 +42,54 @@ TEST(ClipRowLabel, ReadsEveryPartInOrderAndLeavesOutWhatDoesNotApply)
     const QString missingPath = u"/nonexistent/pellora-picker/report.pdf"_qs;
     const Case cases[] = {
         {"plain text with source and shortcut",
-         {.title = u"Hello"_qs, .minutesAgo = 5, .application = u"Firefox"_qs,
+         {.title = u"Hello"_qs,
+          .minutesAgo = 5,
+          .application = u"Firefox"_qs,
           .applicationId = u"firefox"_qs},
-         0, 1, false,
+         0,
+         1,
+         false,
          u"Result 1, Text, Hello, Shortcut 1, From Firefox, 5 minutes ago"_qs},
         {"accessibility mode never reads the shortcut",
-         {.title = u"Hello"_qs, .minutesAgo = 5, .application = u"Firefox"_qs}, 0, 1, true,
+         {.title = u"Hello"_qs, .minutesAgo = 5, .application = u"Firefox"_qs},
+         0,
+         1,
+         true,
          u"Result 1, Text, Hello, From Firefox, 5 minutes ago"_qs},
         {"untitled image reads its kind twice",
-         {.title = u""_qs, .kind = ClipboardItem::Kind::image, .minutesAgo = 120}, 0,
-         std::nullopt, false, u"Result 1, Image, Image, 2 hours ago"_qs},
+         {.title = u""_qs, .kind = ClipboardItem::Kind::image, .minutesAgo = 120},
+         0,
+         std::nullopt,
+         false,
+         u"Result 1, Image, Image, 2 hours ago"_qs},
         {"several items, pinned snippet",
-         {.title = u"Sig"_qs, .minutesAgo = 24 * 60, .pinned = true, .snippet = true,
+         {.title = u"Sig"_qs,
+          .minutesAgo = 24 * 60,
+          .pinned = true,
+          .snippet = true,
           .payloadCount = 3},
-         4, std::nullopt, false, u"Result 5, Text, Sig, yesterday, 3 items, Pinned, Snippet"_qs},
+         4,
+         std::nullopt,
+         false,
+         u"Result 5, Text, Sig, yesterday, 3 items, Pinned, Snippet"_qs},
         {"missing file",
-         {.title = u"report.pdf"_qs, .kind = ClipboardItem::Kind::file, .minutesAgo = 0,
+         {.title = u"report.pdf"_qs,
+          .kind = ClipboardItem::Kind::file,
+          .minutesAgo = 0,
           .filePath = missingPath},
-         2, 3, false,
+         2,
+         3,
+         false,
          u"Result 3, File, report.pdf, Shortcut 3, now, Missing file, paste unavailable"_qs},
         {"recognized text is not mentioned",
-         {.title = u"Scan"_qs, .kind = ClipboardItem::Kind::image, .minutesAgo = 3,
+         {.title = u"Scan"_qs,
+          .kind = ClipboardItem::Kind::image,
+          .minutesAgo = 3,
           .recognizedText = u"Total 42"_qs},
-         1, std::nullopt, false, u"Result 2, Image, Scan, 3 minutes ago"_qs},
+         1,
+         std::nullopt,
+         false,
+         u"Result 2, Image, Scan, 3 minutes ago"_qs},
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -79,10 +104,11 @@ TEST(ClipRowLabel, ReadsEveryPartInOrderAndLeavesOutWhatDoesNotApply)
 TEST(ClipRowPresentation, SourceLineSymbolsAndBadge)
 {
     const QString missingPath = u"/nonexistent/pellora-picker/a.txt"_qs;
-    const ClipboardItem missing =
-        makeItem({.title = u"a.txt"_qs, .kind = ClipboardItem::Kind::file,
-                  .application = u"Files"_qs, .filePath = missingPath},
-                 now);
+    const ClipboardItem missing = makeItem({.title = u"a.txt"_qs,
+                                            .kind = ClipboardItem::Kind::file,
+                                            .application = u"Files"_qs,
+                                            .filePath = missingPath},
+                                           now);
     ClipRowPresentation row = presentClipRow(missing, context(0, 2, false));
     EXPECT_TRUE(row.showsMissingFileSymbol);
     EXPECT_EQ(row.sourceText, u"Missing file: "_qs + missingPath);
@@ -90,19 +116,19 @@ TEST(ClipRowPresentation, SourceLineSymbolsAndBadge)
 
     ClipRowContext searching = context(0, 2, false);
     searching.searching = true;
-    const ClipboardItem both = makeItem(
-        {.title = u"x"_qs, .snippet = true, .recognizedText = u""_qs}, now);
+    const ClipboardItem both =
+        makeItem({.title = u"x"_qs, .snippet = true, .recognizedText = u""_qs}, now);
     row = presentClipRow(both, searching);
     EXPECT_EQ(row.stateSymbol, RowStateSymbol::snippet);
     EXPECT_EQ(row.shortcutBadge, u"Alt+2"_qs);
     EXPECT_EQ(row.sourceText, u"Text"_qs);
     EXPECT_FALSE(row.showsMissingFileSymbol);
 
-    const ClipboardItem recognized =
-        makeItem({.title = u"x"_qs, .recognizedText = u""_qs}, now);
+    const ClipboardItem recognized = makeItem({.title = u"x"_qs, .recognizedText = u""_qs}, now);
     EXPECT_EQ(presentClipRow(recognized, context(0, std::nullopt, false)).stateSymbol,
               RowStateSymbol::recognizedText);
-    EXPECT_TRUE(presentClipRow(recognized, context(0, std::nullopt, false)).shortcutBadge.isEmpty());
+    EXPECT_TRUE(
+        presentClipRow(recognized, context(0, std::nullopt, false)).shortcutBadge.isEmpty());
 
     const ClipboardItem spaces = makeItem({.title = u"   "_qs}, now);
     EXPECT_EQ(displayTitle(spaces), u"   "_qs);
@@ -112,14 +138,15 @@ TEST(ClipRowPresentation, ActionsFollowTheItem)
 {
     using A = ClipboardItemAction;
     const auto actionsOf = [](const ItemSpec &spec) { return rowActions(makeItem(spec, now)); };
-    EXPECT_EQ(actionsOf({.title = u"https://example.org/a"_qs}),
-              (QList<A>{A::paste, A::pastePlainText, A::copy, A::preview, A::edit, A::addToQueue,
-                        A::transform, A::convertToSnippet, A::togglePin, A::openURL,
-                        A::deleteItem}));
-    EXPECT_FALSE(actionsOf({.title = u"https://example.org/a"_qs, .payloadCount = 2})
-                     .contains(A::openURL));
+    EXPECT_EQ(
+        actionsOf({.title = u"https://example.org/a"_qs}),
+        (QList<A>{A::paste, A::pastePlainText, A::copy, A::preview, A::edit, A::addToQueue,
+                  A::transform, A::convertToSnippet, A::togglePin, A::openURL, A::deleteItem}));
+    EXPECT_FALSE(
+        actionsOf({.title = u"https://example.org/a"_qs, .payloadCount = 2}).contains(A::openURL));
     EXPECT_FALSE(actionsOf({.title = u"mailto:a@example.org"_qs}).contains(A::openURL));
-    const QList<A> missing = actionsOf({.title = u"f"_qs, .kind = ClipboardItem::Kind::file,
+    const QList<A> missing = actionsOf({.title = u"f"_qs,
+                                        .kind = ClipboardItem::Kind::file,
                                         .filePath = u"/nonexistent/pellora/f"_qs});
     for (A absent : {A::paste, A::pastePlainText, A::copy, A::addToQueue})
         EXPECT_FALSE(missing.contains(absent));
@@ -164,8 +191,7 @@ TEST(RelativeDateText, LargestWholeUnitInBothStyles)
         const Date date = now.adding(-testCase.secondsAgo);
         EXPECT_EQ(relativeDateText(date, now, RelativeDateStyle::compact, english),
                   testCase.compact);
-        EXPECT_EQ(relativeDateText(date, now, RelativeDateStyle::spoken, english),
-                  testCase.spoken);
+        EXPECT_EQ(relativeDateText(date, now, RelativeDateStyle::spoken, english), testCase.spoken);
     }
 }
 
@@ -195,11 +221,10 @@ TEST(HeaderPresentation, CountStatusAndPrivacyMenu)
     EXPECT_TRUE(headerStatusIsWarning(false, true));
     EXPECT_TRUE(headerStatusIsWarning(true, false));
 
-    EXPECT_EQ(privacyMenuEntries(true), (QList<PrivacyMenuEntry>{
-                                            PrivacyMenuEntry::resumeImmediately,
-                                            PrivacyMenuEntry::ignoreNextCopy}));
-    EXPECT_EQ(privacyMenuEntries(false),
-              QList<PrivacyMenuEntry>{PrivacyMenuEntry::ignoreNextCopy});
+    EXPECT_EQ(privacyMenuEntries(true),
+              (QList<PrivacyMenuEntry>{PrivacyMenuEntry::resumeImmediately,
+                                       PrivacyMenuEntry::ignoreNextCopy}));
+    EXPECT_EQ(privacyMenuEntries(false), QList<PrivacyMenuEntry>{PrivacyMenuEntry::ignoreNextCopy});
     EXPECT_EQ(privacyMenuEntryTitle(PrivacyMenuEntry::resumeImmediately), u"Resume Immediately"_qs);
     EXPECT_EQ(privacyMenuEntryTitle(PrivacyMenuEntry::ignoreNextCopy), u"Ignore Next Copy"_qs);
     EXPECT_EQ(privacyMenuAccessibilityLabel(true),
@@ -220,21 +245,28 @@ TEST(PlaceholderPresentation, TextsAndButtonsPerAvailability)
         QList<PlaceholderButtonSpec> buttons;
     };
     const Case cases[] = {
-        {AutomaticPasteAvailability::ready, u"accessibility"_qs,
-         u"Pellora can return to the previous app"_qs, {}},
-        {AutomaticPasteAvailability::accessibilityRequired, u"accessibility"_qs,
+        {AutomaticPasteAvailability::ready,
+         u"accessibility"_qs,
+         u"Pellora can return to the previous app"_qs,
+         {}},
+        {AutomaticPasteAvailability::accessibilityRequired,
+         u"accessibility"_qs,
          u"Pellora needs Accessibility permission to send Ctrl+V"_qs,
          {{P::allowAccessibility, true}, {P::openAccessibilitySettings, false}}},
-        {AutomaticPasteAvailability::restartRequired, u"accessibility"_qs,
-         u"Linux recognizes Pellora in Accessibility"_qs, {{P::openAccessibilitySettings, true}}},
-        {AutomaticPasteAvailability::secureInputActive, u"keyboard.badge.ellipsis"_qs,
-         u"Another app has enabled Secure Input"_qs, {}},
+        {AutomaticPasteAvailability::restartRequired,
+         u"accessibility"_qs,
+         u"Linux recognizes Pellora in Accessibility"_qs,
+         {{P::openAccessibilitySettings, true}}},
+        {AutomaticPasteAvailability::secureInputActive,
+         u"keyboard.badge.ellipsis"_qs,
+         u"Another app has enabled Secure Input"_qs,
+         {}},
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(availabilityTitle(testCase.availability).toStdString());
         EXPECT_EQ(placeholderSymbol(testCase.availability), testCase.symbol);
-        EXPECT_TRUE(availabilityExplanation(testCase.availability)
-                        .startsWith(testCase.explanationStart));
+        EXPECT_TRUE(
+            availabilityExplanation(testCase.availability).startsWith(testCase.explanationStart));
         EXPECT_EQ(placeholderButtons(testCase.availability), testCase.buttons);
         EXPECT_EQ(placeholderAccessibilityLabel(testCase.availability),
                   u"Automatic paste unavailable. "_qs + availabilityTitle(testCase.availability));
@@ -271,25 +303,47 @@ TEST(FilterPresentation, LabelsBadgeAndSubmenus)
         QString symbol, accessibility, toolTip, badge, type, source, age, pinned;
     };
     const Case cases[] = {
-        {"defaults", {}, u"line.3.horizontal.decrease.circle"_qs, u"Filters"_qs,
-         u"Filter clipboard history"_qs, QString(), u"Type: All"_qs, u"Source: All"_qs,
-         u"Age: Any time"_qs, u"Pinned: Any"_qs},
+        {"defaults",
+         {},
+         u"line.3.horizontal.decrease.circle"_qs,
+         u"Filters"_qs,
+         u"Filter clipboard history"_qs,
+         QString(),
+         u"Type: All"_qs,
+         u"Source: All"_qs,
+         u"Age: Any time"_qs,
+         u"Pinned: Any"_qs},
         {"kind, age and pinned",
          {ClipboardItem::Kind::richText, std::nullopt, ClipboardAgeFilter::oneWeek,
           ClipboardPinnedFilter::unpinned},
-         u"line.3.horizontal.decrease.circle.fill"_qs, u"Filters, 3 active"_qs,
-         u"Edit active filters"_qs, u"3"_qs, u"Type: Rich Text"_qs, u"Source: All"_qs,
-         u"Age: Past Week"_qs, u"Pinned: Unpinned"_qs},
-        {"listed source", {std::nullopt, u"firefox"_qs, ClipboardAgeFilter::any,
-                           ClipboardPinnedFilter::pinned},
-         u"line.3.horizontal.decrease.circle.fill"_qs, u"Filters, 2 active"_qs,
-         u"Edit active filters"_qs, u"2"_qs, u"Type: All"_qs, u"Source: Firefox"_qs,
-         u"Age: Any time"_qs, u"Pinned: Pinned"_qs},
+         u"line.3.horizontal.decrease.circle.fill"_qs,
+         u"Filters, 3 active"_qs,
+         u"Edit active filters"_qs,
+         u"3"_qs,
+         u"Type: Rich Text"_qs,
+         u"Source: All"_qs,
+         u"Age: Past Week"_qs,
+         u"Pinned: Unpinned"_qs},
+        {"listed source",
+         {std::nullopt, u"firefox"_qs, ClipboardAgeFilter::any, ClipboardPinnedFilter::pinned},
+         u"line.3.horizontal.decrease.circle.fill"_qs,
+         u"Filters, 2 active"_qs,
+         u"Edit active filters"_qs,
+         u"2"_qs,
+         u"Type: All"_qs,
+         u"Source: Firefox"_qs,
+         u"Age: Any time"_qs,
+         u"Pinned: Pinned"_qs},
         {"source no longer listed still counts",
          {std::nullopt, u"org.gone.App"_qs, ClipboardAgeFilter::any, ClipboardPinnedFilter::any},
-         u"line.3.horizontal.decrease.circle.fill"_qs, u"Filters, 1 active"_qs,
-         u"Edit active filters"_qs, u"1"_qs, u"Type: All"_qs, u"Source: All"_qs,
-         u"Age: Any time"_qs, u"Pinned: Any"_qs},
+         u"line.3.horizontal.decrease.circle.fill"_qs,
+         u"Filters, 1 active"_qs,
+         u"Edit active filters"_qs,
+         u"1"_qs,
+         u"Type: All"_qs,
+         u"Source: All"_qs,
+         u"Age: Any time"_qs,
+         u"Pinned: Any"_qs},
     };
     for (const Case &testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -349,7 +403,8 @@ TEST_F(PickerSeamTest, ShortcutNumbersSectionsSourcesAndPrivacyStatus)
 {
     std::vector<ItemSpec> specs;
     for (int i = 0; i < 11; ++i)
-        specs.push_back({.title = u"item %1"_qs.arg(i), .minutesAgo = double(i + 1),
+        specs.push_back({.title = u"item %1"_qs.arg(i),
+                         .minutesAgo = double(i + 1),
                          .application = i % 2 ? std::optional(u"beta"_qs) : u"Alpha"_qs,
                          .applicationId = i % 2 ? std::optional(u"org.beta"_qs) : std::nullopt,
                          .pinned = i == 3});
@@ -368,11 +423,11 @@ TEST_F(PickerSeamTest, ShortcutNumbersSectionsSourcesAndPrivacyStatus)
         pickerViewModel::sourceApplications(*viewModel);
     ASSERT_EQ(sources.size(), 2);
     EXPECT_EQ(sources.at(0).name, u"beta"_qs);
-    EXPECT_EQ(sources.at(1), (ClipboardSourceApplication{u"__pellora_unknown_source__"_qs,
-                                                         u"Unknown Source"_qs}));
+    EXPECT_EQ(sources.at(1),
+              (ClipboardSourceApplication{u"__pellora_unknown_source__"_qs, u"Unknown Source"_qs}));
 
-    viewModel->setSearchFilters({ClipboardItem::Kind::text, std::nullopt,
-                                 ClipboardAgeFilter::any, ClipboardPinnedFilter::any});
+    viewModel->setSearchFilters({ClipboardItem::Kind::text, std::nullopt, ClipboardAgeFilter::any,
+                                 ClipboardPinnedFilter::any});
     viewModel->setSearchQuery(u"item"_qs);
     pickerViewModel::resetFilters(*viewModel);
     EXPECT_FALSE(viewModel->searchFilters().hasActiveFilters());
@@ -383,19 +438,19 @@ TEST_F(PickerSeamTest, ShortcutNumbersSectionsSourcesAndPrivacyStatus)
     viewModel->setPauseUntil(clock.now().adding(900));
     EXPECT_EQ(pickerViewModel::privacyStatus(*viewModel, clock.now()),
               ClipboardPrivacyStatus::pausedUntil(clock.now().adding(900)));
-    EXPECT_TRUE(pickerViewModel::privacyStatusText(
-                    pickerViewModel::privacyStatus(*viewModel, clock.now()))
-                    .startsWith(u"Paused until "_qs));
+    EXPECT_TRUE(
+        pickerViewModel::privacyStatusText(pickerViewModel::privacyStatus(*viewModel, clock.now()))
+            .startsWith(u"Paused until "_qs));
     EXPECT_EQ(pickerViewModel::privacyStatus(*viewModel, clock.now().adding(900)),
               ClipboardPrivacyStatus::active());
     viewModel->setIsPausedIndefinitely(true);
-    EXPECT_EQ(pickerViewModel::privacyStatusText(
-                  pickerViewModel::privacyStatus(*viewModel, clock.now())),
-              u"Clipboard monitoring is paused"_qs);
+    EXPECT_EQ(
+        pickerViewModel::privacyStatusText(pickerViewModel::privacyStatus(*viewModel, clock.now())),
+        u"Clipboard monitoring is paused"_qs);
     viewModel->setIsMonitoringEnabled(false);
-    EXPECT_EQ(pickerViewModel::privacyStatusText(
-                  pickerViewModel::privacyStatus(*viewModel, clock.now())),
-              u"Clipboard monitoring is off"_qs);
+    EXPECT_EQ(
+        pickerViewModel::privacyStatusText(pickerViewModel::privacyStatus(*viewModel, clock.now())),
+        u"Clipboard monitoring is off"_qs);
 }
 
 } // namespace

@@ -78,8 +78,8 @@ TEST_F(PickerWidgetsTest, SectionsAndRowIdentityFollowPinning)
     QStringList rows;
     for (int row = 0; row < model->rowCount(); ++row)
         rows << model->index(row).data().toString();
-    EXPECT_EQ(rows, (QStringList{u"Pinned"_qs, u"Pinned note"_qs, u"Recent"_qs,
-                                 u"First recent"_qs, u"Second recent"_qs}));
+    EXPECT_EQ(rows, (QStringList{u"Pinned"_qs, u"Pinned note"_qs, u"Recent"_qs, u"First recent"_qs,
+                                 u"Second recent"_qs}));
     const QModelIndex selected =
         column->list->indexOfIdentifier(clipAccessibilityIdentifier(items.at(0).id()));
     EXPECT_EQ(selected.data(ClipListModel::AccessibilityValueRole).toString(), u"Selected"_qs);
@@ -149,15 +149,14 @@ TEST_F(PickerWidgetsTest, TypingClearingAndReturnInTheSearchField)
 
 TEST_F(PickerWidgetsTest, FilterMenuWritesOneFieldAndResetKeepsTheSearch)
 {
-    setHistory({{.title = u"a"_qs, .application = u"Firefox"_qs,
-                 .applicationId = u"firefox"_qs},
+    setHistory({{.title = u"a"_qs, .application = u"Firefox"_qs, .applicationId = u"firefox"_qs},
                 {.title = u"b"_qs}});
     showColumn();
     FilterBar *bar = column->filterBar;
     QMenu *menu = bar->filterMenu();
-    EXPECT_EQ(actionTitles(menu), (QStringList{u"Type: All"_qs, u"Source: All"_qs,
-                                               u"Age: Any time"_qs, u"Pinned: Any"_qs,
-                                               u"Reset All Filters"_qs}));
+    EXPECT_EQ(actionTitles(menu),
+              (QStringList{u"Type: All"_qs, u"Source: All"_qs, u"Age: Any time"_qs,
+                           u"Pinned: Any"_qs, u"Reset All Filters"_qs}));
     QAction *reset = menu->findChild<QAction *>(u"pellora.filters.reset"_qs);
     ASSERT_TRUE(reset);
     EXPECT_FALSE(reset->isEnabled());
@@ -165,8 +164,8 @@ TEST_F(PickerWidgetsTest, FilterMenuWritesOneFieldAndResetKeepsTheSearch)
     EXPECT_EQ(bar->filterButton()->toolTip(), u"Filter clipboard history"_qs);
 
     QMenu *source = menu->actions().at(1)->menu();
-    EXPECT_EQ(actionTitles(source), (QStringList{u"All Applications"_qs,
-                                                 u"Firefox"_qs, u"Unknown Source"_qs}));
+    EXPECT_EQ(actionTitles(source),
+              (QStringList{u"All Applications"_qs, u"Firefox"_qs, u"Unknown Source"_qs}));
     source->actions().at(2)->trigger();
     EXPECT_EQ(viewModel->searchFilters().sourceApplicationBundleIdentifier, u"firefox"_qs);
     menu = bar->filterMenu();
@@ -272,9 +271,9 @@ TEST_F(PickerWidgetsTest, PlaceholderStandsInForTheListUntilCopyOnlyMode)
     QTest::mouseClick(
         named<QPushButton>(column.get(), u"pellora.permissionPlaceholder.continueCopyOnly"_qs),
         Qt::LeftButton);
-    EXPECT_EQ(recorded.calls, (QStringList{u"requestAccessibility"_qs,
-                                           u"openAccessibilitySettings"_qs,
-                                           u"continueCopyOnly"_qs}));
+    EXPECT_EQ(recorded.calls,
+              (QStringList{u"requestAccessibility"_qs, u"openAccessibilitySettings"_qs,
+                           u"continueCopyOnly"_qs}));
 
     viewModel->setPermissionSnapshot({true, false, false});
     EXPECT_TRUE(named<QPushButton>(column.get(), u"pellora.permissionPlaceholder.settings"_qs)
@@ -296,8 +295,7 @@ TEST_F(PickerWidgetsTest, FooterCallsInOrderAndTakesFocusOnlyInAccessibilityMode
     EXPECT_EQ(footer->openSettingsButton()->focusPolicy(), Qt::NoFocus);
     QTest::mouseClick(footer->openSettingsButton(), Qt::LeftButton);
     QTest::mouseClick(footer->quitButton(), Qt::LeftButton);
-    EXPECT_EQ(recorded.calls,
-              (QStringList{u"onOpenSettings"_qs, u"openSettings"_qs, u"quit"_qs}));
+    EXPECT_EQ(recorded.calls, (QStringList{u"onOpenSettings"_qs, u"openSettings"_qs, u"quit"_qs}));
     EXPECT_EQ(footer->openSettingsButton()->accessibleName(), u"Open Settings"_qs);
     viewModel->setAccessibilityModeEnabled(true);
     EXPECT_EQ(footer->quitButton()->focusPolicy(), Qt::StrongFocus);
@@ -347,8 +345,8 @@ TEST_F(PickerWidgetsTest, ALongListWorksOutOnlyTheRowsOnScreen)
 
     viewModel->setSelectedClipIndex(9'999);
     column->list->viewport()->grab();
-    EXPECT_TRUE(column->list->viewport()->rect().intersects(column->list->visualRect(
-        model->index(*model->rowOfPosition(9'999)))))
+    EXPECT_TRUE(column->list->viewport()->rect().intersects(
+        column->list->visualRect(model->index(*model->rowOfPosition(9'999)))))
         << "the selected row is scrolled into view";
     EXPECT_LT(model->presentedRowCount(), 80);
 }

@@ -44,8 +44,8 @@ protected:
         const QString path = folder + u'/' + id + u".desktop"_qs;
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Desktop Entry]\nType=Application\nName=" + id.toUtf8() + "\nIcon=" +
-                   iconPath.toUtf8() + "\nExec=/bin/false\n");
+        file.write("[Desktop Entry]\nType=Application\nName=" + id.toUtf8() +
+                   "\nIcon=" + iconPath.toUtf8() + "\nExec=/bin/false\n");
         return path;
     }
     static ClipboardItem itemWith(std::optional<QString> reference, std::optional<QString> id)
@@ -97,8 +97,9 @@ TEST_F(SourceApplicationIconsTest, ReferenceIsUsedOnlyInsideTheApplicationFolder
         {"outside: looked up by id", outside, u"org.example.ById"_qs, QColor(Qt::green)},
         {"a link inside leading outside", applications + u"/link.desktop"_qs,
          u"org.example.ById"_qs, QColor(Qt::green)},
-        {"dot-dot out of the folder", applications + u"/../elsewhere/org.example.Outside.desktop"_qs,
-         std::nullopt, std::nullopt},
+        {"dot-dot out of the folder",
+         applications + u"/../elsewhere/org.example.Outside.desktop"_qs, std::nullopt,
+         std::nullopt},
         {"not a desktop entry", textFile, u"org.example.ById"_qs, QColor(Qt::green)},
         {"a fifo is never opened", fifo, std::nullopt, std::nullopt},
         {"removed application, unknown id", applications + u"/gone.desktop"_qs,
@@ -109,8 +110,9 @@ TEST_F(SourceApplicationIconsTest, ReferenceIsUsedOnlyInsideTheApplicationFolder
         SCOPED_TRACE(testCase.name);
         const std::optional<QColor> color = colorOf(itemWith(testCase.reference, testCase.id));
         ASSERT_EQ(color.has_value(), testCase.color.has_value());
-        if (color)
+        if (color) {
             EXPECT_EQ(color->rgb(), testCase.color->rgb());
+        }
     }
 }
 
@@ -128,11 +130,11 @@ TEST_F(SourceApplicationIconsTest, IconsAreLookedUpOnceUntilCleared)
 
 ClipboardItem imageItem(const QByteArray &bytes)
 {
-    return ClipboardItem({.id = QUuid::createUuid(),
-                          .createdAt = now,
-                          .kind = ClipboardItem::Kind::image,
-                          .items = {ClipboardPayloadItem(
-                              {ClipboardRepresentation(PasteboardType::png, bytes)})}});
+    return ClipboardItem(
+        {.id = QUuid::createUuid(),
+         .createdAt = now,
+         .kind = ClipboardItem::Kind::image,
+         .items = {ClipboardPayloadItem({ClipboardRepresentation(PasteboardType::png, bytes)})}});
 }
 
 ThumbnailCache::Thumbnail settled(ThumbnailCache &cache, const ClipboardItem &item)

@@ -38,8 +38,7 @@ public:
             qputenv("PELLORA_SCREENSHOT_DIR", PELLORA_PICKER_SCREENSHOTS);
     }
 };
-const auto *const keepPictures =
-    ::testing::AddGlobalTestEnvironment(new KeepPicturesInTheBuild);
+const auto *const keepPictures = ::testing::AddGlobalTestEnvironment(new KeepPicturesInTheBuild);
 
 // How many pixels in region are close to color.
 int pixelsNear(const QImage &image, const QRect &region, const QColor &color, int tolerance = 40)
@@ -61,20 +60,33 @@ int pixelsNear(const QImage &image, const QRect &region, const QColor &color, in
 std::vector<ItemSpec> aDaysWork()
 {
     return {
-        {.title = u"Weekly standup notes"_qs, .minutesAgo = 60 * 26,
-         .application = u"Text Editor"_qs, .applicationId = u"org.gnome.TextEditor"_qs,
+        {.title = u"Weekly standup notes"_qs,
+         .minutesAgo = 60 * 26,
+         .application = u"Text Editor"_qs,
+         .applicationId = u"org.gnome.TextEditor"_qs,
          .pinned = true},
         {.title = u"Signature"_qs, .minutesAgo = 60 * 24 * 9, .pinned = true, .snippet = true},
-        {.title = u"https://example.org/pellora/release-notes"_qs, .minutesAgo = 2,
-         .application = u"Firefox"_qs, .applicationId = u"firefox"_qs},
-        {.title = u"Screenshot"_qs, .kind = ClipboardItem::Kind::image, .minutesAgo = 7,
-         .application = u"Screenshot"_qs, .recognizedText = u"Total 42"_qs},
-        {.title = u"quarterly-report.pdf"_qs, .kind = ClipboardItem::Kind::file,
-         .minutesAgo = 45, .filePath = u"/nonexistent/pellora/quarterly-report.pdf"_qs},
+        {.title = u"https://example.org/pellora/release-notes"_qs,
+         .minutesAgo = 2,
+         .application = u"Firefox"_qs,
+         .applicationId = u"firefox"_qs},
+        {.title = u"Screenshot"_qs,
+         .kind = ClipboardItem::Kind::image,
+         .minutesAgo = 7,
+         .application = u"Screenshot"_qs,
+         .recognizedText = u"Total 42"_qs},
+        {.title = u"quarterly-report.pdf"_qs,
+         .kind = ClipboardItem::Kind::file,
+         .minutesAgo = 45,
+         .filePath = u"/nonexistent/pellora/quarterly-report.pdf"_qs},
         {.title = u"SELECT id, title FROM clips WHERE pinned = 1 ORDER BY copied DESC;"_qs,
-         .minutesAgo = 90, .application = u"Terminal"_qs},
-        {.title = u"Meeting moved to Thursday"_qs, .kind = ClipboardItem::Kind::richText,
-         .minutesAgo = 180, .application = u"Thunderbird"_qs, .payloadCount = 2},
+         .minutesAgo = 90,
+         .application = u"Terminal"_qs},
+        {.title = u"Meeting moved to Thursday"_qs,
+         .kind = ClipboardItem::Kind::richText,
+         .minutesAgo = 180,
+         .application = u"Thunderbird"_qs,
+         .payloadCount = 2},
         {.title = u"#3B82F6"_qs, .minutesAgo = 60 * 30, .application = u"Inkscape"_qs},
     };
 }
@@ -162,8 +174,8 @@ TEST_P(PickerOnScreenTest, ShowsTheStatesParts)
         EXPECT_TRUE(test::isNotBlank(shot, shot.regionOf(column->list)));
     }
     if (state.placeholder) {
-        const auto *title = column->placeholder->findChild<QLabel *>(
-            u"pellora.permissionPlaceholder.title"_qs);
+        const auto *title =
+            column->placeholder->findChild<QLabel *>(u"pellora.permissionPlaceholder.title"_qs);
         EXPECT_TRUE(test::hasDarkTextOnBackground(shot, title));
         EXPECT_TRUE(test::showsItsWholeText(column->placeholder->findChild<QLabel *>(
             u"pellora.permissionPlaceholder.explanation"_qs)));
@@ -192,22 +204,34 @@ const PickerState states[] = {
                                      ClipboardAgeFilter::oneWeek, ClipboardPinnedFilter::any});
      }},
     {"PermissionPlaceholder", true,
-     [](ViewModel &viewModel) { viewModel.setPermissionSnapshot({false, false, false}); },
+     [](ViewModel &viewModel) {
+         viewModel.setPermissionSnapshot({false, false, false});
+     },
      ColorScheme::light, false, true},
-    {"AccessibilityMode", true,
+    {"AccessibilityMode",
+     true,
      [](ViewModel &viewModel) {
          viewModel.setAccessibilityModeEnabled(true);
          viewModel.setSelectedClipIndex(2);
          viewModel.setIsActionMenuPresented(true);
      },
-     ColorScheme::light, true, false, {}, true},
-    {"DarkAppearance", true,
+     ColorScheme::light,
+     true,
+     false,
+     {},
+     true},
+    {"DarkAppearance",
+     true,
      [](ViewModel &viewModel) {
          viewModel.setSelectedClipIndex(3);
          viewModel.setIsActionMenuPresented(true);
          viewModel.setSelectedActionIndex(2);
      },
-     ColorScheme::dark, true, false, {}, true},
+     ColorScheme::dark,
+     true,
+     false,
+     {},
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Picker, PickerOnScreenTest, ::testing::ValuesIn(states),
