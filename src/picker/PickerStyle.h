@@ -1,0 +1,31 @@
+#pragma once
+
+#include "picker/AppPalette.h"
+
+#include <QFont>
+
+class QWidget;
+
+namespace pellora {
+
+// The picker's type sizes, in pixels, after the desktop's text styles: body for titles,
+// caption and caption2 for the lines under them.
+namespace pickerFonts {
+QFont body(const QFont &base);
+QFont caption(const QFont &base);
+QFont caption2(const QFont &base);
+// A font of this pixel size and weight.
+QFont sized(const QFont &base, qreal pixelSize, QFont::Weight weight = QFont::Normal);
+} // namespace pickerFonts
+
+// The scheme a picker widget is drawn in: its palette's window colour tells.
+ColorScheme colorSchemeOf(const QWidget *widget);
+
+// Sets the colour the widget draws its text in (labels and buttons), keeping the rest of the
+// palette it inherits.
+void setTextColor(QWidget *widget, const QColor &color);
+
+// Gives the widget (and its children) the picker's palette for the scheme.
+void applyColorScheme(QWidget *widget, ColorScheme scheme);
+
+} // namespace pellora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+namespace pellora {
+
+// The picker's symbols by their symbol names ("pin.fill", "magnifyingglass"). Each name maps to
+// freedesktop theme icons; when the theme has none of them (a bare machine without an icon
+// theme) the symbol is drawn. Either way it is drawn in one colour, as symbols are.
+class PickerSymbols {
+public:
+    // The symbol at size (in device-independent pixels) in color, for a screen of the given
+    // pixel ratio. Rendered once per name, size, colour and ratio, then cached.
+    static QPixmap pixmap(const QString &symbolName, QSize size, const QColor &color,
+                          qreal devicePixelRatio = 1.0);
+    // An icon of the symbol in one colour, for buttons and menus.
+    static QIcon icon(const QString &symbolName, const QColor &color);
+    // The theme icon names tried for a symbol, in order (empty when none fits).
+    static QStringList themeNames(const QString &symbolName);
+    // Whether a drawing exists for the symbol (every symbol the picker uses has one).
+    static bool canDraw(const QString &symbolName);
+    // Draws the symbol without the theme, as on a machine with no icon theme.
+    static QPixmap drawn(const QString &symbolName, QSize size, const QColor &color,
+                         qreal devicePixelRatio = 1.0);
+};
+
+} // namespace pellora

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QStringView>
+
+namespace pellora::pickerTexts {
+
+// Every fixed text of the picker's parts, as the user sees it. Key combinations are written
+// the Linux way ("Ctrl+K"); "%1" stands for a number or a name.
+
+// Header.
+inline constexpr QStringView productTitle = u"Pellora";
+inline constexpr QStringView oneClip = u"1 clip";
+inline constexpr QStringView manyClips = u"%1 clips";
+inline constexpr QStringView privacyControls = u"Privacy controls";
+inline constexpr QStringView privacyControlsIgnoring =
+    u"Privacy controls, next copy will be ignored";
+inline constexpr QStringView resumeImmediately = u"Resume Immediately";
+inline constexpr QStringView ignoreNextCopy = u"Ignore Next Copy";
+
+// Privacy status line.
+inline constexpr QStringView monitoringActive = u"Clipboard monitoring is active";
+inline constexpr QStringView monitoringOff = u"Clipboard monitoring is off";
+inline constexpr QStringView monitoringPaused = u"Clipboard monitoring is paused";
+inline constexpr QStringView pausedUntil = u"Paused until %1";
+
+// Automatic paste availability: titles and explanations.
+inline constexpr QStringView readyTitle = u"Ready to Paste";
+inline constexpr QStringView readyExplanation =
+    u"Pellora can return to the previous app and paste the selected item.";
+inline constexpr QStringView accessibilityRequiredTitle = u"Allow Automatic Pasting";
+inline constexpr QStringView accessibilityRequiredExplanation =
+    u"Pellora needs Accessibility permission to send Ctrl+V to the app you were using. "
+    u"Clipboard monitoring remains local and does not need this permission.";
+inline constexpr QStringView restartRequiredTitle = u"Finishing Accessibility Setup";
+inline constexpr QStringView restartRequiredExplanation =
+    u"Linux recognizes Pellora in Accessibility, but keyboard event access is still updating. "
+    u"Return to Pellora or choose Check Again; quitting should not be necessary.";
+inline constexpr QStringView secureInputTitle = u"Keyboard Input Is Protected";
+inline constexpr QStringView secureInputExplanation =
+    u"Another app has enabled Secure Input, usually for a password field. Switch to a normal "
+    u"text field, then try Pellora again.";
+
+// Permission placeholder.
+inline constexpr QStringView placeholderAccessibilityPrefix = u"Automatic paste unavailable. ";
+inline constexpr QStringView allowAccessibility = u"Allow Accessibility…";
+inline constexpr QStringView openAccessibilitySettings = u"Open Accessibility Settings";
+inline constexpr QStringView continueCopyOnly = u"Continue in Copy-Only Mode";
+inline constexpr QStringView copyOnlyNote =
+    u"Copy-only mode restores the item, then you press Ctrl+V yourself.";
+
+// Empty states.
+inline constexpr QStringView noClipsTitle = u"No clips yet";
+inline constexpr QStringView noClipsExplanation =
+    u"Copy text, images, or files and they will appear here.";
+inline constexpr QStringView pausedTitle = u"Monitoring is paused";
+inline constexpr QStringView pausedExplanation =
+    u"Resume monitoring in settings to collect new clips.";
+inline constexpr QStringView noMatchesTitle = u"No Matching Clips";
+inline constexpr QStringView noMatchesExplanation = u"Try another search or reset the filters.";
+
+// Rows.
+inline constexpr QStringView resultNumber = u"Result %1";
+inline constexpr QStringView shortcutNumber = u"Shortcut %1";
+inline constexpr QStringView fromApplication = u"From %1";
+inline constexpr QStringView itemCount = u"%1 items";
+inline constexpr QStringView missingFile = u"Missing file, paste unavailable";
+inline constexpr QStringView pinned = u"Pinned";
+inline constexpr QStringView snippet = u"Snippet";
+inline constexpr QStringView containsRecognizedText = u"Contains recognized text";
+inline constexpr QStringView selected = u"Selected";
+inline constexpr QStringView rowHint = u"Press Return to paste or Ctrl+K for actions";
+inline constexpr QStringView rowHintAccessibilityMode =
+    u"Press Return to paste. Use the screen reader actions menu for more actions.";
+// The shortcut badge while a search is typed: the number keys then need Alt.
+inline constexpr QStringView alternateShortcut = u"Alt+%1";
+
+// List.
+inline constexpr QStringView pinnedSection = u"Pinned";
+inline constexpr QStringView recentSection = u"Recent";
+inline constexpr QStringView itemActions = u"Item actions";
+
+// Footer.
+inline constexpr QStringView openSettings = u"Open Settings";
+inline constexpr QStringView openSettingsShortcut = u"Ctrl+S";
+inline constexpr QStringView quitPellora = u"Quit Pellora";
+inline constexpr QStringView quitPelloraShortcut = u"Ctrl+Q";
+
+// Search field and filter menu.
+inline constexpr QStringView searchPlaceholder = u"Search clipboard history";
+inline constexpr QStringView holdModePlaceholder = u"Hold mode — use ↑ and ↓ to select";
+inline constexpr QStringView clearSearch = u"Clear search";
+inline constexpr QStringView filters = u"Filters";
+inline constexpr QStringView filtersActive = u"Filters, %1 active";
+inline constexpr QStringView editActiveFilters = u"Edit active filters";
+inline constexpr QStringView filterHistory = u"Filter clipboard history";
+inline constexpr QStringView typeLabel = u"Type: %1";
+inline constexpr QStringView sourceLabel = u"Source: %1";
+inline constexpr QStringView ageLabel = u"Age: %1";
+inline constexpr QStringView pinnedLabel = u"Pinned: %1";
+inline constexpr QStringView all = u"All";
+inline constexpr QStringView anyTime = u"Any time";
+inline constexpr QStringView any = u"Any";
+inline constexpr QStringView contentType = u"Content Type";
+inline constexpr QStringView allTypes = u"All Types";
+inline constexpr QStringView sourceApplication = u"Source Application";
+inline constexpr QStringView allApplications = u"All Applications";
+inline constexpr QStringView age = u"Age";
+inline constexpr QStringView pinnedStatus = u"Pinned Status";
+inline constexpr QStringView resetAllFilters = u"Reset All Filters";
+inline constexpr QStringView anyDate = u"Any Date";
+inline constexpr QStringView pastDay = u"Past Day";
+inline constexpr QStringView pastWeek = u"Past Week";
+inline constexpr QStringView pastMonth = u"Past Month";
+inline constexpr QStringView pastYear = u"Past Year";
+inline constexpr QStringView allItems = u"All Items";
+inline constexpr QStringView pinnedOption = u"Pinned";
+inline constexpr QStringView unpinnedOption = u"Unpinned";
+inline constexpr QStringView unknownSource = u"Unknown Source";
+
+} // namespace pellora::pickerTexts
