@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace pellora {
 
 AppleScriptRunner::State AppleScriptRunner::State::failed(AppleScriptExecutionError error)
@@ -52,18 +54,22 @@ AppleScriptRunner &AppleScriptRunner::withDefaultPosters(KeyStrokePoster &poster
 
 void AppleScriptRunner::performPaste(ClipboardWrite write, Completion done)
 {
+    const Outcome before{m_error, m_state};
     begin();
     if (!m_pasteAccessCheck()) {
         refuse(PasterMessages::pasteAccessDenied(), std::move(write), std::move(done));
         return;
     }
-    m_pasteEventPoster(std::move(write),
-                       finishing(PasterMessages::pasteKeystrokeUnavailable(), std::move(done)));
+    const auto writeFailed = std::make_shared<bool>(false);
+    m_pasteEventPoster(watching(std::move(write), writeFailed),
+                       finishing(PasterMessages::pasteKeystrokeUnavailable(), std::move(done),
+                                 writeFailed, before));
 }
 
 void AppleScriptRunner::replaceTypedKeyword(int deleteCount, int leftArrowCount,
                                             ClipboardWrite write, Completion done)
 {
+    const Outcome before{m_error, m_state};
     begin();
     if (!m_pasteAccessCheck()) {
         refuse(PasterMessages::replacementAccessDenied(), std::move(write), std::move(done));
@@ -73,16 +79,35 @@ void AppleScriptRunner::replaceTypedKeyword(int deleteCount, int leftArrowCount,
         refuse(PasterMessages::keywordNotReplaced(), std::move(write), std::move(done));
         return;
     }
-    m_snippetReplacementPoster(deleteCount, leftArrowCount, std::move(write),
-                               finishing(PasterMessages::keywordNotReplaced(), std::move(done)));
+    const auto writeFailed = std::make_shared<bool>(false);
+    m_snippetReplacementPoster(deleteCount, leftArrowCount,
+                               watching(std::move(write), writeFailed),
+                               finishing(PasterMessages::keywordNotReplaced(), std::move(done),
+                                         writeFailed, before));
+}
+
+AppleScriptRunner::ClipboardWrite AppleScriptRunner::watching(ClipboardWrite write,
+                                                              std::shared_ptr<bool> failed)
+{
+    return [write = std::move(write), failed = std::move(failed)] {
+        const bool written = !write || write();
+        *failed = !written;
+        return written;
+    };
 }
 
 void AppleScriptRunner::refuse(const QString &message, ClipboardWrite write, Completion done)
 {
-    // The text tells the user the content is on the clipboard: it goes there in its turn.
-    if (write && m_clipboardWriter)
-        m_clipboardWriter(std::move(write), {});
     reportFailure(message);
+    // The text tells the user the content is on the clipboard: it goes there in its turn, and
+    // the caller hears of the refusal once it is there, so it can tell a copy from a failure.
+    if (write && m_clipboardWriter) {
+        m_clipboardWriter(std::move(write), [done = std::move(done)](bool) {
+            if (done)
+                done(false);
+        });
+        return;
+    }
     if (done)
         done(false);
 }
@@ -113,13 +138,20 @@ void AppleScriptRunner::setState(State state)
 }
 
 AppleScriptRunner::Completion AppleScriptRunner::finishing(const QString &failureMessage,
-                                                           Completion done)
+                                                           Completion done,
+                                                           std::shared_ptr<bool> writeFailed,
+                                                           Outcome before)
 {
     // The poster may complete after the runner is gone; then only the caller hears of it.
-    return [self = QPointer<AppleScriptRunner>(this), failureMessage,
-            done = std::move(done)](bool posted) {
+    return [self = QPointer<AppleScriptRunner>(this), failureMessage, done = std::move(done),
+            writeFailed = std::move(writeFailed), before = std::move(before)](bool posted) {
         if (self) {
-            if (posted)
+            // Content that could not be written was never pasted nor copied: the caller
+            // reports its own failure, and the paster shows what it showed before.
+            if (*writeFailed) {
+                self->setError(before.error);
+                self->setState(before.state);
+            } else if (posted)
                 self->setState(State::complete());
             else
                 self->reportFailure(failureMessage);

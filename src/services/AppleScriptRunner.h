@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pellora {
@@ -85,7 +86,13 @@ private:
     void begin();
     void setError(std::optional<AppleScriptExecutionError> error);
     void setState(State state);
-    Completion finishing(const QString &failureMessage, Completion done);
+    struct Outcome {
+        std::optional<AppleScriptExecutionError> error;
+        State state;
+    };
+    static ClipboardWrite watching(ClipboardWrite write, std::shared_ptr<bool> failed);
+    Completion finishing(const QString &failureMessage, Completion done,
+                         std::shared_ptr<bool> writeFailed, Outcome before);
     void refuse(const QString &message, ClipboardWrite write, Completion done);
 
     std::optional<AppleScriptExecutionError> m_error;

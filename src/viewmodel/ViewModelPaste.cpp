@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace pellora {
 
 namespace {
@@ -43,24 +45,29 @@ void ViewModel::pasteTransformedText(const QString &text, const std::optional<Cl
                                      AppleScriptRunner &paster, std::function<void()> finished)
 {
     const QVariantMap action{{u"action"_qs, u"paste_transformed_text"_qs}};
-    if (!copyTextToPasteboard(text, item)) {
-        sendEvent(AnalyticsEvent::clipboardAction, withResult(action, u"failed"_qs));
-        if (finished)
-            finished();
-        return;
-    }
-    paster.performPaste([self = QPointer<ViewModel>(this), action,
-                         finished = std::move(finished)](bool posted) {
-        if (self) {
-            self->sendEvent(AnalyticsEvent::clipboardAction,
-                            withResult(action, pasteResult(posted)));
-            self->announceInAccessibilityMode(posted ? ActionAnnouncements::pastedTransformedText()
-                                                     : ActionAnnouncements::copiedTransformedText(),
-                                              AnnouncementPriority::medium);
-        }
-        if (finished)
-            finished();
-    });
+    // The write is part of the paster's unit, so no other write of ours can come between it and
+    // the strokes that paste it.
+    const auto wrote = std::make_shared<bool>(false);
+    paster.performPaste(
+        [self = QPointer<ViewModel>(this), text, item, wrote] {
+            *wrote = self && self->copyTextToPasteboard(text, item);
+            return *wrote;
+        },
+        [self = QPointer<ViewModel>(this), action, wrote,
+         finished = std::move(finished)](bool posted) {
+            if (self && !*wrote) {
+                self->sendEvent(AnalyticsEvent::clipboardAction, withResult(action, u"failed"_qs));
+            } else if (self) {
+                self->sendEvent(AnalyticsEvent::clipboardAction,
+                                withResult(action, pasteResult(posted)));
+                self->announceInAccessibilityMode(
+                    posted ? ActionAnnouncements::pastedTransformedText()
+                           : ActionAnnouncements::copiedTransformedText(),
+                    AnnouncementPriority::medium);
+            }
+            if (finished)
+                finished();
+        });
 }
 
 void ViewModel::pasteClip(const ClipboardItem &item, bool asPlainText, AppleScriptRunner &paster,
@@ -68,29 +75,35 @@ void ViewModel::pasteClip(const ClipboardItem &item, bool asPlainText, AppleScri
 {
     const QVariantMap described{{u"action"_qs, asPlainText ? u"paste_plain_text"_qs : u"paste"_qs},
                                 {u"content_type"_qs, ClipboardItem::kindRawValue(item.kind())}};
-    const std::optional<std::int64_t> changeCount = writeClip(item, asPlainText);
-    if (!changeCount) {
-        sendEvent(AnalyticsEvent::clipboardAction, withResult(described, u"failed"_qs));
-        if (finished)
-            finished();
-        return;
-    }
-    ownPasteboardWrite(*changeCount, item);
-    paster.performPaste([self = QPointer<ViewModel>(this), described, title = item.title(),
-                         finished = std::move(finished)](bool posted) {
-        if (self) {
-            // The search may have changed while the paste was typed: read it now.
-            QVariantMap parameters = withResult(described, pasteResult(posted));
-            parameters.insert(self->searchStateParameters());
-            self->sendEvent(AnalyticsEvent::clipboardAction, parameters);
-            self->announceInAccessibilityMode(posted
-                                                  ? ActionAnnouncements::pasted(title)
-                                                  : ActionAnnouncements::copiedPressToPaste(title),
-                                              AnnouncementPriority::medium);
-        }
-        if (finished)
-            finished();
-    });
+    const auto wrote = std::make_shared<bool>(false);
+    paster.performPaste(
+        [self = QPointer<ViewModel>(this), item, asPlainText, wrote] {
+            if (!self)
+                return false;
+            const std::optional<std::int64_t> changeCount = self->writeClip(item, asPlainText);
+            if (changeCount)
+                self->ownPasteboardWrite(*changeCount, item);
+            *wrote = changeCount.has_value();
+            return *wrote;
+        },
+        [self = QPointer<ViewModel>(this), described, title = item.title(), wrote,
+         finished = std::move(finished)](bool posted) {
+            if (self && !*wrote) {
+                self->sendEvent(AnalyticsEvent::clipboardAction,
+                                withResult(described, u"failed"_qs));
+            } else if (self) {
+                // The search may have changed while the paste was typed: read it now.
+                QVariantMap parameters = withResult(described, pasteResult(posted));
+                parameters.insert(self->searchStateParameters());
+                self->sendEvent(AnalyticsEvent::clipboardAction, parameters);
+                self->announceInAccessibilityMode(
+                    posted ? ActionAnnouncements::pasted(title)
+                           : ActionAnnouncements::copiedPressToPaste(title),
+                    AnnouncementPriority::medium);
+            }
+            if (finished)
+                finished();
+        });
 }
 
 bool ViewModel::copyClip(const ClipboardItem &item, bool asPlainText, bool announce)

@@ -131,8 +131,14 @@ ViewModel &ViewModelTest::makeViewModelWithoutHistory()
     return *viewModel;
 }
 
-void ViewModelTest::postPaste(const AppleScriptRunner::Completion &done)
+void ViewModelTest::postPaste(const AppleScriptRunner::ClipboardWrite &write,
+                              const AppleScriptRunner::Completion &done)
 {
+    // As the real paster does: nothing is posted for content that could not be written.
+    if (!write()) {
+        done(false);
+        return;
+    }
     if (holdsPastes) {
         heldPastes.push_back(done);
         return;

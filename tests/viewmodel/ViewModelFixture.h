@@ -79,9 +79,18 @@ protected:
     bool holdsPastes = false;
     int pastesPosted = 0;
     std::vector<AppleScriptRunner::Completion> heldPastes;
-    AppleScriptRunner paster{[this] { return pasteAccessGranted; },
-                             [this](AppleScriptRunner::Completion done) { postPaste(done); },
-                             [](int, int, AppleScriptRunner::Completion done) { done(true); }};
+    AppleScriptRunner paster{
+        [this] { return pasteAccessGranted; },
+        [this](const AppleScriptRunner::ClipboardWrite &write, AppleScriptRunner::Completion done) {
+            postPaste(write, done);
+        },
+        [](int, int, const AppleScriptRunner::ClipboardWrite &write,
+           AppleScriptRunner::Completion done) { done(write()); },
+        [](const AppleScriptRunner::ClipboardWrite &write, AppleScriptRunner::Completion done) {
+            const bool wrote = write();
+            if (done)
+                done(wrote);
+        }};
     // The login item the next view model is given.
     LoginItem *environmentLoginItem = &loginItem;
     ControlledImageAnalyzer *analyzer = nullptr; // owned by the view model
@@ -109,7 +118,8 @@ protected:
     static void deliverPostedEvents();
 
 private:
-    void postPaste(const AppleScriptRunner::Completion &done);
+    void postPaste(const AppleScriptRunner::ClipboardWrite &write,
+                   const AppleScriptRunner::Completion &done);
 
     std::unique_ptr<ClipboardHistoryStore> m_pendingStore;
 };

@@ -219,7 +219,7 @@ TEST(GlobalShortcutLoading, KeepsAValidStoredShortcutAndReplacesEverythingElse)
         {"missing field", DefaultsValue::bytes(R"({"keyCode":9,"modifiers":768})"),
          defaultGlobalShortcut()},
         {"no modifier", DefaultsValue::bytes(shortcutJson(9, 0, "V")), defaultGlobalShortcut()},
-        {"app switcher", DefaultsValue::bytes(shortcutJson(48, 0x100, "Tab")),
+        {"window switcher", DefaultsValue::bytes(shortcutJson(48, 0x800, "Tab")),
          defaultGlobalShortcut()},
         {"text, not data", DefaultsValue::string(QString::fromUtf8(shortcutJson(9, 0x300, "V"))),
          defaultGlobalShortcut()},
