@@ -9,12 +9,14 @@
 #include "model/HoldTriggerKey.h"
 #include "model/PasteQueueState.h"
 #include "model/SearchRanking.h"
+#include "model/SmartContent.h"
 #include "backup/BackupImportPlan.h"
 #include "backup/PortableBackupService.h"
 #include "model/PrivacyModels.h"
 #include "platform/foundation/Date.h"
 #include "services/AnalyticsEvent.h"
 #include "storage/ClipboardHistoryStore.h"
+#include "storage/HistoryClearRange.h"
 #include "storage/HistoryLimits.h"
 #include "storage/HistoryRetentionPeriod.h"
 #include "viewmodel/ImageAnalysisTask.h"
@@ -40,6 +42,7 @@
 namespace pellora {
 
 class AccessibilityAnnouncer;
+class AppleScriptRunner;
 class Clock;
 class DefaultsStore;
 class DesktopOpener;
@@ -273,6 +276,108 @@ public:
     // The items whose analysis task runs now.
     QList<QUuid> imageAnalysisTaskIDs() const;
 
+    // Permissions, paste and copy -------------------------------------------------------------
+    //
+    // Every write of the pasteboard below keeps the change count it returned in
+    // ignoredPasteboardChangeCount, so that capture passes over the program's own copy; a
+    // written item is marked used. Spoken confirmations only in accessibility mode.
+
+    // Reads the permission state afresh and publishes it (always assigned). prompt: show the
+    // desktop's request first. retry: ask again for the right to post key events although it
+    // was asked during the current grant. That right is asked for at most once per grant.
+    void refreshPermissions(bool prompt, bool retry);
+    // Whether a paste can be typed into another application now, from permissionSnapshot.
+    AutomaticPasteAvailability automaticPasteAvailability() const;
+    // Puts the text alone on the pasteboard; item: the entry it came from, marked used. False
+    // with the reason in persistenceError when the pasteboard refused.
+    bool copyTextToPasteboard(const QString &text, const std::optional<ClipboardItem> &item);
+    // Copies the text and has the paster type the paste; finished runs once the paster is done.
+    void pasteTransformedText(const QString &text, const std::optional<ClipboardItem> &item,
+                              AppleScriptRunner &paster, std::function<void()> finished = {});
+    // Writes the item (every representation, or its plain text alone) and has the paster type
+    // the paste; finished runs once the paster is done, or at once when the write failed.
+    void pasteClip(const ClipboardItem &item, bool asPlainText, AppleScriptRunner &paster,
+                   std::function<void()> finished = {});
+    // Writes the item without pasting; false with the reason in persistenceError on failure.
+    bool copyClip(const ClipboardItem &item, bool asPlainText, bool announce);
+    // Makes Pellora start at login or not; a failure goes to launchAtLoginError and
+    // launchAtLoginEnabled shows the real state either way.
+    void setLaunchAtLogin(bool enabled);
+    // Reports the request. The X11 desktop has no permission pane to open: nothing is opened.
+    void openAccessibilitySettings();
+    // The change count of the last own write; capture skips that change.
+    const std::optional<std::int64_t> &ignoredPasteboardChangeCount() const
+    {
+        return m_ignoredPasteboardChangeCount;
+    }
+
+    // Picker session, selection and item actions ------------------------------------------------
+
+    // Starts a picker session: permissions refreshed (retry), copy-only mode off, search
+    // cleared, menu and preview closed, the first row selected, a new session id.
+    void beginPickerSession(bool searchEnabled);
+    // Moves the selection by one row; no wrap-around; nothing for an empty list.
+    void selectPreviousClip();
+    void selectNextClip();
+    // The item numbered n (from 1) in the shortcut list, selected where it is shown; none
+    // and no change when there is no such number.
+    std::optional<ClipboardItem> selectClipAtShortcutNumber(int number);
+    // 1 to 9 for the first nine items of the shortcut list; none otherwise.
+    std::optional<int> shortcutNumber(const QUuid &id) const;
+    // Appends the number's decimal digits to the search text.
+    void appendSearchDigit(int number);
+    // The visible items that are pinned (the "Pinned" section) and those that are not
+    // ("Recent"), each in visible order.
+    QList<ClipboardItem> pinnedVisibleClips() const;
+    QList<ClipboardItem> unpinnedVisibleClips() const;
+    // The source filter's choices: one per application in the history (its latest name), and
+    // "Unknown Source" when an item has none; sorted by name, case-insensitively.
+    QList<ClipboardSourceApplication> sourceApplications() const;
+    // All filters back to their defaults.
+    void resetFilters();
+    // The item-actions menu of the selected row; nothing without a selected row.
+    void toggleActionMenu();
+    void selectPreviousAction();
+    void selectNextAction();
+    // The preview pane of the selected row; nothing without a selected row.
+    void togglePreview();
+    // Open a sheet for the item (and close the item-actions menu).
+    void openEditor(const ClipboardItem &item);
+    void openTransformer(const ClipboardItem &item);
+    void openSnippetEditor(const ClipboardItem &item);
+    // For the picker's dispatch: when a referenced file of the item is missing, shows which
+    // in persistenceError and answers true; the caller then does nothing and the picker
+    // stays open.
+    bool reportMissingFiles(const ClipboardItem &item);
+    // For the picker's dispatch: when the action does not apply to the item, persistenceError
+    // becomes the item's missing-files text (none when no file is missing) and the answer is
+    // true; the caller then does nothing else.
+    bool reportUnavailableAction(ClipboardItemAction action, const ClipboardItem &item);
+
+    void togglePin(const ClipboardItem &item);
+    // Deletes without asking (pinned items too) and drops the item from the paste queue.
+    void deleteClip(const ClipboardItem &item);
+    // Deletes the item waiting in pendingPinnedDeletion, if any.
+    void confirmPendingPinnedDeletion();
+    // From the edit sheet: a blank title keeps the old one; a blank note removes it; the text
+    // replaces the item's text only when it differs from it.
+    void saveClipEdits(const ClipboardItem &item, const QString &title,
+                       const std::optional<QString> &note,
+                       const std::optional<QString> &editedText);
+    void removeSnippet(const ClipboardItem &item);
+    // Opens the item's web address (http and https only) in the browser.
+    void openClipURL(const ClipboardItem &item);
+    // Shows the item's files in the file manager.
+    void revealClipFiles(const ClipboardItem &item);
+    void copyRecognizedText(const ClipboardItem &item);
+    // Copies the detected value, or its other written form when alternate is set and it has
+    // one.
+    void copySmartValue(const SmartContentMatch &match, bool alternate);
+    // Opens a detected web address or QR-code address (http and https only).
+    void openSmartContentURL(const SmartContentMatch &match);
+    // Removes the items of the range (pinned items only with everything).
+    void clearHistory(HistoryClearRange range);
+
     // Selection and available actions ----------------------------------------------------------
 
     // The entry of visibleClips at selectedClipIndex; none when the index is outside.
@@ -488,6 +593,20 @@ private:
     void imageAnalysisDidEnd(const QUuid &id, const QFuture<ClipboardImageAnalysis> &future);
     void finishImageAnalysisTask(const QUuid &id);
     void cancelImageAnalysisTasks();
+
+    // Permissions, paste and copy.
+    PelloraPermissionSnapshot resolvedPermissionSnapshot(const PelloraPermissionSnapshot &read,
+                                                         bool retry);
+    // Writes the item; the change count on success, none with the reason published.
+    std::optional<std::int64_t> writeClip(const ClipboardItem &item, bool asPlainText);
+    void ownPasteboardWrite(std::int64_t changeCount, const std::optional<ClipboardItem> &item);
+    // Speaks only in accessibility mode.
+    void announceInAccessibilityMode(const QString &message, int priority);
+    // The search and filters state that paste and copy events report.
+    QVariantMap searchStateParameters() const;
+    // The list number shortcuts count in: the visible list while searching or filtering,
+    // else the whole history.
+    const QList<ClipboardItem> &shortcutList() const;
 
     // Published state, in declaration order.
     QList<ClipboardItem> m_clips;
