@@ -429,6 +429,10 @@ public:
         ClipboardItem item;
     };
 
+    // Pastes the item at the head of the queue (dropping entries whose item is gone) and, once
+    // the paster posted the keystroke, removes that entry; any other outcome keeps it at the
+    // head. finished runs once the paster is done, or at once when nothing was pasted.
+    void pasteNextQueuedClip(AppleScriptRunner &paster, std::function<void()> finished = {});
     // Enqueues the item unless a referenced file is missing (then persistenceError says which);
     // reports "item_added" also when it was queued already.
     void enqueueClip(const ClipboardItem &item);
@@ -582,6 +586,8 @@ private:
     // Runs a store operation that returns the history; its errors go to handlePersistenceError.
     template <typename Operation> bool changeHistory(Operation operation);
 
+    // A Paste Next whose write succeeded: the paster's answer for the entry.
+    void pasteNextDidEnd(const QUuid &entryID, const QString &kind, bool posted);
     // Backup and sync outcomes, applied on the main thread.
     void backupExportDidEnd(qsizetype itemCount, bool encrypted,
                             const std::exception_ptr &error);
