@@ -28,10 +28,9 @@ void ViewModel::pasteNextQueuedClip(AppleScriptRunner &paster, std::function<voi
     std::optional<ClipboardItem> item;
     while (!item && !m_pasteQueue.entries.isEmpty()) {
         const PasteQueueEntry &head = m_pasteQueue.entries.constFirst();
-        const auto found = std::find_if(m_clips.cbegin(), m_clips.cend(),
-                                        [&](const ClipboardItem &clip) {
-                                            return clip.id() == head.clipID;
-                                        });
+        const auto found =
+            std::find_if(m_clips.cbegin(), m_clips.cend(),
+                         [&](const ClipboardItem &clip) { return clip.id() == head.clipID; });
         if (found != m_clips.cend()) {
             item = *found;
         } else {
@@ -48,8 +47,8 @@ void ViewModel::pasteNextQueuedClip(AppleScriptRunner &paster, std::function<voi
         setPersistenceError(ClipboardItem::missingFilesMessage(missing));
         return stop(u"unavailable"_qs);
     }
-    const std::optional<QString> plainText = m_queueAppendsNewline ? item->plainText()
-                                                                    : std::nullopt;
+    const std::optional<QString> plainText =
+        m_queueAppendsNewline ? item->plainText() : std::nullopt;
     if (plainText) {
         if (!copyTextToPasteboard(*plainText + u'\n', item))
             return stop(u"failed"_qs);

@@ -96,12 +96,12 @@ TEST_F(ViewModelBackupTest, EncryptedRoundTripRestoresTheHistory)
     EXPECT_EQ(model.ecosystemMessage(), u"4 clipboard items exported."_qs);
     EXPECT_FALSE(model.ecosystemError());
     EXPECT_EQ(QFileInfo(backupPath()).permissions() & 0x7777,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                  | QFileDevice::WriteUser);
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser);
     EXPECT_EQ(takeEvents(), (std::vector<Event>{Event{u"backup_action"_qs,
-                                                     {{u"action"_qs, u"exported"_qs},
-                                                      {u"encrypted"_qs, 1},
-                                                      {u"item_count"_qs, u"2_5"_qs}}}}));
+                                                      {{u"action"_qs, u"exported"_qs},
+                                                       {u"encrypted"_qs, 1},
+                                                       {u"item_count"_qs, u"2_5"_qs}}}}));
 
     // The same history: every item is a duplicate, and importing merges them.
     validateBackup(password);
@@ -111,9 +111,9 @@ TEST_F(ViewModelBackupTest, EncryptedRoundTripRestoresTheHistory)
     EXPECT_EQ(model.ecosystemMessage(),
               u"Backup validated. Review the import summary before continuing."_qs);
     EXPECT_EQ(takeEvents(), (std::vector<Event>{Event{u"backup_action"_qs,
-                                                     {{u"action"_qs, u"validated"_qs},
-                                                      {u"encrypted"_qs, 1},
-                                                      {u"item_count"_qs, u"2_5"_qs}}}}));
+                                                      {{u"action"_qs, u"validated"_qs},
+                                                       {u"encrypted"_qs, 1},
+                                                       {u"item_count"_qs, u"2_5"_qs}}}}));
     model.importValidatedBackup();
     EXPECT_EQ(model.ecosystemMessage(), u"0 clipboard items imported. Merged 4 duplicates."_qs);
     EXPECT_EQ(model.clips().size(), 4);
@@ -131,9 +131,9 @@ TEST_F(ViewModelBackupTest, EncryptedRoundTripRestoresTheHistory)
     EXPECT_FALSE(model.backupImportPlan());
     EXPECT_FALSE(model.isBackupOperationInProgress());
     EXPECT_EQ(takeEvents(), (std::vector<Event>{Event{u"backup_action"_qs,
-                                                     {{u"action"_qs, u"imported"_qs},
-                                                      {u"imported_count"_qs, u"2_5"_qs},
-                                                      {u"duplicate_count"_qs, u"0"_qs}}}}));
+                                                      {{u"action"_qs, u"imported"_qs},
+                                                       {u"imported_count"_qs, u"2_5"_qs},
+                                                       {u"duplicate_count"_qs, u"0"_qs}}}}));
     expectPasswordNowhere();
 }
 
@@ -159,6 +159,7 @@ TEST_F(ViewModelBackupTest, WrongPasswordAndDamagedFilesLeaveNoPlanAndAreReporte
     const qsizetype payload = tampered.indexOf("\"payload\":\"") + 11 + 40;
     tampered[payload] = tampered[payload] == 'A' ? 'B' : 'A';
 
+    const QString notABackup = u"This is not a valid Pellora backup."_qs;
     struct Case {
         QByteArray file;
         std::optional<QString> secret;
@@ -170,8 +171,8 @@ TEST_F(ViewModelBackupTest, WrongPasswordAndDamagedFilesLeaveNoPlanAndAreReporte
         {encrypted, std::nullopt, u"Enter the password used to encrypt this backup."_qs},
         {encrypted, u""_qs, u"Enter the password used to encrypt this backup."_qs},
         {tampered, password, u"The password is incorrect or the encrypted backup is damaged."_qs},
-        {encrypted.left(encrypted.size() / 2), password, u"This is not a valid Pellora backup."_qs},
-        {QByteArray(), std::nullopt, u"This is not a valid Pellora backup."_qs},
+        {encrypted.left(encrypted.size() / 2), password, notABackup},
+        {QByteArray(), std::nullopt, notABackup},
     };
     for (const Case &c : cases) {
         writeBackupBytes(c.file);
@@ -239,7 +240,7 @@ TEST_F(ViewModelBackupTest, SecondOperationWhileOneRunsIsRefused)
     EXPECT_TRUE(QFileInfo::exists(fileSystem.path(u"Backups/second"_qs)));
     EXPECT_FALSE(QFileInfo::exists(fileSystem.path(u"Backups/third"_qs)));
     EXPECT_EQ(model.backupImportPlan(), plan); // the import did not run either
-    EXPECT_EQ(takeEvents().size(), 1u);         // the one export
+    EXPECT_EQ(takeEvents().size(), 1u);        // the one export
 }
 
 TEST_F(ViewModelBackupTest, ImportWithoutPlanOrStoreSaysWhy)
@@ -306,9 +307,8 @@ TEST_F(ViewModelBackupTest, CancelDropsThePlanAndKeepsTheMessages)
     EXPECT_FALSE(model.backupImportPlan());
     EXPECT_EQ(model.ecosystemMessage(),
               u"Backup validated. Review the import summary before continuing."_qs);
-    EXPECT_EQ(takeEvents(),
-              (std::vector<Event>{
-                  Event{u"backup_action"_qs, {{u"action"_qs, u"import_cancelled"_qs}}}}));
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{Event{u"backup_action"_qs,
+                                                      {{u"action"_qs, u"import_cancelled"_qs}}}}));
 }
 
 TEST_F(ViewModelBackupTest, ExportFinishesAndIsReportedAfterTheViewModelIsGone)

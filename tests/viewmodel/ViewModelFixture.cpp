@@ -130,6 +130,16 @@ ViewModel &ViewModelTest::makeViewModelWithoutHistory()
     return *viewModel;
 }
 
+ClipboardItem ViewModelTest::clipTitled(const QString &title) const
+{
+    for (const ClipboardItem &clip : viewModel->clips()) {
+        if (clip.title() == title)
+            return clip;
+    }
+    ADD_FAILURE() << "no item " << title.toStdString();
+    return viewModel->clips().first();
+}
+
 void ViewModelTest::postPaste(const AppleScriptRunner::Completion &done)
 {
     if (holdsPastes) {

@@ -99,6 +99,9 @@ protected:
     // Records items into the store, oldest first (so the last is newest).
     void storeItems(const QList<ClipboardItem> &items);
 
+    // The view model's item with this title (a test failure when there is none).
+    ClipboardItem clipTitled(const QString &title) const;
+
     // Accessibility mode on with a screen reader running, and the events so far dropped.
     void speakInAccessibilityMode();
 

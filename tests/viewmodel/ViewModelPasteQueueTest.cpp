@@ -21,14 +21,11 @@ protected:
         return model;
     }
 
-    ClipboardItem item(const QString &title) const
+    ClipboardItem item(const QString &title) const { return clipTitled(title); }
+
+    QString missingFileText() const
     {
-        for (const ClipboardItem &clip : viewModel->clips()) {
-            if (clip.title() == title)
-                return clip;
-        }
-        ADD_FAILURE() << "no item " << title.toStdString();
-        return viewModel->clips().first();
+        return u"Missing file: "_qs + fileSystem.path(u"gone.txt"_qs);
     }
 
     // Queues items directly (enqueueClip refuses the file item).
@@ -92,12 +89,11 @@ TEST_F(ViewModelPasteQueueTest, StaleHeadsAreDroppedAndTheFirstLiveEntryIsPasted
     EXPECT_EQ(queuedIDs(), QList<QUuid>{item(u"shot"_qs).id()});
     EXPECT_EQ(model.ignoredPasteboardChangeCount(), pasteboard.changeCount());
     EXPECT_TRUE(item(u"hello"_qs).lastUsedAt());
-    EXPECT_EQ(takeEvents(), (std::vector<Event>{Event{
-                                u"paste_queue_action"_qs,
-                                {{u"action"_qs, u"paste_next"_qs},
-                                 {u"result"_qs, u"success"_qs},
-                                 {u"content_type"_qs, u"Text"_qs},
-                                 {u"remaining_count"_qs, u"1"_qs}}}}));
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{Event{u"paste_queue_action"_qs,
+                                                      {{u"action"_qs, u"paste_next"_qs},
+                                                       {u"result"_qs, u"success"_qs},
+                                                       {u"content_type"_qs, u"Text"_qs},
+                                                       {u"remaining_count"_qs, u"1"_qs}}}}));
 
     // A queue of deleted items only ends empty.
     queue({QUuid::createUuid(), QUuid::createUuid()});
@@ -112,7 +108,7 @@ TEST_F(ViewModelPasteQueueTest, MissingFileAtTheHeadIsUnavailableEveryTime)
     queue({item(u"gone"_qs).id(), item(u"hello"_qs).id()});
     for (int attempt = 0; attempt < 2; ++attempt) {
         pasteNext();
-        EXPECT_EQ(model.persistenceError(), u"Missing file: "_qs + fileSystem.path(u"gone.txt"_qs));
+        EXPECT_EQ(model.persistenceError(), missingFileText());
         EXPECT_EQ(takeEvents(), std::vector<Event>{pasteNextEvent(u"unavailable"_qs)});
     }
     EXPECT_EQ(queuedIDs().size(), 2);
@@ -199,7 +195,7 @@ TEST_F(ViewModelPasteQueueTest, EnqueueAddsOnceReportsEachTimeAndRefusesMissingF
     EXPECT_EQ(takeEvents(), (std::vector<Event>{added, added}));
 
     model.enqueueClip(item(u"gone"_qs));
-    EXPECT_EQ(model.persistenceError(), u"Missing file: "_qs + fileSystem.path(u"gone.txt"_qs));
+    EXPECT_EQ(model.persistenceError(), missingFileText());
     EXPECT_EQ(model.pasteQueue().entries.size(), 1);
     EXPECT_TRUE(takeEvents().empty());
 
@@ -215,10 +211,9 @@ TEST_F(ViewModelPasteQueueTest, EnqueueAddsOnceReportsEachTimeAndRefusesMissingF
     EXPECT_EQ(model.pasteQueue().entries.size(), 3);
 
     model.logPasteQueueAction(u"item_moved"_qs);
-    EXPECT_EQ(takeEvents(),
-              (std::vector<Event>{Event{u"paste_queue_action"_qs,
-                                       {{u"action"_qs, u"item_moved"_qs},
-                                        {u"queue_count"_qs, u"2_5"_qs}}}}));
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{Event{u"paste_queue_action"_qs,
+                                                      {{u"action"_qs, u"item_moved"_qs},
+                                                       {u"queue_count"_qs, u"2_5"_qs}}}}));
 }
 
 } // namespace

@@ -37,10 +37,9 @@ TEST_F(ViewModelShortcutsTest, InvalidRequestShowsWhyAndKeepsThePendingOne)
     // A valid request leaves an earlier error for the shell's answer to replace.
     model.requestGlobalShortcut({11, ctrl | shift, u"B"_qs});
     EXPECT_TRUE(model.globalShortcutError());
-    EXPECT_EQ(takeEvents(),
-              (std::vector<Event>{shortcutEvent(u"requested"_qs),
-                                  shortcutEvent(u"validation_failed"_qs),
-                                  shortcutEvent(u"requested"_qs)}));
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{shortcutEvent(u"requested"_qs),
+                                                shortcutEvent(u"validation_failed"_qs),
+                                                shortcutEvent(u"requested"_qs)}));
 }
 
 TEST_F(ViewModelShortcutsTest, SavedShortcutIsRegisteredStoredAndReadBack)
@@ -84,10 +83,9 @@ TEST_F(ViewModelShortcutsTest, RejectionClearsOnlyTheSamePendingShortcut)
 
     model.reportQueueShortcutFailure(u"Paste Next is taken."_qs);
     EXPECT_EQ(model.queueShortcutError(), u"Paste Next is taken."_qs);
-    EXPECT_EQ(takeEvents(),
-              (std::vector<Event>{shortcutEvent(u"registration_failed"_qs),
-                                  shortcutEvent(u"registration_failed"_qs),
-                                  shortcutEvent(u"queue_registration_failed"_qs)}));
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{shortcutEvent(u"registration_failed"_qs),
+                                                shortcutEvent(u"registration_failed"_qs),
+                                                shortcutEvent(u"queue_registration_failed"_qs)}));
 }
 
 } // namespace

@@ -15,11 +15,11 @@ namespace {
 ClipboardItem snippetItem(const QString &title, Date date, std::optional<QString> keyword,
                           bool enabled)
 {
-    return textItem(title, date).updatingSnippet(
-        SnippetDefinition{.folder = std::nullopt,
-                          .keyword = std::move(keyword),
-                          .templateText = title,
-                          .isExpansionEnabled = enabled});
+    return textItem(title, date)
+        .updatingSnippet(SnippetDefinition{.folder = std::nullopt,
+                                           .keyword = std::move(keyword),
+                                           .templateText = title,
+                                           .isExpansionEnabled = enabled});
 }
 
 class ViewModelSnippetsTest : public ViewModelTest {
@@ -95,7 +95,8 @@ TEST_F(ViewModelSnippetsTest, ExpansionRulesInOrder)
     for (const Case &c : cases) {
         model.setSnippetExpansionEnabled(c.globallyEnabled);
         EXPECT_EQ(model.isSnippetExpansionAllowed(c.item, c.application, c.secure), c.allowed)
-            << c.item.title().toStdString() << " " << c.application.value_or(u"-"_qs).toStdString();
+            << c.item.title().toStdString() << " in "
+            << c.application.value_or(u"an unknown application"_qs).toStdString();
     }
 }
 
@@ -113,9 +114,9 @@ TEST_F(ViewModelSnippetsTest, ExclusionsAreAddedInOrderOnceAndRemovedByIdentifie
     EXPECT_EQ(model.snippetExpansionExcludedApplications(), expected); // not sorted
     EXPECT_EQ(storedExclusions(), expected);
     const auto added = [](const QString &bucket) {
-        return Event{u"privacy_action"_qs,
-                     {{u"action"_qs, u"snippet_exclusion_added"_qs},
-                      {u"exclusion_count"_qs, bucket}}};
+        return Event{
+            u"privacy_action"_qs,
+            {{u"action"_qs, u"snippet_exclusion_added"_qs}, {u"exclusion_count"_qs, bucket}}};
     };
     EXPECT_EQ(takeEvents(), (std::vector<Event>{added(u"1"_qs), added(u"2_5"_qs)}));
 
@@ -128,9 +129,9 @@ TEST_F(ViewModelSnippetsTest, ExclusionsAreAddedInOrderOnceAndRemovedByIdentifie
 
     // Removing one that is not listed still stores the list and reports the count.
     const auto removed = [](const QString &bucket) {
-        return Event{u"privacy_action"_qs,
-                     {{u"action"_qs, u"snippet_exclusion_removed"_qs},
-                      {u"exclusion_count"_qs, bucket}}};
+        return Event{
+            u"privacy_action"_qs,
+            {{u"action"_qs, u"snippet_exclusion_removed"_qs}, {u"exclusion_count"_qs, bucket}}};
     };
     model.removeSnippetExpansionExclusion({u"other"_qs, u"Other"_qs, std::nullopt, false});
     EXPECT_EQ(storedExclusions(), expected);
