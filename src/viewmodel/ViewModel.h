@@ -20,6 +20,7 @@
 #include "storage/HistoryLimits.h"
 #include "storage/HistoryRetentionPeriod.h"
 #include "viewmodel/ImageAnalysisTask.h"
+#include "viewmodel/PermissionClosures.h"
 #include "viewmodel/PelloraAppearance.h"
 #include "viewmodel/UserDefaultsKeys.h"
 #include "viewmodel/ViewModelSettings.h"
@@ -55,13 +56,6 @@ class RunningApplications;
 class Scheduler;
 class Workspace;
 
-// Reads the state of the permissions automatic pasting needs.
-using PermissionSnapshotProvider = std::function<PelloraPermissionSnapshot()>;
-// Asks the user to trust Pellora with other applications' keyboards.
-using PermissionRequestHandler = std::function<void()>;
-// Asks for the right to post keyboard events; the answer says whether it is granted.
-using PostEventAccessRequestHandler = std::function<bool()>;
-
 // The desktop and process services the view model works through besides those its
 // initializer names: the clocks, the file system the history lives on, analytics, the
 // screen-reader announcer, the installed and running applications, the desktop's opener and
@@ -94,6 +88,9 @@ class ViewModel final : public QObject {
 public:
     // The older history kept in the defaults store, read once for migration.
     static const QString storedClipsKey;
+    // Stored while the first-run onboarding has been shown but not finished; completing the
+    // onboarding removes it.
+    static const QString pendingOnboardingKey;
 
     // historyStore: the history on disk, or none to open the default store at start-up.
     // startsObservers: whether the pasteboard, activation and polling observers and the
@@ -567,7 +564,10 @@ private:
     void loadSettings();
     void loadSyncState();
     void openHistory(std::unique_ptr<ClipboardHistoryStore> givenStore);
+    // Migrates the older history, applies the limits and loads the items.
     void loadHistory();
+    // The first-run rule: whether the onboarding is shown (and capture off until it is done).
+    void decideOnboarding();
 
     // Stores value, announcing it before and after: always, also for an equal value.
     template <typename T> void publish(T &field, T value, ChangeSignal changed);

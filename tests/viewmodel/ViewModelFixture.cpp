@@ -64,6 +64,8 @@ ViewModelTest::ViewModelTest()
 {
     analytics.configureAnalytics(true);
     analyticsClient.events.clear();
+    // Past the first run, unless a test says otherwise.
+    defaults.setBool(u"onboarding.hasCompleted"_qs, true);
 }
 
 ViewModelTest::~ViewModelTest()

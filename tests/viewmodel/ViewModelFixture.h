@@ -39,7 +39,8 @@ ClipboardItem fileItem(const QString &title, const QStringList &paths, Date date
 // The analytics events sent, as (name, parameters after cleaning).
 using Event = RecordingAnalyticsClient::Event;
 
-// A view model built as test runs build it: a history store in a temporary folder whose file
+// A view model built as test runs build it, past the first run ("onboarding.hasCompleted" is
+// stored): a history store in a temporary folder whose file
 // operations can be made to fail, in-memory defaults and pasteboard, the observers off,
 // permissions and an image analyzer the test controls, analytics on into a recording client,
 // a recording announcer and the manual clock.
