@@ -132,16 +132,6 @@ ViewModel &ViewModelTest::makeViewModelWithoutHistory()
     return *viewModel;
 }
 
-ClipboardItem ViewModelTest::clipTitled(const QString &title) const
-{
-    for (const ClipboardItem &clip : viewModel->clips()) {
-        if (clip.title() == title)
-            return clip;
-    }
-    ADD_FAILURE() << "no item " << title.toStdString();
-    return viewModel->clips().first();
-}
-
 void ViewModelTest::postPaste(const AppleScriptRunner::Completion &done)
 {
     if (holdsPastes) {
@@ -151,6 +141,16 @@ void ViewModelTest::postPaste(const AppleScriptRunner::Completion &done)
     if (pasteKeystrokePosted)
         ++pastesPosted;
     done(pasteKeystrokePosted);
+}
+
+ClipboardItem ViewModelTest::clipTitled(const QString &title) const
+{
+    for (const ClipboardItem &clip : viewModel->clips()) {
+        if (clip.title() == title)
+            return clip;
+    }
+    ADD_FAILURE() << "no item " << title.toStdString();
+    return viewModel->clips().first();
 }
 
 void ViewModelTest::speakInAccessibilityMode()

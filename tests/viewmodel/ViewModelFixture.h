@@ -102,7 +102,6 @@ protected:
 
     // The view model's item with this title (a test failure when there is none).
     ClipboardItem clipTitled(const QString &title) const;
-
     // Accessibility mode on with a screen reader running, and the events so far dropped.
     void speakInAccessibilityMode();
 
