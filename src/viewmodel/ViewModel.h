@@ -588,6 +588,9 @@ private:
 
     // A Paste Next whose write succeeded: the paster's answer for the entry.
     void pasteNextDidEnd(const QUuid &entryID, const QString &kind, bool posted);
+    // Starts an export or validation with the messages cleared; false, changing nothing,
+    // while another backup operation runs.
+    bool beginBackupOperation();
     // Backup and sync outcomes, applied on the main thread.
     void backupExportDidEnd(qsizetype itemCount, bool encrypted,
                             const std::exception_ptr &error);

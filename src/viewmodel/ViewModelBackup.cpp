@@ -83,13 +83,20 @@ PlanSizes sizesOf(const QList<ClipboardItem> &items)
 
 // Backup ----------------------------------------------------------------------------------------
 
-void ViewModel::exportPortableBackup(const QString &path, std::optional<QString> password)
+bool ViewModel::beginBackupOperation()
 {
     if (m_isBackupOperationInProgress)
-        return;
+        return false;
     setIsBackupOperationInProgress(true);
     setEcosystemMessage(std::nullopt);
     setEcosystemError(std::nullopt);
+    return true;
+}
+
+void ViewModel::exportPortableBackup(const QString &path, std::optional<QString> password)
+{
+    if (!beginBackupOperation())
+        return;
 
     const bool encrypted = encryptsWith(password);
     const QList<ClipboardItem> snapshot = m_clips;
@@ -141,11 +148,8 @@ void ViewModel::backupExportDidEnd(qsizetype itemCount, bool encrypted,
 
 void ViewModel::validatePortableBackup(const QString &path, std::optional<QString> password)
 {
-    if (m_isBackupOperationInProgress)
+    if (!beginBackupOperation())
         return;
-    setIsBackupOperationInProgress(true);
-    setEcosystemMessage(std::nullopt);
-    setEcosystemError(std::nullopt);
     setBackupImportPlan(std::nullopt);
 
     const bool encrypted = encryptsWith(password);
