@@ -34,6 +34,7 @@
 #include <QUuid>
 #include <QVariantMap>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -417,6 +418,76 @@ public:
     // Forgets the item's last failure and starts its analysis again.
     void retryImageAnalysis(const ClipboardItem &item);
 
+    // Paste queue and snippets -----------------------------------------------------------------
+
+    // One queued item with its entry.
+    struct QueuedClip {
+        PasteQueueEntry entry;
+        ClipboardItem item;
+    };
+
+    // Pastes the item at the head of the queue (dropping entries whose item is gone) and, once
+    // the paster posted the keystroke, removes that entry; any other outcome keeps it at the
+    // head. finished runs once the paster is done, or at once when nothing was pasted.
+    void pasteNextQueuedClip(AppleScriptRunner &paster, std::function<void()> finished = {});
+    // Enqueues the item unless a referenced file is missing (then persistenceError says which);
+    // reports "item_added" also when it was queued already.
+    void enqueueClip(const ClipboardItem &item);
+    // The live entries in queue order with their items; entries whose item is gone are passed
+    // over (they stay in the queue).
+    QList<QueuedClip> queuedClips() const;
+    // Reports a queue edit with the bucket of the current entry count.
+    void logPasteQueueAction(const QString &action);
+    // The items that carry a snippet, newest first.
+    QList<ClipboardItem> snippetClips() const;
+    // The newest item whose enabled snippet has this keyword, compared case-insensitively in
+    // the user's language. Reads state only.
+    std::optional<ClipboardItem> snippetForKeyword(const QString &keyword) const;
+    // Whether the item's snippet may be expanded in the frontmost application (its desktop-file
+    // id, none when unknown) and the focused field. Reads state only.
+    bool isSnippetExpansionAllowed(const ClipboardItem &item,
+                                   const std::optional<QString> &bundleIdentifier,
+                                   bool focusedElementIsSecureTextField) const;
+    // Adds the application of a .desktop file the user chose at the end of the list; an
+    // application listed already changes nothing. A file that is no readable desktop entry
+    // sets persistenceError.
+    void addSnippetExpansionExclusion(const QString &desktopFilePath);
+    // Removes every entry with the application's identifier; stores and reports also when
+    // none was listed.
+    void removeSnippetExpansionExclusion(const ExcludedApplication &application);
+    void saveSnippetExpansionExclusions();
+
+    // Backup, private sync and the picker shortcut -------------------------------------------
+
+    using Completion = std::function<void()>;
+
+    // Writes the whole history to the file at path on a worker thread (created 0600, replaced
+    // in one step); the outcome arrives in ecosystemMessage or ecosystemError. A non-empty
+    // password encrypts it; the password is used for this export only. Dropped while another
+    // backup operation runs.
+    void exportPortableBackup(const QString &path, std::optional<QString> password);
+    // Reads and checks the backup file at path on a worker thread; a valid one becomes
+    // backupImportPlan. Dropped while another backup operation runs.
+    void validatePortableBackup(const QString &path, std::optional<QString> password);
+    // Stores the whole pending plan (item size limits raised to its largest item), or nothing
+    // and the error in ecosystemError with the plan kept. Refused while another backup
+    // operation runs.
+    void importValidatedBackup();
+    // Drops the pending plan.
+    void cancelBackupImport();
+    // Switches private sync through the coordinator on a worker thread and publishes the
+    // outcome; done runs afterwards on the main thread (not when the view model is gone).
+    void changePrivateCloudSyncEnabled(bool enabled, Completion done = {});
+    void deletePrivateCloudData(Completion done = {});
+    // Validates the shortcut; a valid one waits in requestedGlobalShortcut for registration.
+    void requestGlobalShortcut(const GlobalShortcut &shortcut);
+    // The shell registered the shortcut: it becomes globalShortcut and is stored.
+    void saveGlobalShortcut(const GlobalShortcut &shortcut);
+    // The shell could not register the shortcut; the registered one stays.
+    void rejectRequestedGlobalShortcut(const GlobalShortcut &shortcut, const QString &message);
+    void reportGlobalShortcutFailure(const QString &message);
+    void reportQueueShortcutFailure(const QString &message);
+
     // The text shown whenever an operation needs the history store and there is none.
     static QString storageUnavailableMessage();
 
@@ -514,6 +585,19 @@ private:
     void publishVisibleClips(VisibleClipList visibleClips);
     // Runs a store operation that returns the history; its errors go to handlePersistenceError.
     template <typename Operation> bool changeHistory(Operation operation);
+
+    // A Paste Next whose write succeeded: the paster's answer for the entry.
+    void pasteNextDidEnd(const QUuid &entryID, const QString &kind, bool posted);
+    // Starts an export or validation with the messages cleared; false, changing nothing,
+    // while another backup operation runs.
+    bool beginBackupOperation();
+    // Backup and sync outcomes, applied on the main thread.
+    void backupExportDidEnd(qsizetype itemCount, bool encrypted,
+                            const std::exception_ptr &error);
+    void backupValidationDidEnd(std::optional<BackupImportPlan> plan, bool encrypted,
+                                const std::exception_ptr &error);
+    void privateCloudSyncDidSwitch(bool enabled, const std::exception_ptr &error);
+    void privateCloudDataDeletionDidEnd(const std::exception_ptr &error);
 
     void imageAnalysisDidEnd(const QUuid &id, const QFuture<ClipboardImageAnalysis> &future);
     void finishImageAnalysisTask(const QUuid &id);

@@ -103,7 +103,8 @@ ViewModel &ViewModelTest::makeViewModel(bool withStore)
     auto controlled = std::make_unique<ControlledImageAnalyzer>();
     analyzer = controlled.get();
     syncCoordinator = std::make_unique<PrivateCloudSyncCoordinator>(
-        std::make_shared<UnavailablePrivateCloudSyncTransport>(syncProvisioned));
+        syncTransport ? syncTransport
+                      : std::make_shared<UnavailablePrivateCloudSyncTransport>(syncProvisioned));
     viewModel = std::make_unique<ViewModel>(
         std::move(given), defaults, pasteboard, false, *syncCoordinator,
         [this] { return permissions; }, [this] { ++permissionPrompts; },

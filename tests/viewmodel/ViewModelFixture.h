@@ -63,6 +63,8 @@ protected:
     InMemoryLoginItem loginItem;
     // Whether the sync transport of the next view model reports itself provisioned.
     bool syncProvisioned = false;
+    // When set, the sync transport of the next view model (syncProvisioned is then not used).
+    std::shared_ptr<PrivateCloudSyncTransport> syncTransport;
     std::unique_ptr<PrivateCloudSyncCoordinator> syncCoordinator;
     PelloraPermissionSnapshot permissions{true, true, false};
     // The permission closures: how often the desktop's prompt was shown and post-event access
