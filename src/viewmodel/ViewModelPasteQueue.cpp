@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace pellora {
 
 namespace {
@@ -49,24 +51,32 @@ void ViewModel::pasteNextQueuedClip(AppleScriptRunner &paster, std::function<voi
     }
     const std::optional<QString> plainText =
         m_queueAppendsNewline ? item->plainText() : std::nullopt;
-    if (plainText) {
-        if (!copyTextToPasteboard(*plainText + u'\n', item))
-            return stop(u"failed"_qs);
-    } else {
-        const std::optional<std::int64_t> changeCount = writeClip(*item, false);
-        if (!changeCount)
-            return stop(u"failed"_qs);
-        ownPasteboardWrite(*changeCount, item);
-    }
-
-    paster.performPaste([self = QPointer<ViewModel>(this), entryID,
-                         kind = ClipboardItem::kindRawValue(item->kind()),
-                         finished = std::move(finished)](bool posted) {
-        if (self)
-            self->pasteNextDidEnd(entryID, kind, posted);
-        if (finished)
-            finished();
-    });
+    // The write is part of the paster's unit, so nothing else of ours is written between it and
+    // the strokes that paste it.
+    const auto wrote = std::make_shared<bool>(false);
+    paster.performPaste(
+        [self = QPointer<ViewModel>(this), item = *item, plainText, wrote] {
+            if (!self)
+                return false;
+            if (plainText) {
+                *wrote = self->copyTextToPasteboard(*plainText + u'\n', item);
+            } else if (const std::optional<std::int64_t> changeCount =
+                           self->writeClip(item, false)) {
+                self->ownPasteboardWrite(*changeCount, item);
+                *wrote = true;
+            }
+            return *wrote;
+        },
+        [self = QPointer<ViewModel>(this), entryID, wrote,
+         kind = ClipboardItem::kindRawValue(item->kind()),
+         finished = std::move(finished)](bool posted) {
+            if (self && !*wrote)
+                self->sendEvent(AnalyticsEvent::pasteQueueAction, pasteNextOutcome(u"failed"_qs));
+            else if (self)
+                self->pasteNextDidEnd(entryID, kind, posted);
+            if (finished)
+                finished();
+        });
 }
 
 void ViewModel::pasteNextDidEnd(const QUuid &entryID, const QString &kind, bool posted)
