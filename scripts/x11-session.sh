@@ -39,5 +39,10 @@ if ((!ready)); then
     echo "x11-session: openbox did not start within 30 s" >&2
     exit 1
 fi
+# The tray host is ready once its panel window exists; tests of the tray icon need it.
+for _ in $(seq 100); do
+    xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")' && break
+    sleep 0.1
+done
 export QT_QPA_PLATFORM=xcb
 "$@"
