@@ -6,6 +6,7 @@
 #include "platform/loginitem/LoginItem.h"
 #include "storage/HistoryStoreTexts.h"
 #include "services/PelloraAnalytics.h"
+#include "viewmodel/EcosystemTexts.h"
 
 namespace pellora {
 
@@ -57,8 +58,9 @@ void ViewModel::loadSyncState()
 {
     const bool provisioned = m_cloudSyncCoordinator.isProvisioned();
     m_privateCloudSyncStatus =
-        provisioned ? QStringLiteral("Available but off")
-                    : QStringLiteral("Requires Apple Developer CloudKit provisioning");
+        (provisioned ? EcosystemTexts::syncAvailableButOff
+                     : EcosystemTexts::syncRequiresProvisioning)
+            .toString();
     m_privateCloudSyncEnabled =
         provisioned &&
         m_defaults.boolValue(m_userDefaultsKeys.privateCloudSyncEnabled).value_or(false);
