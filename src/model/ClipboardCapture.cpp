@@ -8,6 +8,7 @@
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/pasteboard/PasteboardType.h"
 #include "platform/text/Text.h"
+#include "platform/workspace/ApplicationAliases.h"
 
 #include <QUuid>
 
@@ -31,6 +32,18 @@ bool switchAllows(const QString &type, const ClipboardCapturePolicy &policy)
     if (isRichTextType(type))
         return policy.storesRichText;
     return true;
+}
+
+bool isExcludedApplication(const std::optional<QString> &bundleIdentifier,
+                           const QSet<QString> &excluded)
+{
+    if (!bundleIdentifier)
+        return false;
+    if (excluded.contains(*bundleIdentifier))
+        return true;
+    return std::any_of(excluded.cbegin(), excluded.cend(), [&](const QString &identifier) {
+        return ApplicationAliases::sameApplication(identifier, *bundleIdentifier);
+    });
 }
 
 bool isPrivacyMarked(const QStringList &types)
@@ -83,8 +96,19 @@ QString textTitle(const QString &text)
            QStringLiteral("...");
 }
 
+// The item's plain text, transferring no more than maximumBytes; none when it has none or
+// only a larger one.
+std::optional<QString> boundedText(const PasteboardItem &item, std::int64_t maximumBytes)
+{
+    const PasteboardRead read = item.read(PasteboardType::string, maximumBytes);
+    if (read.status != PasteboardRead::Status::ok)
+        return std::nullopt;
+    return text::decodeUtf8Strict(read.bytes);
+}
+
 CaptureSummary singleItemSummary(const PasteboardItem &pasteboardItem,
-                                 const ClipboardPayloadItem &payloadItem)
+                                 const ClipboardPayloadItem &payloadItem,
+                                 std::int64_t maximumTextBytes)
 {
     const QList<ClipboardRepresentation> &representations = payloadItem.representations;
     for (const ClipboardRepresentation &representation : representations) {
@@ -92,7 +116,7 @@ CaptureSummary singleItemSummary(const PasteboardItem &pasteboardItem,
             return CaptureSummary{ClipboardItem::Kind::image, QStringLiteral("Image"),
                                   imageSizeDescription(representations)};
     }
-    const std::optional<QString> text = pasteboardItem.string(PasteboardType::string);
+    const std::optional<QString> text = boundedText(pasteboardItem, maximumTextBytes);
     if (text && !text->isEmpty())
         return CaptureSummary{ClipboardItem::Kind::text, textTitle(*text), std::nullopt};
     for (const ClipboardRepresentation &representation : representations) {
@@ -103,6 +127,118 @@ CaptureSummary singleItemSummary(const PasteboardItem &pasteboardItem,
     return CaptureSummary{ClipboardItem::Kind::content, QStringLiteral("Clipboard Item"),
                           QString::number(representations.size()) + QStringLiteral(" formats")};
 }
+
+// Reads the kept representations of a transaction under the policy's limits, bounding every
+// transfer by what could still be kept: a representation over the limits is never transferred
+// in full, so an oversized copy costs no more memory than the limits.
+//
+// The results are those of reading every kept type first and then checking the limits: each
+// item's first type that gives bytes is its primary representation; an item without one
+// fails the capture with its index, before any limit error; then the primaries in item order
+// decide the limit errors; then the further representations fill what room is left, in item
+// order, and are skipped silently when they do not fit.
+class TransactionReader {
+public:
+    TransactionReader(const QList<PasteboardItem> &items, const ClipboardCapturePolicy &policy)
+        : m_items(items)
+        , m_policy(policy)
+    {
+    }
+
+    // None when the pasteboard changed or its owner stopped answering before the primary
+    // representations had arrived: there is nothing to capture. Throws ClipboardCaptureError.
+    std::optional<QList<ClipboardPayloadItem>> read()
+    {
+        QList<ClipboardPayloadItem> payloadItems(m_items.size());
+        QList<QStringList> furtherTypes(m_items.size());
+        for (qsizetype index = 0; index < m_items.size(); ++index) {
+            QStringList types = selectRepresentationTypes(m_items[index].types(), m_policy);
+            bool found = false;
+            while (!types.isEmpty() && !found) {
+                const QString type = types.takeFirst();
+                const std::int64_t bound = primaryBound();
+                const PasteboardRead read = m_items[index].read(type, bound);
+                switch (statusWithin(read, bound)) {
+                case PasteboardRead::Status::contentsChanged:
+                case PasteboardRead::Status::timedOut:
+                    return std::nullopt;
+                case PasteboardRead::Status::unavailable:
+                    continue;
+                case PasteboardRead::Status::ok:
+                case PasteboardRead::Status::tooLarge:
+                    found = true;
+                    acceptPrimary(type, read, payloadItems[index]);
+                    break;
+                }
+            }
+            if (!found)
+                throw ClipboardCaptureError::unsupportedPasteboardItem(index);
+            furtherTypes[index] = types;
+        }
+        if (m_limitError)
+            throw *m_limitError;
+
+        for (qsizetype index = 0; index < m_items.size(); ++index) {
+            for (const QString &type : std::as_const(furtherTypes[index])) {
+                const PasteboardRead read = m_items[index].read(type, remainingRoom());
+                if (read.status == PasteboardRead::Status::contentsChanged)
+                    return std::nullopt;
+                if (read.status != PasteboardRead::Status::ok)
+                    continue; // over the limits, refused or too slow: left out
+                m_total += read.bytes.size();
+                payloadItems[index].representations.append(
+                    ClipboardRepresentation(type, read.bytes));
+            }
+        }
+        return payloadItems;
+    }
+
+private:
+    std::int64_t remainingRoom() const
+    {
+        return std::max<std::int64_t>(0, std::min(m_policy.maximumRepresentationBytes,
+                                                  m_policy.maximumTransactionBytes - m_total));
+    }
+
+    // Once the capture is bound to fail, the later primaries are only asked whether they
+    // exist: none of their bytes can be kept.
+    std::int64_t primaryBound() const { return m_limitError ? 0 : remainingRoom(); }
+
+    // A backend may refuse a transfer over a bound of its own, below ours: the item cannot
+    // give that type.
+    static PasteboardRead::Status statusWithin(const PasteboardRead &read, std::int64_t bound)
+    {
+        if (read.status == PasteboardRead::Status::tooLarge && read.size <= bound)
+            return PasteboardRead::Status::unavailable;
+        return read.status;
+    }
+
+    void acceptPrimary(const QString &type, const PasteboardRead &read,
+                       ClipboardPayloadItem &payloadItem)
+    {
+        if (m_limitError)
+            return;
+        const std::int64_t size =
+            read.status == PasteboardRead::Status::ok ? read.bytes.size() : read.size;
+        if (size > m_policy.maximumRepresentationBytes) {
+            m_limitError = ClipboardCaptureError::representationTooLarge(
+                type, size, m_policy.maximumRepresentationBytes);
+            return;
+        }
+        m_total += size;
+        if (m_total > m_policy.maximumTransactionBytes) {
+            m_limitError = ClipboardCaptureError::transactionTooLarge(
+                m_total, m_policy.maximumTransactionBytes);
+            return;
+        }
+        payloadItem.representations.append(ClipboardRepresentation(type, read.bytes));
+    }
+
+    const QList<PasteboardItem> &m_items;
+    const ClipboardCapturePolicy &m_policy;
+    std::int64_t m_total = 0;
+    std::optional<ClipboardCaptureError> m_limitError;
+};
 
 } // namespace
 
@@ -149,21 +285,9 @@ QStringList selectRepresentationTypes(const QStringList &itemTypes,
     return selected;
 }
 
-QList<CapturedEntry> readPasteboardItem(qsizetype index, const PasteboardItem &item,
-                                        const ClipboardCapturePolicy &policy)
-{
-    QList<CapturedEntry> entries;
-    for (const QString &type : selectRepresentationTypes(item.types(), policy)) {
-        if (std::optional<QByteArray> bytes = item.data(type))
-            entries.append(CapturedEntry{type, std::move(*bytes)});
-    }
-    if (entries.isEmpty())
-        throw ClipboardCaptureError::unsupportedPasteboardItem(index);
-    return entries;
-}
-
 CaptureSummary summarizeCapture(const QList<PasteboardItem> &pasteboardItems,
-                                const QList<ClipboardPayloadItem> &payloadItems)
+                                const QList<ClipboardPayloadItem> &payloadItems,
+                                std::int64_t maximumTextBytes)
 {
     if (std::optional<CaptureSummary> files = fileSummary(pasteboardItems))
         return *files;
@@ -174,7 +298,7 @@ CaptureSummary summarizeCapture(const QList<PasteboardItem> &pasteboardItems,
     if (pasteboardItems.isEmpty() || payloadItems.isEmpty())
         return CaptureSummary{ClipboardItem::Kind::content, QStringLiteral("Clipboard Item"),
                               QStringLiteral("0 formats")};
-    return singleItemSummary(pasteboardItems.first(), payloadItems.first());
+    return singleItemSummary(pasteboardItems.first(), payloadItems.first(), maximumTextBytes);
 }
 
 std::optional<QString> imageSizeDescription(const QList<ClipboardRepresentation> &representations)
@@ -188,9 +312,11 @@ std::optional<QString> imageSizeDescription(const QList<ClipboardRepresentation>
         } catch (const Error &) {
             continue;
         }
-        if (const std::optional<QImage> image = decodeImage(bytes))
-            return QString::number(image->width()) + QStringLiteral(" x ") +
-                   QString::number(image->height());
+        // The header says the size: a picture too large to decode still gets its subtitle, and
+        // a large one costs no decoding on the capture's path.
+        if (const std::optional<QSize> size = announcedImageSize(bytes))
+            return QString::number(size->width()) + QStringLiteral(" x ") +
+                   QString::number(size->height());
     }
     return std::nullopt;
 }
@@ -203,8 +329,7 @@ captureFromPasteboard(const Pasteboard &pasteboard, const ClipboardCapturePolicy
                       const Clock &clock)
 {
     // The cheap refusals first, so that private content is refused before any of it is read.
-    if (sourceApplicationBundleIdentifier &&
-        policy.excludedBundleIdentifiers.contains(*sourceApplicationBundleIdentifier))
+    if (isExcludedApplication(sourceApplicationBundleIdentifier, policy.excludedBundleIdentifiers))
         return std::nullopt;
     const std::optional<QList<PasteboardItem>> pasteboardItems = pasteboard.items();
     if (!pasteboardItems || pasteboardItems->isEmpty())
@@ -214,44 +339,13 @@ captureFromPasteboard(const Pasteboard &pasteboard, const ClipboardCapturePolicy
             return std::nullopt;
     }
 
-    QList<QList<CapturedEntry>> kept;
-    kept.reserve(pasteboardItems->size());
-    for (qsizetype index = 0; index < pasteboardItems->size(); ++index)
-        kept.append(readPasteboardItem(index, pasteboardItems->at(index), policy));
+    std::optional<QList<ClipboardPayloadItem>> payloadItems =
+        TransactionReader(*pasteboardItems, policy).read();
+    if (!payloadItems)
+        return std::nullopt;
 
-    // Every item's preferred representation has priority over any item's further ones, and
-    // only a preferred representation that does not fit fails the capture.
-    QList<ClipboardPayloadItem> payloadItems(kept.size());
-    std::int64_t total = 0;
-    for (qsizetype index = 0; index < kept.size(); ++index) {
-        const CapturedEntry &primary = kept[index].first();
-        const std::int64_t size = primary.bytes.size();
-        if (size > policy.maximumRepresentationBytes)
-            throw ClipboardCaptureError::representationTooLarge(primary.type, size,
-                                                                policy.maximumRepresentationBytes);
-        total += size;
-        if (total > policy.maximumTransactionBytes)
-            throw ClipboardCaptureError::transactionTooLarge(total, policy.maximumTransactionBytes);
-    }
-    for (qsizetype index = 0; index < kept.size(); ++index) {
-        const CapturedEntry &primary = kept[index].first();
-        payloadItems[index].representations.append(
-            ClipboardRepresentation(primary.type, primary.bytes));
-    }
-    for (qsizetype index = 0; index < kept.size(); ++index) {
-        for (qsizetype further = 1; further < kept[index].size(); ++further) {
-            const CapturedEntry &entry = kept[index][further];
-            const std::int64_t size = entry.bytes.size();
-            if (size > policy.maximumRepresentationBytes ||
-                total + size > policy.maximumTransactionBytes)
-                continue;
-            payloadItems[index].representations.append(
-                ClipboardRepresentation(entry.type, entry.bytes));
-            total += size;
-        }
-    }
-
-    const CaptureSummary summary = summarizeCapture(*pasteboardItems, payloadItems);
+    const CaptureSummary summary =
+        summarizeCapture(*pasteboardItems, *payloadItems, policy.maximumRepresentationBytes);
     const Date now = clock.now();
     return ClipboardItem(ClipboardItem::Fields{
         .id = QUuid::createUuid(),
@@ -265,7 +359,7 @@ captureFromPasteboard(const Pasteboard &pasteboard, const ClipboardCapturePolicy
         .sourceApplicationBundleIdentifier = sourceApplicationBundleIdentifier,
         .sourceApplicationIconReference = sourceApplicationIconReference,
         .isPinned = false,
-        .items = payloadItems,
+        .items = *payloadItems,
     });
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace pellora {
@@ -52,20 +53,6 @@ const QStringList &preferredPasteboardTypes();
 QStringList selectRepresentationTypes(const QStringList &itemTypes,
                                       const ClipboardCapturePolicy &policy);
 
-// One kept type of an item with its bytes.
-struct CapturedEntry {
-    QString type;
-    QByteArray bytes;
-
-    friend bool operator==(const CapturedEntry &, const CapturedEntry &) = default;
-};
-
-// The kept types of the item at this zero-based index with their bytes, in order. A type the
-// item gives no bytes for is left out; zero bytes are kept. Throws ClipboardCaptureError
-// (unsupportedPasteboardItem with the index) when nothing is left.
-QList<CapturedEntry> readPasteboardItem(qsizetype index, const PasteboardItem &item,
-                                        const ClipboardCapturePolicy &policy);
-
 // The kind, title and subtitle a new item gets.
 struct CaptureSummary {
     ClipboardItem::Kind kind = ClipboardItem::Kind::content;
@@ -76,18 +63,30 @@ struct CaptureSummary {
 };
 
 // Decided from the live pasteboard items (file URLs, plain text) and the kept payload items.
-CaptureSummary summarizeCapture(const QList<PasteboardItem> &pasteboardItems,
-                                const QList<ClipboardPayloadItem> &payloadItems);
+// A plain text over maximumTextBytes (the capture passes its representation limit) is never
+// transferred for the title: the item counts as having no text.
+CaptureSummary
+summarizeCapture(const QList<PasteboardItem> &pasteboardItems,
+                 const QList<ClipboardPayloadItem> &payloadItems,
+                 std::int64_t maximumTextBytes = std::numeric_limits<std::int64_t>::max());
 
-// "<width> x <height>" of the first image representation whose bytes load and decode; none
-// when no representation gives an image.
+// "<width> x <height>" of the first image representation whose bytes load and whose header
+// announces a size (read from the header, never by decoding the pixels); none when no
+// representation gives one.
 std::optional<QString> imageSizeDescription(const QList<ClipboardRepresentation> &representations);
 
 // Turns the pasteboard's current contents into a new history item under the privacy rules
-// and the policy. None when the copy comes from an excluded application, carries a privacy
-// marker or the remote-clipboard marker, or the pasteboard holds nothing (or cannot be read).
-// Throws ClipboardCaptureError when the transaction cannot be stored as a whole. Reads only.
-// The item's dates are the clock's current time.
+// and the policy. None when the copy comes from an excluded application (by its identifier,
+// or by another name of the same application that the alias table knows), carries a privacy
+// marker or the remote-clipboard marker, or the pasteboard holds nothing, cannot be read, or
+// changes (or loses its owner) before the copy has been read: nothing to capture, and no
+// error. Throws ClipboardCaptureError when the transaction cannot be stored as a whole. Reads
+// only, and never transfers more of a representation than the limits could keep. The item's
+// dates are the clock's current time.
+//
+// Reading another application's data can take seconds (an owner that renders a format only
+// when asked): on the desktop's pasteboard, call this off the main thread
+// (ClipboardCaptureWorker).
 std::optional<ClipboardItem>
 captureFromPasteboard(const Pasteboard &pasteboard, const ClipboardCapturePolicy &policy,
                       const std::optional<QString> &sourceApplicationName,

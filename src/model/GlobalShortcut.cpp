@@ -77,10 +77,8 @@ std::optional<QString> shortcutValidationMessage(quint32 keyCode, quint32 modifi
 {
     if ((modifiers & HotKeyModifier::all) == 0)
         return ShortcutValidationText::missingModifier.toString();
-    if (modifiers == HotKeyModifier::command && keyCode == VirtualKeyCode::tab)
-        return ShortcutValidationText::appSwitcherReserved.toString();
-    if (modifiers == HotKeyModifier::command && keyCode == VirtualKeyCode::space)
-        return ShortcutValidationText::searchReserved.toString();
+    if (modifiers == HotKeyModifier::option && keyCode == VirtualKeyCode::tab)
+        return ShortcutValidationText::windowSwitcherReserved.toString();
     return std::nullopt;
 }
 

@@ -34,9 +34,10 @@ struct GlobalShortcut {
 namespace ShortcutValidationText {
 inline constexpr QStringView missingModifier =
     u"Choose at least one modifier and one non-modifier key.";
-inline constexpr QStringView appSwitcherReserved =
-    u"Ctrl+Tab is reserved by the Linux app switcher.";
-inline constexpr QStringView searchReserved = u"Ctrl+Space is reserved by the desktop's search.";
+// Alt+Tab is the window switcher of every Linux desktop; Ctrl+Tab and Ctrl+Space are taken by
+// no desktop there (applications use them inside their own windows), so they stay allowed.
+inline constexpr QStringView windowSwitcherReserved =
+    u"Alt+Tab is reserved by the window switcher.";
 } // namespace ShortcutValidationText
 
 // Why a shortcut cannot be used; none when it can.

@@ -27,7 +27,8 @@ std::int64_t writeToPasteboard(const ClipboardItem &item, Pasteboard &pasteboard
     contents.reserve(item.items().size());
     for (const ClipboardPayloadItem &payloadItem : item.items())
         contents.append(makePasteboardItem(payloadItem, pasteboard));
-    pasteboard.clearContents();
+    // The write replaces the contents in one change; clearing first would be a change of its
+    // own, and other applications would see an empty clipboard in between.
     if (!pasteboard.writeItems(contents))
         throw ClipboardDataError::pasteboardWriteFailed();
     return pasteboard.changeCount();
@@ -39,7 +40,6 @@ std::int64_t writePlainTextToPasteboard(const ClipboardItem &item, Pasteboard &p
     const std::optional<QString> text = item.plainText();
     if (!text)
         throw ClipboardDataError::plainTextUnavailable();
-    pasteboard.clearContents();
     if (!pasteboard.setString(*text, PasteboardType::string))
         throw ClipboardDataError::pasteboardWriteFailed();
     return pasteboard.changeCount();

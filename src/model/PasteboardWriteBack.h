@@ -11,8 +11,10 @@ namespace pellora {
 // Putting a history entry back on a pasteboard. Both writes check the entry's referenced files
 // first (an entry whose files have gone is never written back, not even as text) and return
 // the pasteboard's change count after the write, which the caller keeps so that it does not
-// capture its own write. They throw ClipboardDataError; every failure before the pasteboard is
-// cleared leaves its contents as they were.
+// capture its own write. Each write replaces the contents in one step, so the change count
+// advances by exactly one and no other application ever sees the clipboard empty in between.
+// They throw ClipboardDataError; every failure, a refused write included, leaves the contents
+// as they were.
 
 // Throws missingReferencedFiles with the path of every missing file, in order.
 void checkReferencedFiles(const ClipboardItem &item);

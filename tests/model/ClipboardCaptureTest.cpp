@@ -1,6 +1,7 @@
 #include "model/ClipboardCapture.h"
 #include "model/ClipboardCaptureError.h"
 #include "platform/clock/ManualClock.h"
+#include "platform/image/ImageDecoding.h"
 #include "platform/pasteboard/InMemoryPasteboard.h"
 #include "platform/pasteboard/PasteboardType.h"
 
@@ -85,8 +86,15 @@ TEST_F(ClipboardCaptureTest, ExcludedApplicationIsRefusedWithoutReadingThePasteb
     policy.excludedBundleIdentifiers = {QStringLiteral("org.keepassxc.keepassxc")};
     EXPECT_FALSE(capture({{text("hunter2")}}, policy, QStringLiteral("org.keepassxc.keepassxc")));
     EXPECT_EQ(pasteboard.contentReadCount(), 0);
-    // Exact text match only.
-    EXPECT_TRUE(capture({{text("hunter2")}}, policy, QStringLiteral("org.keepassxc.KeePassXC")));
+    // The same application under another name the alias table knows: the desktop-file id of
+    // an entry the user added matches copies attributed by the built-in identifier, and back.
+    EXPECT_FALSE(capture({{text("hunter2")}}, policy, QStringLiteral("org.keepassxc.KeePassXC")));
+    policy.excludedBundleIdentifiers = {QStringLiteral("org.keepassxc.KeePassXC")};
+    EXPECT_FALSE(capture({{text("hunter2")}}, policy, QStringLiteral("org.keepassxc.keepassxc")));
+    // Names the table does not know match exactly.
+    policy.excludedBundleIdentifiers = {QStringLiteral("org.gnome.gedit")};
+    EXPECT_FALSE(capture({{text("draft")}}, policy, QStringLiteral("org.gnome.gedit")));
+    EXPECT_TRUE(capture({{text("draft")}}, policy, QStringLiteral("org.gnome.Gedit")));
 }
 
 TEST_F(ClipboardCaptureTest, AnyMarkerOnAnyItemRefusesTheTransactionBeforeContentIsRead)
@@ -180,6 +188,41 @@ TEST_F(ClipboardCaptureTest, PrimaryRepresentationsTogetherOverTheLimitFailAtThe
     EXPECT_EQ(error.errorDescription(),
               QStringLiteral("The clipboard transaction is 12 bytes, exceeding the 10-byte "
                              "transaction limit."));
+}
+
+TEST_F(ClipboardCaptureTest, EveryTransferIsBoundedByTheRoomTheLimitsLeave)
+{
+    using Reads = QList<std::pair<QString, std::int64_t>>;
+    ClipboardCapturePolicy policy = allowingEverything();
+    policy.maximumRepresentationBytes = 100;
+    policy.maximumTransactionBytes = 150;
+    const std::optional<ClipboardItem> item =
+        capture({{text(QString(60, u'a')), entry(PasteboardType::html, QByteArray(50, 'h')),
+                  entry(PasteboardType::rtf, QByteArray(40, 'r'))},
+                 {text(QString(50, u'b'))}},
+                policy);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(pasteboard.boundedReads(), (Reads{{PasteboardType::string, 100},
+                                                {PasteboardType::string, 90},
+                                                {PasteboardType::rtf, 40},
+                                                {PasteboardType::html, 0}}));
+    EXPECT_EQ(types(item->items().at(0)),
+              (QStringList{PasteboardType::string, PasteboardType::rtf}));
+
+    // Once the capture is bound to fail, later items are only asked whether they have
+    // something, and the error is the one the first item's size gives.
+    InMemoryPasteboard fresh;
+    fresh.copyFromOtherApplication(QList<Item>{{text(QString(20, u'c'))}, {text("d")}});
+    policy.maximumRepresentationBytes = 10;
+    try {
+        captureFromPasteboard(fresh, policy, std::nullopt, std::nullopt, std::nullopt, clock);
+        ADD_FAILURE() << "an oversized copy was captured";
+    } catch (const ClipboardCaptureError &error) {
+        EXPECT_EQ(error,
+                  ClipboardCaptureError::representationTooLarge(PasteboardType::string, 20, 10));
+    }
+    EXPECT_EQ(fresh.boundedReads(),
+              (Reads{{PasteboardType::string, 10}, {PasteboardType::string, 0}}));
 }
 
 TEST_F(ClipboardCaptureTest, FurtherRepresentationsThatDoNotFitAreDroppedSilently)
@@ -289,6 +332,19 @@ TEST_F(ClipboardCaptureTest, ImagesAreSummarizedWithTheSizeOfTheFirstDecodableIm
     ASSERT_TRUE(item);
     EXPECT_EQ(item->kind(), ClipboardItem::Kind::image);
     EXPECT_FALSE(item->subtitle());
+
+    // The size comes from the header: a picture far over the decoding bound (20000 x 20000
+    // pixels announced, a token of pixel data after) still gets its subtitle.
+    const QByteArray header("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52"
+                            "\x00\x00\x4e\x20\x00\x00\x4e\x20\x08\x02\x00\x00\x00\x6c\x12\xd1"
+                            "\x6e\x00\x00\x00\x0b\x49\x44\x41\x54\x78\x9c\x63\x60\x40\x05\x00"
+                            "\x00\x10\x00\x01\x39\xbd\x8f\x65\x00\x00\x00\x00\x49\x45\x4e\x44"
+                            "\xae\x42\x60\x82",
+                            68);
+    ASSERT_FALSE(decodeImage(header));
+    item = capture({{entry(PasteboardType::png, header)}});
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->subtitle(), QStringLiteral("20000 x 20000"));
 }
 
 TEST_F(ClipboardCaptureTest, NewItemCarriesItsSourceAndTheClockTime)

@@ -85,7 +85,8 @@ TEST_F(PasteboardWriteBackTest, FullWriteCarriesEveryRepresentationInOrder)
                                          representation(PasteboardType::rtf, "{\\rtf1 Hi}")}),
                    ClipboardPayloadItem({representation(PasteboardType::png, png)})});
     const std::int64_t count = writeToPasteboard(item, pasteboard);
-    EXPECT_NE(count, countBefore);
+    // One change: the contents are replaced in one step, never emptied first.
+    EXPECT_EQ(count, countBefore + 1);
     EXPECT_EQ(count, pasteboard.changeCount());
     EXPECT_EQ(pasteboard.contents(),
               (QList<PasteboardItemContents>{
@@ -108,6 +109,7 @@ TEST_F(PasteboardWriteBackTest, PlainTextJoinsThePayloadTexts)
 {
     const std::int64_t count =
         writePlainTextToPasteboard(entryWith({textItem("one"), textItem("two")}), pasteboard);
+    EXPECT_EQ(count, countBefore + 1);
     EXPECT_EQ(count, pasteboard.changeCount());
     EXPECT_EQ(pasteboard.contents(),
               QList<PasteboardItemContents>{contents({{PasteboardType::string, "one\ntwo"}})});
@@ -178,17 +180,16 @@ TEST_F(PasteboardWriteBackTest, RefusalsAreReportedAndLeaveThePasteboardAsSpecif
               ClipboardDataError::pasteboardWriteFailed());
     expectUntouched();
 
-    // Refused after the pasteboard was cleared: the old contents are gone.
+    // A refused write leaves what the pasteboard held: nothing is cleared before the write.
     pasteboard.refuseNextWrite();
     EXPECT_EQ(failure([&] { writeToPasteboard(item, pasteboard); }),
               ClipboardDataError::pasteboardWriteFailed());
-    EXPECT_TRUE(pasteboard.contents().isEmpty());
+    expectUntouched();
 
-    pasteboard.copyStringFromOtherApplication(QStringLiteral("again"));
     pasteboard.refuseNextWrite();
     EXPECT_EQ(failure([&] { writePlainTextToPasteboard(item, pasteboard); }),
               ClipboardDataError::pasteboardWriteFailed());
-    EXPECT_TRUE(pasteboard.contents().isEmpty());
+    expectUntouched();
 }
 
 } // namespace

@@ -20,12 +20,13 @@ TEST(GlobalShortcutTest, ValidationRulesAndTheirTexts)
     const Case cases[] = {
         {9, 0, "Choose at least one modifier and one non-modifier key."},
         {9, 0x4000, "Choose at least one modifier and one non-modifier key."}, // meaningless bit
-        {48, command, "Ctrl+Tab is reserved by the Linux app switcher."},
-        {49, command, "Ctrl+Space is reserved by the desktop's search."},
-        {48, command | shift, std::nullopt},
-        {49, command | option, std::nullopt},
+        {48, option, "Alt+Tab is reserved by the window switcher."},
+        // Free on Linux desktops.
+        {48, command, std::nullopt},
+        {49, command, std::nullopt},
+        {48, option | shift, std::nullopt},
+        {49, option, std::nullopt},
         {9, shift, std::nullopt},
-        {48, option, std::nullopt},
         {9, command | shift, std::nullopt},
     };
     for (const Case &c : cases) {

@@ -19,19 +19,47 @@ DecodedImage failure(DecodedImage::Failure why, QSize refusedSize = {})
     return DecodedImage{QImage(), why, refusedSize};
 }
 
+// Reads an image from bytes that stay where they are.
+class ImageBytesReader {
+public:
+    explicit ImageBytesReader(QByteArrayView bytes)
+        : m_data(QByteArray::fromRawData(bytes.data(), bytes.size()))
+        , m_buffer(&m_data)
+    {
+        m_open = !bytes.isEmpty() && m_buffer.open(QIODevice::ReadOnly);
+        m_reader.setDevice(&m_buffer);
+        m_reader.setDecideFormatFromContent(true);
+    }
+
+    bool isOpen() const { return m_open; }
+    QImageReader &reader() { return m_reader; }
+
+private:
+    QByteArray m_data;
+    QBuffer m_buffer;
+    QImageReader m_reader;
+    bool m_open = false;
+};
+
 } // namespace
+
+std::optional<QSize> announcedImageSize(QByteArrayView bytes)
+{
+    ImageBytesReader source(bytes);
+    if (!source.isOpen())
+        return std::nullopt;
+    const QSize size = source.reader().size();
+    if (!size.isValid() || size.isEmpty())
+        return std::nullopt;
+    return size;
+}
 
 DecodedImage decodeBoundedImage(QByteArrayView bytes, ImageDecodingOptions options)
 {
-    if (bytes.isEmpty())
+    ImageBytesReader source(bytes);
+    if (!source.isOpen())
         return failure(DecodedImage::Failure::undecodable);
-    QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return failure(DecodedImage::Failure::undecodable);
-
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    QImageReader &reader = source.reader();
     if (options.appliesOrientation)
         reader.setAutoTransform(true);
     // Qt's own limit (in megabytes) backs up the size check for formats that report no size

@@ -36,6 +36,10 @@ struct DecodedImage {
 // announce none.
 DecodedImage decodeBoundedImage(QByteArrayView bytes, ImageDecodingOptions options = {});
 
+// The width and height an encoded image announces in its header, read without decoding a
+// pixel, so it costs the same for any size; none when the bytes make no image or announce none.
+std::optional<QSize> announcedImageSize(QByteArrayView bytes);
+
 // The decoded image, or none when the bytes make no image or one larger than maximumPixels.
 std::optional<QImage> decodeImage(QByteArrayView bytes,
                                   std::int64_t maximumPixels = maximumDecodedPixelCount);

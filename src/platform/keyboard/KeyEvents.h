@@ -35,4 +35,13 @@ inline constexpr EventFlags command = 0x100000;
 inline constexpr EventFlags modifiers = shift | control | option | command;
 } // namespace EventFlag
 
+// The modifier bits of stored shortcuts and hot-key registrations.
+namespace HotKeyModifier {
+inline constexpr quint32 command = 0x100;
+inline constexpr quint32 shift = 0x200;
+inline constexpr quint32 option = 0x800;
+inline constexpr quint32 control = 0x1000;
+inline constexpr quint32 all = command | shift | option | control;
+} // namespace HotKeyModifier
+
 } // namespace pellora

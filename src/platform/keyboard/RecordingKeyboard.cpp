@@ -23,6 +23,14 @@ void RecordingKeyboard::setKeyAvailable(quint32 key, bool available)
         m_unavailableKeys.insert(key);
 }
 
+void RecordingKeyboard::setKeyDown(quint32 keyCode, bool down)
+{
+    if (down)
+        m_keysDown.insert(keyCode);
+    else
+        m_keysDown.erase(keyCode);
+}
+
 std::vector<RecordingKeyboard::Action> RecordingKeyboard::keyEvents() const
 {
     std::vector<Action> events;

@@ -2,6 +2,7 @@
 
 #include "platform/clock/Clock.h"
 #include "platform/keyboard/KeyEventPoster.h"
+#include "platform/keyboard/KeyState.h"
 #include "platform/keyboard/ModifierState.h"
 
 #include <set>
@@ -10,9 +11,9 @@
 namespace pellora {
 
 // A keyboard that posts nothing: it records every event with the monotonic time of its clock,
-// and plays back modifier states that a test sets up, so key sequences can be checked for
-// order, flags and timing without a display.
-class RecordingKeyboard final : public KeyEventPoster, public ModifierState {
+// and plays back modifier and key states that a test sets up, so key sequences can be checked
+// for order, flags and timing without a display.
+class RecordingKeyboard final : public KeyEventPoster, public ModifierState, public KeyState {
 public:
     struct Action {
         enum class Kind { keyDown, keyUp, releaseModifiers };
@@ -32,6 +33,8 @@ public:
     void setEventSourceAvailable(bool available) { m_sourceAvailable = available; }
     void setKeyAvailable(quint32 key, bool available);
     void setModifierReleaseAvailable(bool available) { m_releaseAvailable = available; }
+    void setKeyDown(quint32 keyCode, bool down);
+    void setKeyRepeatTiming(KeyRepeatTiming timing) { m_repeatTiming = timing; }
 
     const std::vector<Action> &actions() const { return m_actions; }
     std::vector<Action> keyEvents() const;
@@ -39,6 +42,8 @@ public:
     int sourceOpenings() const { return m_sourceOpenings; }
 
     EventFlags currentModifierFlags() override;
+    bool isKeyDown(quint32 keyCode) override { return m_keysDown.contains(keyCode); }
+    KeyRepeatTiming keyRepeatTiming() override { return m_repeatTiming; }
     bool openEventSource() override;
     bool canCreateKeyEvents(quint32 key) override;
     void postKeyEvent(quint32 key, EventFlags flags, bool keyDown) override;
@@ -52,6 +57,8 @@ private:
     bool m_sourceAvailable = true;
     bool m_releaseAvailable = true;
     std::set<quint32> m_unavailableKeys;
+    std::set<quint32> m_keysDown;
+    KeyRepeatTiming m_repeatTiming;
     std::vector<Action> m_actions;
     int m_modifierReads = 0;
     int m_sourceOpenings = 0;

@@ -1,5 +1,10 @@
 #include "platform/keyboard/X11Keyboard.h"
 
+#include "platform/keyboard/PostedKeyEventLedger.h"
+#include "platform/keyboard/VirtualKeyMapping.h"
+#include "platform/keyboard/X11KeyLocator.h"
+#include "platform/keyboard/X11ModifierMap.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -15,73 +20,6 @@ namespace pellora {
 
 namespace {
 
-std::optional<KeySym> keysymForVirtualKey(quint32 key)
-{
-    switch (key) {
-    case VirtualKeyCode::v:
-        return XK_v;
-    case VirtualKeyCode::deleteKey:
-        return XK_BackSpace;
-    case VirtualKeyCode::leftArrow:
-        return XK_Left;
-    default:
-        return std::nullopt;
-    }
-}
-
-// The keys of one modifier as the server maps them, with the event flag it stands for.
-struct ModifierKeys {
-    EventFlags flag = 0;
-    std::vector<KeyCode> keycodes;
-};
-
-EventFlags flagForModifierRow(Display *display, int row, const std::vector<KeyCode> &keycodes)
-{
-    if (row == ShiftMapIndex)
-        return EventFlag::shift;
-    if (row == ControlMapIndex)
-        return EventFlag::command;
-    if (row == LockMapIndex)
-        return 0;
-    // Mod1 to Mod5 carry whatever the layout puts there: find Alt and Super by their keysyms.
-    for (const KeyCode keycode : keycodes) {
-        switch (XkbKeycodeToKeysym(display, keycode, 0, 0)) {
-        case XK_Alt_L:
-        case XK_Alt_R:
-        case XK_Meta_L:
-        case XK_Meta_R:
-            return EventFlag::option;
-        case XK_Super_L:
-        case XK_Super_R:
-            return EventFlag::control;
-        default:
-            break;
-        }
-    }
-    return 0;
-}
-
-std::vector<ModifierKeys> modifierKeys(Display *display)
-{
-    std::vector<ModifierKeys> result;
-    XModifierKeymap *map = XGetModifierMapping(display);
-    if (!map)
-        return result;
-    for (int row = 0; row < 8; ++row) {
-        std::vector<KeyCode> keycodes;
-        for (int column = 0; column < map->max_keypermod; ++column) {
-            const KeyCode keycode = map->modifiermap[row * map->max_keypermod + column];
-            if (keycode != 0)
-                keycodes.push_back(keycode);
-        }
-        const EventFlags flag = flagForModifierRow(display, row, keycodes);
-        if (flag != 0 && !keycodes.empty())
-            result.push_back({flag, std::move(keycodes)});
-    }
-    XFreeModifiermap(map);
-    return result;
-}
-
 class KeyMap {
 public:
     explicit KeyMap(Display *display) { XQueryKeymap(display, m_keys.data()); }
@@ -95,6 +33,7 @@ private:
 
 struct X11Keyboard::Connection {
     Display *display = nullptr;
+    PostedKeyEventLedger *ledger = nullptr;
     // Modifier keys pressed to complete a chord, let go again after its key-up.
     std::vector<KeyCode> pressedForChord;
 
@@ -102,6 +41,14 @@ struct X11Keyboard::Connection {
     {
         if (display)
             XCloseDisplay(display);
+    }
+
+    // Every posted event is announced first, so a key monitor can drop it when it comes back.
+    void fake(KeyCode keycode, bool down)
+    {
+        if (ledger)
+            ledger->announce(keycode, down);
+        XTestFakeKeyEvent(display, keycode, down ? True : False, CurrentTime);
     }
 };
 
@@ -124,8 +71,16 @@ X11Keyboard::Connection *X11Keyboard::connection()
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
         return nullptr; // closes the display; a server without XTEST will not grow one
+    opened->ledger = m_ledger;
     m_connection = std::move(opened);
     return m_connection.get();
+}
+
+void X11Keyboard::setPostedEventLedger(PostedKeyEventLedger *ledger)
+{
+    m_ledger = ledger;
+    if (m_connection)
+        m_connection->ledger = ledger;
 }
 
 bool X11Keyboard::isAvailable()
@@ -139,12 +94,36 @@ EventFlags X11Keyboard::currentModifierFlags()
     if (!c)
         return 0;
     const KeyMap keys(c->display);
-    EventFlags flags = 0;
-    for (const ModifierKeys &modifier : modifierKeys(c->display)) {
-        if (std::ranges::any_of(modifier.keycodes, [&](KeyCode k) { return keys.isDown(k); }))
-            flags |= modifier.flag;
+    return X11ModifierMap::read(c->display).flagsOfKeysDown(
+        [&](unsigned char k) { return keys.isDown(k); });
+}
+
+bool X11Keyboard::isKeyDown(quint32 keyCode)
+{
+    Connection *c = connection();
+    if (!c)
+        return false;
+    const std::optional<unsigned char> keycode =
+        X11KeyLocator::read(c->display).keycodeOf(c->display, keyCode);
+    return keycode && KeyMap(c->display).isDown(*keycode);
+}
+
+KeyRepeatTiming X11Keyboard::keyRepeatTiming()
+{
+    Connection *c = connection();
+    KeyRepeatTiming timing;
+    if (!c)
+        return timing;
+    XkbDescPtr description = XkbAllocKeyboard();
+    if (!description)
+        return timing;
+    if (XkbGetControls(c->display, XkbRepeatKeysMask, description) == Success
+        && description->ctrls && description->ctrls->repeat_interval > 0) {
+        timing.delay = description->ctrls->repeat_delay / 1000.0;
+        timing.interval = description->ctrls->repeat_interval / 1000.0;
     }
-    return flags;
+    XkbFreeKeyboard(description, 0, True);
+    return timing;
 }
 
 bool X11Keyboard::openEventSource()
@@ -155,14 +134,14 @@ bool X11Keyboard::openEventSource()
 bool X11Keyboard::canCreateKeyEvents(quint32 key)
 {
     Connection *c = connection();
-    const std::optional<KeySym> keysym = keysymForVirtualKey(key);
+    const std::optional<KeySymValue> keysym = keysymForVirtualKeyCode(key);
     return c && keysym && XKeysymToKeycode(c->display, *keysym) != 0;
 }
 
 void X11Keyboard::postKeyEvent(quint32 key, EventFlags flags, bool keyDown)
 {
     Connection *c = connection();
-    const std::optional<KeySym> keysym = keysymForVirtualKey(key);
+    const std::optional<KeySymValue> keysym = keysymForVirtualKeyCode(key);
     if (!c || !keysym)
         return;
     const KeyCode keycode = XKeysymToKeycode(c->display, *keysym);
@@ -170,7 +149,8 @@ void X11Keyboard::postKeyEvent(quint32 key, EventFlags flags, bool keyDown)
         return;
     if (keyDown) {
         const KeyMap keys(c->display);
-        for (const ModifierKeys &modifier : modifierKeys(c->display)) {
+        const X11ModifierMap modifierMap = X11ModifierMap::read(c->display);
+        for (const X11ModifierMap::Row &modifier : modifierMap.rows()) {
             const bool wanted = (flags & modifier.flag) != 0;
             bool held = false;
             for (const KeyCode k : modifier.keycodes) {
@@ -178,18 +158,18 @@ void X11Keyboard::postKeyEvent(quint32 key, EventFlags flags, bool keyDown)
                     continue;
                 held = true;
                 if (!wanted)
-                    XTestFakeKeyEvent(c->display, k, False, CurrentTime);
+                    c->fake(k, false);
             }
             if (wanted && !held) {
-                XTestFakeKeyEvent(c->display, modifier.keycodes.front(), True, CurrentTime);
+                c->fake(modifier.keycodes.front(), true);
                 c->pressedForChord.push_back(modifier.keycodes.front());
             }
         }
-        XTestFakeKeyEvent(c->display, keycode, True, CurrentTime);
+        c->fake(keycode, true);
     } else {
-        XTestFakeKeyEvent(c->display, keycode, False, CurrentTime);
+        c->fake(keycode, false);
         for (auto k = c->pressedForChord.rbegin(); k != c->pressedForChord.rend(); ++k)
-            XTestFakeKeyEvent(c->display, *k, False, CurrentTime);
+            c->fake(*k, false);
         c->pressedForChord.clear();
     }
     XSync(c->display, False);
@@ -201,12 +181,13 @@ bool X11Keyboard::releaseModifiers(EventFlags modifiers)
     if (!c)
         return false;
     const KeyMap keys(c->display);
-    for (const ModifierKeys &modifier : modifierKeys(c->display)) {
+    const X11ModifierMap modifierMap = X11ModifierMap::read(c->display);
+    for (const X11ModifierMap::Row &modifier : modifierMap.rows()) {
         if ((modifiers & modifier.flag) == 0)
             continue;
         for (const KeyCode k : modifier.keycodes) {
             if (keys.isDown(k))
-                XTestFakeKeyEvent(c->display, k, False, CurrentTime);
+                c->fake(k, false);
         }
     }
     XSync(c->display, False);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/keyboard/KeyEventPoster.h"
+#include "platform/keyboard/KeyState.h"
 #include "platform/keyboard/ModifierState.h"
 
 #include <QByteArray>
@@ -8,10 +9,13 @@
 
 namespace pellora {
 
-// The keyboard of an X11 session: the modifier state read from the server's key map, and key
-// events posted through XTEST. It keeps its own connection to the server, opened when first
-// needed (and retried while the server cannot be reached). Main thread only.
-class X11Keyboard final : public KeyEventPoster, public ModifierState {
+class PostedKeyEventLedger;
+
+// The keyboard of an X11 session: the modifier and key state read from the server's key map,
+// the server's repeat timing, and key events posted through XTEST. It keeps its own connection
+// to the server, opened when first needed (and retried while the server cannot be reached).
+// Main thread only.
+class X11Keyboard final : public KeyEventPoster, public ModifierState, public KeyState {
 public:
     // `displayName` empty: the display named by $DISPLAY.
     explicit X11Keyboard(QByteArray displayName = {});
@@ -19,10 +23,17 @@ public:
     X11Keyboard(const X11Keyboard &) = delete;
     X11Keyboard &operator=(const X11Keyboard &) = delete;
 
+    // Announces every event before it is posted (none: announces nothing). The ledger must
+    // outlive the keyboard.
+    void setPostedEventLedger(PostedKeyEventLedger *ledger);
+
     // Whether the server can be reached and offers XTEST.
     bool isAvailable();
 
     EventFlags currentModifierFlags() override;
+    bool isKeyDown(quint32 keyCode) override;
+    // The server's repeat delay and interval; the defaults without a server.
+    KeyRepeatTiming keyRepeatTiming() override;
     bool openEventSource() override;
     bool canCreateKeyEvents(quint32 key) override;
     void postKeyEvent(quint32 key, EventFlags flags, bool keyDown) override;
@@ -34,6 +45,7 @@ private:
 
     QByteArray m_displayName;
     std::unique_ptr<Connection> m_connection;
+    PostedKeyEventLedger *m_ledger = nullptr;
 };
 
 } // namespace pellora

@@ -14,12 +14,20 @@ namespace {
 
 using ReadCounter = std::shared_ptr<std::atomic<int>>;
 
+struct BoundedReadLog {
+    QMutex mutex;
+    QList<std::pair<QString, std::int64_t>> reads;
+};
+using BoundedReads = std::shared_ptr<BoundedReadLog>;
+
 // One item as it stood when the pasteboard was read.
 class SnapshotItem : public PasteboardItemSource {
 public:
-    SnapshotItem(InMemoryPasteboard::ForeignItem entries, ReadCounter reads)
+    SnapshotItem(InMemoryPasteboard::ForeignItem entries, ReadCounter reads,
+                 BoundedReads boundedReads)
         : m_entries(std::move(entries))
         , m_reads(std::move(reads))
+        , m_boundedReads(std::move(boundedReads))
     {
     }
 
@@ -36,6 +44,15 @@ public:
     {
         ++*m_reads;
         return bytesOf(type);
+    }
+
+    PasteboardRead read(const QString &type, std::int64_t maximumBytes) const override
+    {
+        {
+            QMutexLocker locker(&m_boundedReads->mutex);
+            m_boundedReads->reads.append({type, maximumBytes});
+        }
+        return PasteboardItemSource::read(type, maximumBytes);
     }
 
     // The bytes as UTF-8 text; bytes that are not valid UTF-8 give no text.
@@ -64,6 +81,7 @@ private:
 
     InMemoryPasteboard::ForeignItem m_entries;
     ReadCounter m_reads;
+    BoundedReads m_boundedReads;
 };
 
 InMemoryPasteboard::ForeignItem foreignItem(const PasteboardItemContents &contents)
@@ -105,6 +123,7 @@ struct InMemoryPasteboard::State {
     bool refusesNextWrite = false;
     bool refusesNextSetData = false;
     ReadCounter reads = std::make_shared<std::atomic<int>>(0);
+    BoundedReads boundedReads = std::make_shared<BoundedReadLog>();
 };
 
 InMemoryPasteboard::InMemoryPasteboard(QString name, std::int64_t initialChangeCount)
@@ -153,7 +172,8 @@ std::optional<QList<PasteboardItem>> InMemoryPasteboard::items() const
     QList<PasteboardItem> result;
     result.reserve(m_state->items.size());
     for (const ForeignItem &item : std::as_const(m_state->items))
-        result.append(PasteboardItem(std::make_shared<SnapshotItem>(item, m_state->reads)));
+        result.append(PasteboardItem(
+            std::make_shared<SnapshotItem>(item, m_state->reads, m_state->boundedReads)));
     return result;
 }
 
@@ -249,6 +269,12 @@ QList<PasteboardItemContents> InMemoryPasteboard::contents() const
 int InMemoryPasteboard::contentReadCount() const
 {
     return m_state->reads->load();
+}
+
+QList<std::pair<QString, std::int64_t>> InMemoryPasteboard::boundedReads() const
+{
+    QMutexLocker locker(&m_state->boundedReads->mutex);
+    return m_state->boundedReads->reads;
 }
 
 // Called with m_mutex held: every change of contents advances the count exactly once.

@@ -60,9 +60,12 @@ public:
 
     // What the pasteboard holds now, as written; entries without bytes are left out.
     QList<PasteboardItemContents> contents() const;
-    // How many data()/string() reads items have answered or refused since construction: lets
-    // a test show that content was never read.
+    // How many data()/string()/read() reads items have answered or refused since construction:
+    // lets a test show that content was never read.
     int contentReadCount() const;
+    // The bounded reads items have been asked for since construction, in order: the type and
+    // the most bytes the reader would take.
+    QList<std::pair<QString, std::int64_t>> boundedReads() const;
 
 private:
     struct State;

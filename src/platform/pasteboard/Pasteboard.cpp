@@ -5,6 +5,32 @@
 
 namespace pellora {
 
+PasteboardRead PasteboardRead::of(QByteArray bytes)
+{
+    const std::int64_t size = bytes.size();
+    return PasteboardRead{Status::ok, std::move(bytes), size};
+}
+
+PasteboardRead PasteboardRead::tooLargeRead(std::int64_t size)
+{
+    return PasteboardRead{Status::tooLarge, {}, size};
+}
+
+PasteboardRead PasteboardRead::withStatus(Status status)
+{
+    return PasteboardRead{status, {}, 0};
+}
+
+PasteboardRead PasteboardItemSource::read(const QString &type, std::int64_t maximumBytes) const
+{
+    std::optional<QByteArray> bytes = data(type);
+    if (!bytes)
+        return PasteboardRead::withStatus(PasteboardRead::Status::unavailable);
+    if (bytes->size() > maximumBytes)
+        return PasteboardRead::tooLargeRead(bytes->size());
+    return PasteboardRead::of(std::move(*bytes));
+}
+
 PasteboardItem::PasteboardItem(std::shared_ptr<const PasteboardItemSource> source)
     : m_source(std::move(source))
 {
@@ -23,6 +49,12 @@ std::optional<QByteArray> PasteboardItem::data(const QString &type) const
 std::optional<QString> PasteboardItem::string(const QString &type) const
 {
     return m_source ? m_source->string(type) : std::nullopt;
+}
+
+PasteboardRead PasteboardItem::read(const QString &type, std::int64_t maximumBytes) const
+{
+    return m_source ? m_source->read(type, maximumBytes)
+                    : PasteboardRead::withStatus(PasteboardRead::Status::unavailable);
 }
 
 QStringList PasteboardItemContents::types() const

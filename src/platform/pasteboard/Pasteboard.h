@@ -10,6 +10,32 @@
 
 namespace pellora {
 
+// What one bounded read of an item's bytes for one type gave.
+struct PasteboardRead {
+    enum class Status {
+        // `bytes` holds the data (possibly none at all).
+        ok,
+        // The item cannot give this type: not offered, refused, or failed to convert.
+        unavailable,
+        // More than the bound: nothing is kept. `size` is the size the owner declared, or what
+        // had arrived when the transfer was stopped (a lower bound).
+        tooLarge,
+        // The owner did not answer in time.
+        timedOut,
+        // The pasteboard changed, or its owner went away, before the data arrived: the item no
+        // longer stands for what the pasteboard holds.
+        contentsChanged,
+    };
+
+    Status status = Status::unavailable;
+    QByteArray bytes;
+    std::int64_t size = 0;
+
+    static PasteboardRead of(QByteArray bytes);
+    static PasteboardRead tooLargeRead(std::int64_t size);
+    static PasteboardRead withStatus(Status status);
+};
+
 // What a backend offers for one item on the pasteboard. Reads may be lazy: a backend that has
 // to ask another application for the bytes does so only in data()/string(), so that a caller
 // can look at the types (privacy markers) before any content is transferred.
@@ -24,6 +50,11 @@ public:
     virtual std::optional<QByteArray> data(const QString &type) const = 0;
     // The item's text for one type; none when it has none.
     virtual std::optional<QString> string(const QString &type) const = 0;
+    // The item's bytes for one type, transferring no more than maximumBytes: a backend that
+    // learns the size first (an owner's declared size) transfers nothing when it is larger,
+    // and stops a transfer as soon as the bytes received pass the bound. The default reads
+    // data() and compares.
+    virtual PasteboardRead read(const QString &type, std::int64_t maximumBytes) const;
 };
 
 // One item of a pasteboard as read: a cheap, copyable handle on its backend's source. An item
@@ -36,6 +67,7 @@ public:
     QStringList types() const;
     std::optional<QByteArray> data(const QString &type) const;
     std::optional<QString> string(const QString &type) const;
+    PasteboardRead read(const QString &type, std::int64_t maximumBytes) const;
 
 private:
     std::shared_ptr<const PasteboardItemSource> m_source;
@@ -95,6 +127,11 @@ public:
 
     // Puts one item holding only this text under this type. False when refused, as above.
     virtual bool setString(const QString &text, const QString &type) = 0;
+
+    // Makes the reads of items in progress on other threads give up at once (contentsChanged),
+    // for a caller that no longer wants what they would give. Thread-safe. The default has
+    // nothing to interrupt: its reads never wait.
+    virtual void interruptReads() const {}
 };
 
 } // namespace pellora

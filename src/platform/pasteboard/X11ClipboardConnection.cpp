@@ -66,6 +66,8 @@ struct Property {
     QByteArray data;
     // Larger than the bound: nothing was read.
     bool tooLarge = false;
+    // The size in bytes the server reported.
+    std::int64_t size = 0;
 };
 
 // Xlib reports protocol errors to one process-wide handler whose default ends the process. An
@@ -134,6 +136,8 @@ struct X11ClipboardConnection::Worker {
     Atom incrAtom = 0;
     Atom propertyAtoms[propertyAtomCount] = {};
     int nextProperty = 0;
+    // Names given to properties retired after an abandoned transfer (see retireProperty).
+    int retiredProperties = 0;
     int xfixesEventBase = 0;
 
     int wakePipe[2] = {-1, -1};
@@ -144,6 +148,10 @@ struct X11ClipboardConnection::Worker {
 
     QMutex changesMutex;
     QList<unsigned long> ownerChanges;
+    // Owner changes seen so far (worker thread only).
+    std::uint64_t ownerChangeSerial = 0;
+    // Raised by other threads to make a read in progress give up.
+    std::atomic<std::uint64_t> interruptions = 0;
 
     // What we offer while we own the selection (worker thread only).
     struct OfferedTarget {
@@ -167,6 +175,9 @@ struct X11ClipboardConnection::Worker {
     std::map<std::pair<Window, Atom>, OutgoingTransfer> outgoing;
 
     std::map<Atom, QString> atomNames;
+
+    // Owners that are other connections of this process (worker thread only once set).
+    std::function<bool(unsigned long)> isLocalOwner;
 
     explicit Worker(Limits workerLimits)
         : limits(workerLimits)
@@ -219,6 +230,7 @@ struct X11ClipboardConnection::Worker {
                 std::lock_guard lock(mutex);
                 stopping = true;
             }
+            interruptions.fetch_add(1);
             wake();
             thread.join();
         }
@@ -244,6 +256,13 @@ struct X11ClipboardConnection::Worker {
     {
         const char byte = 1;
         [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &byte, 1);
+    }
+
+    void drainWakePipe()
+    {
+        char buffer[64];
+        while (::read(wakePipe[0], buffer, sizeof buffer) > 0) {
+        }
     }
 
     // Runs the job on the worker thread and waits for it. The worker's own deadlines bound the
@@ -291,9 +310,7 @@ struct X11ClipboardConnection::Worker {
             }
             pollfd fds[2] = {{xfd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
             poll(fds, 2, -1);
-            char buffer[64];
-            while (::read(wakePipe[0], buffer, sizeof buffer) > 0) {
-            }
+            drainWakePipe();
         }
     }
 
@@ -304,6 +321,7 @@ struct X11ClipboardConnection::Worker {
         if (event.type == xfixesEventBase + XFixesSelectionNotify) {
             const auto &notify = reinterpret_cast<const XFixesSelectionNotifyEvent &>(event);
             if (notify.selection == clipboard) {
+                ++ownerChangeSerial;
                 QMutexLocker locker(&changesMutex);
                 ownerChanges.append(notify.owner);
             }
@@ -380,7 +398,8 @@ struct X11ClipboardConnection::Worker {
     // answer has its property replaced by None.
     bool answerMultiple(Window requestor, Atom property)
     {
-        const std::optional<Property> list = readProperty(requestor, property, false);
+        const std::optional<Property> list =
+            readProperty(requestor, property, false, limits.maximumBytes);
         if (!list || list->tooLarge || list->format != 32)
             return false;
         std::vector<Atom> pairs(std::size_t(list->data.size()) / sizeof(Atom));
@@ -419,6 +438,12 @@ struct X11ClipboardConnection::Worker {
         XFlush(display);
     }
 
+    bool hasOutgoingTransfers(Window requestor) const
+    {
+        return std::any_of(outgoing.cbegin(), outgoing.cend(),
+                           [&](const auto &transfer) { return transfer.first.first == requestor; });
+    }
+
     void continueOutgoing(Window requestor, Atom property)
     {
         const auto found = outgoing.find({requestor, property});
@@ -434,7 +459,9 @@ struct X11ClipboardConnection::Worker {
         transfer.offset += size;
         if (size == 0) { // the empty chunk that ends the transfer has been sent
             outgoing.erase(found);
-            XSelectInput(display, requestor, NoEventMask);
+            // Several transfers to one requestor (a MULTIPLE request) share its event mask.
+            if (!hasOutgoingTransfers(requestor))
+                XSelectInput(display, requestor, NoEventMask);
         }
         XFlush(display);
     }
@@ -446,13 +473,13 @@ struct X11ClipboardConnection::Worker {
                         nullptr, 0);
         XFlush(display);
         XEvent event;
-        const bool seen = waitForEvent(
+        const WaitResult seen = waitForEvent(
             [&](const XEvent &e) {
                 return e.type == PropertyNotify && e.xproperty.window == window &&
                        e.xproperty.atom == timestampPropertyAtom;
             },
-            Deadline(limits.requestTimeoutMilliseconds), &event);
-        return seen ? event.xproperty.time : CurrentTime;
+            Deadline(limits.requestTimeoutMilliseconds), {}, &event);
+        return seen == WaitResult::arrived ? event.xproperty.time : CurrentTime;
     }
 
     bool takeSelection(const QList<PasteboardEntry> &entries)
@@ -495,26 +522,37 @@ struct X11ClipboardConnection::Worker {
         }
     }
 
-    // Waits for the first event that matches, until the deadline.
-    bool waitForEvent(const std::function<bool(const XEvent &)> &matches, const Deadline &deadline,
-                      XEvent *found)
+    enum class WaitResult { arrived, timedOut, abandoned };
+
+    // Waits for the first event that matches, until the deadline; gives up as soon as
+    // `abandoned` holds (checked after every event and every wake-up).
+    WaitResult waitForEvent(const std::function<bool(const XEvent &)> &matches,
+                            const Deadline &deadline, const std::function<bool()> &abandoned,
+                            XEvent *found)
     {
         const int xfd = ConnectionNumber(display);
         for (;;) {
             while (XPending(display) > 0) {
                 XNextEvent(display, found);
                 if (!handleInBackground(*found) && matches(*found))
-                    return true;
+                    return WaitResult::arrived;
+                if (abandoned && abandoned())
+                    return WaitResult::abandoned;
             }
+            if (abandoned && abandoned())
+                return WaitResult::abandoned;
             const int remaining = deadline.remaining();
             if (remaining == 0)
-                return false;
-            pollfd fd{xfd, POLLIN, 0};
-            poll(&fd, 1, remaining);
+                return WaitResult::timedOut;
+            pollfd fds[2] = {{xfd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+            poll(fds, 2, remaining);
+            if (fds[1].revents & POLLIN)
+                drainWakePipe();
         }
     }
 
-    std::optional<Property> readProperty(Window owner, Atom property, bool deleting)
+    std::optional<Property> readProperty(Window owner, Atom property, bool deleting,
+                                         std::int64_t maximumBytes)
     {
         Atom type = 0;
         int format = 0;
@@ -532,9 +570,8 @@ struct X11ClipboardConnection::Worker {
         Property result;
         result.type = type;
         result.format = format;
-        if (std::int64_t(bytesAfter) > limits.maximumBytes) {
-            if (deleting)
-                XDeleteProperty(display, owner, property);
+        result.size = std::int64_t(bytesAfter);
+        if (type != incrAtom && std::int64_t(bytesAfter) > maximumBytes) {
             result.tooLarge = true;
             return result;
         }
@@ -554,70 +591,123 @@ struct X11ClipboardConnection::Worker {
         return result;
     }
 
-    // One conversion of the selection into a target, with INCR transfers, bounded in time
-    // and size.
-    Read convert(Atom target)
+    // An owner whose transfer we abandoned may still write into the property it was given;
+    // the property gets a new name, so that nothing it writes can be taken for a later read.
+    void retireProperty(Atom property)
     {
-        const Atom property = propertyAtoms[nextProperty];
-        nextProperty = (nextProperty + 1) % propertyAtomCount;
-        XDeleteProperty(display, window, property);
-        XConvertSelection(display, clipboard, target, property, window, CurrentTime);
-        XFlush(display);
-
-        const Deadline transfer(limits.transferTimeoutMilliseconds);
-        XEvent event;
-        const bool answered = waitForEvent(
-            [&](const XEvent &e) {
-                return e.type == SelectionNotify && e.xselection.requestor == window &&
-                       e.xselection.selection == clipboard && e.xselection.target == target;
-            },
-            Deadline(std::min(limits.requestTimeoutMilliseconds, transfer.remaining())), &event);
-        if (!answered)
-            return Read{Outcome::timedOut, {}};
-        if (event.xselection.property == 0)
-            return Read{Outcome::noData, {}};
-
-        const std::optional<Property> first = readProperty(window, property, true);
-        if (!first)
-            return Read{Outcome::noData, {}};
-        if (first->tooLarge)
-            return Read{Outcome::tooLarge, {}};
-        if (first->type != incrAtom)
-            return Read{Outcome::ok, first->data};
-        return readIncrementally(property, *first, transfer);
+        for (Atom &candidate : propertyAtoms) {
+            if (candidate != property)
+                continue;
+            const QByteArray name = "PELLORA_SELECTION_R" + QByteArray::number(++retiredProperties);
+            candidate = XInternAtom(display, name.constData(), False);
+        }
     }
 
-    Read readIncrementally(Atom property, const Property &announcement, const Deadline &transfer)
+    Read stopped(Atom property, Read read)
     {
-        // The announced size is only a lower bound; the bound is checked on what arrives too.
+        retireProperty(property);
+        return read;
+    }
+
+    // One conversion of the selection into a target, with INCR transfers, bounded in time
+    // and size. It answers only to the reply of this very request: a late reply to an earlier
+    // request of the same target names another property and an earlier time.
+    Read convert(Atom target, const ReadRequest &request)
+    {
+        const std::uint64_t interruptionsAtStart = interruptions.load();
+        const auto abandoned = [&] {
+            return ownerChangeSerial != request.ownerChangeSerial ||
+                   interruptions.load() != interruptionsAtStart;
+        };
+        dispatchPendingEvents();
+        if (abandoned())
+            return Read{Outcome::replaced, {}, 0};
+
+        const Atom property = propertyAtoms[nextProperty];
+        nextProperty = (nextProperty + 1) % propertyAtomCount;
+        const Time time = Time(request.time);
+        XDeleteProperty(display, window, property);
+        XConvertSelection(display, clipboard, target, property, window, time);
+        XFlush(display);
+
+        const std::int64_t bound = std::min(request.maximumBytes, limits.maximumBytes);
+        const Deadline transfer(
+            std::min(request.timeoutMilliseconds, limits.transferTimeoutMilliseconds));
+        XEvent event;
+        const WaitResult answered = waitForEvent(
+            [&](const XEvent &e) {
+                const XSelectionEvent &reply = e.xselection;
+                if (e.type != SelectionNotify || reply.requestor != window ||
+                    reply.selection != clipboard || reply.target != target)
+                    return false;
+                // Properties of abandoned requests are retired, so a reply naming this one
+                // answers this request; a refusal names none, and its time tells.
+                if (reply.property == property)
+                    return true;
+                return reply.property == 0 && (reply.time == time || reply.time == CurrentTime);
+            },
+            Deadline(std::min(limits.requestTimeoutMilliseconds, transfer.remaining())), abandoned,
+            &event);
+        if (answered == WaitResult::abandoned)
+            return stopped(property, Read{Outcome::replaced, {}, 0});
+        if (answered == WaitResult::timedOut)
+            return stopped(property, Read{Outcome::timedOut, {}, 0});
+        if (event.xselection.property == 0)
+            return Read{Outcome::noData, {}, 0};
+
+        const std::optional<Property> first = readProperty(window, property, false, bound);
+        if (!first)
+            return Read{Outcome::noData, {}, 0};
+        if (first->tooLarge) {
+            // A whole value, not an incremental transfer: dropping it asks the owner for
+            // nothing more.
+            XDeleteProperty(display, window, property);
+            XFlush(display);
+            return Read{Outcome::tooLarge, {}, first->size};
+        }
+        if (first->type != incrAtom) {
+            XDeleteProperty(display, window, property);
+            return Read{Outcome::ok, first->data, 0};
+        }
+        return readIncrementally(property, *first, bound, transfer, abandoned);
+    }
+
+    Read readIncrementally(Atom property, const Property &announcement, std::int64_t bound,
+                           const Deadline &transfer, const std::function<bool()> &abandoned)
+    {
+        // A declared size over the bound: the transfer is never started. The declared size is
+        // only a lower bound, so what arrives is counted too.
         if (announcement.format == 32 && announcement.data.size() >= qsizetype(sizeof(long))) {
             const long announced = *reinterpret_cast<const long *>(announcement.data.constData());
-            if (announced > limits.maximumBytes)
-                return Read{Outcome::tooLarge, {}};
+            if (announced > bound)
+                return stopped(property, Read{Outcome::tooLarge, {}, announced});
         }
-        XFlush(display); // the deletion of the announcement starts the transfer
+        XDeleteProperty(display, window, property); // starts the transfer
+        XFlush(display);
         QByteArray bytes;
         for (;;) {
             XEvent event;
-            const bool arrived = waitForEvent(
+            const WaitResult arrived = waitForEvent(
                 [&](const XEvent &e) {
                     return e.type == PropertyNotify && e.xproperty.window == window &&
                            e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
                 },
                 Deadline(std::min(limits.requestTimeoutMilliseconds, transfer.remaining())),
-                &event);
-            if (!arrived)
-                return Read{Outcome::timedOut, {}};
-            const std::optional<Property> chunk = readProperty(window, property, true);
-            XFlush(display);
+                abandoned, &event);
+            if (arrived == WaitResult::abandoned)
+                return stopped(property, Read{Outcome::replaced, {}, 0});
+            if (arrived == WaitResult::timedOut)
+                return stopped(property, Read{Outcome::timedOut, {}, 0});
+            const std::optional<Property> chunk =
+                readProperty(window, property, false, bound - bytes.size());
             if (!chunk)
                 continue;
             if (chunk->tooLarge)
-                return Read{Outcome::tooLarge, {}};
+                return stopped(property, Read{Outcome::tooLarge, {}, bytes.size() + chunk->size});
+            XDeleteProperty(display, window, property); // asks for the next chunk
+            XFlush(display);
             if (chunk->data.isEmpty())
-                return Read{Outcome::ok, bytes};
-            if (bytes.size() + chunk->data.size() > limits.maximumBytes)
-                return Read{Outcome::tooLarge, {}};
+                return Read{Outcome::ok, bytes, 0};
             bytes.append(chunk->data);
         }
     }
@@ -637,15 +727,47 @@ struct X11ClipboardConnection::Worker {
         return text;
     }
 
+    // The owner and its targets, as they stood at one owner change: when the owner changes
+    // while they are asked for, they are asked again.
     Snapshot snapshotNow()
     {
+        constexpr int attempts = 3;
         Snapshot snapshot;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            snapshot = snapshotOnce();
+            if (snapshot.outcome != Outcome::replaced)
+                return snapshot;
+        }
+        return snapshot;
+    }
+
+    Snapshot snapshotOnce()
+    {
+        dispatchPendingEvents();
+        Snapshot snapshot;
+        snapshot.ownerChangeSerial = ownerChangeSerial;
+        snapshot.time = serverTime();
         snapshot.owner = XGetSelectionOwner(display, clipboard);
+        dispatchPendingEvents();
+        if (ownerChangeSerial != snapshot.ownerChangeSerial) {
+            snapshot.outcome = Outcome::replaced;
+            return snapshot;
+        }
         if (snapshot.owner == 0) {
             snapshot.outcome = Outcome::ok;
             return snapshot;
         }
-        const Read targets = convert(targetsAtom);
+        if (snapshot.owner != window && isLocalOwner && isLocalOwner(snapshot.owner)) {
+            snapshot.localOwner = true;
+            snapshot.outcome = Outcome::ok;
+            return snapshot;
+        }
+        const Read targets = convert(
+            targetsAtom, ReadRequest{.target = QStringLiteral("TARGETS"),
+                                     .ownerChangeSerial = snapshot.ownerChangeSerial,
+                                     .time = snapshot.time,
+                                     .maximumBytes = limits.maximumBytes,
+                                     .timeoutMilliseconds = limits.requestTimeoutMilliseconds});
         snapshot.outcome = targets.outcome;
         if (targets.outcome != Outcome::ok)
             return snapshot;
@@ -691,10 +813,33 @@ unsigned long X11ClipboardConnection::ownWindow() const
     return m_worker ? m_worker->window : 0;
 }
 
+void X11ClipboardConnection::setLocalOwnerTest(std::function<bool(unsigned long)> isLocalOwner)
+{
+    if (!m_worker)
+        return;
+    Worker *worker = m_worker.get();
+    worker->call<bool>(
+        [worker, test = std::move(isLocalOwner)] {
+            worker->isLocalOwner = test;
+            return true;
+        },
+        false);
+}
+
+void X11ClipboardConnection::interruptReads()
+{
+    if (!m_worker)
+        return;
+    m_worker->interruptions.fetch_add(1);
+    m_worker->wake();
+}
+
 bool X11ClipboardConnection::own(const QList<PasteboardEntry> &mimeEntries)
 {
     if (!m_worker)
         return false;
+    // A read of the contents we are about to replace would only delay the write.
+    interruptReads();
     Worker *worker = m_worker.get();
     return worker->call<bool>([worker, mimeEntries] { return worker->takeSelection(mimeEntries); },
                               false);
@@ -715,20 +860,34 @@ X11ClipboardConnection::Snapshot X11ClipboardConnection::snapshot()
         return Snapshot{};
     Worker *worker = m_worker.get();
     return worker->call<Snapshot>([worker] { return worker->snapshotNow(); },
-                                  Snapshot{Outcome::timedOut, 0, {}});
+                                  Snapshot{Outcome::timedOut, 0, {}, 0, 0, false});
 }
 
-X11ClipboardConnection::Read X11ClipboardConnection::read(const QString &target)
+X11ClipboardConnection::Read X11ClipboardConnection::read(const ReadRequest &request)
 {
     if (!m_worker)
         return Read{};
     Worker *worker = m_worker.get();
-    const QByteArray name = target.toUtf8();
     return worker->call<Read>(
-        [worker, name] {
-            return worker->convert(XInternAtom(worker->display, name.constData(), False));
+        [worker, request] {
+            const QByteArray name = request.target.toUtf8();
+            return worker->convert(XInternAtom(worker->display, name.constData(), False), request);
         },
-        Read{Outcome::timedOut, {}});
+        Read{Outcome::timedOut, {}, 0});
+}
+
+X11ClipboardConnection::Read X11ClipboardConnection::read(const QString &target)
+{
+    const Snapshot current = snapshot();
+    if (current.outcome != Outcome::ok)
+        return Read{current.outcome, {}, 0};
+    if (current.owner == 0)
+        return Read{Outcome::noData, {}, 0};
+    return read(ReadRequest{.target = target,
+                            .ownerChangeSerial = current.ownerChangeSerial,
+                            .time = current.time,
+                            .maximumBytes = m_limits.maximumBytes,
+                            .timeoutMilliseconds = m_limits.transferTimeoutMilliseconds});
 }
 
 void X11ClipboardConnection::synchronize()

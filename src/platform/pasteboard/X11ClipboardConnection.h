@@ -7,28 +7,36 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace pellora {
 
-// How long and how much an X11 selection owner may take to hand its data over.
+// How long and how much an X11 selection owner may take to hand its data over. Applications
+// that render a format only when asked (an image encoded on request, a spreadsheet range, a
+// remote desktop's clipboard) take seconds; the toolkits wait 5 s for each request, and so do
+// we, on the connection's own thread.
 struct X11SelectionLimits {
-    // The most bytes one target may hand over; larger transfers are aborted.
+    // The most bytes one target may hand over; larger transfers are not made, or stopped.
     std::int64_t maximumBytes = 256LL * 1024 * 1024;
     // How long an owner may take to answer a request, and to send each chunk of an
     // incremental transfer.
-    int requestTimeoutMilliseconds = 500;
+    int requestTimeoutMilliseconds = 5000;
     // How long one whole transfer may take.
-    int transferTimeoutMilliseconds = 10000;
+    int transferTimeoutMilliseconds = 15000;
+    // How long all the reads of one change of contents may take together; later reads of the
+    // same change time out at once.
+    int contentsTimeoutMilliseconds = 20000;
 };
 
 // The CLIPBOARD selection through an X connection of our own, served by a worker thread:
 //
-// - Reading another client's data: every request to an owner has a deadline, and a transfer
-//   (INCR included) is aborted as soon as it passes the byte bound, so a slow, hung or hostile
-//   owner can never block the caller for long or make it hold more than a bounded number of
-//   bytes. The calls block the calling thread until the worker answers, which the deadlines
-//   bound.
+// - Reading another client's data: every request to an owner has a deadline, a target whose
+//   declared size passes the read's bound is not transferred, and a transfer (INCR included)
+//   stops as soon as it passes the bound, so a slow, hung or hostile owner can never make the
+//   caller wait without end or hold more than a bounded number of bytes. A read stops as soon
+//   as the selection changes owner (a newer copy, the owner exiting, our own write). The calls
+//   block the calling thread until the worker answers: call them off the GUI thread.
 // - Owning it: the worker serves our own contents to other clients (incrementally when large),
 //   whatever the calling thread is doing.
 // - Watching it: every owner change that XFixes reports is recorded with its owner window.
@@ -42,8 +50,10 @@ public:
         noData,
         // The owner did not answer in time.
         timedOut,
-        // The transfer passed maximumBytes and was aborted.
+        // The declared size or the transfer passed the bound: not made, or stopped.
         tooLarge,
+        // The selection changed owner (or our own write began) before the data arrived.
+        replaced,
         // No X display could be opened.
         unavailable,
     };
@@ -51,13 +61,34 @@ public:
     struct Read {
         Outcome outcome = Outcome::unavailable;
         QByteArray bytes;
+        // tooLarge: the declared size, or the bytes that had arrived when the transfer stopped.
+        std::int64_t size = 0;
     };
 
-    // The owner window of CLIPBOARD (0 for none) and, when there is one, its targets.
+    // The owner window of CLIPBOARD (0 for none) and, when there is one, its targets, as they
+    // stood at one owner change.
     struct Snapshot {
         Outcome outcome = Outcome::unavailable;
         unsigned long owner = 0;
         QStringList targets;
+        // Which owner change the snapshot belongs to, and the server time it was taken at:
+        // the reads of its contents name both.
+        std::uint64_t ownerChangeSerial = 0;
+        unsigned long time = 0;
+        // The owner is another connection of this process (see setLocalOwnerTest): its
+        // targets were not asked for.
+        bool localOwner = false;
+    };
+
+    // One read of the contents a snapshot saw.
+    struct ReadRequest {
+        QString target;
+        std::uint64_t ownerChangeSerial = 0;
+        unsigned long time = 0;
+        // No more bytes than this (and never more than the limits' maximumBytes).
+        std::int64_t maximumBytes = 0;
+        // The longest the whole read may take (and never more than the transfer timeout).
+        int timeoutMilliseconds = 0;
     };
 
     // Opens its own connection to the display named by $DISPLAY.
@@ -78,8 +109,20 @@ public:
 
     unsigned long owner();
     Snapshot snapshot();
-    // The bytes of one target of the current owner.
+    // The bytes of one target of the contents the snapshot saw: replaced once the owner has
+    // changed since.
+    Read read(const ReadRequest &request);
+    // The bytes of one target of whoever owns the selection now, within the limits.
     Read read(const QString &target);
+    // Tells which owner windows belong to other connections of this process (the toolkit's
+    // own clipboard), whose targets the snapshot must not ask for through the server: the
+    // thread that would answer may be the one waiting for the answer. Call before any other
+    // use; the test is called on the connection's thread.
+    void setLocalOwnerTest(std::function<bool(unsigned long window)> isLocalOwner);
+
+    // Makes a read in progress give up (replaced) at once; for a caller about to change the
+    // contents, whose read would be moot. Thread-safe.
+    void interruptReads();
 
     // Takes the selection and offers these entries, each under its MIME type ("text/plain"
     // also as UTF8_STRING and "text/plain;charset=utf-8"). False when the selection could not

@@ -3,7 +3,9 @@
 #include "platform/pasteboard/PasteboardType.h"
 
 #include <QHash>
-#include <QSet>
+
+#include <algorithm>
+#include <iterator>
 
 namespace pellora {
 
@@ -33,12 +35,25 @@ const QList<MimePair> &mimePairs()
 }
 
 // The text targets, best first. All carry UTF-8 in practice; the Latin-1 STRING and the
-// locale-dependent TEXT and COMPOUND_TEXT are never read.
+// locale-dependent TEXT and COMPOUND_TEXT are never read. UTF8_STRING comes first: GTK serves
+// the MIME text with CR LF line ends, but UTF8_STRING as the application holds it.
 const QStringList &textTargets()
 {
-    static const QStringList targets{QStringLiteral("text/plain;charset=utf-8"),
-                                     QStringLiteral("UTF8_STRING"), QStringLiteral("text/plain")};
+    static const QStringList targets{QStringLiteral("UTF8_STRING"),
+                                     QStringLiteral("text/plain;charset=utf-8"),
+                                     QStringLiteral("text/plain")};
     return targets;
+}
+
+bool isFileListTarget(const QString &target)
+{
+    return target == X11MimeMapping::uriListTarget ||
+           target == X11MimeMapping::gnomeCopiedFilesTarget;
+}
+
+bool isFileUri(const QByteArray &uri)
+{
+    return uri.toLower().startsWith("file:");
 }
 
 bool isUrlType(const QString &type)
@@ -52,7 +67,7 @@ std::optional<QString> X11MimeMapping::pasteboardTypeForTarget(const QString &ta
 {
     if (textTargets().contains(target, Qt::CaseInsensitive))
         return PasteboardType::string;
-    if (target == uriListTarget || target == passwordManagerHintTarget)
+    if (isFileListTarget(target) || target == passwordManagerHintTarget)
         return std::nullopt;
     for (const MimePair &pair : mimePairs()) {
         if (pair.mime == target)
@@ -77,9 +92,11 @@ X11MimeMapping::OfferedTargets X11MimeMapping::offeredTargets(const QStringList 
         }
     }
     for (const QString &target : targets) {
-        if (target == uriListTarget) {
+        if (isFileListTarget(target)) {
             if (!offered.uriListPosition)
                 offered.uriListPosition = offered.reads.size();
+            if (offered.uriListSource != uriListTarget)
+                offered.uriListSource = target;
             continue;
         }
         if (target == passwordManagerHintTarget) {
@@ -114,14 +131,41 @@ QList<QByteArray> X11MimeMapping::splitUriList(const QByteArray &uriList)
 {
     QList<QByteArray> uris;
     for (QByteArray line : uriList.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
+        // A URI holds no NUL byte: one ends the line's text.
+        if (const qsizetype nul = line.indexOf('\0'); nul >= 0)
+            line.truncate(nul);
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         uris.append(line);
     }
     return uris;
+}
+
+QList<QByteArray> X11MimeMapping::urisFromFileList(const QString &target, const QByteArray &bytes)
+{
+    if (target != gnomeCopiedFilesTarget)
+        return splitUriList(bytes);
+    QList<QByteArray> uris = splitUriList(bytes);
+    // The first line names the operation ("copy" or "cut"), not a file.
+    if (!uris.isEmpty() && !uris.first().contains(':'))
+        uris.removeFirst();
+    return uris;
+}
+
+QByteArray X11MimeMapping::gnomeCopiedFiles(const QList<QByteArray> &fileUris)
+{
+    QByteArray list("copy");
+    for (const QByteArray &uri : fileUris)
+        list += '\n' + uri;
+    return list;
+}
+
+QByteArray X11MimeMapping::textFromTarget(const QString &target, QByteArray bytes)
+{
+    if (target.startsWith(QLatin1String("text/plain"), Qt::CaseInsensitive))
+        bytes.replace("\r\n", "\n");
+    return bytes;
 }
 
 QByteArray X11MimeMapping::joinUriList(const QList<QByteArray> &uris)
@@ -134,7 +178,7 @@ QByteArray X11MimeMapping::joinUriList(const QList<QByteArray> &uris)
 
 QString X11MimeMapping::pasteboardTypeForUri(const QByteArray &uri)
 {
-    return uri.toLower().startsWith("file:") ? PasteboardType::fileURL : PasteboardType::url;
+    return isFileUri(uri) ? PasteboardType::fileURL : PasteboardType::url;
 }
 
 bool X11MimeMapping::isSecretHint(const QByteArray &hintValue)
@@ -146,17 +190,21 @@ QList<PasteboardEntry>
 X11MimeMapping::mimeEntriesForItems(const QList<PasteboardItemContents> &items)
 {
     QList<PasteboardEntry> entries;
-    QSet<QString> written;
     QList<QByteArray> uris;
     bool concealed = false;
+    const auto entryFor = [&](const QString &mime) -> PasteboardEntry * {
+        for (PasteboardEntry &entry : entries) {
+            if (entry.type == mime)
+                return &entry;
+        }
+        return nullptr;
+    };
     for (const PasteboardItemContents &item : items) {
         for (const PasteboardEntry &entry : item.entries) {
             if (isUrlType(entry.type)) {
                 uris.append(splitUriList(entry.bytes));
-                if (!written.contains(uriListTarget)) {
-                    written.insert(uriListTarget);
+                if (!entryFor(uriListTarget))
                     entries.append(PasteboardEntry{uriListTarget, {}});
-                }
                 continue;
             }
             if (entry.type == PasteboardType::concealed) {
@@ -164,15 +212,21 @@ X11MimeMapping::mimeEntriesForItems(const QList<PasteboardItemContents> &items)
                 continue;
             }
             const QString mime = mimeTypeForPasteboardType(entry.type);
-            if (written.contains(mime))
-                continue;
-            written.insert(mime);
-            entries.append(PasteboardEntry{mime, entry.bytes});
+            if (mime == gnomeCopiedFilesTarget)
+                continue; // made afresh from the file URLs below
+            PasteboardEntry *existing = entryFor(mime);
+            if (!existing)
+                entries.append(PasteboardEntry{mime, entry.bytes});
+            else if (entry.type == PasteboardType::string)
+                existing->bytes += '\n' + entry.bytes;
         }
     }
-    for (PasteboardEntry &entry : entries) {
-        if (entry.type == uriListTarget)
-            entry.bytes = joinUriList(uris);
+    if (PasteboardEntry *uriList = entryFor(uriListTarget)) {
+        uriList->bytes = joinUriList(uris);
+        QList<QByteArray> fileUris;
+        std::copy_if(uris.cbegin(), uris.cend(), std::back_inserter(fileUris), isFileUri);
+        if (!fileUris.isEmpty())
+            entries.append(PasteboardEntry{gnomeCopiedFilesTarget, gnomeCopiedFiles(fileUris)});
     }
     if (concealed)
         entries.append(PasteboardEntry{passwordManagerHintTarget, QByteArrayLiteral("secret")});

@@ -4,10 +4,13 @@
 #include "platform/pasteboard/X11MimeMapping.h"
 #include "platform/text/Text.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+
+#include <limits>
 
 namespace pellora {
 
@@ -50,6 +53,7 @@ struct X11Pasteboard::Shared {
 
     X11ClipboardConnection connection;
     QMutex mutex;
+    LocalClipboard local;
     std::int64_t changeCount = 0;
     QList<PasteboardItemContents> ownContents;
 
@@ -74,36 +78,84 @@ struct X11Pasteboard::Shared {
 
 namespace {
 
-// One change of another client's clipboard: what it offers and the reads made so far.
+PasteboardRead::Status statusOf(X11ClipboardConnection::Outcome outcome)
+{
+    using Outcome = X11ClipboardConnection::Outcome;
+    switch (outcome) {
+    case Outcome::ok:
+        return PasteboardRead::Status::ok;
+    case Outcome::tooLarge:
+        return PasteboardRead::Status::tooLarge;
+    case Outcome::timedOut:
+        return PasteboardRead::Status::timedOut;
+    case Outcome::replaced:
+        return PasteboardRead::Status::contentsChanged;
+    case Outcome::noData:
+    case Outcome::unavailable:
+        break;
+    }
+    return PasteboardRead::Status::unavailable;
+}
+
+// One change of another client's clipboard: what it offers and the reads made so far. All
+// its reads together have one deadline; once the owner has failed to answer, or the
+// clipboard has changed, the rest of the change is given up at once.
 class ForeignTransaction {
 public:
-    ForeignTransaction(std::shared_ptr<X11Pasteboard::Shared> shared, std::int64_t generation,
-                       X11MimeMapping::OfferedTargets offered)
+    ForeignTransaction(std::shared_ptr<X11Pasteboard::Shared> shared,
+                       const X11ClipboardConnection::Snapshot &snapshot,
+                       X11MimeMapping::OfferedTargets offered,
+                       std::optional<QList<PasteboardEntry>> localEntries = std::nullopt)
         : m_shared(std::move(shared))
-        , m_generation(generation)
+        , m_serial(snapshot.ownerChangeSerial)
+        , m_time(snapshot.time)
         , m_offered(std::move(offered))
+        , m_localEntries(std::move(localEntries))
     {
+        m_started.start();
     }
 
     const X11MimeMapping::OfferedTargets &offered() const { return m_offered; }
 
-    // The bytes of a target, read at most once; none once the clipboard has changed since, or
-    // once the owner has failed to answer in this change.
-    std::optional<QByteArray> read(const QString &target)
+    // The bytes of a target, no more than maximumBytes of them, transferred at most once.
+    PasteboardRead read(const QString &target, std::int64_t maximumBytes)
     {
         QMutexLocker locker(&m_mutex);
-        if (m_cache.contains(target))
-            return m_cache.value(target);
-        if (m_ownerHung || m_shared->currentCount() != m_generation)
-            return std::nullopt;
-        const X11ClipboardConnection::Read result = m_shared->connection.read(target);
-        std::optional<QByteArray> bytes;
-        if (result.outcome == X11ClipboardConnection::Outcome::ok)
-            bytes = result.bytes;
-        else if (result.outcome == X11ClipboardConnection::Outcome::timedOut)
-            m_ownerHung = true;
-        m_cache.insert(target, bytes);
-        return bytes;
+        if (const auto cached = m_cache.find(target); cached != m_cache.end()) {
+            const CachedRead &earlier = cached.value();
+            if (earlier.read.status == PasteboardRead::Status::ok)
+                return earlier.read.bytes.size() <= maximumBytes
+                           ? earlier.read
+                           : PasteboardRead::tooLargeRead(earlier.read.bytes.size());
+            if (earlier.read.status != PasteboardRead::Status::tooLarge ||
+                maximumBytes <= earlier.bound)
+                return earlier.read;
+        }
+        if (m_givenUp)
+            return PasteboardRead::withStatus(*m_givenUp);
+        if (m_localEntries)
+            return localRead(target, maximumBytes);
+        const X11ClipboardConnection::Limits &limits = m_shared->connection.limits();
+        const qint64 remaining = limits.contentsTimeoutMilliseconds - m_started.elapsed();
+        if (remaining <= 0)
+            return PasteboardRead::withStatus(PasteboardRead::Status::timedOut);
+        const X11ClipboardConnection::Read result =
+            m_shared->connection.read(X11ClipboardConnection::ReadRequest{
+                .target = target,
+                .ownerChangeSerial = m_serial,
+                .time = m_time,
+                .maximumBytes = maximumBytes,
+                .timeoutMilliseconds = int(remaining),
+            });
+        PasteboardRead read{statusOf(result.outcome), result.bytes, result.size};
+        if (read.status == PasteboardRead::Status::ok)
+            read.size = read.bytes.size();
+        if (read.status == PasteboardRead::Status::timedOut ||
+            read.status == PasteboardRead::Status::contentsChanged)
+            m_givenUp = read.status;
+        else
+            m_cache.insert(target, CachedRead{read, maximumBytes});
+        return read;
     }
 
     std::optional<QString> targetFor(const QString &type) const
@@ -116,16 +168,37 @@ public:
     }
 
 private:
+    struct CachedRead {
+        PasteboardRead read;
+        std::int64_t bound = 0;
+    };
+
+    PasteboardRead localRead(const QString &target, std::int64_t maximumBytes) const
+    {
+        for (const PasteboardEntry &entry : std::as_const(*m_localEntries)) {
+            if (entry.type != target)
+                continue;
+            return entry.bytes.size() <= maximumBytes
+                       ? PasteboardRead::of(entry.bytes)
+                       : PasteboardRead::tooLargeRead(entry.bytes.size());
+        }
+        return PasteboardRead::withStatus(PasteboardRead::Status::unavailable);
+    }
+
     std::shared_ptr<X11Pasteboard::Shared> m_shared;
-    std::int64_t m_generation;
+    std::uint64_t m_serial;
+    unsigned long m_time;
     X11MimeMapping::OfferedTargets m_offered;
+    // The contents of the toolkit's clipboard in this process, read from memory.
+    std::optional<QList<PasteboardEntry>> m_localEntries;
+    QElapsedTimer m_started;
     QMutex m_mutex;
-    QHash<QString, std::optional<QByteArray>> m_cache;
-    bool m_ownerHung = false;
+    QHash<QString, CachedRead> m_cache;
+    std::optional<PasteboardRead::Status> m_givenUp;
 };
 
 // One pasteboard item of a foreign change: the first carries every offered type, each further
-// URI of the uri list makes an item of its own.
+// URI of the file list makes an item of its own.
 class ForeignItem : public PasteboardItemSource {
 public:
     ForeignItem(std::shared_ptr<ForeignTransaction> transaction, QStringList types,
@@ -138,16 +211,29 @@ public:
 
     QStringList types() const override { return m_types; }
 
-    std::optional<QByteArray> data(const QString &type) const override
+    PasteboardRead read(const QString &type, std::int64_t maximumBytes) const override
     {
         if (!m_types.contains(type))
-            return std::nullopt;
-        if (m_uri && type == X11MimeMapping::pasteboardTypeForUri(*m_uri))
-            return m_uri;
+            return PasteboardRead::withStatus(PasteboardRead::Status::unavailable);
+        if (m_uri && type == X11MimeMapping::pasteboardTypeForUri(*m_uri)) {
+            return m_uri->size() <= maximumBytes ? PasteboardRead::of(*m_uri)
+                                                 : PasteboardRead::tooLargeRead(m_uri->size());
+        }
         const std::optional<QString> target = m_transaction->targetFor(type);
         if (!target)
+            return PasteboardRead::withStatus(PasteboardRead::Status::unavailable);
+        PasteboardRead read = m_transaction->read(*target, maximumBytes);
+        if (read.status == PasteboardRead::Status::ok && type == PasteboardType::string)
+            read = PasteboardRead::of(X11MimeMapping::textFromTarget(*target, read.bytes));
+        return read;
+    }
+
+    std::optional<QByteArray> data(const QString &type) const override
+    {
+        PasteboardRead result = read(type, std::numeric_limits<std::int64_t>::max());
+        if (result.status != PasteboardRead::Status::ok)
             return std::nullopt;
-        return m_transaction->read(*target);
+        return std::move(result.bytes);
     }
 
     std::optional<QString> string(const QString &type) const override
@@ -161,20 +247,32 @@ private:
     std::optional<QByteArray> m_uri;
 };
 
-QList<PasteboardItem> foreignItems(const std::shared_ptr<ForeignTransaction> &transaction)
+// The items of a foreign change; none when it changed before its file list or its privacy
+// hint could be read.
+std::optional<QList<PasteboardItem>>
+foreignItems(const std::shared_ptr<ForeignTransaction> &transaction)
 {
     const X11MimeMapping::OfferedTargets &offered = transaction->offered();
+    const std::int64_t unbounded = std::numeric_limits<std::int64_t>::max();
     bool concealed = false;
     if (offered.hasPasswordManagerHint) {
-        const std::optional<QByteArray> hint =
-            transaction->read(X11MimeMapping::passwordManagerHintTarget);
-        concealed = hint && X11MimeMapping::isSecretHint(*hint);
+        // A hint that is offered but cannot be read is taken as secret: the copy is refused
+        // rather than stored on a guess.
+        const PasteboardRead hint =
+            transaction->read(X11MimeMapping::passwordManagerHintTarget, 1024);
+        if (hint.status == PasteboardRead::Status::contentsChanged)
+            return std::nullopt;
+        concealed =
+            hint.status != PasteboardRead::Status::ok || X11MimeMapping::isSecretHint(hint.bytes);
     }
     // Private content is refused on its types alone; its file list is not read either.
     QList<QByteArray> uris;
     if (offered.uriListPosition && !concealed) {
-        if (const std::optional<QByteArray> list = transaction->read(X11MimeMapping::uriListTarget))
-            uris = X11MimeMapping::splitUriList(*list);
+        const PasteboardRead list = transaction->read(offered.uriListSource, unbounded);
+        if (list.status == PasteboardRead::Status::contentsChanged)
+            return std::nullopt;
+        if (list.status == PasteboardRead::Status::ok)
+            uris = X11MimeMapping::urisFromFileList(offered.uriListSource, list.bytes);
     }
 
     QStringList firstTypes;
@@ -227,6 +325,10 @@ std::optional<QList<PasteboardItem>> X11Pasteboard::items() const
 {
     const std::int64_t generation = m_shared->currentCount();
     const X11ClipboardConnection::Snapshot snapshot = m_shared->connection.snapshot();
+    // A change that came just before the snapshot (and that the caller has not been told of
+    // yet) is not what the caller asked about: it will be read as its own change.
+    if (m_shared->currentCount() != generation)
+        return std::nullopt;
     {
         QMutexLocker locker(&m_shared->mutex);
         if (snapshot.owner != 0 && snapshot.owner == m_shared->connection.ownWindow()) {
@@ -240,11 +342,43 @@ std::optional<QList<PasteboardItem>> X11Pasteboard::items() const
         return std::nullopt;
     if (snapshot.owner == 0)
         return QList<PasteboardItem>();
+    if (snapshot.localOwner)
+        return localItems(snapshot);
     X11MimeMapping::OfferedTargets offered = X11MimeMapping::offeredTargets(snapshot.targets);
     if (offered.reads.isEmpty() && !offered.uriListPosition && !offered.hasPasswordManagerHint)
         return QList<PasteboardItem>();
     return foreignItems(
-        std::make_shared<ForeignTransaction>(m_shared, generation, std::move(offered)));
+        std::make_shared<ForeignTransaction>(m_shared, snapshot, std::move(offered)));
+}
+
+void X11Pasteboard::setLocalClipboard(LocalClipboard local)
+{
+    m_shared->connection.setLocalOwnerTest(local.ownsWindow);
+    QMutexLocker locker(&m_shared->mutex);
+    m_shared->local = std::move(local);
+}
+
+std::optional<QList<PasteboardItem>>
+X11Pasteboard::localItems(const X11ClipboardConnection::Snapshot &snapshot) const
+{
+    std::function<std::optional<QList<PasteboardEntry>>()> contents;
+    {
+        QMutexLocker locker(&m_shared->mutex);
+        contents = m_shared->local.contents;
+    }
+    std::optional<QList<PasteboardEntry>> entries = contents ? contents() : std::nullopt;
+    if (!entries)
+        return std::nullopt;
+    QStringList targets;
+    for (const PasteboardEntry &entry : std::as_const(*entries))
+        targets.append(entry.type);
+    return foreignItems(std::make_shared<ForeignTransaction>(
+        m_shared, snapshot, X11MimeMapping::offeredTargets(targets), std::move(entries)));
+}
+
+void X11Pasteboard::interruptReads() const
+{
+    m_shared->connection.interruptReads();
 }
 
 std::int64_t X11Pasteboard::clearContents()

@@ -3,20 +3,26 @@
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/pasteboard/X11ClipboardConnection.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace pellora {
 
 // The desktop's CLIPBOARD selection on X11.
 //
 // Both ways go through an X11ClipboardConnection: an X connection of its own, served by a
-// worker thread. Another client's data is read bounded in time and size; each target is asked
-// for once per change, and once an owner has failed to answer, the rest of that change is
-// given up at once. Our own writes are served by the worker, so another client can paste them
-// whatever our GUI thread is doing, and without the timestamp that a toolkit would take from
-// its last input event (a stale one makes the server refuse the ownership). The MIME types
-// map to pasteboard types as X11MimeMapping says: one item per URI of a text/uri-list, and the
-// password-manager hint "secret" read as the concealed marker.
+// worker thread. Another client's data is read bounded in time and size, and reading it
+// blocks the calling thread for as long as the owner takes (seconds for some applications):
+// read items off the GUI thread (ClipboardCaptureWorker). Each target is asked for once per
+// change; all reads of one change share one deadline; once an owner has failed to answer, or
+// the clipboard has changed owner (a newer copy, the owner exiting, our own write), the rest
+// of that change is given up at once (contentsChanged). items() gives none for a change that
+// came after the change count the caller last saw. Our own writes are served by the worker, so
+// another client can paste them whatever our GUI thread is doing, and without the timestamp that a
+// toolkit would take from its last input event (a stale one makes the server refuse the ownership).
+// The MIME types map to pasteboard types as X11MimeMapping says: one item per URI of a
+// text/uri-list, and the password-manager hint "secret" read as the concealed marker.
 //
 // The change count advances once for every owner change that XFixes reports, except those
 // that our own writes cause: each of our writes advances it exactly once, at once, and the
@@ -25,6 +31,16 @@ class X11Pasteboard : public Pasteboard {
 public:
     explicit X11Pasteboard(X11ClipboardConnection::Limits limits = {});
     ~X11Pasteboard() override;
+
+    // The toolkit's own clipboard in this process, which our own windows copy to: which owner
+    // windows are its, and what it holds now (MIME type and bytes; none when unknown).
+    struct LocalClipboard {
+        std::function<bool(unsigned long window)> ownsWindow;
+        std::function<std::optional<QList<PasteboardEntry>>()> contents;
+    };
+    // Copies made in our own windows are then read from memory, never asked for through the
+    // server: the thread that serves them may be the one that reads. Call before other use.
+    void setLocalClipboard(LocalClipboard local);
 
     // An X display with the XFixes extension could be opened.
     bool isAvailable() const;
@@ -36,11 +52,14 @@ public:
     std::int64_t clearContents() override;
     bool writeItems(const QList<PasteboardItemContents> &items) override;
     bool setString(const QString &text, const QString &type) override;
+    void interruptReads() const override;
 
     // The state that the items read from this pasteboard share with it.
     struct Shared;
 
 private:
+    std::optional<QList<PasteboardItem>>
+    localItems(const X11ClipboardConnection::Snapshot &snapshot) const;
     bool putOnClipboard(const QList<PasteboardItemContents> &items);
 
     std::shared_ptr<Shared> m_shared;

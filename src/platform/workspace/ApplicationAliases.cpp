@@ -55,11 +55,20 @@ std::optional<QString> ApplicationAliases::builtInIdentifier(const QString &linu
     if (name.isEmpty())
         return std::nullopt;
     for (const Alias &alias : aliases()) {
-        if (alias.desktopFileIds.contains(name, Qt::CaseInsensitive) ||
+        if (alias.builtInIdentifier.compare(name, Qt::CaseInsensitive) == 0 ||
+            alias.desktopFileIds.contains(name, Qt::CaseInsensitive) ||
             alias.otherNames.contains(name, Qt::CaseInsensitive))
             return alias.builtInIdentifier;
     }
     return std::nullopt;
+}
+
+bool ApplicationAliases::sameApplication(const QString &identifier, const QString &otherIdentifier)
+{
+    if (identifier == otherIdentifier)
+        return true;
+    const std::optional<QString> known = builtInIdentifier(identifier);
+    return known && known == builtInIdentifier(otherIdentifier);
 }
 
 QStringList ApplicationAliases::desktopFileIds(const QString &builtInIdentifier)

@@ -17,6 +17,11 @@ namespace ApplicationAliases {
 // other applications.
 std::optional<QString> builtInIdentifier(const QString &linuxName);
 
+// Whether two identifiers name the same application: equal texts, or two names the table
+// knows for one application (an exclusion the user added as "org.keepassxc.KeePassXC" and a
+// copy attributed to "org.keepassxc.keepassxc"). Other names compare exactly.
+bool sameApplication(const QString &identifier, const QString &otherIdentifier);
+
 // The desktop-file ids (without ".desktop") under which the application with this built-in
 // identifier is installed on Linux, most common first; empty for other identifiers.
 QStringList desktopFileIds(const QString &builtInIdentifier);

@@ -140,6 +140,7 @@ TEST(ApplicationAliasesTest, LinuxNamesOfPasswordManagersMapToTheBuiltInIdentifi
         {"me.proton.Pass", "me.proton.pass"},
         {"Enpass", "in.sinew.Enpass-Desktop"},
         {"org.gnome.seahorse.Application", "com.apple.keychainaccess"},
+        {"com.1password.1password", "com.1password.1password"},
         {"org.gnome.gedit", std::nullopt},
         {"", std::nullopt},
     };
@@ -152,6 +153,11 @@ TEST(ApplicationAliasesTest, LinuxNamesOfPasswordManagersMapToTheBuiltInIdentifi
     EXPECT_EQ(ApplicationAliases::bundleIdentifierFor({"", "org.gnome.gedit.desktop", "gedit"}),
               QStringLiteral("org.gnome.gedit"));
     EXPECT_FALSE(ApplicationAliases::bundleIdentifierFor({" ", ""}));
+    EXPECT_TRUE(
+        ApplicationAliases::sameApplication("org.keepassxc.KeePassXC", "org.keepassxc.keepassxc"));
+    EXPECT_TRUE(ApplicationAliases::sameApplication("org.gnome.gedit", "org.gnome.gedit"));
+    EXPECT_FALSE(ApplicationAliases::sameApplication("org.gnome.gedit", "org.gnome.Gedit"));
+    EXPECT_FALSE(ApplicationAliases::sameApplication("org.keepassxc.KeePassXC", "bitwarden"));
     EXPECT_EQ(ApplicationAliases::desktopFileIds("org.keepassxc.keepassxc").first(),
               QStringLiteral("org.keepassxc.KeePassXC"));
 }

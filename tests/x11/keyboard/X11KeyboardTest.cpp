@@ -15,6 +15,7 @@
 #include <optional>
 
 // Xlib defines None, Bool and Status as macros: it comes after every C++ header.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -134,6 +135,27 @@ TEST_F(X11KeyboardTest, ModifierStateMapsCtrlToCommandSuperToControlAndAltToOpti
     EXPECT_EQ(keyboard.currentModifierFlags(), EventFlag::command | EventFlag::control);
     EXPECT_TRUE(keyboard.releaseModifiers(EventFlag::modifiers));
     EXPECT_EQ(keyboard.currentModifierFlags(), 0u);
+}
+
+TEST_F(X11KeyboardTest, KeyStateTellsRightFromLeftAndTheRepeatTimingIsTheServers)
+{
+    fakeKey(XK_Control_R, true);
+    fakeKey(XK_Down, true);
+    EXPECT_TRUE(keyboard.isKeyDown(VirtualKeyCode::rightCommand));
+    EXPECT_FALSE(keyboard.isKeyDown(55)) << "the left Ctrl key";
+    EXPECT_TRUE(keyboard.isKeyDown(VirtualKeyCode::downArrow));
+    fakeKey(XK_Down, false);
+    fakeKey(XK_Control_R, false);
+    EXPECT_FALSE(keyboard.isKeyDown(VirtualKeyCode::rightCommand));
+    EXPECT_FALSE(keyboard.isKeyDown(VirtualKeyCode::downArrow));
+
+    unsigned int delay = 0, interval = 0;
+    ASSERT_TRUE(XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval));
+    XkbSetAutoRepeatRate(display, XkbUseCoreKbd, 300, 25);
+    XSync(display, False);
+    EXPECT_EQ(keyboard.keyRepeatTiming(), (KeyRepeatTiming{0.3, 0.025}));
+    XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delay, interval);
+    XSync(display, False);
 }
 
 TEST_F(X11KeyboardTest, PasteReachesTheFocusedWindowOfAnotherProcess)

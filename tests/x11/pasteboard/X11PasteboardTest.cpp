@@ -2,21 +2,27 @@
 // deliberately misbehaving owner) captured through the X11 pasteboard, and our own writes read
 // back by xclip.
 #include "platform/pasteboard/X11Pasteboard.h"
+#include "model/CaptureFixtures.h"
 #include "model/ClipboardCapture.h"
 #include "model/ClipboardCaptureError.h"
+#include "model/ClipboardCaptureWorker.h"
 #include "model/PasteboardWriteBack.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/pasteboard/PasteboardType.h"
+#include "platform/pasteboard/ToolkitClipboard.h"
 #include "platform/pasteboard/X11MimeMapping.h"
 #include "support/EventLoop.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -27,19 +33,21 @@ namespace pellora {
 
 namespace {
 
-ClipboardCapturePolicy policyWithLimit(std::int64_t bytes)
-{
-    ClipboardCapturePolicy policy;
-    policy.maximumRepresentationBytes = bytes;
-    policy.maximumTransactionBytes = bytes;
-    return policy;
-}
+using capturefixtures::policyWithLimit;
 
 X11SelectionLimits quickLimits(std::int64_t maximumBytes = 64LL * 1024 * 1024)
 {
     return X11SelectionLimits{.maximumBytes = maximumBytes,
                               .requestTimeoutMilliseconds = 300,
                               .transferTimeoutMilliseconds = 5000};
+}
+
+// Per request, per transfer, and for all the reads of one change, in milliseconds.
+X11SelectionLimits limitsWithTimeouts(int request, int transfer, int contents)
+{
+    return X11SelectionLimits{.requestTimeoutMilliseconds = request,
+                              .transferTimeoutMilliseconds = transfer,
+                              .contentsTimeoutMilliseconds = contents};
 }
 
 QByteArray pngBytes(int width, int height)
@@ -129,6 +137,36 @@ protected:
         return std::nullopt;
     }
 
+    // The outcome of a capture run off the main thread, while the main thread serves events.
+    static std::optional<ClipboardItem>
+    finishedCapture(QFuture<std::optional<ClipboardItem>> future, double timeoutSeconds = 30)
+    {
+        EXPECT_TRUE(test::processEventsUntil([&] { return future.isFinished(); }, timeoutSeconds))
+            << "the capture never ended";
+        return future.isFinished() && future.resultCount() > 0 ? future.result() : std::nullopt;
+    }
+
+    // Everything the process has printed so far, once it has printed `line`.
+    static QByteArray outputOnceItSays(QProcess &process, const QByteArray &line)
+    {
+        QByteArray output;
+        EXPECT_TRUE(test::processEventsUntil([&] {
+            output += process.readAllStandardOutput();
+            return output.contains(line);
+        })) << "never said "
+            << line.toStdString();
+        return output;
+    }
+
+    // Everything the process prints until it falls silent.
+    static QByteArray outputUntilSilent(QProcess &process)
+    {
+        QByteArray output = process.readAllStandardOutput();
+        while (process.waitForReadyRead(300))
+            output += process.readAllStandardOutput();
+        return output;
+    }
+
     static QByteArray bytesOf(const ClipboardItem &item, qsizetype payload, qsizetype index)
     {
         return item.items().at(payload).representations.at(index).loadData();
@@ -204,7 +242,7 @@ TEST_F(X11PasteboardTest, PasswordManagerCopyIsRefusedUnread)
         output += owner.readAllStandardOutput();
         return output.contains("served");
     }));
-    EXPECT_EQ(output, QByteArray("owning\nserved UTF8_STRING\n"));
+    EXPECT_EQ(output, QByteArray("owning\nasked UTF8_STRING\nserved UTF8_STRING\n"));
 }
 
 TEST_F(X11PasteboardTest, CopyOverTheSizeLimitGivesAClearErrorAndKeepsNothing)
@@ -212,10 +250,16 @@ TEST_F(X11PasteboardTest, CopyOverTheSizeLimitGivesAClearErrorAndKeepsNothing)
     xclipCopy("UTF8_STRING", QByteArray(3 * 1024 * 1024, 'a'));
     const std::optional<ClipboardCaptureError> error = captureError(policyWithLimit(1024 * 1024));
     ASSERT_TRUE(error);
-    EXPECT_EQ(*error, ClipboardCaptureError::representationTooLarge(PasteboardType::string,
-                                                                    3 * 1024 * 1024, 1024 * 1024));
+    // The size is the one the owner declared before the transfer (xclip declares less than
+    // it holds); nothing was transferred to learn more.
+    EXPECT_EQ(error->errorCase(), ClipboardCaptureError::Case::representationTooLarge);
+    EXPECT_EQ(error->type(), PasteboardType::string);
+    EXPECT_GT(error->size(), 1024 * 1024);
+    EXPECT_EQ(error->limit(), 1024 * 1024);
 
-    // Past the connection's own bound the transfer is aborted: the item has nothing to keep.
+    // Past the connection's own bound the transfer is not made: the item has nothing to keep.
+    // (A fresh copy: xclip serves one reader at a time, and still waits for the first.)
+    xclipCopy("UTF8_STRING", QByteArray(3 * 1024 * 1024, 'b'));
     X11Pasteboard bounded(quickLimits(1024 * 1024));
     try {
         captureFromPasteboard(bounded, policyWithLimit(8 * 1024 * 1024), std::nullopt, std::nullopt,
@@ -298,6 +342,7 @@ TEST_F(X11PasteboardTest, OwnWriteIsReadBackByAnotherClientTypeByType)
                                  "x-kde-passwordManagerHint", "application/x-pellora-test"})
         EXPECT_TRUE(targets.contains(expected)) << expected;
     EXPECT_EQ(xclipRead("text/uri-list"), one + "\r\n" + two + "\r\n");
+    EXPECT_EQ(xclipRead("x-special/gnome-copied-files"), "copy\n" + one + "\n" + two);
     EXPECT_EQ(xclipRead("UTF8_STRING"), QStringLiteral("Grüße").toUtf8());
     EXPECT_EQ(xclipRead("text/html"), QStringLiteral("<i>Grüße</i>").toUtf8());
     EXPECT_EQ(xclipRead("image/png"), png);
@@ -324,17 +369,25 @@ TEST_F(X11PasteboardTest, LargeOwnWriteIsServedIncrementally)
 TEST_F(X11PasteboardTest, OwnWriteAdvancesTheCountOnceAndIsRecognised)
 {
     xclipCopy("UTF8_STRING", "before");
+    X11Pasteboard other(quickLimits());
+    other.synchronize();
+    const std::int64_t seenBefore = other.changeCount();
     const std::int64_t before = pasteboard->changeCount();
     const ClipboardItem item(
         ClipboardItem::Fields{.id = QUuid::createUuid(),
                               .title = QStringLiteral("mine"),
                               .items = {ClipboardPayloadItem(
                                   {ClipboardRepresentation(PasteboardType::string, "mine")})}});
+    // Each write is one owner change, for us and for every other client: the contents are
+    // replaced, never emptied first.
+    EXPECT_EQ(writeToPasteboard(item, *pasteboard), before + 1);
     const std::int64_t written = writePlainTextToPasteboard(item, *pasteboard);
-    EXPECT_GT(written, before);
+    EXPECT_EQ(written, before + 2);
     // Every owner change the server has made so far, ours included, has now been seen.
     pasteboard->synchronize();
+    other.synchronize();
     EXPECT_EQ(pasteboard->changeCount(), written);
+    EXPECT_EQ(other.changeCount(), seenBefore + 2);
     // Reading our own contents does not ask our own blocked event loop.
     const std::optional<QList<PasteboardItem>> items = pasteboard->items();
     ASSERT_TRUE(items);
@@ -348,6 +401,197 @@ TEST_F(X11PasteboardTest, OwnWriteAdvancesTheCountOnceAndIsRecognised)
     EXPECT_EQ(capture()->title(), QStringLiteral("after"));
 }
 
+TEST_F(X11PasteboardTest, SlowOwnerIsWaitedForOffTheMainThread)
+{
+    // An owner that renders its text only when asked, taking well over half a second.
+    X11Pasteboard patient; // the toolkits' 5 s for each request
+    ownerCopy({"slow", "1500", "rendered on request"});
+    patient.synchronize(); // has seen the copy
+    ClipboardCaptureWorker worker(patient, clock);
+    QFuture<std::optional<ClipboardItem>> future = worker.capture(
+        policyWithLimit(1024 * 1024), QStringLiteral("Other"), std::nullopt, std::nullopt);
+    // The main thread is free while the owner takes its time.
+    EXPECT_FALSE(future.isFinished());
+    const std::optional<ClipboardItem> item = finishedCapture(future);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title(), QStringLiteral("rendered on request"));
+}
+
+TEST_F(X11PasteboardTest, CopyReplacedWhileBeingReadGivesNoCaptureAndTheNewCopyIsRead)
+{
+    X11Pasteboard patient(limitsWithTimeouts(120000, 120000, 120000));
+    QProcess &owner = ownerCopy({"hold", "first"});
+    patient.synchronize(); // has seen the copy
+    ClipboardCaptureWorker worker(patient, clock);
+    QFuture<std::optional<ClipboardItem>> first =
+        worker.capture(policyWithLimit(1024 * 1024), std::nullopt, std::nullopt, std::nullopt);
+    outputOnceItSays(owner, "asked UTF8_STRING");
+
+    // The next copy arrives while the owner still holds the first one back: the read is
+    // abandoned at once (long before its two-minute deadline), with nothing to capture and
+    // no error.
+    xclipCopy("UTF8_STRING", "second");
+    std::optional<ClipboardItem> item;
+    EXPECT_NO_THROW(item = finishedCapture(first));
+    EXPECT_FALSE(item);
+    item = finishedCapture(
+        worker.capture(policyWithLimit(1024 * 1024), std::nullopt, std::nullopt, std::nullopt));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title(), QStringLiteral("second"));
+}
+
+TEST_F(X11PasteboardTest, ChangesJustBeforeTheReadGiveNoCaptureNeverAnError)
+{
+    for (int copy = 0; copy < 12; ++copy) {
+        const std::int64_t before = pasteboard->changeCount();
+        const QByteArray text = "copy " + QByteArray::number(copy);
+        // Captured at once, without waiting for the change to be counted.
+        start("xclip", {"-selection", "clipboard", "-quiet", "-t", "UTF8_STRING"}).write(text);
+        processes.back()->closeWriteChannel();
+        std::optional<ClipboardItem> item;
+        ASSERT_NO_THROW(item = capture()) << copy;
+        if (item) {
+            EXPECT_TRUE(item->title().startsWith(QStringLiteral("copy"))) << copy;
+        }
+        ASSERT_TRUE(test::processEventsUntil([&] { return pasteboard->changeCount() > before; }));
+    }
+}
+
+TEST_F(X11PasteboardTest, OwnerThatExitsDuringAnIncrementalTransferGivesNoCapture)
+{
+    ownerCopy({"incr-exit", "600000"});
+    std::optional<ClipboardItem> item;
+    EXPECT_NO_THROW(item = capture());
+    EXPECT_FALSE(item);
+}
+
+TEST_F(X11PasteboardTest, LateReplyIsNeverTakenForALaterRequest)
+{
+    X11Pasteboard hurried(limitsWithTimeouts(1000, 5000, 10000));
+    QProcess &owner = ownerCopy({"late", "fresh"});
+    hurried.synchronize(); // has seen the copy
+    const auto captureFrom = [&] {
+        return captureFromPasteboard(hurried, policyWithLimit(1024 * 1024), std::nullopt,
+                                     std::nullopt, std::nullopt, clock);
+    };
+    // The first request goes unanswered: nothing to capture.
+    EXPECT_FALSE(captureFrom());
+    // Asked again, the owner first answers the old request ("stale"), then the new one.
+    const std::optional<ClipboardItem> item = captureFrom();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title(), QStringLiteral("fresh"));
+    EXPECT_TRUE(outputOnceItSays(owner, "served UTF8_STRING\nserved UTF8_STRING").size() > 0);
+}
+
+TEST_F(X11PasteboardTest, LimitsBoundTheTransferItself)
+{
+    // A declared size over the limit: the transfer never starts.
+    QProcess &declared = ownerCopy({"incr", "104857600", "104857600"});
+    std::optional<ClipboardCaptureError> error = captureError(policyWithLimit(1024 * 1024));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, ClipboardCaptureError::representationTooLarge(PasteboardType::string,
+                                                                    104857600, 1024 * 1024));
+    EXPECT_FALSE(outputUntilSilent(declared).contains("chunk"));
+
+    // A size declared too small: the transfer stops as soon as the bytes pass the limit
+    // (1 MiB in 64 KiB chunks), far from the 4 MiB the owner would send.
+    QProcess &lying = ownerCopy({"incr", "10", QString::number(4 * 1024 * 1024)});
+    error = captureError(policyWithLimit(1024 * 1024));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->errorCase(), ClipboardCaptureError::Case::representationTooLarge);
+    EXPECT_GT(error->size(), 1024 * 1024);
+    EXPECT_LE(outputUntilSilent(lying).count("chunk"), 17);
+}
+
+TEST_F(X11PasteboardTest, OneCaptureHasOneDeadlineForAllItsReads)
+{
+    X11Pasteboard bounded(limitsWithTimeouts(5000, 5000, 1500));
+    // Sixteen further formats that take 0.4 s each, 6.4 s in all.
+    ownerCopy({"many-slow", "16", "400", "quick text"});
+    bounded.synchronize(); // has seen the copy
+    const std::optional<ClipboardItem> item = captureFromPasteboard(
+        bounded, policyWithLimit(1024 * 1024), std::nullopt, std::nullopt, std::nullopt, clock);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title(), QStringLiteral("quick text"));
+    const qsizetype kept = item->items().at(0).representations.size();
+    EXPECT_GE(kept, 2);
+    EXPECT_LT(kept, 17);
+}
+
+TEST_F(X11PasteboardTest, GtkTextIsReadFromUtf8StringAndCrLfBecomesLineFeed)
+{
+    QProcess &gtk = ownerCopy({"serve", "text/plain;charset=utf-8:=one\\r\\ntwo\\r\\n",
+                               "UTF8_STRING:=one\\ntwo\\n", "TEXT:=one\\ntwo\\n"});
+    std::optional<ClipboardItem> item = capture();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(bytesOf(*item, 0, 0), QByteArray("one\ntwo\n"));
+    EXPECT_EQ(item->title(), QStringLiteral("one\ntwo"));
+    const QByteArray asked = outputUntilSilent(gtk);
+    EXPECT_FALSE(asked.contains("asked text/plain")) << asked.toStdString();
+
+    // Only the MIME text on offer: its CR LF line ends are the line feeds they stand for.
+    ownerCopy({"serve", "text/plain:=one\\r\\ntwo"});
+    item = capture();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(bytesOf(*item, 0, 0), QByteArray("one\ntwo"));
+}
+
+TEST_F(X11PasteboardTest, FileListsOfFileManagersBecomeFiles)
+{
+    // PCManFM ends its uri list with a NUL byte.
+    ownerCopy(
+        {"serve", "text/uri-list:=file:///srv/a\\r\\nfile:///srv/b\\r\\nfile:///srv/c\\r\\n\\0"});
+    std::optional<ClipboardItem> item = capture();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind(), ClipboardItem::Kind::file);
+    EXPECT_EQ(item->title(), QStringLiteral("3 files"));
+    EXPECT_EQ(bytesOf(*item, 2, 0), QByteArray("file:///srv/c"));
+
+    // GTK file managers' own list.
+    ownerCopy({"serve", "x-special/gnome-copied-files:=copy\\nfile:///srv/d%20e\\nfile:///srv/f"});
+    item = capture();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title(), QStringLiteral("2 files"));
+    EXPECT_EQ(bytesOf(*item, 0, 0), QByteArray("file:///srv/d%20e"));
+    EXPECT_EQ(item->items().at(0).representations.size(), 1);
+}
+
+TEST_F(X11PasteboardTest, PasswordHintThatCannotBeReadCountsAsSecret)
+{
+    ownerCopy({"serve", "UTF8_STRING:=hunter2", "x-kde-passwordManagerHint!"});
+    EXPECT_FALSE(capture());
+}
+
+TEST_F(X11PasteboardTest, CopyMadeInOurOwnWindowsIsCaptured)
+{
+    // The search field and the edit sheet copy through the toolkit's clipboard, which the
+    // main thread serves. From a worker, the capture reads it through the server while the
+    // main thread runs.
+    std::int64_t before = pasteboard->changeCount();
+    QGuiApplication::clipboard()->setText(QStringLiteral("copied in our search field"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return pasteboard->changeCount() > before; }));
+    ClipboardCaptureWorker worker(*pasteboard, clock);
+    std::optional<ClipboardItem> item = finishedCapture(
+        worker.capture(policyWithLimit(1024 * 1024), std::nullopt, std::nullopt, std::nullopt));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title(), QStringLiteral("copied in our search field"));
+
+    // Told which owner is the toolkit's, the pasteboard reads such a copy from memory: even a
+    // capture on the main thread itself, which could never answer its own request, gets it.
+    ToolkitClipboard toolkit;
+    pasteboard->setLocalClipboard(toolkit.localClipboard());
+    before = pasteboard->changeCount();
+    QGuiApplication::clipboard()->setText(QStringLiteral("copied in our edit sheet"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return pasteboard->changeCount() > before; }));
+    item = capture();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title(), QStringLiteral("copied in our edit sheet"));
+
+    // Another application's copy still goes through the server.
+    xclipCopy("UTF8_STRING", "from elsewhere");
+    EXPECT_EQ(capture()->title(), QStringLiteral("from elsewhere"));
+}
+
 // A client that asks for several targets at once, as the selection protocol allows.
 class MultipleRequester {
 public:
@@ -356,6 +600,7 @@ public:
     {
         m_window =
             XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(m_display, m_window, PropertyChangeMask);
     }
     ~MultipleRequester()
     {
@@ -363,9 +608,13 @@ public:
         XCloseDisplay(m_display);
     }
 
-    // The bytes of each target, empty where the owner refused it.
+    // The bytes of each target, empty where the owner refused it; large ones arrive
+    // incrementally, all at the same time.
     QList<QByteArray> request(const QList<QByteArray> &targets)
     {
+        XEvent event;
+        while (XCheckTypedWindowEvent(m_display, m_window, PropertyNotify, &event)) {
+        } // left from an earlier request
         std::vector<Atom> pairs;
         for (qsizetype i = 0; i < targets.size(); ++i) {
             pairs.push_back(atom(targets[i]));
@@ -377,32 +626,61 @@ public:
         XConvertSelection(m_display, atom("CLIPBOARD"), atom("MULTIPLE"), request, m_window,
                           CurrentTime);
         XFlush(m_display);
-        XEvent event;
         const bool answered = test::processEventsUntil(
             [&] { return XCheckTypedWindowEvent(m_display, m_window, SelectionNotify, &event); });
         QList<QByteArray> results;
         if (!answered || event.xselection.property != request)
             return results;
-        for (qsizetype i = 0; i < targets.size(); ++i)
-            results.append(property(atom("PELLORA_TEST_" + QByteArray::number(i))));
+        std::map<Atom, qsizetype> incremental;
+        for (qsizetype i = 0; i < targets.size(); ++i) {
+            const Atom name = atom("PELLORA_TEST_" + QByteArray::number(i));
+            Atom type = 0;
+            results.append(property(name, &type));
+            if (type == atom("INCR")) {
+                results.last().clear();
+                incremental[name] = i;
+            }
+        }
+        XFlush(m_display); // the deletions of the announcements start the transfers
+        test::processEventsUntil(
+            [&] {
+                while (XCheckTypedWindowEvent(m_display, m_window, PropertyNotify, &event)) {
+                    const auto found = incremental.find(event.xproperty.atom);
+                    if (event.xproperty.state != PropertyNewValue || found == incremental.end())
+                        continue;
+                    Atom type = 0;
+                    const QByteArray chunk = property(found->first, &type);
+                    XFlush(m_display);
+                    if (type == 0)
+                        continue;
+                    if (chunk.isEmpty())
+                        incremental.erase(found);
+                    else
+                        results[found->second] += chunk;
+                }
+                return incremental.empty();
+            },
+            20);
         return results;
     }
 
 private:
     Atom atom(const QByteArray &name) { return XInternAtom(m_display, name.constData(), False); }
 
-    QByteArray property(Atom name)
+    QByteArray property(Atom name, Atom *type = nullptr)
     {
-        Atom type = 0;
+        Atom actualType = 0;
         int format = 0;
         unsigned long count = 0;
         unsigned long after = 0;
         unsigned char *data = nullptr;
-        XGetWindowProperty(m_display, m_window, name, 0, 1 << 20, True, AnyPropertyType, &type,
-                           &format, &count, &after, &data);
+        XGetWindowProperty(m_display, m_window, name, 0, 1 << 20, True, AnyPropertyType,
+                           &actualType, &format, &count, &after, &data);
         const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(count));
         if (data)
             XFree(data);
+        if (type)
+            *type = actualType;
         return bytes;
     }
 
@@ -417,6 +695,13 @@ TEST_F(X11PasteboardTest, SeveralTargetsAreServedInOneMultipleRequest)
     MultipleRequester requester;
     EXPECT_EQ(requester.request({"text/html", "image/png", "UTF8_STRING"}),
               (QList<QByteArray>{"<b>rich</b>", "", "plain"}));
+
+    // Two targets large enough to go incrementally, to the one requestor at the same time.
+    const QByteArray text(700 * 1024, 't');
+    const QByteArray html(900 * 1024, 'h');
+    ASSERT_TRUE(pasteboard->writeItems(
+        {PasteboardItemContents{{{PasteboardType::string, text}, {PasteboardType::html, html}}}}));
+    EXPECT_EQ(requester.request({"UTF8_STRING", "text/html"}), (QList<QByteArray>{text, html}));
 }
 
 TEST(X11MimeMappingTest, TargetsMapToPasteboardTypesInTheOwnersOrder)
@@ -437,6 +722,41 @@ TEST(X11MimeMappingTest, TargetsMapToPasteboardTypesInTheOwnersOrder)
     EXPECT_EQ(X11MimeMapping::splitUriList("#c\r\nfile:///a\r\n\r\nhttps://x.org/\nfile:///b"),
               (QList<QByteArray>{"file:///a", "https://x.org/", "file:///b"}));
     EXPECT_EQ(X11MimeMapping::pasteboardTypeForUri("https://x.org/"), PasteboardType::url);
+    EXPECT_EQ(X11MimeMapping::splitUriList(QByteArray("file:///a\r\n\r\nfile:///b\r\n\0\0", 27)),
+              (QList<QByteArray>{"file:///a", "file:///b"}));
+    EXPECT_EQ(X11MimeMapping::urisFromFileList(X11MimeMapping::gnomeCopiedFilesTarget,
+                                               "cut\nfile:///a\nfile:///b\n"),
+              (QList<QByteArray>{"file:///a", "file:///b"}));
+    // GTK's list is a file list of its own, never kept as other content beside the files.
+    EXPECT_EQ(X11MimeMapping::offeredTargets({"x-special/gnome-copied-files", "UTF8_STRING"})
+                  .uriListSource,
+              X11MimeMapping::gnomeCopiedFilesTarget);
+    EXPECT_EQ(X11MimeMapping::textFromTarget("text/plain;charset=utf-8", "a\r\nb\r"), "a\nb\r");
+    EXPECT_EQ(X11MimeMapping::textFromTarget("UTF8_STRING", "a\r\nb"), "a\r\nb");
+}
+
+TEST(X11MimeMappingTest, ItemsSharingATypeAreJoinedNotCut)
+{
+    const auto item = [](QList<PasteboardEntry> entries) {
+        return PasteboardItemContents{entries};
+    };
+    const QList<PasteboardEntry> entries = X11MimeMapping::mimeEntriesForItems({
+        item({{PasteboardType::fileURL, "file:///a"},
+              {PasteboardType::string, "first"},
+              {PasteboardType::html, "<b>first</b>"}}),
+        item({{PasteboardType::url, "https://x.org/"},
+              {PasteboardType::string, "second"},
+              {PasteboardType::html, "<b>second</b>"}}),
+        item({{PasteboardType::fileURL, "file:///c"}}),
+    });
+    const QList<PasteboardEntry> expected{
+        {"text/uri-list", "file:///a\r\nhttps://x.org/\r\nfile:///c\r\n"},
+        {"text/plain", "first\nsecond"},
+        // One value per type on X11: the first item's, for a type that has no way to join.
+        {"text/html", "<b>first</b>"},
+        {"x-special/gnome-copied-files", "copy\nfile:///a\nfile:///c"},
+    };
+    EXPECT_EQ(entries, expected);
 }
 
 } // namespace

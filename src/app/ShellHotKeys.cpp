@@ -1,0 +1,85 @@
+#include "app/ShellHotKeys.h"
+
+#include "app/HotKeyMessages.h"
+
+namespace pellora {
+
+ShellHotKeys::ShellHotKeys(HotKeyCenter &center, IdHandler handler)
+    : m_center(center)
+    , m_handler(std::move(handler))
+{
+    m_center.setPressHandler([this](const HotKeyCenter::Press &press) {
+        if (!press.isRepeat && m_handler)
+            m_handler(press.id);
+    });
+}
+
+std::optional<QString> ShellHotKeys::registerOpenPicker(const GlobalShortcut &shortcut)
+{
+    const HotKeyCenter::Registration registration =
+        m_center.registerHotKey(openPickerId, shortcut.keyCode, shortcut.modifiers);
+    if (!registration.ref)
+        return hotKeyRegistrationMessage(shortcut.modifiers, shortcut.keyLabel,
+                                         registration.status);
+    m_openPicker = registration.ref;
+    return std::nullopt;
+}
+
+std::optional<QString> ShellHotKeys::registerPasteNext()
+{
+    const HotKeyCenter::Registration registration =
+        m_center.registerHotKey(pasteNextId, pasteNextKeyCode, pasteNextModifiers);
+    if (!registration.ref)
+        return pasteNextRegistrationMessage(registration.status);
+    m_pasteNext = registration.ref;
+    return std::nullopt;
+}
+
+ShellHotKeys::SwapOutcome
+ShellHotKeys::applyRequestedGlobalShortcut(const GlobalShortcut &requested,
+                                           const GlobalShortcut &current)
+{
+    if (requested == current && m_openPicker)
+        return {true, {}};
+    const HotKeyCenter::Registration candidate =
+        m_center.registerHotKey(swappedOpenPickerId, requested.keyCode, requested.modifiers);
+    if (!candidate.ref)
+        return {false, hotKeyRegistrationMessage(requested.modifiers, requested.keyLabel,
+                                                 candidate.status)};
+    if (m_openPicker) {
+        const HotKeyCenter::Status previous = m_center.unregisterHotKey(*m_openPicker);
+        if (previous != HotKeyCenter::noError) {
+            const HotKeyCenter::Status released = m_center.unregisterHotKey(*candidate.ref);
+            return {false, shortcutSwapReleaseMessage(previous, released)};
+        }
+    }
+    m_openPicker = candidate.ref;
+    return {true, {}};
+}
+
+void ShellHotKeys::registerPickerInteractionKeys(PickerKeyMode mode,
+                                                 std::optional<quint32> holdModifier)
+{
+    unregisterPickerInteractionKeys();
+    for (const HotKeyBinding &key : pickerInteractionHotKeys(mode, holdModifier)) {
+        if (const auto ref = m_center.registerHotKey(key.id, key.keyCode, key.modifiers).ref)
+            m_interaction.push_back(*ref);
+    }
+}
+
+void ShellHotKeys::unregisterPickerInteractionKeys()
+{
+    for (const HotKeyCenter::HotKeyRef ref : m_interaction)
+        m_center.unregisterHotKey(ref);
+    m_interaction.clear();
+}
+
+void ShellHotKeys::releaseAll()
+{
+    m_center.unregisterAll();
+    m_openPicker.reset();
+    m_pasteNext.reset();
+    m_interaction.clear();
+}
+
+} // namespace pellora

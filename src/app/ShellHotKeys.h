@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/PickerInteractionHotKeys.h"
+#include "model/GlobalShortcut.h"
+#include "platform/hotkeys/HotKeyCenter.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace pellora {
+
+// The shell's hot keys over a hot-key center: the open-picker shortcut (id 1, id 2 after the
+// user changes it) and Paste Next (id 3), kept for the life of the process; the picker's
+// interaction keys while a picker session is open; and the swap of the open-picker shortcut,
+// which registers the candidate before it releases the old one so that a failure leaves the
+// old one working. Presses reach the handler by id. No hot key repeats: a held key's repeats
+// are dropped here (held Up and Down repeat through the shell's own timer instead). Failures
+// come back as the user's message. Main thread only.
+class ShellHotKeys {
+public:
+    using HotKeyId = HotKeyCenter::HotKeyId;
+    static constexpr HotKeyId openPickerId = 1;
+    static constexpr HotKeyId swappedOpenPickerId = 2;
+    static constexpr HotKeyId pasteNextId = 3;
+    static constexpr quint32 pasteNextKeyCode = VirtualKeyCode::v;
+    static constexpr quint32 pasteNextModifiers =
+        HotKeyModifier::control | HotKeyModifier::option | HotKeyModifier::command;
+
+    // The result of a swap: the requested shortcut is now the one in force (to be saved), or
+    // it was rejected with a message and the old one stays.
+    struct SwapOutcome {
+        bool saved = false;
+        QString message; // when rejected
+        bool operator==(const SwapOutcome &) const = default;
+    };
+
+    using IdHandler = std::function<void(HotKeyId)>;
+
+    // The center must outlive this object; its press handler is taken over.
+    ShellHotKeys(HotKeyCenter &center, IdHandler handler);
+    ShellHotKeys(const ShellHotKeys &) = delete;
+    ShellHotKeys &operator=(const ShellHotKeys &) = delete;
+
+    // Registers the shortcut as id 1; the message when it cannot be.
+    std::optional<QString> registerOpenPicker(const GlobalShortcut &shortcut);
+    std::optional<QString> registerPasteNext();
+    bool hasOpenPickerHotKey() const { return m_openPicker.has_value(); }
+
+    SwapOutcome applyRequestedGlobalShortcut(const GlobalShortcut &requested,
+                                             const GlobalShortcut &current);
+
+    // Replaces the interaction keys with those of the mode; keys that cannot be registered
+    // are skipped without a message.
+    void registerPickerInteractionKeys(PickerKeyMode mode, std::optional<quint32> holdModifier);
+    void unregisterPickerInteractionKeys();
+    std::size_t interactionKeyCount() const { return m_interaction.size(); }
+
+    // Releases everything (when the application quits).
+    void releaseAll();
+
+private:
+    HotKeyCenter &m_center;
+    IdHandler m_handler;
+    std::optional<HotKeyCenter::HotKeyRef> m_openPicker;
+    std::optional<HotKeyCenter::HotKeyRef> m_pasteNext;
+    std::vector<HotKeyCenter::HotKeyRef> m_interaction;
+};
+
+} // namespace pellora
