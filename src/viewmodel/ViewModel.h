@@ -9,12 +9,14 @@
 #include "model/HoldTriggerKey.h"
 #include "model/PasteQueueState.h"
 #include "model/SearchRanking.h"
+#include "model/SmartContent.h"
 #include "backup/BackupImportPlan.h"
 #include "backup/PortableBackupService.h"
 #include "model/PrivacyModels.h"
 #include "platform/foundation/Date.h"
 #include "services/AnalyticsEvent.h"
 #include "storage/ClipboardHistoryStore.h"
+#include "storage/HistoryClearRange.h"
 #include "storage/HistoryLimits.h"
 #include "storage/HistoryRetentionPeriod.h"
 #include "viewmodel/ImageAnalysisTask.h"
@@ -31,6 +33,7 @@
 #include <QUuid>
 #include <QVariantMap>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +42,7 @@
 namespace pellora {
 
 class AccessibilityAnnouncer;
+class AppleScriptRunner;
 class Clock;
 class DefaultsStore;
 class DesktopOpener;
@@ -272,6 +276,108 @@ public:
     // The items whose analysis task runs now.
     QList<QUuid> imageAnalysisTaskIDs() const;
 
+    // Permissions, paste and copy -------------------------------------------------------------
+    //
+    // Every write of the pasteboard below keeps the change count it returned in
+    // ignoredPasteboardChangeCount, so that capture passes over the program's own copy; a
+    // written item is marked used. Spoken confirmations only in accessibility mode.
+
+    // Reads the permission state afresh and publishes it (always assigned). prompt: show the
+    // desktop's request first. retry: ask again for the right to post key events although it
+    // was asked during the current grant. That right is asked for at most once per grant.
+    void refreshPermissions(bool prompt, bool retry);
+    // Whether a paste can be typed into another application now, from permissionSnapshot.
+    AutomaticPasteAvailability automaticPasteAvailability() const;
+    // Puts the text alone on the pasteboard; item: the entry it came from, marked used. False
+    // with the reason in persistenceError when the pasteboard refused.
+    bool copyTextToPasteboard(const QString &text, const std::optional<ClipboardItem> &item);
+    // Copies the text and has the paster type the paste; finished runs once the paster is done.
+    void pasteTransformedText(const QString &text, const std::optional<ClipboardItem> &item,
+                              AppleScriptRunner &paster, std::function<void()> finished = {});
+    // Writes the item (every representation, or its plain text alone) and has the paster type
+    // the paste; finished runs once the paster is done, or at once when the write failed.
+    void pasteClip(const ClipboardItem &item, bool asPlainText, AppleScriptRunner &paster,
+                   std::function<void()> finished = {});
+    // Writes the item without pasting; false with the reason in persistenceError on failure.
+    bool copyClip(const ClipboardItem &item, bool asPlainText, bool announce);
+    // Makes Pellora start at login or not; a failure goes to launchAtLoginError and
+    // launchAtLoginEnabled shows the real state either way.
+    void setLaunchAtLogin(bool enabled);
+    // Reports the request. The X11 desktop has no permission pane to open: nothing is opened.
+    void openAccessibilitySettings();
+    // The change count of the last own write; capture skips that change.
+    const std::optional<std::int64_t> &ignoredPasteboardChangeCount() const
+    {
+        return m_ignoredPasteboardChangeCount;
+    }
+
+    // Picker session, selection and item actions ------------------------------------------------
+
+    // Starts a picker session: permissions refreshed (retry), copy-only mode off, search
+    // cleared, menu and preview closed, the first row selected, a new session id.
+    void beginPickerSession(bool searchEnabled);
+    // Moves the selection by one row; no wrap-around; nothing for an empty list.
+    void selectPreviousClip();
+    void selectNextClip();
+    // The item numbered n (from 1) in the shortcut list, selected where it is shown; none
+    // and no change when there is no such number.
+    std::optional<ClipboardItem> selectClipAtShortcutNumber(int number);
+    // 1 to 9 for the first nine items of the shortcut list; none otherwise.
+    std::optional<int> shortcutNumber(const QUuid &id) const;
+    // Appends the number's decimal digits to the search text.
+    void appendSearchDigit(int number);
+    // The visible items that are pinned (the "Pinned" section) and those that are not
+    // ("Recent"), each in visible order.
+    QList<ClipboardItem> pinnedVisibleClips() const;
+    QList<ClipboardItem> unpinnedVisibleClips() const;
+    // The source filter's choices: one per application in the history (its latest name), and
+    // "Unknown Source" when an item has none; sorted by name, case-insensitively.
+    QList<ClipboardSourceApplication> sourceApplications() const;
+    // All filters back to their defaults.
+    void resetFilters();
+    // The item-actions menu of the selected row; nothing without a selected row.
+    void toggleActionMenu();
+    void selectPreviousAction();
+    void selectNextAction();
+    // The preview pane of the selected row; nothing without a selected row.
+    void togglePreview();
+    // Open a sheet for the item (and close the item-actions menu).
+    void openEditor(const ClipboardItem &item);
+    void openTransformer(const ClipboardItem &item);
+    void openSnippetEditor(const ClipboardItem &item);
+    // For the picker's dispatch: when a referenced file of the item is missing, shows which
+    // in persistenceError and answers true; the caller then does nothing and the picker
+    // stays open.
+    bool reportMissingFiles(const ClipboardItem &item);
+    // For the picker's dispatch: when the action does not apply to the item, persistenceError
+    // becomes the item's missing-files text (none when no file is missing) and the answer is
+    // true; the caller then does nothing else.
+    bool reportUnavailableAction(ClipboardItemAction action, const ClipboardItem &item);
+
+    void togglePin(const ClipboardItem &item);
+    // Deletes without asking (pinned items too) and drops the item from the paste queue.
+    void deleteClip(const ClipboardItem &item);
+    // Deletes the item waiting in pendingPinnedDeletion, if any.
+    void confirmPendingPinnedDeletion();
+    // From the edit sheet: a blank title keeps the old one; a blank note removes it; the text
+    // replaces the item's text only when it differs from it.
+    void saveClipEdits(const ClipboardItem &item, const QString &title,
+                       const std::optional<QString> &note,
+                       const std::optional<QString> &editedText);
+    void removeSnippet(const ClipboardItem &item);
+    // Opens the item's web address (http and https only) in the browser.
+    void openClipURL(const ClipboardItem &item);
+    // Shows the item's files in the file manager.
+    void revealClipFiles(const ClipboardItem &item);
+    void copyRecognizedText(const ClipboardItem &item);
+    // Copies the detected value, or its other written form when alternate is set and it has
+    // one.
+    void copySmartValue(const SmartContentMatch &match, bool alternate);
+    // Opens a detected web address or QR-code address (http and https only).
+    void openSmartContentURL(const SmartContentMatch &match);
+    // Removes the items of the range (pinned items only with everything).
+    void clearHistory(HistoryClearRange range);
+
     // Selection and available actions ----------------------------------------------------------
 
     // The entry of visibleClips at selectedClipIndex; none when the index is outside.
@@ -314,6 +420,72 @@ public:
     void applyImageAnalysis(const ClipboardImageAnalysis &analysis, const QUuid &id);
     // Forgets the item's last failure and starts its analysis again.
     void retryImageAnalysis(const ClipboardItem &item);
+
+    // Paste queue and snippets -----------------------------------------------------------------
+
+    // One queued item with its entry.
+    struct QueuedClip {
+        PasteQueueEntry entry;
+        ClipboardItem item;
+    };
+
+    // Enqueues the item unless a referenced file is missing (then persistenceError says which);
+    // reports "item_added" also when it was queued already.
+    void enqueueClip(const ClipboardItem &item);
+    // The live entries in queue order with their items; entries whose item is gone are passed
+    // over (they stay in the queue).
+    QList<QueuedClip> queuedClips() const;
+    // Reports a queue edit with the bucket of the current entry count.
+    void logPasteQueueAction(const QString &action);
+    // The items that carry a snippet, newest first.
+    QList<ClipboardItem> snippetClips() const;
+    // The newest item whose enabled snippet has this keyword, compared case-insensitively in
+    // the user's language. Reads state only.
+    std::optional<ClipboardItem> snippetForKeyword(const QString &keyword) const;
+    // Whether the item's snippet may be expanded in the frontmost application (its desktop-file
+    // id, none when unknown) and the focused field. Reads state only.
+    bool isSnippetExpansionAllowed(const ClipboardItem &item,
+                                   const std::optional<QString> &bundleIdentifier,
+                                   bool focusedElementIsSecureTextField) const;
+    // Adds the application of a .desktop file the user chose at the end of the list; an
+    // application listed already changes nothing. A file that is no readable desktop entry
+    // sets persistenceError.
+    void addSnippetExpansionExclusion(const QString &desktopFilePath);
+    // Removes every entry with the application's identifier; stores and reports also when
+    // none was listed.
+    void removeSnippetExpansionExclusion(const ExcludedApplication &application);
+    void saveSnippetExpansionExclusions();
+
+    // Backup, private sync and the picker shortcut -------------------------------------------
+
+    using Completion = std::function<void()>;
+
+    // Writes the whole history to the file at path on a worker thread (created 0600, replaced
+    // in one step); the outcome arrives in ecosystemMessage or ecosystemError. A non-empty
+    // password encrypts it; the password is used for this export only. Dropped while another
+    // backup operation runs.
+    void exportPortableBackup(const QString &path, std::optional<QString> password);
+    // Reads and checks the backup file at path on a worker thread; a valid one becomes
+    // backupImportPlan. Dropped while another backup operation runs.
+    void validatePortableBackup(const QString &path, std::optional<QString> password);
+    // Stores the whole pending plan (item size limits raised to its largest item), or nothing
+    // and the error in ecosystemError with the plan kept. Refused while another backup
+    // operation runs.
+    void importValidatedBackup();
+    // Drops the pending plan.
+    void cancelBackupImport();
+    // Switches private sync through the coordinator on a worker thread and publishes the
+    // outcome; done runs afterwards on the main thread (not when the view model is gone).
+    void changePrivateCloudSyncEnabled(bool enabled, Completion done = {});
+    void deletePrivateCloudData(Completion done = {});
+    // Validates the shortcut; a valid one waits in requestedGlobalShortcut for registration.
+    void requestGlobalShortcut(const GlobalShortcut &shortcut);
+    // The shell registered the shortcut: it becomes globalShortcut and is stored.
+    void saveGlobalShortcut(const GlobalShortcut &shortcut);
+    // The shell could not register the shortcut; the registered one stays.
+    void rejectRequestedGlobalShortcut(const GlobalShortcut &shortcut, const QString &message);
+    void reportGlobalShortcutFailure(const QString &message);
+    void reportQueueShortcutFailure(const QString &message);
 
     // The text shown whenever an operation needs the history store and there is none.
     static QString storageUnavailableMessage();
@@ -410,9 +582,31 @@ private:
     // Runs a store operation that returns the history; its errors go to handlePersistenceError.
     template <typename Operation> bool changeHistory(Operation operation);
 
+    // Backup and sync outcomes, applied on the main thread.
+    void backupExportDidEnd(qsizetype itemCount, bool encrypted,
+                            const std::exception_ptr &error);
+    void backupValidationDidEnd(std::optional<BackupImportPlan> plan, bool encrypted,
+                                const std::exception_ptr &error);
+    void privateCloudSyncDidSwitch(bool enabled, const std::exception_ptr &error);
+    void privateCloudDataDeletionDidEnd(const std::exception_ptr &error);
+
     void imageAnalysisDidEnd(const QUuid &id, const QFuture<ClipboardImageAnalysis> &future);
     void finishImageAnalysisTask(const QUuid &id);
     void cancelImageAnalysisTasks();
+
+    // Permissions, paste and copy.
+    PelloraPermissionSnapshot resolvedPermissionSnapshot(const PelloraPermissionSnapshot &read,
+                                                         bool retry);
+    // Writes the item; the change count on success, none with the reason published.
+    std::optional<std::int64_t> writeClip(const ClipboardItem &item, bool asPlainText);
+    void ownPasteboardWrite(std::int64_t changeCount, const std::optional<ClipboardItem> &item);
+    // Speaks only in accessibility mode.
+    void announceInAccessibilityMode(const QString &message, int priority);
+    // The search and filters state that paste and copy events report.
+    QVariantMap searchStateParameters() const;
+    // The list number shortcuts count in: the visible list while searching or filtering,
+    // else the whole history.
+    const QList<ClipboardItem> &shortcutList() const;
 
     // Published state, in declaration order.
     QList<ClipboardItem> m_clips;

@@ -42,6 +42,21 @@ ClipboardItem imageItem(const QString &title, Date date, QUuid id)
                   ClipboardRepresentation(PasteboardType::png, title.toUtf8() + "-png"));
 }
 
+ClipboardItem fileItem(const QString &title, const QStringList &paths, Date date, QUuid id)
+{
+    QList<ClipboardPayloadItem> payload;
+    for (const QString &path : paths) {
+        payload.append(ClipboardPayloadItem({ClipboardRepresentation(
+            PasteboardType::fileURL, QUrl::fromLocalFile(path).toEncoded())}));
+    }
+    return ClipboardItem({.id = id,
+                          .createdAt = date,
+                          .lastCopiedAt = date,
+                          .kind = ClipboardItem::Kind::file,
+                          .title = title,
+                          .items = payload});
+}
+
 ViewModelTest::ViewModelTest()
     : analytics(analyticsClient, nullptr, true,
                 [] { return std::optional<QString>(u"/usr/share/pellora/analytics.json"_qs); },
@@ -89,10 +104,47 @@ ViewModel &ViewModelTest::makeViewModel(bool withStore)
         std::make_shared<UnavailablePrivateCloudSyncTransport>(syncProvisioned));
     viewModel = std::make_unique<ViewModel>(
         std::move(given), defaults, pasteboard, false, *syncCoordinator,
-        [this] { return permissions; }, [] {}, [] { return true; }, std::move(controlled),
+        [this] { return permissions; }, [this] { ++permissionPrompts; },
+        [this] {
+            ++postEventAccessRequests;
+            if (onPostEventAccessRequest)
+                onPostEventAccessRequest();
+            return postEventAccessAnswer;
+        },
+        std::move(controlled),
         ViewModelEnvironment{clock, clock, fileSystem, analytics, announcer, workspace,
-                             runningApplications, desktopOpener, loginItem});
+                             runningApplications, desktopOpener, *environmentLoginItem});
     return *viewModel;
+}
+
+ViewModel &ViewModelTest::makeViewModelWithoutHistory()
+{
+    // The default history's data folder is a regular file.
+    const QString blocked = fileSystem.path(u"not-a-folder"_qs);
+    fileSystem.writeFileAtomically(blocked, "x");
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", blocked.toUtf8());
+    makeViewModel(false);
+    qputenv("XDG_DATA_HOME", previous);
+    return *viewModel;
+}
+
+void ViewModelTest::postPaste(const AppleScriptRunner::Completion &done)
+{
+    if (holdsPastes) {
+        heldPastes.push_back(done);
+        return;
+    }
+    if (pasteKeystrokePosted)
+        ++pastesPosted;
+    done(pasteKeystrokePosted);
+}
+
+void ViewModelTest::speakInAccessibilityMode()
+{
+    viewModel->setAccessibilityModeEnabled(true);
+    announcer.screenReaderRunning = true;
+    takeEvents();
 }
 
 std::vector<Event> ViewModelTest::takeEvents()

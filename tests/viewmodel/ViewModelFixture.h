@@ -13,6 +13,7 @@
 #include "platform/workspace/InMemoryWorkspace.h"
 #include "platform/workspace/RecordingDesktopOpener.h"
 #include "services/PelloraAnalytics.h"
+#include "services/AppleScriptRunner.h"
 #include "services/PelloraNetworkActivityMonitor.h"
 #include "viewmodel/ControlledImageAnalyzer.h"
 #include "viewmodel/ViewModel.h"
@@ -20,6 +21,7 @@
 #include <QString>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +31,10 @@ namespace pellora::viewmodeltest {
 ClipboardItem textItem(const QString &text, Date date, QUuid id = QUuid::createUuid());
 // An item holding one PNG representation (bytes that are not decoded by the tests).
 ClipboardItem imageItem(const QString &title, Date date, QUuid id = QUuid::createUuid());
+
+// A file item referring to these paths, one payload item each.
+ClipboardItem fileItem(const QString &title, const QStringList &paths, Date date,
+                       QUuid id = QUuid::createUuid());
 
 // The analytics events sent, as (name, parameters after cleaning).
 using Event = RecordingAnalyticsClient::Event;
@@ -58,6 +64,25 @@ protected:
     bool syncProvisioned = false;
     std::unique_ptr<PrivateCloudSyncCoordinator> syncCoordinator;
     PelloraPermissionSnapshot permissions{true, true, false};
+    // The permission closures: how often the desktop's prompt was shown and post-event access
+    // asked for, the answer to that request, and what it does to `permissions` (a grant that
+    // the desktop reports only after a restart changes nothing).
+    int permissionPrompts = 0;
+    int postEventAccessRequests = 0;
+    bool postEventAccessAnswer = true;
+    std::function<void()> onPostEventAccessRequest;
+    // The paster: whether it may type (access) and whether the key strokes get posted; with
+    // holdsPastes set, each paste waits in heldPastes until the test completes it.
+    bool pasteAccessGranted = true;
+    bool pasteKeystrokePosted = true;
+    bool holdsPastes = false;
+    int pastesPosted = 0;
+    std::vector<AppleScriptRunner::Completion> heldPastes;
+    AppleScriptRunner paster{[this] { return pasteAccessGranted; },
+                             [this](AppleScriptRunner::Completion done) { postPaste(done); },
+                             [](int, int, AppleScriptRunner::Completion done) { done(true); }};
+    // The login item the next view model is given.
+    LoginItem *environmentLoginItem = &loginItem;
     ControlledImageAnalyzer *analyzer = nullptr; // owned by the view model
     ClipboardHistoryStore *store = nullptr;      // owned by the view model
     std::unique_ptr<ViewModel> viewModel;
@@ -65,10 +90,15 @@ protected:
     // Builds the view model over the current defaults, with a store (or without one: the
     // default store is then opened, which the test environment points at a temporary folder).
     ViewModel &makeViewModel(bool withStore = true);
+    // Builds the view model without a history store: the default one cannot be created.
+    ViewModel &makeViewModelWithoutHistory();
     // Opens the test store (the one makeViewModel passes) to put items in before start-up.
     ClipboardHistoryStore &openStore();
     // Records items into the store, oldest first (so the last is newest).
     void storeItems(const QList<ClipboardItem> &items);
+
+    // Accessibility mode on with a screen reader running, and the events so far dropped.
+    void speakInAccessibilityMode();
 
     // The events sent since the last call.
     std::vector<Event> takeEvents();
@@ -76,6 +106,8 @@ protected:
     static void deliverPostedEvents();
 
 private:
+    void postPaste(const AppleScriptRunner::Completion &done);
+
     std::unique_ptr<ClipboardHistoryStore> m_pendingStore;
 };
 
