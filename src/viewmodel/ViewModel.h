@@ -20,6 +20,7 @@
 #include "storage/HistoryLimits.h"
 #include "storage/HistoryRetentionPeriod.h"
 #include "viewmodel/ImageAnalysisTask.h"
+#include "viewmodel/PermissionClosures.h"
 #include "viewmodel/PelloraAppearance.h"
 #include "viewmodel/UserDefaultsKeys.h"
 #include "viewmodel/ViewModelSettings.h"
@@ -54,13 +55,6 @@ class PrivateCloudSyncCoordinator;
 class RunningApplications;
 class Scheduler;
 class Workspace;
-
-// Reads the state of the permissions automatic pasting needs.
-using PermissionSnapshotProvider = std::function<PelloraPermissionSnapshot()>;
-// Asks the user to trust Pellora with other applications' keyboards.
-using PermissionRequestHandler = std::function<void()>;
-// Asks for the right to post keyboard events; the answer says whether it is granted.
-using PostEventAccessRequestHandler = std::function<bool()>;
 
 // The desktop and process services the view model works through besides those its
 // initializer names: the clocks, the file system the history lives on, analytics, the

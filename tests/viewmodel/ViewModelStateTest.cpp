@@ -2,6 +2,8 @@
 // value), the observers of the search text and filters, and the sync state read at start-up.
 #include "viewmodel/ViewModelFixture.h"
 
+#include "platform/permissions/InMemoryPermissionProvider.h"
+
 #include <gtest/gtest.h>
 
 namespace pellora::viewmodeltest {
@@ -112,6 +114,22 @@ TEST_F(ViewModelStateTest, EveryAssignmentSignalsAlsoWithAnEqualValue)
         QObject::disconnect(before);
         QObject::disconnect(after);
     }
+}
+
+TEST(PermissionClosures, AskTheDesktopAfreshEachTime)
+{
+    InMemoryPermissionProvider provider;
+    const PermissionClosures closures = defaultPermissionClosures(provider);
+    provider.trusted = true;
+    provider.canPost = false;
+    provider.secureInput = true;
+    EXPECT_EQ(closures.snapshot(), (PelloraPermissionSnapshot{true, false, true}));
+    EXPECT_FALSE(closures.requestPostEventAccess());
+    provider.canPost = true;
+    EXPECT_TRUE(closures.requestPostEventAccess());
+    const int asked = provider.queries;
+    closures.request();
+    EXPECT_GT(provider.queries, asked);
 }
 
 // The search observers -----------------------------------------------------------------------
