@@ -44,6 +44,8 @@ public:
     bool isPasteAccessGranted();
     // Command-V. Completes with true when the strokes were posted.
     void postPasteKeystroke(Completion done);
+    // The paste with another chord (Command-Shift-V: terminals paste with Ctrl+Shift+V on X11).
+    void postPasteKeystroke(EventFlags chord, Completion done);
     // deleteCount Delete strokes, Command-V, then leftArrowCount Left Arrow strokes.
     void postSnippetReplacement(int deleteCount, int leftArrowCount, Completion done);
     // Ends every pause of the running and the waiting sequences at once: their remaining
@@ -77,7 +79,7 @@ private:
     };
     enum class Outcome { next, suspended, failed };
 
-    static std::vector<Step> pasteSteps();
+    static std::vector<Step> pasteSteps(EventFlags chord);
     static std::vector<Step> snippetSteps(int deleteCount, int leftArrowCount);
     static void appendKeyStroke(std::vector<Step> &steps, quint32 key, EventFlags flags);
 
