@@ -110,6 +110,7 @@ ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
                                      m_services.announcer);
         });
         refreshStatusIcon();
+        m_statusItem->show();
     }
     if (registersHotKeys && m_services.hotKeys) {
         m_shellHotKeys = std::make_unique<ShellHotKeys>(
@@ -138,16 +139,15 @@ void ClipboardMenuController::configureStatusButton()
                     || reason == QSystemTrayIcon::MiddleClick)
                     togglePopoverFromStatusItem();
             });
-    m_statusItem->show();
 }
 
 void ClipboardMenuController::refreshStatusIcon()
 {
     if (!m_statusItem || (m_feedback && m_feedback->isPlaying()))
         return;
-    const ClipboardPrivacyStatus status = privacyStatus(m_viewModel, m_services.clock.now());
-    const StatusIconState state = statusIconState(automaticPasteAvailability(m_viewModel),
-                                                  status, privacyStatusText(status));
+    const ClipboardPrivacyStatus status = pickerViewModel::privacyStatus(m_viewModel, m_services.clock.now());
+    const StatusIconState state = statusIconState(pickerViewModel::automaticPasteAvailability(m_viewModel),
+                                                  status, pickerViewModel::privacyStatusText(status));
     showStatusImage(PelloraStatusIconRenderer().restingImage(state.badge, trayAppearance()));
     m_statusItem->setToolTip(state.tooltip);
 }
@@ -254,6 +254,16 @@ void ClipboardMenuController::showPicker()
     } else {
         m_popover->present(popoverOrigin(size, iconGeometry, pointer, available));
     }
+    // The toolkit's own request can be refused as focus stealing when the picker was opened
+    // by a hot key (no recent input event of ours): ask as a pager does, once it is mapped.
+    m_services.scheduler.schedule(0.05, [self = QPointer(this)] {
+        if (!self || !self->m_isMenuPresented || !self->m_popover->isVisible()
+            || self->m_popover->isActiveWindow())
+            return;
+        RunningApplication own = self->m_services.applications.currentApplication();
+        own.window = self->m_popover->winId();
+        self->m_services.applications.activate(own);
+    });
 }
 
 void ClipboardMenuController::closePicker(bool reactivatePrevious)

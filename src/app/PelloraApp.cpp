@@ -120,9 +120,11 @@ PelloraApp::PelloraApp(RunModes modes)
                            .arg(m_modes.testSuiteName));
         if (m_modes.isInterfaceTestRun) {
             if (QApplication::arguments().contains(RunModes::accessibilityModeArgument))
-                o.defaults->setValue(QStringLiteral("settings.accessibilityModeEnabled"), true);
+                o.defaults->setValue(QStringLiteral("settings.accessibilityModeEnabled"),
+                                    DefaultsValue::boolean(true));
             if (!m_modes.isOnboardingScenario())
-                o.defaults->setValue(QStringLiteral("onboarding.hasCompleted"), true);
+                o.defaults->setValue(QStringLiteral("onboarding.hasCompleted"),
+                                    DefaultsValue::boolean(true));
         }
         o.loginItem = std::make_unique<InMemoryLoginItem>();
         // Analytics is told that this is a test run: it never configures itself.

@@ -78,11 +78,11 @@ PickerPopover::~PickerPopover() = default;
 
 void PickerPopover::refreshHeader()
 {
-    const ClipboardPrivacyStatus status = privacyStatus(m_viewModel, m_clock.now());
-    const AutomaticPasteAvailability availability = automaticPasteAvailability(m_viewModel);
+    const ClipboardPrivacyStatus status = pickerViewModel::privacyStatus(m_viewModel, m_clock.now());
+    const AutomaticPasteAvailability availability = pickerViewModel::automaticPasteAvailability(m_viewModel);
     PickerHeaderState state;
     state.clipCount = int(m_viewModel.clips().size());
-    state.statusTitle = headerStatusTitle(availability, privacyStatusText(status));
+    state.statusTitle = headerStatusTitle(availability, pickerViewModel::privacyStatusText(status));
     state.isPaused = isCapturePaused(status);
     state.hasPermissionIssue = availability != AutomaticPasteAvailability::ready;
     const auto deadline = m_viewModel.ignoreNextCopyDeadline();

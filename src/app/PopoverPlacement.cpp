@@ -6,8 +6,9 @@ namespace pellora {
 
 QSize popoverContentSize(bool accessibilityMode, bool previewShown)
 {
-    const QSize base = accessibilityMode ? QSize(480, 520) : QSize(400, 430);
-    return previewShown ? base + QSize(341, 0) : base;
+    if (accessibilityMode)
+        return previewShown ? QSize(861, 520) : QSize(480, 520);
+    return previewShown ? QSize(741, 430) : QSize(400, 430);
 }
 
 QPoint popoverOrigin(QSize size, const std::optional<QRect> &trayIconGeometry, QPoint pointer,

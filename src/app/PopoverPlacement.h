@@ -7,8 +7,8 @@
 
 namespace pellora {
 
-// The popover's size in logical pixels: 400 × 430, wider by 341 with the preview, 480 × 520
-// in accessibility mode (861 × 520 with the preview).
+// The popover's size in logical pixels: 400 × 430 (741 × 430 with the preview), 480 × 520 in
+// accessibility mode (861 × 520 with the preview).
 QSize popoverContentSize(bool accessibilityMode, bool previewShown);
 
 // Where the popover's top-left corner goes: centred under the tray icon (above it when the

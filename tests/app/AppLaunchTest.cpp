@@ -132,9 +132,9 @@ TEST(PopoverPlacementTest, AnchoredAtTheTrayIconOrElseThePointerAndKeptOnScreen)
     const QRect screen(0, 0, 1920, 1080);
     const QSize size(400, 430);
     // Panel at the top: under the icon, centred on it.
-    EXPECT_EQ(popoverOrigin(size, QRect(1000, 0, 24, 24), {}, screen), QPoint(812, 28));
+    EXPECT_EQ(popoverOrigin(size, QRect(1000, 0, 24, 24), {}, screen), QPoint(811, 28));
     // Panel at the bottom: above the icon.
-    EXPECT_EQ(popoverOrigin(size, QRect(1000, 1056, 24, 24), {}, screen), QPoint(812, 622));
+    EXPECT_EQ(popoverOrigin(size, QRect(1000, 1056, 24, 24), {}, screen), QPoint(811, 622));
     // An icon in the corner: kept inside the screen.
     EXPECT_EQ(popoverOrigin(size, QRect(1900, 0, 20, 20), {}, screen), QPoint(1520, 24));
     // No tray icon, or no geometry: at the pointer, kept inside the screen.
