@@ -1,9 +1,11 @@
-// links: pellora_storage Qt6::DBus
+// links: pellora_storage pellora_defaults pellora_filesystem Qt6::DBus
 // The application as a user meets it, under X11 (run inside scripts/x11-session.sh, after
 // building the pellora target): launch to the tray icon with a history of 1,000 and 10,000
 // clips (the program has its tray icon before it takes its name on the session bus), and a
 // copy by another process (xclip) until the clip is in the manifest on disk.
 #include "RealisticHistory.h"
+#include "platform/defaults/JsonFileDefaultsStore.h"
+#include "platform/filesystem/PosixFileSystem.h"
 #include "storage/ClipboardHistoryStore.h"
 
 #include <QCoreApplication>
@@ -43,6 +45,13 @@ struct LaunchedApp {
         ClipboardHistoryStore store(QUrl::fromLocalFile(root));
         if (clips > 0)
             store.importClips(benchhistory::history(clips), 1 << 30, 1 << 30);
+        // A user who keeps this many clips has said so: no count or age limit prunes them.
+        PosixFileSystem fileSystem;
+        auto settings = JsonFileDefaultsStore::open(fileSystem, u"qen.pellora"_qs,
+                                                    home.filePath(u"config/pellora"_qs));
+        settings->setValue(u"settings.maximumStoredClips"_qs, DefaultsValue::integer(100000));
+        settings->setValue(u"settings.retentionPeriod"_qs, DefaultsValue::string(u"forever"_qs));
+        settings->setValue(u"onboarding.hasCompleted"_qs, DefaultsValue::boolean(true));
     }
 
     // Seconds from start to the tray icon being up; negative on failure.

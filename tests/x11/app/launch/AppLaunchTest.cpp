@@ -26,6 +26,16 @@ unsigned modeOf(const QString &path)
     return status.st_mode & 0777;
 }
 
+// The picker's window ("Pellora") is mapped.
+bool pickerIsShown()
+{
+    QProcess search;
+    search.start(u"xdotool"_qs,
+                 {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Pellora$"_qs});
+    search.waitForFinished(5000);
+    return !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
 class AppLaunchTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -128,13 +138,7 @@ TEST_F(AppLaunchTest, ACopyIsStoredAndPastedBackThroughTheTrayIcon)
     QStringList centre;
     ASSERT_TRUE(processEventsUntil([&] { return !(centre = trayIconCentre()).isEmpty(); }, 20));
     ASSERT_TRUE(test::xdotool({u"mousemove"_qs, centre[0], centre[1], u"click"_qs, u"1"_qs}));
-    ASSERT_TRUE(processEventsUntil([] {
-        QProcess search;
-        search.start(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs,
-                                    u"^Pellora$"_qs});
-        search.waitForFinished(5000);
-        return !search.readAllStandardOutput().trimmed().isEmpty();
-    }, 10)) << "the picker opened";
+    ASSERT_TRUE(processEventsUntil(pickerIsShown, 10)) << "the picker opened";
     // The picker has the keyboard: Return pastes the newest item into the editor.
     processEventsUntil([] { return false; }, 0.3);
     ASSERT_TRUE(test::xdotool({u"key"_qs, u"Return"_qs}));
@@ -152,13 +156,7 @@ TEST_F(AppLaunchTest, ASecondStartShowsTheFirstAndEnds)
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(pellora.state(), QProcess::Running);
-    EXPECT_TRUE(processEventsUntil([] {
-        QProcess search;
-        search.start(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs,
-                                    u"^Pellora$"_qs});
-        search.waitForFinished(5000);
-        return !search.readAllStandardOutput().trimmed().isEmpty();
-    }, 10)) << "the first copy shows its picker";
+    EXPECT_TRUE(processEventsUntil(pickerIsShown, 10)) << "the first copy shows its picker";
 }
 
 } // namespace
