@@ -61,6 +61,7 @@ struct LaunchedApp {
         environment.insert(u"XDG_DATA_HOME"_qs, home.filePath(u"data"_qs));
         environment.insert(u"XDG_CONFIG_HOME"_qs, home.filePath(u"config"_qs));
         process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer timer;
         timer.start();
         process.start(appPath, {});
@@ -122,6 +123,7 @@ void BM_CopyToDurable(benchmark::State &state)
         xclip.start(u"xclip"_qs, {u"-i"_qs, u"-selection"_qs, u"clipboard"_qs});
         xclip.waitForStarted();
         xclip.write(text);
+        xclip.waitForBytesWritten(5000); // no event loop runs here to write it later
         xclip.closeWriteChannel();
         bool stored = false;
         while (!stored && timer.elapsed() < 10000) {
