@@ -24,18 +24,17 @@ const QString password = QStringLiteral("a backup password");
 
 ClipboardItem textItem(int serial)
 {
-    const QString text =
-        QStringLiteral("Clip %1: the quick brown fox jumps over the lazy dog, "
-                       "https://example.com/path/%1?query=value")
-            .arg(serial);
+    const QString text = QStringLiteral("Clip %1: the quick brown fox jumps over the lazy dog, "
+                                        "https://example.com/path/%1?query=value")
+                             .arg(serial);
     return ClipboardItem({
         .id = QUuid::createUuid(),
         .createdAt = Date{780000000.0 + serial},
         .kind = ClipboardItem::Kind::text,
         .title = text,
         .sourceApplicationName = QStringLiteral("Text Editor"),
-        .items = {ClipboardPayloadItem({ClipboardRepresentation(PasteboardType::string,
-                                                                text.toUtf8())})},
+        .items = {ClipboardPayloadItem(
+            {ClipboardRepresentation(PasteboardType::string, text.toUtf8())})},
     });
 }
 
@@ -74,9 +73,9 @@ struct ImageHistory {
                 .createdAt = Date{780000000.0 + index},
                 .kind = ClipboardItem::Kind::image,
                 .title = QStringLiteral("Image %1").arg(index),
-                .items = {ClipboardPayloadItem({ClipboardRepresentation(
-                    PasteboardType::png, bytes.size(), sha256Hex(bytes), std::nullopt,
-                    QUrl::fromLocalFile(path))})},
+                .items = {ClipboardPayloadItem(
+                    {ClipboardRepresentation(PasteboardType::png, bytes.size(), sha256Hex(bytes),
+                                             std::nullopt, QUrl::fromLocalFile(path))})},
             }));
             totalBytes += bytes.size();
         }
@@ -145,6 +144,22 @@ void BM_ValidateImageHistory(benchmark::State &state)
     validateHistory(state, imageHistory().items);
 }
 
+// The content fingerprints that validation computes for the restored images (the model's
+// duplicate rule), for telling the engine's own cost from theirs.
+void BM_FingerprintRestoredImages(benchmark::State &state)
+{
+    const PortableBackupService service;
+    const QList<ClipboardItem> restored =
+        service
+            .validateArchive(service.exportArchive(imageHistory().items, std::nullopt),
+                             std::nullopt, {})
+            .clips;
+    for (auto _ : state) {
+        for (const ClipboardItem &item : restored)
+            benchmark::DoNotOptimize(item.duplicateFingerprint());
+    }
+}
+
 // The key derivation alone, for comparison with the small backups.
 void BM_DeriveBackupKey(benchmark::State &state)
 {
@@ -156,11 +171,24 @@ void BM_DeriveBackupKey(benchmark::State &state)
 }
 
 BENCHMARK(BM_ExportTextClips)->ArgName("encrypted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ValidateTextClips)->ArgName("encrypted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValidateTextClips)
+    ->ArgName("encrypted")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportImageHistory)
-    ->ArgName("encrypted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->ArgName("encrypted")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_ValidateImageHistory)
-    ->ArgName("encrypted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->ArgName("encrypted")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_FingerprintRestoredImages)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DeriveBackupKey)->Unit(benchmark::kMillisecond);
 
 } // namespace

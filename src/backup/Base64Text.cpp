@@ -34,13 +34,27 @@ inline char *put(char *out, std::uint32_t sextet)
 
 } // namespace
 
+qsizetype base64JsonTextCapacity(qsizetype byteCount)
+{
+    const qsizetype encoded = (byteCount + 2) / 3 * 4;
+    return encoded + encoded / 32 + 2;
+}
+
 QByteArray base64JsonStringToken(QByteArrayView bytes)
 {
+    QByteArray token;
+    appendBase64JsonStringToken(token, bytes);
+    return token;
+}
+
+void appendBase64JsonStringToken(QByteArray &output, QByteArrayView bytes)
+{
+    const qsizetype start = output.size();
     const qsizetype encodedLength = (bytes.size() + 2) / 3 * 4;
-    // Room for the worst case (every character a slash): pages that stay untouched cost
-    // nothing, and the spare capacity is dropped when the token is copied into the document.
-    QByteArray token(2 * encodedLength + 2, Qt::Uninitialized);
-    char *out = token.data();
+    // Room for the worst case (every character a slash). The new bytes are not initialised
+    // and the pages beyond what is written are never touched, so the spare room costs nothing.
+    output.resize(start + 2 * encodedLength + 2);
+    char *out = output.data() + start;
     *out++ = '"';
     const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype whole = bytes.size() - bytes.size() % 3;
@@ -66,8 +80,7 @@ QByteArray base64JsonStringToken(QByteArrayView bytes)
         *out++ = '=';
     }
     *out++ = '"';
-    token.truncate(out - token.constData());
-    return token;
+    output.truncate(out - output.constData());
 }
 
 namespace {

@@ -14,6 +14,13 @@ namespace pellora {
 // padding, no line breaks, and every "/" written escaped as "\/", as the stored forms write
 // it. Ready for JsonStreamWriter::rawValue.
 QByteArray base64JsonStringToken(QByteArrayView bytes);
+// Appends the same token to output (whose spare capacity it uses first).
+void appendBase64JsonStringToken(QByteArray &output, QByteArrayView bytes);
+
+// Room enough, as a rule, for the JSON string token of byteCount bytes of random content
+// (whose Base64 text has a slash in every 64 characters): for reserving a document's size
+// before writing it, so that appending to it does not move it again and again.
+qsizetype base64JsonTextCapacity(qsizetype byteCount);
 
 // The bytes of standard, padded Base64 text (length a multiple of four, at most two "=" and
 // only at the end); none for anything else, line breaks and white space included.

@@ -14,7 +14,7 @@ namespace {
 struct AccountReasonTexts {
     QString couldNotDetermine = QStringLiteral("the iCloud account status could not be determined");
     QString restricted = QStringLiteral("this iCloud account is restricted");
-    QString noAccount = QStringLiteral("sign in to iCloud in System Settings");
+    QString noAccount = QStringLiteral("sign in to iCloud in the desktop's settings");
     QString temporarilyUnavailable = QStringLiteral("iCloud is temporarily unavailable");
     QString unknown = QStringLiteral("the iCloud account status is unknown");
 };

@@ -35,8 +35,9 @@ public:
         std::optional<CloudContainerError> error;
     };
 
-    explicit InMemoryPrivateCloudContainer(QString identifier = QStringLiteral("iCloud.qen.pellora"),
-                                           CloudAccountStatus status = CloudAccountStatus::available);
+    explicit InMemoryPrivateCloudContainer(
+        QString identifier = QStringLiteral("iCloud.qen.pellora"),
+        CloudAccountStatus status = CloudAccountStatus::available);
     ~InMemoryPrivateCloudContainer() override;
 
     QString identifier() const override { return m_identifier; }
@@ -57,9 +58,10 @@ public:
 private:
     std::optional<ScriptedAnswer> takeScript(Call call);
     template <typename Result>
-    void answer(Call call, Completion<Result> completion,
-                const std::function<std::pair<std::optional<Result>,
-                                              std::optional<CloudContainerError>>()> &work);
+    void answer(
+        Call call, Completion<Result> completion,
+        const std::function<std::pair<std::optional<Result>, std::optional<CloudContainerError>>()>
+            &work);
 
     const QString m_identifier;
     mutable std::mutex m_lock;

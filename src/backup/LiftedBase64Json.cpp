@@ -106,7 +106,8 @@ std::optional<QByteArray> LiftedBase64Json::decodeBase64(const std::string &text
         const auto [end, error] = std::from_chars(first, last, index);
         if (error == std::errc() && end == last && index >= 0 && index < m_lifted.size()) {
             const QByteArrayView raw = m_lifted.at(index);
-            return decodeStrictBase64JsonText(std::string_view(raw.data(), std::size_t(raw.size())));
+            return decodeStrictBase64JsonText(
+                std::string_view(raw.data(), std::size_t(raw.size())));
         }
     }
     return decodeStrictBase64(text);

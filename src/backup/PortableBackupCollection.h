@@ -19,8 +19,8 @@ struct PortableBackupCollection {
     // Throws json::JsonDecodingError.
     static PortableBackupCollection fromJson(const json::Value &value);
 
-    friend bool operator==(const PortableBackupCollection &, const PortableBackupCollection &) =
-        default;
+    friend bool operator==(const PortableBackupCollection &,
+                           const PortableBackupCollection &) = default;
 };
 
 } // namespace pellora

@@ -18,7 +18,8 @@ struct PortableBackupErrorTexts {
         QStringLiteral("The password is incorrect or the encrypted backup is damaged.");
     QString archiveTooLarge = QStringLiteral("The backup exceeds Pellora's safe import limits.");
 
-    QString missingOrOversizedMetadata = QStringLiteral("required metadata is missing or too large");
+    QString missingOrOversizedMetadata =
+        QStringLiteral("required metadata is missing or too large");
     QString emptyPasteboardItem = QStringLiteral("an item has no representations");
     QString sizeMismatch = QStringLiteral("size metadata does not match payload");
     QString digestMismatch = QStringLiteral("SHA-256 verification failed");

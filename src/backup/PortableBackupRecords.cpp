@@ -45,12 +45,15 @@ std::uint32_t uint32Member(const json::JsonObjectReader &reader, std::string_vie
     return std::uint32_t(number);
 }
 
-
 } // namespace
 
-void writeBase64Value(json::JsonStreamWriter &writer, QByteArrayView bytes)
+void writeBase64Value(json::JsonStreamWriter &writer, QByteArray &output, QByteArrayView bytes)
 {
-    writer.rawValue(base64JsonStringToken(bytes));
+    // A writer made on a byte array appends to it directly, without a buffer of its own: the
+    // empty raw value takes the member's place in the writer's bookkeeping, and the text
+    // follows at the end of the array, where the value belongs.
+    writer.rawValue(QByteArrayView());
+    appendBase64JsonStringToken(output, bytes);
 }
 
 QByteArray base64Member(const json::JsonObjectReader &reader, std::string_view key,
@@ -60,7 +63,8 @@ QByteArray base64Member(const json::JsonObjectReader &reader, std::string_view k
     if (!value.is_string())
         throw json::JsonDecodingError::typeMismatch(keyText(key), QStringLiteral("bytes"));
     const std::string &text = value.get_ref<const std::string &>();
-    std::optional<QByteArray> bytes = lifted ? lifted->decodeBase64(text) : decodeStrictBase64(text);
+    std::optional<QByteArray> bytes =
+        lifted ? lifted->decodeBase64(text) : decodeStrictBase64(text);
     if (bytes)
         return std::move(*bytes);
     throw json::JsonDecodingError::dataCorrupted(keyText(key),
@@ -70,13 +74,13 @@ QByteArray base64Member(const json::JsonObjectReader &reader, std::string_view k
 // ---------------------------------------------------------------------------------------------
 // PortableRepresentation
 
-void PortableRepresentation::writeJson(json::JsonStreamWriter &writer) const
+void PortableRepresentation::writeJson(json::JsonStreamWriter &writer, QByteArray &output) const
 {
     writer.beginObject();
     writer.key("byteCount");
     writer.value(byteCount);
     writer.key("data");
-    writeBase64Value(writer, data);
+    writeBase64Value(writer, output, data);
     writer.key("sha256");
     writer.value(sha256);
     writer.key("type");
@@ -99,7 +103,7 @@ PortableRepresentation PortableRepresentation::fromJson(const json::Value &value
 // ---------------------------------------------------------------------------------------------
 // PortableClip
 
-void PortableClip::writeJson(json::JsonStreamWriter &writer) const
+void PortableClip::writeJson(json::JsonStreamWriter &writer, QByteArray &output) const
 {
     writer.beginObject();
     writeDate(writer, "createdAt", fields.createdAt);
@@ -114,7 +118,7 @@ void PortableClip::writeJson(json::JsonStreamWriter &writer) const
     for (const QList<PortableRepresentation> &item : items) {
         writer.beginArray();
         for (const PortableRepresentation &representation : item)
-            representation.writeJson(writer);
+            representation.writeJson(writer, output);
         writer.endArray();
     }
     writer.endArray();
@@ -198,7 +202,7 @@ bool operator==(const PortableClip &a, const PortableClip &b)
 // ---------------------------------------------------------------------------------------------
 // PortableBackupPayload
 
-void PortableBackupPayload::writeJson(json::JsonStreamWriter &writer,
+void PortableBackupPayload::writeJson(json::JsonStreamWriter &writer, QByteArray &output,
                                       const std::function<void()> &writeClips) const
 {
     writer.beginObject();
@@ -209,7 +213,7 @@ void PortableBackupPayload::writeJson(json::JsonStreamWriter &writer,
         writeClips();
     } else {
         for (const PortableClip &clip : clips)
-            clip.writeJson(writer);
+            clip.writeJson(writer, output);
     }
     writer.endArray();
     writer.key("collections");
@@ -279,6 +283,7 @@ BackupEncryptionDescriptor BackupEncryptionDescriptor::fromJson(const json::Valu
 QByteArray PortableBackupEnvelope::toJsonBytes() const
 {
     QByteArray bytes;
+    bytes.reserve(base64JsonTextCapacity(payload.size()) + 512);
     json::JsonStreamWriter writer(&bytes, json::storedFormWriteOptions);
     writer.beginObject();
     if (encryption) {
@@ -288,7 +293,7 @@ QByteArray PortableBackupEnvelope::toJsonBytes() const
     writer.key("magic");
     writer.value(magic);
     writer.key("payload");
-    writeBase64Value(writer, payload);
+    writeBase64Value(writer, bytes, payload);
     writer.key("version");
     writer.value(version);
     writer.endObject();

@@ -31,13 +31,13 @@ struct PortableRepresentation {
     QString sha256;
     QByteArray data;
 
-    // {"byteCount", "data", "sha256", "type"}
-    void writeJson(json::JsonStreamWriter &writer) const;
+    // {"byteCount", "data", "sha256", "type"}, through writer writing to output.
+    void writeJson(json::JsonStreamWriter &writer, QByteArray &output) const;
     static PortableRepresentation fromJson(const json::Value &value,
                                            const LiftedBase64Json *lifted = nullptr);
 
-    friend bool operator==(const PortableRepresentation &, const PortableRepresentation &) =
-        default;
+    friend bool operator==(const PortableRepresentation &,
+                           const PortableRepresentation &) = default;
 };
 
 // One history item: every field of ClipboardItem but its search text, and its pasteboard items
@@ -47,8 +47,8 @@ struct PortableClip {
     ClipboardItem::Fields fields;
     QList<QList<PortableRepresentation>> items;
 
-    // The 18 keys, optional ones only when present.
-    void writeJson(json::JsonStreamWriter &writer) const;
+    // The 18 keys, optional ones only when present, through writer writing to output.
+    void writeJson(json::JsonStreamWriter &writer, QByteArray &output) const;
     static PortableClip fromJson(const json::Value &value,
                                  const LiftedBase64Json *lifted = nullptr);
 
@@ -68,7 +68,7 @@ struct PortableBackupPayload {
     // {"appVersion"?, "clips", "collections", "createdAt", "version"}. The clips are this
     // payload's own, or, when writeClips is given, whatever it writes into the open array (so
     // an export holds the bytes of one clip at a time).
-    void writeJson(json::JsonStreamWriter &writer,
+    void writeJson(json::JsonStreamWriter &writer, QByteArray &output,
                    const std::function<void()> &writeClips = {}) const;
     // The version is read, not checked. Each clip's part of the document is released as soon
     // as the clip has been read, so the document and the clips are not held twice.
@@ -125,12 +125,13 @@ struct PortableBackupEnvelope {
     static PortableBackupEnvelope fromJson(const json::Value &document,
                                            const LiftedBase64Json *lifted = nullptr);
 
-    friend bool operator==(const PortableBackupEnvelope &, const PortableBackupEnvelope &) =
-        default;
+    friend bool operator==(const PortableBackupEnvelope &,
+                           const PortableBackupEnvelope &) = default;
 };
 
-// Writes bytes as a Base64 JSON string ("/" escaped), encoded in one pass.
-void writeBase64Value(json::JsonStreamWriter &writer, QByteArrayView bytes);
+// Writes bytes as a Base64 JSON string ("/" escaped) through writer, which writes to output:
+// the text is encoded in one pass straight into output, never copied.
+void writeBase64Value(json::JsonStreamWriter &writer, QByteArray &output, QByteArrayView bytes);
 // The bytes of a required Base64 member. Throws json::JsonDecodingError.
 QByteArray base64Member(const json::JsonObjectReader &reader, std::string_view key,
                         const LiftedBase64Json *lifted = nullptr);

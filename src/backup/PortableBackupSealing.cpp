@@ -2,6 +2,8 @@
 
 #include "backup/PortableBackupError.h"
 
+#include <cstring>
+
 namespace pellora {
 
 namespace {
@@ -37,23 +39,23 @@ unsigned long deriveBackupKey(SecretBytes &key, QByteArrayView salt, QByteArrayV
     return derivePbkdf2HmacSha256(key, password, salt, iterations);
 }
 
-QByteArray sealBackupPayload(QByteArrayView plaintext, QByteArrayView key)
+void sealBackupPayloadInPlace(QByteArray &buffer, QByteArrayView key)
 {
     const QByteArray nonce = secureRandomBytesForBackup(Aes256Gcm::nonceLength);
-    QByteArray combined;
-    combined.reserve(nonce.size() + plaintext.size() + Aes256Gcm::tagLength);
-    combined.append(nonce);
-    if (!Aes256Gcm::seal(key, nonce, plaintext, authenticatedData(), &combined))
+    std::memcpy(buffer.data(), nonce.constData(), std::size_t(nonce.size()));
+    if (!Aes256Gcm::sealInPlace(key, nonce, buffer, nonce.size(), authenticatedData()))
         throw PortableBackupError::encryptionFailed(PortableBackupError::sealingFailedReason());
-    return combined;
 }
 
-std::optional<QByteArray> openBackupPayload(QByteArrayView combined, QByteArrayView key)
+bool openBackupPayloadInPlace(QByteArray &combined, QByteArrayView key)
 {
     const std::optional<SealedBackupBox> box = SealedBackupBox::fromCombined(combined);
-    if (!box)
-        return std::nullopt;
-    return Aes256Gcm::open(key, box->nonce, box->ciphertextAndTag, authenticatedData());
+    if (!box) {
+        combined.clear();
+        return false;
+    }
+    const QByteArray nonce = box->nonce.toByteArray();
+    return Aes256Gcm::openInPlace(key, nonce, combined, nonce.size(), authenticatedData());
 }
 
 } // namespace pellora

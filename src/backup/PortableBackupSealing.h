@@ -37,11 +37,14 @@ QByteArray secureRandomBytesForBackup(qsizetype count);
 unsigned long deriveBackupKey(SecretBytes &key, QByteArrayView salt, QByteArrayView password,
                               std::uint32_t iterations);
 
-// Seals plaintext under key with a fresh random nonce: the combined box. Throws
-// PortableBackupError::encryptionFailed.
-QByteArray sealBackupPayload(QByteArrayView plaintext, QByteArrayView key);
+// Seals in place, so a payload of a gigabyte is not held twice: buffer holds room for the
+// nonce (nonceLength bytes) followed by the plaintext, and becomes the combined box under key
+// with a fresh random nonce. Throws PortableBackupError::encryptionFailed.
+void sealBackupPayloadInPlace(QByteArray &buffer, QByteArrayView key);
 
-// The plaintext of a combined box, or none when it is too short or does not authenticate.
-std::optional<QByteArray> openBackupPayload(QByteArrayView combined, QByteArrayView key);
+// Opens a combined box in place: on success the plaintext follows the nonce in combined (from
+// offset nonceLength on, the tag removed). False when the box is too short or does not
+// authenticate; combined is then wiped and empty.
+bool openBackupPayloadInPlace(QByteArray &combined, QByteArrayView key);
 
 } // namespace pellora

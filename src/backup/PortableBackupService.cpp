@@ -1,5 +1,6 @@
 #include "backup/PortableBackupService.h"
 
+#include "backup/Base64Text.h"
 #include "backup/PortableBackupError.h"
 #include "backup/PortableBackupRecords.h"
 #include "backup/PortableBackupSealing.h"
@@ -11,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -54,6 +56,22 @@ PortableClip makePortableClip(const ClipboardItem &item)
     return clip;
 }
 
+// Room enough, as a rule, for the payload JSON of the items.
+qsizetype estimatedPayloadSize(const QList<ClipboardItem> &items)
+{
+    qsizetype size = 512;
+    for (const ClipboardItem &item : items) {
+        size += 1024 + 3 * item.title().size();
+        for (const auto *text : {&item.note(), &item.editedText(), &item.recognizedText()})
+            size += text->has_value() ? 3 * (*text)->size() : 0;
+        for (const ClipboardPayloadItem &payloadItem : item.items()) {
+            for (const ClipboardRepresentation &representation : payloadItem.representations)
+                size += 256 + base64JsonTextCapacity(representation.byteCount);
+        }
+    }
+    return size;
+}
+
 PortableBackupError invalidRepresentation(QString reason)
 {
     return PortableBackupError::invalidRepresentation(std::move(reason));
@@ -69,8 +87,8 @@ ClipboardRepresentation restoreRepresentation(const PortableRepresentation &repr
     QString digest = sha256Hex(representation.data);
     if (digest != representation.sha256)
         throw invalidRepresentation(PortableBackupError::digestMismatchReason());
-    return ClipboardRepresentation(representation.type, representation.byteCount,
-                                   std::move(digest), representation.data, std::nullopt);
+    return ClipboardRepresentation(representation.type, representation.byteCount, std::move(digest),
+                                   representation.data, std::nullopt);
 }
 
 // The item a clip describes, its bytes held in memory. The source application's icon
@@ -99,10 +117,10 @@ ClipboardItem restoreClip(const PortableClip &clip, std::int64_t representationL
     return ClipboardItem(std::move(fields));
 }
 
-// The payload JSON of the envelope: the plain bytes, or the opened box. Every problem of the
-// opening is the one invalidPasswordOrDamagedArchive.
-QByteArray openedPayload(const PortableBackupEnvelope &envelope,
-                         const std::optional<QString> &password)
+// The payload JSON of the envelope: its plain bytes, or its box opened in place. Every
+// problem of the opening is the one invalidPasswordOrDamagedArchive.
+QByteArrayView openedPayload(PortableBackupEnvelope &envelope,
+                             const std::optional<QString> &password)
 {
     if (!envelope.encryption)
         return envelope.payload;
@@ -114,14 +132,12 @@ QByteArray openedPayload(const PortableBackupEnvelope &envelope,
     SecretBytes key(Aes256Gcm::keyLength);
     {
         const SecretBytes passwordBytes = SecretBytes::utf8Of(*password);
-        if (deriveBackupKey(key, descriptor.salt, passwordBytes.view(), descriptor.iterations) !=
-            0)
+        if (deriveBackupKey(key, descriptor.salt, passwordBytes.view(), descriptor.iterations) != 0)
             throw PortableBackupError::invalidPasswordOrDamagedArchive();
     }
-    std::optional<QByteArray> opened = openBackupPayload(envelope.payload, key.view());
-    if (!opened)
+    if (!openBackupPayloadInPlace(envelope.payload, key.view()))
         throw PortableBackupError::invalidPasswordOrDamagedArchive();
-    return std::move(*opened);
+    return QByteArrayView(envelope.payload).sliced(Aes256Gcm::nonceLength);
 }
 
 PortableBackupPayload decodedPayload(QByteArrayView json)
@@ -145,24 +161,23 @@ PortableBackupEnvelope decodedEnvelope(QByteArrayView data)
     throw PortableBackupError::invalidEnvelope();
 }
 
-// The sealed box of the payload JSON under a key derived from the password; fills the
-// descriptor.
-QByteArray sealedPayload(const QByteArray &payloadJson, const QString &password,
-                         BackupEncryptionDescriptor &descriptor)
+// Seals the payload JSON that follows the room for the nonce in buffer, in place, under a key
+// derived from the password; fills the descriptor.
+void sealPayload(QByteArray &buffer, const QString &password,
+                 BackupEncryptionDescriptor &descriptor)
 {
     descriptor.salt = secureRandomBytesForBackup(BackupEncryptionDescriptor::saltLength);
     SecretBytes key(Aes256Gcm::keyLength);
     {
         const SecretBytes passwordBytes = SecretBytes::utf8Of(password);
-        if (const unsigned long status = deriveBackupKey(key, descriptor.salt,
-                                                         passwordBytes.view(),
-                                                         descriptor.iterations);
+        if (const unsigned long status =
+                deriveBackupKey(key, descriptor.salt, passwordBytes.view(), descriptor.iterations);
             status != 0)
             throw PortableBackupError::encryptionFailed(
                 PortableBackupError::keyDerivationFailedReason(status));
     }
     try {
-        return sealBackupPayload(payloadJson, key.view());
+        sealBackupPayloadInPlace(buffer, key.view());
     } catch (const PortableBackupError &) {
         throw;
     } catch (const Error &error) {
@@ -182,30 +197,36 @@ QByteArray PortableBackupService::exportArchive(const QList<ClipboardItem> &item
     payload.createdAt = clock.now();
     payload.appVersion = applicationVersion();
 
-    QByteArray payloadJson;
+    // A sealed payload is sealed where it is written: the JSON follows room for the nonce, and
+    // the tag is appended.
+    const bool sealing = hasPassword(password);
+    const qsizetype nonceRoom = sealing ? Aes256Gcm::nonceLength : 0;
+    QByteArray buffer(nonceRoom, '\0');
+    buffer.reserve(nonceRoom +
+                   std::min<qsizetype>(estimatedPayloadSize(items), maximumArchiveBytes + 1) +
+                   Aes256Gcm::tagLength);
+    const auto jsonTooLarge = [&] { return buffer.size() - nonceRoom > maximumArchiveBytes; };
     {
-        json::JsonStreamWriter writer(&payloadJson, json::storedFormWriteOptions);
-        payload.writeJson(writer, [&] {
+        json::JsonStreamWriter writer(&buffer, json::storedFormWriteOptions);
+        payload.writeJson(writer, buffer, [&] {
             for (const ClipboardItem &item : items) {
-                makePortableClip(item).writeJson(writer);
+                makePortableClip(item).writeJson(writer, buffer);
                 // Stops as soon as the limit is passed, not after the whole history.
-                if (payloadJson.size() > maximumArchiveBytes)
+                if (jsonTooLarge())
                     throw PortableBackupError::archiveTooLarge();
             }
         });
     }
-    if (payloadJson.size() > maximumArchiveBytes)
+    if (jsonTooLarge())
         throw PortableBackupError::archiveTooLarge();
 
     PortableBackupEnvelope envelope;
-    if (hasPassword(password)) {
+    if (sealing) {
         BackupEncryptionDescriptor descriptor;
-        envelope.payload = sealedPayload(payloadJson, *password, descriptor);
+        sealPayload(buffer, *password, descriptor);
         envelope.encryption = std::move(descriptor);
-    } else {
-        envelope.payload = payloadJson;
     }
-    payloadJson = QByteArray();
+    envelope.payload = std::exchange(buffer, QByteArray());
     return envelope.toJsonBytes();
 }
 
@@ -221,12 +242,11 @@ BackupImportPlan PortableBackupService::validateArchive(QByteArrayView data,
     if (envelope.version != PortableBackupEnvelope::currentVersion)
         throw PortableBackupError::unsupportedVersion(envelope.version);
 
-    QByteArray payloadJson = openedPayload(envelope, password);
-    envelope.payload = QByteArray();
+    const QByteArrayView payloadJson = openedPayload(envelope, password);
     if (payloadJson.size() > maximumArchiveBytes)
         throw PortableBackupError::archiveTooLarge();
     PortableBackupPayload payload = decodedPayload(payloadJson);
-    payloadJson = QByteArray();
+    envelope.payload = QByteArray(); // the clips hold their own bytes
     if (payload.version != PortableBackupPayload::currentVersion)
         throw PortableBackupError::unsupportedVersion(payload.version);
 

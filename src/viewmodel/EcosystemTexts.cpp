@@ -30,8 +30,8 @@ QString importedItemsCountText(std::int64_t count)
 
 QString importedMessage(std::int64_t importedCount, std::int64_t mergedCount)
 {
-    return importedItemsCountText(importedCount) + u" Merged "_qs + QString::number(mergedCount)
-           + u" duplicates."_qs;
+    return importedItemsCountText(importedCount) + u" Merged "_qs + QString::number(mergedCount) +
+           u" duplicates."_qs;
 }
 
 QString syncOffStatus(bool provisioned)

@@ -3,11 +3,14 @@
 #include "backup/PrivateCloudSyncCoordinator.h"
 #include "platform/clock/Clock.h"
 #include "platform/defaults/DefaultsStore.h"
+#include "platform/loginitem/LoginItem.h"
+#include "storage/HistoryStoreTexts.h"
 #include "services/PelloraAnalytics.h"
 
 namespace pellora {
 
 const QString ViewModel::storedClipsKey = QStringLiteral("storedClips");
+const QString ViewModel::pendingOnboardingKey = QStringLiteral("onboarding.isPending");
 
 ViewModel::ViewModel(std::unique_ptr<ClipboardHistoryStore> historyStore,
                      DefaultsStore &defaults, Pasteboard &systemPasteboard, bool startsObservers,
@@ -34,6 +37,8 @@ ViewModel::ViewModel(std::unique_ptr<ClipboardHistoryStore> historyStore,
     openHistory(std::move(historyStore));
     loadHistory();
     refreshVisibleClips();
+    decideOnboarding();
+    m_launchAtLoginEnabled = m_environment.loginItem.status() == LoginItemStatus::enabled;
 }
 
 ViewModel::~ViewModel()
@@ -115,14 +120,50 @@ void ViewModel::loadHistory()
 {
     if (!m_historyStore)
         return;
+    const bool hadLegacyHistory = m_defaults.contains(storedClipsKey);
     try {
+        std::optional<QByteArray> legacyData = m_defaults.bytesValue(storedClipsKey);
+        std::optional<QStringList> legacyStrings;
+        if (!legacyData)
+            legacyStrings = m_defaults.stringArrayValue(storedClipsKey);
+        m_historyStore->migrateLegacyHistory(legacyData, legacyStrings, m_maximumStoredBytes,
+                                             m_maximumStoredBytes);
         m_clips = m_historyStore->applyStorageLimits(historyLimits(), now());
         ++m_clipsVersion;
+        if (hadLegacyHistory) {
+            m_defaults.remove(storedClipsKey);
+            if (m_defaults.contains(storedClipsKey))
+                throw HistoryStoreError::migrationFailed(historyStoreTexts().legacyCopyNotRemoved);
+        }
         m_persistenceError = m_historyStore->takeLatestIssue();
     } catch (const std::exception &error) {
         m_persistenceError = describeError(error);
-        m_clips.clear();
+        // Whatever the store does hold stays visible: a failed migration or clean-up of the
+        // older copy must not look like an empty history.
+        try {
+            m_clips = m_historyStore->listClips();
+        } catch (const std::exception &) {
+            m_clips.clear();
+        }
         ++m_clipsVersion;
+    }
+}
+
+void ViewModel::decideOnboarding()
+{
+    const UserDefaultsKeys &keys = m_userDefaultsKeys;
+    if (m_defaults.contains(keys.hasCompletedOnboarding))
+        return;
+    // A user who quit during the first run has the monitoring key stored (as off) but has not
+    // finished: the pending marker keeps showing the onboarding instead of starting with
+    // capture silently off.
+    const bool onboarded = !m_defaults.contains(pendingOnboardingKey) &&
+                           (m_defaults.contains(keys.isMonitoringEnabled) || !m_clips.isEmpty());
+    m_hasCompletedOnboarding = onboarded;
+    m_isOnboardingPresented = !onboarded;
+    if (!onboarded) {
+        m_defaults.setBool(pendingOnboardingKey, true);
+        setIsMonitoringEnabled(false);
     }
 }
 

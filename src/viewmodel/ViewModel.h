@@ -88,6 +88,9 @@ class ViewModel final : public QObject {
 public:
     // The older history kept in the defaults store, read once for migration.
     static const QString storedClipsKey;
+    // Stored while the first-run onboarding has been shown but not finished; completing the
+    // onboarding removes it.
+    static const QString pendingOnboardingKey;
 
     // historyStore: the history on disk, or none to open the default store at start-up.
     // startsObservers: whether the pasteboard, activation and polling observers and the
@@ -423,6 +426,10 @@ public:
         ClipboardItem item;
     };
 
+    // Pastes the item at the head of the queue (dropping entries whose item is gone) and, once
+    // the paster posted the keystroke, removes that entry; any other outcome keeps it at the
+    // head. finished runs once the paster is done, or at once when nothing was pasted.
+    void pasteNextQueuedClip(AppleScriptRunner &paster, std::function<void()> finished = {});
     // Enqueues the item unless a referenced file is missing (then persistenceError says which);
     // reports "item_added" also when it was queued already.
     void enqueueClip(const ClipboardItem &item);
@@ -557,7 +564,10 @@ private:
     void loadSettings();
     void loadSyncState();
     void openHistory(std::unique_ptr<ClipboardHistoryStore> givenStore);
+    // Migrates the older history, applies the limits and loads the items.
     void loadHistory();
+    // The first-run rule: whether the onboarding is shown (and capture off until it is done).
+    void decideOnboarding();
 
     // Stores value, announcing it before and after: always, also for an equal value.
     template <typename T> void publish(T &field, T value, ChangeSignal changed);
@@ -576,6 +586,11 @@ private:
     // Runs a store operation that returns the history; its errors go to handlePersistenceError.
     template <typename Operation> bool changeHistory(Operation operation);
 
+    // A Paste Next whose write succeeded: the paster's answer for the entry.
+    void pasteNextDidEnd(const QUuid &entryID, const QString &kind, bool posted);
+    // Starts an export or validation with the messages cleared; false, changing nothing,
+    // while another backup operation runs.
+    bool beginBackupOperation();
     // Backup and sync outcomes, applied on the main thread.
     void backupExportDidEnd(qsizetype itemCount, bool encrypted,
                             const std::exception_ptr &error);

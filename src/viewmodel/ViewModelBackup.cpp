@@ -83,13 +83,20 @@ PlanSizes sizesOf(const QList<ClipboardItem> &items)
 
 // Backup ----------------------------------------------------------------------------------------
 
-void ViewModel::exportPortableBackup(const QString &path, std::optional<QString> password)
+bool ViewModel::beginBackupOperation()
 {
     if (m_isBackupOperationInProgress)
-        return;
+        return false;
     setIsBackupOperationInProgress(true);
     setEcosystemMessage(std::nullopt);
     setEcosystemError(std::nullopt);
+    return true;
+}
+
+void ViewModel::exportPortableBackup(const QString &path, std::optional<QString> password)
+{
+    if (!beginBackupOperation())
+        return;
 
     const bool encrypted = encryptsWith(password);
     const QList<ClipboardItem> snapshot = m_clips;
@@ -141,11 +148,8 @@ void ViewModel::backupExportDidEnd(qsizetype itemCount, bool encrypted,
 
 void ViewModel::validatePortableBackup(const QString &path, std::optional<QString> password)
 {
-    if (m_isBackupOperationInProgress)
+    if (!beginBackupOperation())
         return;
-    setIsBackupOperationInProgress(true);
-    setEcosystemMessage(std::nullopt);
-    setEcosystemError(std::nullopt);
     setBackupImportPlan(std::nullopt);
 
     const bool encrypted = encryptsWith(password);
@@ -157,9 +161,9 @@ void ViewModel::validatePortableBackup(const QString &path, std::optional<QStrin
             const QByteArray data = service.readArchiveFile(fileSystem, path);
             return service.validateArchive(data, password, history);
         },
-        [self = QPointer<ViewModel>(this), encrypted](BackgroundOutcome<BackupImportPlan> outcome) {
+        [self = QPointer<ViewModel>(this), encrypted](BackgroundOutcome<BackupImportPlan> done) {
             if (self)
-                self->backupValidationDidEnd(std::move(outcome.result), encrypted, outcome.error);
+                self->backupValidationDidEnd(std::move(done.result), encrypted, done.error);
         });
 }
 
@@ -204,10 +208,9 @@ void ViewModel::importValidatedBackup()
     ClipboardHistoryStore::ImportResult result;
     QList<ClipboardItem> clips;
     try {
-        result = m_historyStore->importClips(plan.clips,
-                                             std::max(m_maximumStoredBytes, sizes.largestItem),
-                                             std::max(m_maximumStoredBytes,
-                                                      sizes.largestRepresentation));
+        result = m_historyStore->importClips(
+            plan.clips, std::max(m_maximumStoredBytes, sizes.largestItem),
+            std::max(m_maximumStoredBytes, sizes.largestRepresentation));
         clips = m_historyStore->listClips();
     } catch (const std::exception &error) {
         setEcosystemError(describeError(error));
@@ -272,9 +275,9 @@ void ViewModel::privateCloudSyncDidSwitch(bool enabled, const std::exception_ptr
     setPrivateCloudSyncStatus(enabled ? EcosystemTexts::syncOn.toString()
                                       : EcosystemTexts::syncAvailableButOff.toString());
     setEcosystemError(std::nullopt);
-    sendEvent(AnalyticsEvent::cloudSyncAction,
-              {{u"action"_qs, enabled ? u"enabled"_qs : u"disabled"_qs},
-               {u"result"_qs, u"success"_qs}});
+    sendEvent(
+        AnalyticsEvent::cloudSyncAction,
+        {{u"action"_qs, enabled ? u"enabled"_qs : u"disabled"_qs}, {u"result"_qs, u"success"_qs}});
 }
 
 void ViewModel::deletePrivateCloudData(Completion done)

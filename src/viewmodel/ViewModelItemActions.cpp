@@ -60,9 +60,8 @@ void ViewModel::togglePin(const ClipboardItem &item)
 
 void ViewModel::deleteClip(const ClipboardItem &item)
 {
-    if (!changeStoredHistory(*this, [&](ClipboardHistoryStore &store) {
-            return store.removeClip(item.id());
-        })) {
+    if (!changeStoredHistory(
+            *this, [&](ClipboardHistoryStore &store) { return store.removeClip(item.id()); })) {
         return;
     }
     // The queue must not paste an item that is gone; the others keep their order and the
@@ -73,10 +72,9 @@ void ViewModel::deleteClip(const ClipboardItem &item)
     if (removed > 0)
         setPasteQueue(std::move(queue));
     refreshVisibleClips();
-    sendEvent(AnalyticsEvent::historyAction,
-              {{u"action"_qs, u"item_deleted"_qs},
-               {u"content_type"_qs, kindLabel(item)},
-               {u"was_pinned"_qs, item.isPinned()}});
+    sendEvent(AnalyticsEvent::historyAction, {{u"action"_qs, u"item_deleted"_qs},
+                                              {u"content_type"_qs, kindLabel(item)},
+                                              {u"was_pinned"_qs, item.isPinned()}});
     publishStoreIssue();
 }
 
@@ -118,11 +116,10 @@ void ViewModel::saveClipEdits(const ClipboardItem &item, const QString &title,
     }
     setEditingClip(std::nullopt);
     refreshVisibleClips();
-    sendEvent(AnalyticsEvent::historyAction,
-              {{u"action"_qs, u"item_edited"_qs},
-               {u"content_type"_qs, kindLabel(item)},
-               {u"has_note"_qs, newNote.has_value()},
-               {u"text_edited"_qs, editedText != plainText}});
+    sendEvent(AnalyticsEvent::historyAction, {{u"action"_qs, u"item_edited"_qs},
+                                              {u"content_type"_qs, kindLabel(item)},
+                                              {u"has_note"_qs, newNote.has_value()},
+                                              {u"text_edited"_qs, editedText != plainText}});
     announceInAccessibilityMode(ActionAnnouncements::editsSaved(item.title()),
                                 AnnouncementPriority::medium);
     publishStoreIssue();
@@ -175,10 +172,9 @@ void ViewModel::copySmartValue(const SmartContentMatch &match, bool alternate)
 {
     const QString &text = alternate && match.alternateValue ? *match.alternateValue : match.value;
     copyTextToPasteboard(text, std::nullopt);
-    sendEvent(AnalyticsEvent::clipboardAction,
-              {{u"action"_qs, u"smart_value_copied"_qs},
-               {u"smart_type"_qs, rawValue(match.kind)},
-               {u"alternate"_qs, alternate}});
+    sendEvent(AnalyticsEvent::clipboardAction, {{u"action"_qs, u"smart_value_copied"_qs},
+                                                {u"smart_type"_qs, rawValue(match.kind)},
+                                                {u"alternate"_qs, alternate}});
 }
 
 void ViewModel::openSmartContentURL(const SmartContentMatch &match)
@@ -196,9 +192,8 @@ void ViewModel::openSmartContentURL(const SmartContentMatch &match)
 void ViewModel::clearHistory(HistoryClearRange range)
 {
     const qsizetype countBefore = m_clips.size();
-    if (!changeStoredHistory(*this, [&](ClipboardHistoryStore &store) {
-            return store.clearClips(range, now());
-        })) {
+    if (!changeStoredHistory(
+            *this, [&](ClipboardHistoryStore &store) { return store.clearClips(range, now()); })) {
         return;
     }
     setSelectedClipIndex(0);

@@ -1,9 +1,9 @@
 #include "viewmodel/ViewModel.h"
 
+#include "model/ClipboardDataError.h"
 #include "model/PasteboardWriteBack.h"
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/pasteboard/PasteboardType.h"
-#include "model/ClipboardDataError.h"
 #include "services/AppleScriptRunner.h"
 #include "services/PelloraAnalytics.h"
 #include "services/VoiceOverAnnouncements.h"
@@ -18,6 +18,12 @@ namespace {
 QString pasteResult(bool posted)
 {
     return posted ? u"success"_qs : u"copied_only"_qs;
+}
+
+QVariantMap withResult(QVariantMap parameters, const QString &result)
+{
+    parameters.insert(u"result"_qs, result);
+    return parameters;
 }
 
 } // namespace
@@ -38,9 +44,7 @@ void ViewModel::pasteTransformedText(const QString &text, const std::optional<Cl
 {
     const QVariantMap action{{u"action"_qs, u"paste_transformed_text"_qs}};
     if (!copyTextToPasteboard(text, item)) {
-        QVariantMap parameters = action;
-        parameters.insert(u"result"_qs, u"failed"_qs);
-        sendEvent(AnalyticsEvent::clipboardAction, parameters);
+        sendEvent(AnalyticsEvent::clipboardAction, withResult(action, u"failed"_qs));
         if (finished)
             finished();
         return;
@@ -48,12 +52,10 @@ void ViewModel::pasteTransformedText(const QString &text, const std::optional<Cl
     paster.performPaste([self = QPointer<ViewModel>(this), action,
                          finished = std::move(finished)](bool posted) {
         if (self) {
-            QVariantMap parameters = action;
-            parameters.insert(u"result"_qs, pasteResult(posted));
-            self->sendEvent(AnalyticsEvent::clipboardAction, parameters);
-            self->announceInAccessibilityMode(posted
-                                                  ? ActionAnnouncements::pastedTransformedText()
-                                                  : ActionAnnouncements::copiedTransformedText(),
+            self->sendEvent(AnalyticsEvent::clipboardAction,
+                            withResult(action, pasteResult(posted)));
+            self->announceInAccessibilityMode(posted ? ActionAnnouncements::pastedTransformedText()
+                                                     : ActionAnnouncements::copiedTransformedText(),
                                               AnnouncementPriority::medium);
         }
         if (finished)
@@ -64,14 +66,11 @@ void ViewModel::pasteTransformedText(const QString &text, const std::optional<Cl
 void ViewModel::pasteClip(const ClipboardItem &item, bool asPlainText, AppleScriptRunner &paster,
                           std::function<void()> finished)
 {
-    const QVariantMap described{
-        {u"action"_qs, asPlainText ? u"paste_plain_text"_qs : u"paste"_qs},
-        {u"content_type"_qs, ClipboardItem::kindRawValue(item.kind())}};
+    const QVariantMap described{{u"action"_qs, asPlainText ? u"paste_plain_text"_qs : u"paste"_qs},
+                                {u"content_type"_qs, ClipboardItem::kindRawValue(item.kind())}};
     const std::optional<std::int64_t> changeCount = writeClip(item, asPlainText);
     if (!changeCount) {
-        QVariantMap parameters = described;
-        parameters.insert(u"result"_qs, u"failed"_qs);
-        sendEvent(AnalyticsEvent::clipboardAction, parameters);
+        sendEvent(AnalyticsEvent::clipboardAction, withResult(described, u"failed"_qs));
         if (finished)
             finished();
         return;
@@ -81,8 +80,7 @@ void ViewModel::pasteClip(const ClipboardItem &item, bool asPlainText, AppleScri
                          finished = std::move(finished)](bool posted) {
         if (self) {
             // The search may have changed while the paste was typed: read it now.
-            QVariantMap parameters = described;
-            parameters.insert(u"result"_qs, pasteResult(posted));
+            QVariantMap parameters = withResult(described, pasteResult(posted));
             parameters.insert(self->searchStateParameters());
             self->sendEvent(AnalyticsEvent::clipboardAction, parameters);
             self->announceInAccessibilityMode(posted
@@ -112,10 +110,9 @@ bool ViewModel::copyClip(const ClipboardItem &item, bool asPlainText, bool annou
             announceInAccessibilityMode(ActionAnnouncements::copied(item.title()),
                                         AnnouncementPriority::medium);
         } else {
-            announceInAccessibilityMode(
-                ActionAnnouncements::copyFailed(
-                    m_persistenceError.value_or(ActionAnnouncements::itemNotRestored())),
-                AnnouncementPriority::high);
+            announceInAccessibilityMode(ActionAnnouncements::copyFailed(m_persistenceError.value_or(
+                                            ActionAnnouncements::itemNotRestored())),
+                                        AnnouncementPriority::high);
         }
     }
     return changeCount.has_value();

@@ -1,8 +1,91 @@
 #include "viewmodel/ViewModel.h"
 
+#include "services/AppleScriptRunner.h"
 #include "services/PelloraAnalytics.h"
 
+#include <QPointer>
+
 namespace pellora {
+
+namespace {
+
+QVariantMap pasteNextOutcome(const QString &result)
+{
+    return {{u"action"_qs, u"paste_next"_qs}, {u"result"_qs, result}};
+}
+
+} // namespace
+
+void ViewModel::pasteNextQueuedClip(AppleScriptRunner &paster, std::function<void()> finished)
+{
+    const auto stop = [&](const QString &result) {
+        sendEvent(AnalyticsEvent::pasteQueueAction, pasteNextOutcome(result));
+        if (finished)
+            finished();
+    };
+
+    // Entries whose item was deleted are dropped on the way to the first live one.
+    std::optional<ClipboardItem> item;
+    while (!item && !m_pasteQueue.entries.isEmpty()) {
+        const PasteQueueEntry &head = m_pasteQueue.entries.constFirst();
+        const auto found =
+            std::find_if(m_clips.cbegin(), m_clips.cend(),
+                         [&](const ClipboardItem &clip) { return clip.id() == head.clipID; });
+        if (found != m_clips.cend()) {
+            item = *found;
+        } else {
+            PasteQueueState queue = m_pasteQueue;
+            queue.entries.removeFirst();
+            setPasteQueue(std::move(queue));
+        }
+    }
+    if (!item)
+        return stop(u"empty"_qs);
+    const QUuid entryID = m_pasteQueue.entries.constFirst().id;
+
+    if (const std::optional<QList<QUrl>> missing = item->missingFileURLs()) {
+        setPersistenceError(ClipboardItem::missingFilesMessage(missing));
+        return stop(u"unavailable"_qs);
+    }
+    const std::optional<QString> plainText =
+        m_queueAppendsNewline ? item->plainText() : std::nullopt;
+    if (plainText) {
+        if (!copyTextToPasteboard(*plainText + u'\n', item))
+            return stop(u"failed"_qs);
+    } else {
+        const std::optional<std::int64_t> changeCount = writeClip(*item, false);
+        if (!changeCount)
+            return stop(u"failed"_qs);
+        ownPasteboardWrite(*changeCount, item);
+    }
+
+    paster.performPaste([self = QPointer<ViewModel>(this), entryID,
+                         kind = ClipboardItem::kindRawValue(item->kind()),
+                         finished = std::move(finished)](bool posted) {
+        if (self)
+            self->pasteNextDidEnd(entryID, kind, posted);
+        if (finished)
+            finished();
+    });
+}
+
+void ViewModel::pasteNextDidEnd(const QUuid &entryID, const QString &kind, bool posted)
+{
+    if (!posted) {
+        // The item stays on the pasteboard and its entry at the head; the paster says why.
+        sendEvent(AnalyticsEvent::pasteQueueAction, pasteNextOutcome(u"copied_only"_qs));
+        return;
+    }
+    // The queue may have been edited while the paste was typed: the entry that was pasted
+    // goes, whichever is first now.
+    PasteQueueState queue = m_pasteQueue;
+    queue.removeEntry(entryID);
+    setPasteQueue(std::move(queue));
+    QVariantMap parameters = pasteNextOutcome(u"success"_qs);
+    parameters.insert(u"content_type"_qs, kind);
+    parameters.insert(u"remaining_count"_qs, analyticsCountBucket(m_pasteQueue.entries.size()));
+    sendEvent(AnalyticsEvent::pasteQueueAction, parameters);
+}
 
 void ViewModel::enqueueClip(const ClipboardItem &item)
 {

@@ -42,9 +42,9 @@ void ViewModel::beginPickerSession(bool searchEnabled)
     setSelectedClipIndex(0);
     setPickerSessionID(QUuid::createUuid());
     refreshVisibleClips();
-    sendEvent(AnalyticsEvent::pickerSession,
-              {{u"action"_qs, u"started"_qs},
-               {u"item_count"_qs, analyticsCountBucket(m_clips.size())}});
+    sendEvent(
+        AnalyticsEvent::pickerSession,
+        {{u"action"_qs, u"started"_qs}, {u"item_count"_qs, analyticsCountBucket(m_clips.size())}});
 }
 
 void ViewModel::selectPreviousClip()
@@ -153,8 +153,8 @@ void ViewModel::toggleActionMenu()
     setIsActionMenuPresented(!m_isActionMenuPresented);
     setSelectedActionIndex(0);
     sendEvent(AnalyticsEvent::pickerSession,
-              {{u"action"_qs, m_isActionMenuPresented ? u"action_menu_opened"_qs
-                                                      : u"action_menu_closed"_qs}});
+              {{u"action"_qs,
+                m_isActionMenuPresented ? u"action_menu_opened"_qs : u"action_menu_closed"_qs}});
 }
 
 void ViewModel::selectPreviousAction()

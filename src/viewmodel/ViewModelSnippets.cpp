@@ -27,6 +27,11 @@ bool listsApplication(const QList<ExcludedApplication> &list, const QString &bun
     });
 }
 
+QVariantMap exclusionChange(const QString &action, qsizetype count)
+{
+    return {{u"action"_qs, action}, {u"exclusion_count"_qs, analyticsCountBucket(count)}};
+}
+
 } // namespace
 
 QList<ClipboardItem> ViewModel::snippetClips() const
@@ -44,8 +49,8 @@ std::optional<ClipboardItem> ViewModel::snippetForKeyword(const QString &keyword
     // The history is newest first, so of two snippets with one keyword the newer wins.
     for (const ClipboardItem &item : m_clips) {
         const std::optional<SnippetDefinition> &snippet = item.snippet();
-        if (snippet && snippet->isExpansionEnabled && snippet->keyword
-            && equalIgnoringCase(*snippet->keyword, keyword))
+        if (snippet && snippet->isExpansionEnabled && snippet->keyword &&
+            equalIgnoringCase(*snippet->keyword, keyword))
             return item;
     }
     return std::nullopt;
@@ -58,8 +63,8 @@ bool ViewModel::isSnippetExpansionAllowed(const ClipboardItem &item,
     const std::optional<SnippetDefinition> &snippet = item.snippet();
     if (!snippet)
         return false;
-    if (!m_snippetExpansionEnabled || !snippet->isExpansionEnabled
-        || focusedElementIsSecureTextField)
+    if (!m_snippetExpansionEnabled || !snippet->isExpansionEnabled ||
+        focusedElementIsSecureTextField)
         return false;
     if (!bundleIdentifier)
         return true;
@@ -86,9 +91,8 @@ void ViewModel::addSnippetExpansionExclusion(const QString &desktopFilePath)
     setSnippetExpansionExcludedApplications(std::move(applications));
     saveSnippetExpansionExclusions();
     sendEvent(AnalyticsEvent::privacyAction,
-              {{u"action"_qs, u"snippet_exclusion_added"_qs},
-               {u"exclusion_count"_qs,
-                analyticsCountBucket(m_snippetExpansionExcludedApplications.size())}});
+              exclusionChange(u"snippet_exclusion_added"_qs,
+                              m_snippetExpansionExcludedApplications.size()));
 }
 
 void ViewModel::removeSnippetExpansionExclusion(const ExcludedApplication &application)
@@ -100,20 +104,19 @@ void ViewModel::removeSnippetExpansionExclusion(const ExcludedApplication &appli
     setSnippetExpansionExcludedApplications(std::move(applications));
     saveSnippetExpansionExclusions();
     sendEvent(AnalyticsEvent::privacyAction,
-              {{u"action"_qs, u"snippet_exclusion_removed"_qs},
-               {u"exclusion_count"_qs,
-                analyticsCountBucket(m_snippetExpansionExcludedApplications.size())}});
+              exclusionChange(u"snippet_exclusion_removed"_qs,
+                              m_snippetExpansionExcludedApplications.size()));
 }
 
 void ViewModel::saveSnippetExpansionExclusions()
 {
     try {
-        m_defaults.setBytes(
-            m_userDefaultsKeys.snippetExpansionExcludedApplications,
-            json::writeJson(ExcludedApplication::listToJson(m_snippetExpansionExcludedApplications)));
+        m_defaults.setBytes(m_userDefaultsKeys.snippetExpansionExcludedApplications,
+                            json::writeJson(ExcludedApplication::listToJson(
+                                m_snippetExpansionExcludedApplications)));
     } catch (const std::exception &error) {
-        setPersistenceError(SnippetExclusionTexts::saveFailedPrefix.toString()
-                            + describeError(error));
+        setPersistenceError(SnippetExclusionTexts::saveFailedPrefix.toString() +
+                            describeError(error));
     }
 }
 

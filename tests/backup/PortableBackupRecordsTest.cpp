@@ -1,5 +1,6 @@
-#include "backup/Base64Text.h"
 #include "backup/PortableBackupRecords.h"
+#include "backup/Base64Text.h"
+#include "backup/LiftedBase64Json.h"
 #include "model/ItemFixtures.h"
 #include "platform/crypto/Crypto.h"
 
@@ -15,7 +16,7 @@ template <typename Record> QByteArray written(const Record &record)
 {
     QByteArray bytes;
     json::JsonStreamWriter writer(&bytes, json::storedFormWriteOptions);
-    record.writeJson(writer);
+    record.writeJson(writer, bytes);
     return bytes;
 }
 
@@ -72,12 +73,36 @@ TEST(Base64TextTest, EncodesWithEscapedSlashesAndDecodesOnlyStrictText)
         EXPECT_EQ(decodeStrictBase64(bytes.toBase64().toStdString()), bytes);
     }
     EXPECT_EQ(base64JsonStringToken(QByteArray(3, '\xff')), "\"\\/\\/\\/\\/\"");
-    for (const char *bad : {"QQ", "QQ=", "QQ==QQ==", "Q===", "====", "QQ=A", "QQ\n==", "Q Q=",
-                            "QQ-_", "QUJD\n"}) {
+    for (const char *bad :
+         {"QQ", "QQ=", "QQ==QQ==", "Q===", "====", "QQ=A", "QQ\n==", "Q Q=", "QQ-_", "QUJD\n"}) {
         EXPECT_FALSE(decodeStrictBase64(bad)) << bad;
     }
     EXPECT_EQ(decodeStrictBase64(""), QByteArray(""));
     EXPECT_EQ(decodeStrictBase64("QUI="), QByteArray("AB"));
+}
+
+TEST(LiftedBase64JsonTest, TakesOutOnlyLongBase64ValuesOfByteMembers)
+{
+    const QByteArray data(3000, '\xff'); // Base64 "////...": every character escaped
+    const QByteArray token = base64JsonStringToken(data);
+    const QByteArray base64Title = QByteArray(2000, 'A');
+    const QByteArray document = "{\"data\" : " + token + ",\"title\":\"" + base64Title +
+                                "\",\"payload\":\"QUI=\",\"other\":" + token + "}";
+    const LiftedBase64Json lifted(document);
+    EXPECT_EQ(lifted.liftedCount(), 1); // not the title, the short payload or another key
+    const json::Value parsed = json::parseJson(lifted.reducedJson());
+    EXPECT_EQ(lifted.reducedJson().toByteArray().count(token), 1); // only "other" keeps it
+    EXPECT_EQ(lifted.decodeBase64(parsed["data"].get<std::string>()), data);
+    EXPECT_EQ(parsed["title"], base64Title.toStdString());
+    EXPECT_EQ(lifted.decodeBase64(parsed["payload"].get<std::string>()), QByteArray("AB"));
+
+    // Text of the file cannot pose as a reference: it is read as the Base64 it is not.
+    const std::string forged = std::string(1, '\0') + "0:0";
+    EXPECT_FALSE(lifted.decodeBase64(forged));
+    const QByteArray plain = "{\"data\":\"QUI=\"}";
+    const LiftedBase64Json nothingLifted(plain);
+    EXPECT_EQ(nothingLifted.liftedCount(), 0);
+    EXPECT_EQ(nothingLifted.reducedJson(), plain);
 }
 
 TEST(PortableBackupRecordsTest, ClipsRoundTripWithSortedCompactEscapedText)
@@ -88,9 +113,10 @@ TEST(PortableBackupRecordsTest, ClipsRoundTripWithSortedCompactEscapedText)
         EXPECT_EQ(PortableClip::fromJson(parsed(bytes)), clip);
     }
     const QByteArray every = written(everyFieldClip());
-    EXPECT_TRUE(every.startsWith("{\"createdAt\":700000000.125,\"editedText\":\"Edit\",\"id\":\""
-                                 "11111111-2222-4333-8444-555555555555\",\"imageAnalysis"
-                                 "Completed\":true,\"isPinned\":true,\"items\":[[{\"byteCount\":4,"));
+    EXPECT_TRUE(
+        every.startsWith("{\"createdAt\":700000000.125,\"editedText\":\"Edit\",\"id\":\""
+                         "11111111-2222-4333-8444-555555555555\",\"imageAnalysis"
+                         "Completed\":true,\"isPinned\":true,\"items\":[[{\"byteCount\":4,"));
     EXPECT_TRUE(every.endsWith(",\"subtitle\":\"Sub\",\"title\":\"Café ☕ a\\/b\"}"));
     EXPECT_TRUE(every.contains("\"snippet\":{\"folder\":\"F\",\"isExpansionEnabled\":true,"
                                "\"keyword\":\"K\",\"template\":\"Tmpl\"}"));
@@ -121,8 +147,9 @@ TEST(PortableBackupRecordsTest, OtherRecordsRoundTrip)
     envelope.payload = QByteArray(100, '\xff');
     const QByteArray file = envelope.toJsonBytes();
     EXPECT_EQ(rewritten(file), file);
-    EXPECT_TRUE(file.startsWith("{\"encryption\":{\"algorithm\":\"AES-256-GCM\",\"iterations\":"
-                                "310000,\"keyDerivation\":\"PBKDF2-HMAC-SHA256\",\"salt\":\"+\\/v7"));
+    EXPECT_TRUE(
+        file.startsWith("{\"encryption\":{\"algorithm\":\"AES-256-GCM\",\"iterations\":"
+                        "310000,\"keyDerivation\":\"PBKDF2-HMAC-SHA256\",\"salt\":\"+\\/v7"));
     EXPECT_TRUE(file.contains("},\"magic\":\"com.pellora.portable-backup\",\"payload\":\"\\/\\/"));
     EXPECT_TRUE(file.endsWith("\",\"version\":1}"));
     EXPECT_EQ(PortableBackupEnvelope::fromJsonBytes(file), envelope);
@@ -140,8 +167,7 @@ TEST(PortableBackupRecordsTest, NullReadsAsMissingAndUnknownKeysAreIgnored)
 {
     json::Value object = parsed(written(minimalClip()));
     for (const char *key : {"lastUsedAt", "subtitle", "note", "editedText", "recognizedText",
-                            "snippet", "sourceApplicationName",
-                            "sourceApplicationBundleIdentifier",
+                            "snippet", "sourceApplicationName", "sourceApplicationBundleIdentifier",
                             "sourceApplicationIconReference"})
         object[key] = nullptr;
     object["futureKey"] = json::Value::array({1, 2});
@@ -151,9 +177,9 @@ TEST(PortableBackupRecordsTest, NullReadsAsMissingAndUnknownKeysAreIgnored)
 TEST(PortableBackupRecordsTest, RequiredKeysAndExactValuesAreEnforced)
 {
     const json::Value clip = parsed(written(minimalClip()));
-    for (const char *key : {"id", "createdAt", "lastCopiedAt", "kind", "title",
-                            "recognizedQRPayloads", "imageAnalysisCompleted", "isPinned",
-                            "items"}) {
+    for (const char *key :
+         {"id", "createdAt", "lastCopiedAt", "kind", "title", "recognizedQRPayloads",
+          "imageAnalysisCompleted", "isPinned", "items"}) {
         json::Value missing = clip;
         missing.erase(key);
         EXPECT_THROW(PortableClip::fromJson(missing), json::JsonDecodingError) << key;
@@ -194,8 +220,8 @@ TEST(PortableBackupRecordsTest, DescriptorIterationsMustFitThirtyTwoUnsignedBits
     descriptor.salt = QByteArray(16, 's');
     json::Value object = descriptor.toJson();
     EXPECT_EQ(BackupEncryptionDescriptor::fromJson(object), descriptor);
-    for (const json::Value &bad : {json::Value(-1), json::Value(4294967296LL), json::Value(1.5),
-                                   json::Value("310000")}) {
+    for (const json::Value &bad :
+         {json::Value(-1), json::Value(4294967296LL), json::Value(1.5), json::Value("310000")}) {
         object["iterations"] = bad;
         EXPECT_THROW(BackupEncryptionDescriptor::fromJson(object), json::JsonDecodingError);
     }
@@ -207,9 +233,9 @@ TEST(PortableBackupRecordsTest, DescriptorIterationsMustFitThirtyTwoUnsignedBits
         qsizetype saltLength;
         bool supported;
     };
-    for (const Case &entry : {Case{99'999, 16, false}, Case{100'000, 16, true},
-                              Case{2'000'000, 16, true}, Case{2'000'001, 16, false},
-                              Case{310'000, 15, false}, Case{310'000, 17, false}}) {
+    for (const Case &entry :
+         {Case{99'999, 16, false}, Case{100'000, 16, true}, Case{2'000'000, 16, true},
+          Case{2'000'001, 16, false}, Case{310'000, 15, false}, Case{310'000, 17, false}}) {
         BackupEncryptionDescriptor candidate;
         candidate.iterations = entry.iterations;
         candidate.salt = QByteArray(entry.saltLength, 's');

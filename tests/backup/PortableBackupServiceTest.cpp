@@ -31,9 +31,8 @@ protected:
         return service.validateArchive(file, withPassword, history);
     }
 
-    std::optional<PortableBackupError> errorOf(const QByteArray &file,
-                                               const std::optional<QString> &withPassword =
-                                                   std::nullopt) const
+    std::optional<PortableBackupError>
+    errorOf(const QByteArray &file, const std::optional<QString> &withPassword = std::nullopt) const
     {
         return backupErrorOf([&] { validate(file, withPassword); });
     }
@@ -60,11 +59,11 @@ ClipboardItem everyFieldItem()
 {
     ClipboardItem::Fields fields = itemfixtures::allFieldsSet();
     fields.title = QStringLiteral("Every field ☕ a/b");
-    fields.items = {itemfixtures::payload({itemfixtures::text("text"),
-                                           itemfixtures::representation(PasteboardType::html,
-                                                                        "<i>text</i>")}),
-                    itemfixtures::payload({itemfixtures::representation(
-                        PasteboardType::png, QByteArray(1000, '\xfe'))})};
+    fields.items = {
+        itemfixtures::payload({itemfixtures::text("text"),
+                               itemfixtures::representation(PasteboardType::html, "<i>text</i>")}),
+        itemfixtures::payload(
+            {itemfixtures::representation(PasteboardType::png, QByteArray(1000, '\xfe'))})};
     return ClipboardItem(std::move(fields));
 }
 
@@ -101,7 +100,8 @@ TEST(PortableBackupErrorTest, TextsAndEquality)
     };
     for (const Case &entry : cases)
         EXPECT_EQ(entry.error.errorDescription(), QString::fromUtf8(entry.text));
-    EXPECT_EQ(PortableBackupError::unsupportedVersion(2), PortableBackupError::unsupportedVersion(2));
+    EXPECT_EQ(PortableBackupError::unsupportedVersion(2),
+              PortableBackupError::unsupportedVersion(2));
     EXPECT_FALSE(PortableBackupError::unsupportedVersion(2) ==
                  PortableBackupError::unsupportedVersion(3));
     EXPECT_FALSE(PortableBackupError::invalidEnvelope() == PortableBackupError::passwordRequired());
@@ -121,7 +121,8 @@ TEST_F(PortableBackupServiceTest, AnEmptyHistoryMakesAValidEmptyBackup)
 TEST_F(PortableBackupServiceTest, APlainBackupCarriesItsPayloadAsBase64Json)
 {
     const QList<ClipboardItem> items = {everyFieldItem(), textItem("second")};
-    for (const std::optional<QString> &noPassword : {std::optional<QString>(), std::optional(QString())}) {
+    for (const std::optional<QString> &noPassword :
+         {std::optional<QString>(), std::optional(QString())}) {
         const QByteArray file = service.exportArchive(items, noPassword);
         EXPECT_TRUE(file.startsWith("{\"magic\":\"com.pellora.portable-backup\",\"payload\":\""));
         EXPECT_TRUE(file.endsWith("\",\"version\":1}"));
@@ -135,7 +136,7 @@ TEST_F(PortableBackupServiceTest, APlainBackupCarriesItsPayloadAsBase64Json)
     QCoreApplication::setApplicationVersion(QString());
     const QByteArray withoutVersion = service.exportArchive(items, std::nullopt);
     EXPECT_TRUE(decodeStrictBase64(fileDocument(withoutVersion)["payload"].get<std::string>())
-                     ->startsWith("{\"clips\":["));
+                    ->startsWith("{\"clips\":["));
 }
 
 TEST_F(PortableBackupServiceTest, EveryFieldSurvivesAnEncryptedRoundTrip)
@@ -187,14 +188,14 @@ TEST_F(PortableBackupServiceTest, TheDescriptorIsCheckedBeforeThePassword)
         qsizetype saltLength;
         bool accepted;
     };
-    for (const Case &entry : {Case{99'999, 16, false}, Case{2'000'001, 16, false},
-                              Case{310'000, 15, false}, Case{310'000, 17, false},
-                              Case{100'000, 16, true}, Case{2'000'000, 16, true}}) {
+    for (const Case &entry :
+         {Case{99'999, 16, false}, Case{2'000'001, 16, false}, Case{310'000, 15, false},
+          Case{310'000, 17, false}, Case{100'000, 16, true}, Case{2'000'000, 16, true}}) {
         const QByteArray salt(entry.saltLength, 's');
         // Sealed with the count of the case, so an accepted descriptor opens.
-        const QByteArray file =
-            entry.accepted ? sealedFile(payload, password, entry.iterations, salt)
-                           : sealedFile(payload, password, 310'000, goodSalt);
+        const QByteArray file = entry.accepted
+                                    ? sealedFile(payload, password, entry.iterations, salt)
+                                    : sealedFile(payload, password, 310'000, goodSalt);
         json::Value document = fileDocument(file);
         document["encryption"]["iterations"] = entry.iterations;
         document["encryption"]["salt"] = json::bytesValue(salt);
@@ -208,8 +209,8 @@ TEST_F(PortableBackupServiceTest, TheDescriptorIsCheckedBeforeThePassword)
         }
     }
     json::Value document = fileDocument(sealedFile(payload, password, 310'000, goodSalt));
-    for (const auto &[key, value] : {std::pair{"algorithm", "AES-128-GCM"},
-                                     std::pair{"keyDerivation", "scrypt"}}) {
+    for (const auto &[key, value] :
+         {std::pair{"algorithm", "AES-128-GCM"}, std::pair{"keyDerivation", "scrypt"}}) {
         json::Value changed = document;
         changed["encryption"][key] = value;
         EXPECT_EQ(errorOf(fileFromDocument(changed), password), invalidEnvelope) << key;
@@ -235,9 +236,9 @@ TEST_F(PortableBackupServiceTest, EveryOpeningFailureIsTheSameError)
 
     // A box sealed under any other authenticated data does not open.
     const QByteArray payload = fileFromDocument(payloadDocument(service.exportArchive({}, {})));
-    EXPECT_EQ(errorOf(sealedFile(payload, password, 310'000, QByteArray(16, 's'), "other"),
-                      password),
-              damaged);
+    EXPECT_EQ(
+        errorOf(sealedFile(payload, password, 310'000, QByteArray(16, 's'), "other"), password),
+        damaged);
     EXPECT_EQ(errorOf(sealedFile(payload, password, 310'000, QByteArray(16, 's')), password),
               std::nullopt);
 }
@@ -343,10 +344,10 @@ TEST_F(PortableBackupServiceTest, RepresentationsAreCheckedAgainstTheirMetadata)
     EXPECT_EQ(errorOf(representationChanged("byteCount", 4)), sizeMismatch);
     EXPECT_EQ(errorOf(representationChanged("byteCount", -1)), sizeMismatch);
     EXPECT_EQ(errorOf(representationChanged("type", "")), sizeMismatch);
-    EXPECT_EQ(errorOf(representationChanged("sha256", QString::fromStdString(digest).toUpper()
-                                                          .toStdString())),
-              PortableBackupError::invalidRepresentation(
-                  PortableBackupError::digestMismatchReason()));
+    EXPECT_EQ(
+        errorOf(representationChanged("sha256",
+                                      QString::fromStdString(digest).toUpper().toStdString())),
+        PortableBackupError::invalidRepresentation(PortableBackupError::digestMismatchReason()));
     EXPECT_EQ(errorOf(representationChanged("sha256", digest)), std::nullopt);
     EXPECT_EQ(errorOf(representationChanged("data", "aGVsbG8h")), sizeMismatch);
 }
@@ -354,8 +355,8 @@ TEST_F(PortableBackupServiceTest, RepresentationsAreCheckedAgainstTheirMetadata)
 TEST_F(PortableBackupServiceTest, ARepresentationOfExactlyTheDefaultLimitIsRestored)
 {
     const QByteArray bytes(PortableBackupService::defaultMaximumRepresentationBytes, '\x7f');
-    const BackupImportPlan plan = validate(
-        service.exportArchive({bytesItem("com.example.large", bytes)}, std::nullopt));
+    const BackupImportPlan plan =
+        validate(service.exportArchive({bytesItem("com.example.large", bytes)}, std::nullopt));
     ASSERT_EQ(plan.clips.size(), 1);
     EXPECT_EQ(plan.summary.uncompressedByteCount, bytes.size());
 }
@@ -426,8 +427,8 @@ TEST_F(PortableBackupServiceTest, ExportPassesRepresentationReadFailuresOn)
     const ClipboardItem broken = ClipboardItem({
         .id = QUuid::createUuid(),
         .title = "broken",
-        .items = {itemfixtures::payload({itemfixtures::unloadable(
-            PasteboardType::png, 10, sha256Hex(QByteArray(10, 'x')))})},
+        .items = {itemfixtures::payload(
+            {itemfixtures::unloadable(PasteboardType::png, 10, sha256Hex(QByteArray(10, 'x')))})},
     });
     EXPECT_THROW(service.exportArchive({textItem("fine"), broken}, password), ClipboardDataError);
 }
@@ -462,10 +463,10 @@ TEST_F(PortableBackupServiceTest, FilesOfAnotherImplementationOpen)
     EXPECT_EQ(binary.recognizedQRPayloads(), QStringList{"https://qr.example/x"});
     ASSERT_EQ(binary.items().size(), 2);
     EXPECT_EQ(binary.items().at(0).representations.at(0).loadData(), QByteArray(120, '\xff'));
-    EXPECT_EQ(plain.collections,
-              (QList{PortableBackupCollection{
-                  QUuid::fromString(QStringLiteral("0b0b0b0b-1111-4222-8333-444455556666")),
-                  "Work"}}));
+    EXPECT_EQ(
+        plain.collections,
+        (QList{PortableBackupCollection{
+            QUuid::fromString(QStringLiteral("0b0b0b0b-1111-4222-8333-444455556666")), "Work"}}));
     EXPECT_EQ(plain.summary, (BackupImportSummary{2, 2, 0, 0, 4, 37 + 120 + 6 + 13, 1}));
 }
 
@@ -490,8 +491,8 @@ TEST_F(PortableBackupServiceTest, OperationsRunInParallel)
     std::vector<std::future<BackupImportPlan>> runs;
     for (int run = 0; run < 4; ++run) {
         runs.push_back(std::async(std::launch::async, [&] {
-            return service.validateArchive(service.exportArchive(items, std::nullopt),
-                                           std::nullopt, items);
+            return service.validateArchive(service.exportArchive(items, std::nullopt), std::nullopt,
+                                           items);
         }));
     }
     for (auto &run : runs)

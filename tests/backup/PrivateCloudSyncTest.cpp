@@ -67,9 +67,10 @@ const PrivateCloudSyncError provisioning = PrivateCloudSyncError::provisioningUn
 
 TEST(PrivateCloudSyncErrorTest, TextsAndEquality)
 {
-    EXPECT_EQ(PrivateCloudSyncError::accountUnavailable("sign in to iCloud in System Settings")
-                  .errorDescription(),
-              "Private iCloud sync is unavailable: sign in to iCloud in System Settings");
+    EXPECT_EQ(
+        PrivateCloudSyncError::accountUnavailable("sign in to iCloud in the desktop's settings")
+            .errorDescription(),
+        "Private iCloud sync is unavailable: sign in to iCloud in the desktop's settings");
     EXPECT_EQ(provisioning.errorDescription(),
               "Private iCloud sync requires an Apple-provisioned CloudKit container. This build "
               "has no CloudKit entitlement or container identifier.");
@@ -130,10 +131,10 @@ TEST(CloudKitEntitlementTest, AnEntitledBuildUsesTheContainerItCanOpen)
     EXPECT_EQ(asked, "iCloud.qen.pellora");
     // Entitled but with no container to open (Linux): none.
     EXPECT_EQ(makeStartupPrivateCloudSyncTransport(entitled, {}), nullptr);
-    EXPECT_EQ(makeStartupPrivateCloudSyncTransport(entitled, [](const QString &) {
-                  return std::shared_ptr<PrivateCloudContainer>();
-              }),
-              nullptr);
+    EXPECT_EQ(
+        makeStartupPrivateCloudSyncTransport(
+            entitled, [](const QString &) { return std::shared_ptr<PrivateCloudContainer>(); }),
+        nullptr);
 }
 
 TEST(UnavailableTransportTest, RefusesEnablingAndDeletingButDisables)
@@ -186,23 +187,23 @@ TEST_F(PrivateCloudSyncTest, AnAccountThatIsNotAvailableRefusesWithItsReason)
         const char *reason;
     };
     const Case cases[] = {
-        {CloudAccountStatus::couldNotDetermine, "the iCloud account status could not be determined"},
+        {CloudAccountStatus::couldNotDetermine,
+         "the iCloud account status could not be determined"},
         {CloudAccountStatus::restricted, "this iCloud account is restricted"},
-        {CloudAccountStatus::noAccount, "sign in to iCloud in System Settings"},
+        {CloudAccountStatus::noAccount, "sign in to iCloud in the desktop's settings"},
         {CloudAccountStatus::temporarilyUnavailable, "iCloud is temporarily unavailable"},
         {CloudAccountStatus(42), "the iCloud account status is unknown"},
     };
     PrivateCloudSyncCoordinator coordinator(transport());
     for (const Case &entry : cases) {
         container->setAccountStatus(entry.status);
-        const auto error =
-            thrownBy<PrivateCloudSyncError>([&] { coordinator.setEnabled(true); });
+        const auto error = thrownBy<PrivateCloudSyncError>([&] { coordinator.setEnabled(true); });
         EXPECT_EQ(error, PrivateCloudSyncError::accountUnavailable(entry.reason));
         EXPECT_FALSE(coordinator.isEnabled());
     }
-    EXPECT_EQ(thrownBy<PrivateCloudSyncError>([&] { coordinator.setEnabled(true); })
-                  ->errorDescription(),
-              "Private iCloud sync is unavailable: the iCloud account status is unknown");
+    EXPECT_EQ(
+        thrownBy<PrivateCloudSyncError>([&] { coordinator.setEnabled(true); })->errorDescription(),
+        "Private iCloud sync is unavailable: the iCloud account status is unknown");
     EXPECT_TRUE(container->zones().isEmpty());
 }
 

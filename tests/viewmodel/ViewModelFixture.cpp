@@ -64,6 +64,8 @@ ViewModelTest::ViewModelTest()
 {
     analytics.configureAnalytics(true);
     analyticsClient.events.clear();
+    // Past the first run, unless a test says otherwise.
+    defaults.setBool(u"onboarding.hasCompleted"_qs, true);
 }
 
 ViewModelTest::~ViewModelTest()
@@ -101,7 +103,8 @@ ViewModel &ViewModelTest::makeViewModel(bool withStore)
     auto controlled = std::make_unique<ControlledImageAnalyzer>();
     analyzer = controlled.get();
     syncCoordinator = std::make_unique<PrivateCloudSyncCoordinator>(
-        std::make_shared<UnavailablePrivateCloudSyncTransport>(syncProvisioned));
+        syncTransport ? syncTransport
+                      : std::make_shared<UnavailablePrivateCloudSyncTransport>(syncProvisioned));
     viewModel = std::make_unique<ViewModel>(
         std::move(given), defaults, pasteboard, false, *syncCoordinator,
         [this] { return permissions; }, [this] { ++permissionPrompts; },
@@ -138,6 +141,16 @@ void ViewModelTest::postPaste(const AppleScriptRunner::Completion &done)
     if (pasteKeystrokePosted)
         ++pastesPosted;
     done(pasteKeystrokePosted);
+}
+
+ClipboardItem ViewModelTest::clipTitled(const QString &title) const
+{
+    for (const ClipboardItem &clip : viewModel->clips()) {
+        if (clip.title() == title)
+            return clip;
+    }
+    ADD_FAILURE() << "no item " << title.toStdString();
+    return viewModel->clips().first();
 }
 
 void ViewModelTest::speakInAccessibilityMode()

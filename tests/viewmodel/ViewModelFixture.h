@@ -39,7 +39,8 @@ ClipboardItem fileItem(const QString &title, const QStringList &paths, Date date
 // The analytics events sent, as (name, parameters after cleaning).
 using Event = RecordingAnalyticsClient::Event;
 
-// A view model built as test runs build it: a history store in a temporary folder whose file
+// A view model built as test runs build it, past the first run ("onboarding.hasCompleted" is
+// stored): a history store in a temporary folder whose file
 // operations can be made to fail, in-memory defaults and pasteboard, the observers off,
 // permissions and an image analyzer the test controls, analytics on into a recording client,
 // a recording announcer and the manual clock.
@@ -62,6 +63,8 @@ protected:
     InMemoryLoginItem loginItem;
     // Whether the sync transport of the next view model reports itself provisioned.
     bool syncProvisioned = false;
+    // When set, the sync transport of the next view model (syncProvisioned is then not used).
+    std::shared_ptr<PrivateCloudSyncTransport> syncTransport;
     std::unique_ptr<PrivateCloudSyncCoordinator> syncCoordinator;
     PelloraPermissionSnapshot permissions{true, true, false};
     // The permission closures: how often the desktop's prompt was shown and post-event access
@@ -97,6 +100,8 @@ protected:
     // Records items into the store, oldest first (so the last is newest).
     void storeItems(const QList<ClipboardItem> &items);
 
+    // The view model's item with this title (a test failure when there is none).
+    ClipboardItem clipTitled(const QString &title) const;
     // Accessibility mode on with a screen reader running, and the events so far dropped.
     void speakInAccessibilityMode();
 

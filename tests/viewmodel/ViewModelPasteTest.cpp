@@ -28,16 +28,6 @@ protected:
         return model;
     }
 
-    ClipboardItem item(const QString &title) const
-    {
-        for (const ClipboardItem &clip : viewModel->clips()) {
-            if (clip.title() == title)
-                return clip;
-        }
-        ADD_FAILURE() << "no item " << title.toStdString();
-        return viewModel->clips().first();
-    }
-
     std::optional<Date> storedUse(const QString &title) const
     {
         for (const ClipboardItem &clip : store->listClips()) {
@@ -65,7 +55,7 @@ TEST_F(ViewModelPasteTest, CopiedTextIsTheOnlyContentAndItsWriteIsRemembered)
     EXPECT_EQ(model.ignoredPasteboardChangeCount(), pasteboard.changeCount());
     EXPECT_FALSE(storedUse(u"hello"_qs));
 
-    EXPECT_TRUE(model.copyTextToPasteboard(u"from hello"_qs, item(u"hello"_qs)));
+    EXPECT_TRUE(model.copyTextToPasteboard(u"from hello"_qs, clipTitled(u"hello"_qs)));
     EXPECT_EQ(model.ignoredPasteboardChangeCount(), pasteboard.changeCount());
     EXPECT_EQ(storedUse(u"hello"_qs), clock.now());
     EXPECT_EQ(model.clips().first().lastUsedAt(), clock.now());
@@ -80,7 +70,7 @@ TEST_F(ViewModelPasteTest, ARefusedTextWriteSaysSoAndChangesNothingElse)
     const std::optional<std::int64_t> remembered = model.ignoredPasteboardChangeCount();
 
     pasteboard.refuseNextWrite();
-    EXPECT_FALSE(model.copyTextToPasteboard(u"second"_qs, item(u"hello"_qs)));
+    EXPECT_FALSE(model.copyTextToPasteboard(u"second"_qs, clipTitled(u"hello"_qs)));
     EXPECT_EQ(model.persistenceError(), writeRefused);
     EXPECT_EQ(model.ignoredPasteboardChangeCount(), remembered);
     EXPECT_FALSE(storedUse(u"hello"_qs));
@@ -101,13 +91,24 @@ TEST_F(ViewModelPasteTest, PasteOutcomesAreReportedSpokenAndRemembered)
     };
     const Case cases[] = {
         {"pasted", u"hello"_qs, false, true, false, "success", {}, u"Pasted hello"_qs},
-        {"pasted as plain text", u"hello"_qs, true, true, false, "success", {},
-         u"Pasted hello"_qs},
-        {"paste not allowed", u"hello"_qs, false, false, false, "copied_only", {},
+        {"pasted as plain text", u"hello"_qs, true, true, false, "success", {}, u"Pasted hello"_qs},
+        {"paste not allowed",
+         u"hello"_qs,
+         false,
+         false,
+         false,
+         "copied_only",
+         {},
          u"Copied hello. Press Ctrl+V to paste."_qs},
         {"image as plain text", u"shot"_qs, true, true, false, "failed", noPlainText, {}},
-        {"file gone", u"gone"_qs, false, true, false, "failed",
-         u"The referenced file no longer exists: "_qs + fileSystem.path(u"gone.txt"_qs), {}},
+        {"file gone",
+         u"gone"_qs,
+         false,
+         true,
+         false,
+         "failed",
+         u"The referenced file no longer exists: "_qs + fileSystem.path(u"gone.txt"_qs),
+         {}},
         {"pasteboard refuses", u"shot"_qs, false, true, true, "failed", writeRefused, {}},
     };
     ViewModel &model = makeModelWithItems();
@@ -125,7 +126,7 @@ TEST_F(ViewModelPasteTest, PasteOutcomesAreReportedSpokenAndRemembered)
         const std::optional<std::int64_t> rememberedBefore = model.ignoredPasteboardChangeCount();
         const std::optional<Date> useBefore = storedUse(c.title);
         clock.advance(1);
-        const ClipboardItem clip = item(c.title);
+        const ClipboardItem clip = clipTitled(c.title);
         const ClipboardItem::Kind kind = clip.kind();
         bool finished = false;
 
@@ -133,10 +134,9 @@ TEST_F(ViewModelPasteTest, PasteOutcomesAreReportedSpokenAndRemembered)
 
         EXPECT_TRUE(finished);
         const bool written = QString::fromLatin1(c.result) != u"failed";
-        QVariantMap parameters{
-            {u"action"_qs, c.asPlainText ? u"paste_plain_text"_qs : u"paste"_qs},
-            {u"content_type"_qs, ClipboardItem::kindRawValue(kind)},
-            {u"result"_qs, QString::fromLatin1(c.result)}};
+        QVariantMap parameters{{u"action"_qs, c.asPlainText ? u"paste_plain_text"_qs : u"paste"_qs},
+                               {u"content_type"_qs, ClipboardItem::kindRawValue(kind)},
+                               {u"result"_qs, QString::fromLatin1(c.result)}};
         if (written) {
             parameters.insert(u"search_active"_qs, 0);
             parameters.insert(u"filters_active"_qs, 0);
@@ -170,7 +170,7 @@ TEST_F(ViewModelPasteTest, APasteReportsTheSearchAsItIsWhenThePasteEnds)
     speakInAccessibilityMode();
     holdsPastes = true;
     bool finished = false;
-    model.pasteClip(item(u"hello"_qs), false, paster, [&] { finished = true; });
+    model.pasteClip(clipTitled(u"hello"_qs), false, paster, [&] { finished = true; });
     EXPECT_FALSE(finished);
     EXPECT_TRUE(takeEvents().empty());
     EXPECT_TRUE(announcer.announcements.empty());
@@ -182,13 +182,12 @@ TEST_F(ViewModelPasteTest, APasteReportsTheSearchAsItIsWhenThePasteEnds)
     heldPastes.front()(true);
 
     EXPECT_TRUE(finished);
-    EXPECT_EQ(takeEvents(),
-              (std::vector<Event>{{u"clipboard_action"_qs,
-                                   {{u"action"_qs, u"paste"_qs},
-                                    {u"content_type"_qs, u"Text"_qs},
-                                    {u"result"_qs, u"success"_qs},
-                                    {u"search_active"_qs, 1},
-                                    {u"filters_active"_qs, 0}}}}));
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{{u"clipboard_action"_qs,
+                                                 {{u"action"_qs, u"paste"_qs},
+                                                  {u"content_type"_qs, u"Text"_qs},
+                                                  {u"result"_qs, u"success"_qs},
+                                                  {u"search_active"_qs, 1},
+                                                  {u"filters_active"_qs, 0}}}}));
     EXPECT_TRUE(announcer.announcements.empty());
 }
 
@@ -197,7 +196,7 @@ TEST_F(ViewModelPasteTest, APasteThatEndsAfterTheViewModelIsGoneOnlyFinishes)
     makeModelWithItems();
     holdsPastes = true;
     bool finished = false;
-    viewModel->pasteClip(item(u"hello"_qs), false, paster, [&] { finished = true; });
+    viewModel->pasteClip(clipTitled(u"hello"_qs), false, paster, [&] { finished = true; });
     viewModel.reset();
     heldPastes.front()(true);
     EXPECT_TRUE(finished);
@@ -234,7 +233,7 @@ TEST_F(ViewModelPasteTest, CopyOutcomesAreReportedAndSpokenOnlyWhenAsked)
         takeEvents();
         announcer.announcements.clear();
         const bool succeeds = QString::fromLatin1(c.result) == u"success";
-        const ClipboardItem clip = item(c.title);
+        const ClipboardItem clip = clipTitled(c.title);
 
         EXPECT_EQ(model.copyClip(clip, c.asPlainText, c.announce), succeeds);
 
@@ -267,10 +266,10 @@ TEST_F(ViewModelPasteTest, AFailedCopyWithoutAReasonSaysTheItemCouldNotBeRestore
         if (model.persistenceError())
             model.setPersistenceError(std::nullopt);
     });
-    EXPECT_FALSE(model.copyClip(item(u"shot"_qs), true, true));
-    EXPECT_EQ(announcer.announcements,
-              (std::vector<Announcement>{
-                  {u"Copy failed. The item could not be restored."_qs, 90}}));
+    EXPECT_FALSE(model.copyClip(clipTitled(u"shot"_qs), true, true));
+    EXPECT_EQ(
+        announcer.announcements,
+        (std::vector<Announcement>{{u"Copy failed. The item could not be restored."_qs, 90}}));
 }
 
 TEST_F(ViewModelPasteTest, TransformedTextIsPastedOrLeftToPasteByHand)
@@ -298,13 +297,13 @@ TEST_F(ViewModelPasteTest, TransformedTextIsPastedOrLeftToPasteByHand)
         if (c.refusesWrite)
             pasteboard.refuseNextWrite();
         bool finished = false;
-        model.pasteTransformedText(u"HELLO"_qs, item(u"hello"_qs), paster,
+        model.pasteTransformedText(u"HELLO"_qs, clipTitled(u"hello"_qs), paster,
                                    [&] { finished = true; });
         EXPECT_TRUE(finished);
-        EXPECT_EQ(takeEvents(), (std::vector<Event>{{u"clipboard_action"_qs,
-                                                     {{u"action"_qs, u"paste_transformed_text"_qs},
-                                                      {u"result"_qs,
-                                                       QString::fromLatin1(c.result)}}}}));
+        EXPECT_EQ(takeEvents(),
+                  (std::vector<Event>{{u"clipboard_action"_qs,
+                                       {{u"action"_qs, u"paste_transformed_text"_qs},
+                                        {u"result"_qs, QString::fromLatin1(c.result)}}}}));
         EXPECT_EQ(pastesPosted, c.accessGranted && !c.refusesWrite ? 1 : 0);
         std::vector<Announcement> expected;
         if (c.spoken)
@@ -318,7 +317,7 @@ TEST_F(ViewModelPasteTest, TransformedTextIsPastedOrLeftToPasteByHand)
 TEST_F(ViewModelPasteTest, EveryOwnWriteLeavesItsChangeCountForCapture)
 {
     ViewModel &model = makeModelWithItems();
-    const ClipboardItem hello = item(u"hello"_qs);
+    const ClipboardItem hello = clipTitled(u"hello"_qs);
     const ClipboardItem recognized =
         hello.updatingImageAnalysis(u"recognized"_qs, {}); // as if analysed
     const std::pair<const char *, std::function<void()>> writes[] = {
@@ -330,7 +329,9 @@ TEST_F(ViewModelPasteTest, EveryOwnWriteLeavesItsChangeCountForCapture)
         {"pasteTransformedText", [&] { model.pasteTransformedText(u"T"_qs, hello, paster); }},
         {"copyRecognizedText", [&] { model.copyRecognizedText(recognized); }},
         {"copySmartValue",
-         [&] { model.copySmartValue({SmartContentKind::email, u"a@b.example"_qs, {}}, false); }},
+         [&] {
+             model.copySmartValue({SmartContentKind::email, u"a@b.example"_qs, {}}, false);
+         }},
     };
     for (const auto &[name, write] : writes) {
         pasteboard.copyStringFromOtherApplication(u"someone else's copy"_qs);

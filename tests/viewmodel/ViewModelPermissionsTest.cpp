@@ -122,8 +122,7 @@ TEST_F(ViewModelPermissionsTest, LoginItemSwitchReportsTheRequestAndShowsTheReal
         {"register", LoginItemStatus::notRegistered, true, {}, 1, 0, true, {}, "success"},
         {"already registered", LoginItemStatus::enabled, true, {}, 0, 0, true, {}, "success"},
         {"unregister", LoginItemStatus::enabled, false, {}, 0, 1, false, {}, "success"},
-        {"already off", LoginItemStatus::notRegistered, false, reason, 0, 0, false, {},
-         "success"},
+        {"already off", LoginItemStatus::notRegistered, false, reason, 0, 0, false, {}, "success"},
         {"register fails", LoginItemStatus::notRegistered, true, reason, 1, 0, false,
          LoginItemError(LoginItemError::Case::registrationFailed, reason).errorDescription(),
          "failed"},
@@ -144,11 +143,11 @@ TEST_F(ViewModelPermissionsTest, LoginItemSwitchReportsTheRequestAndShowsTheReal
         EXPECT_EQ(loginItem.unregistrations, c.unregistrations) << c.name;
         EXPECT_EQ(model.launchAtLoginEnabled(), c.enabledAfter) << c.name;
         EXPECT_EQ(model.launchAtLoginError(), c.error) << c.name;
-        EXPECT_EQ(takeEvents(), (std::vector<Event>{
-                                    {u"setting_changed"_qs,
-                                     {{u"setting"_qs, u"launch_at_login"_qs},
-                                      {u"enabled"_qs, c.requested ? 1 : 0},
-                                      {u"result"_qs, QString::fromLatin1(c.result)}}}}))
+        EXPECT_EQ(takeEvents(),
+                  (std::vector<Event>{{u"setting_changed"_qs,
+                                       {{u"setting"_qs, u"launch_at_login"_qs},
+                                        {u"enabled"_qs, c.requested ? 1 : 0},
+                                        {u"result"_qs, QString::fromLatin1(c.result)}}}}))
             << c.name;
     }
 }
@@ -165,9 +164,8 @@ TEST_F(ViewModelPermissionsTest, TheAutostartEntryIsWrittenPrivatelyAndRemoved)
     EXPECT_FALSE(model.launchAtLoginError());
     const QString file = autostart.filePath();
     ASSERT_TRUE(fileSystem.exists(file));
-    EXPECT_EQ(QFile::permissions(file),
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                  QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadUser | QFileDevice::WriteUser);
     EXPECT_TRUE(fileSystem.readFile(file).contains(
         "Exec=" + desktopEntryExecValue({u"/opt/Pellora 100%/pellora"_qs}).toUtf8() + "\n"));
 

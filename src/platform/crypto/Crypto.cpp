@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -189,8 +190,8 @@ SecretBytes SecretBytes::utf8Of(const QString &text)
     return SecretBytes(text.toUtf8());
 }
 
-unsigned long derivePbkdf2HmacSha256(SecretBytes &key, QByteArrayView password,
-                                     QByteArrayView salt, std::uint32_t iterations)
+unsigned long derivePbkdf2HmacSha256(SecretBytes &key, QByteArrayView password, QByteArrayView salt,
+                                     std::uint32_t iterations)
 {
     if (password.size() > INT_MAX || salt.size() > INT_MAX || key.size() > INT_MAX ||
         iterations == 0 || iterations > std::uint32_t(INT_MAX))
@@ -212,7 +213,28 @@ unsigned long derivePbkdf2HmacSha256(SecretBytes &key, QByteArrayView password,
 bool Aes256Gcm::seal(QByteArrayView key, QByteArrayView nonce, QByteArrayView plaintext,
                      QByteArrayView additionalData, QByteArray *output)
 {
-    if (!hasGcmLengths(key, nonce))
+    const qsizetype start = output->size();
+    output->append(plaintext);
+    if (sealInPlace(key, nonce, *output, start, additionalData))
+        return true;
+    output->truncate(start);
+    return false;
+}
+
+std::optional<QByteArray> Aes256Gcm::open(QByteArrayView key, QByteArrayView nonce,
+                                          QByteArrayView ciphertextAndTag,
+                                          QByteArrayView additionalData)
+{
+    QByteArray buffer = ciphertextAndTag.toByteArray();
+    if (!openInPlace(key, nonce, buffer, 0, additionalData))
+        return std::nullopt;
+    return buffer;
+}
+
+bool Aes256Gcm::sealInPlace(QByteArrayView key, QByteArrayView nonce, QByteArray &buffer,
+                            qsizetype offset, QByteArrayView additionalData)
+{
+    if (!hasGcmLengths(key, nonce) || offset < 0 || offset > buffer.size())
         return false;
     CipherContext cipher;
     if (!cipher.context ||
@@ -224,32 +246,35 @@ bool Aes256Gcm::seal(QByteArrayView key, QByteArrayView nonce, QByteArrayView pl
         ERR_clear_error();
         return false;
     }
-    const qsizetype start = output->size();
-    output->resize(start + plaintext.size() + tagLength);
-    auto *sealed = reinterpret_cast<unsigned char *>(output->data()) + start;
+    const qsizetype plaintextLength = buffer.size() - offset;
+    // The copy the tag needs room for is made first: encrypting in place cannot be undone.
+    buffer.reserve(buffer.size() + tagLength);
+    auto *bytes = reinterpret_cast<unsigned char *>(buffer.data()) + offset;
+    const QByteArrayView plaintext(bytes, plaintextLength);
+    unsigned char tag[tagLength];
     int finalLength = 0;
-    if (!updateInSlices(cipher.context, EVP_EncryptUpdate, plaintext, sealed) ||
-        EVP_EncryptFinal_ex(cipher.context, sealed + plaintext.size(), &finalLength) != 1 ||
-        finalLength != 0 ||
-        EVP_CIPHER_CTX_ctrl(cipher.context, EVP_CTRL_GCM_GET_TAG, int(tagLength),
-                            sealed + plaintext.size()) != 1) {
+    // Counter mode writes each byte where it read it, so the slices may overlap exactly.
+    if (!updateInSlices(cipher.context, EVP_EncryptUpdate, plaintext, bytes) ||
+        EVP_EncryptFinal_ex(cipher.context, tag, &finalLength) != 1 || finalLength != 0 ||
+        EVP_CIPHER_CTX_ctrl(cipher.context, EVP_CTRL_GCM_GET_TAG, int(tagLength), tag) != 1) {
         ERR_clear_error();
-        output->truncate(start);
-        return false;
+        return false; // never reached with a valid key: the library does not fail midway
     }
+    buffer.append(reinterpret_cast<const char *>(tag), tagLength);
     return true;
 }
 
-std::optional<QByteArray> Aes256Gcm::open(QByteArrayView key, QByteArrayView nonce,
-                                          QByteArrayView ciphertextAndTag,
-                                          QByteArrayView additionalData)
+bool Aes256Gcm::openInPlace(QByteArrayView key, QByteArrayView nonce, QByteArray &buffer,
+                            qsizetype offset, QByteArrayView additionalData)
 {
-    if (!hasGcmLengths(key, nonce) || ciphertextAndTag.size() < tagLength)
-        return std::nullopt;
-    const QByteArrayView ciphertext = ciphertextAndTag.first(ciphertextAndTag.size() - tagLength);
-    QByteArray tag = ciphertextAndTag.last(tagLength).toByteArray();
+    if (!hasGcmLengths(key, nonce) || offset < 0 || buffer.size() - offset < tagLength)
+        return false;
+    unsigned char tag[tagLength];
+    std::memcpy(tag, buffer.constData() + buffer.size() - tagLength, tagLength);
+    buffer.truncate(buffer.size() - tagLength);
+    auto *bytes = reinterpret_cast<unsigned char *>(buffer.data()) + offset;
+    const QByteArrayView ciphertext(bytes, buffer.size() - offset);
     CipherContext cipher;
-    QByteArray plaintext(ciphertext.size(), Qt::Uninitialized);
     int finalLength = 0;
     // The tag is set before the final call, which is the one that checks it.
     const bool opened =
@@ -259,21 +284,17 @@ std::optional<QByteArray> Aes256Gcm::open(QByteArrayView key, QByteArrayView non
             1 &&
         EVP_DecryptInit_ex(cipher.context, nullptr, nullptr, bytesOf(key), bytesOf(nonce)) == 1 &&
         addAdditionalData(cipher.context, additionalData, false) &&
-        updateInSlices(cipher.context, EVP_DecryptUpdate, ciphertext,
-                       reinterpret_cast<unsigned char *>(plaintext.data())) &&
-        EVP_CIPHER_CTX_ctrl(cipher.context, EVP_CTRL_GCM_SET_TAG, int(tagLength), tag.data()) ==
-            1 &&
-        EVP_DecryptFinal_ex(cipher.context,
-                            reinterpret_cast<unsigned char *>(plaintext.data()) +
-                                plaintext.size(),
-                            &finalLength) == 1;
+        updateInSlices(cipher.context, EVP_DecryptUpdate, ciphertext, bytes) &&
+        EVP_CIPHER_CTX_ctrl(cipher.context, EVP_CTRL_GCM_SET_TAG, int(tagLength), tag) == 1 &&
+        EVP_DecryptFinal_ex(cipher.context, bytes + ciphertext.size(), &finalLength) == 1;
     if (!opened) {
         ERR_clear_error();
-        // Nothing of an unauthenticated decryption leaves this function.
-        wipeBytes(plaintext);
-        return std::nullopt;
+        // Nothing of an unauthenticated decryption is left behind.
+        wipeBytes(buffer);
+        buffer.clear();
+        return false;
     }
-    return plaintext;
+    return true;
 }
 
 } // namespace pellora

@@ -79,8 +79,8 @@ private:
 // PBKDF2 with HMAC-SHA256 as its pseudo-random function: fills every byte of key from the
 // password, the salt and the iteration count. Returns 0 on success, otherwise a non-zero
 // status code (the library's error code, or 1 when it gave none). On failure the key is wiped.
-unsigned long derivePbkdf2HmacSha256(SecretBytes &key, QByteArrayView password,
-                                     QByteArrayView salt, std::uint32_t iterations);
+unsigned long derivePbkdf2HmacSha256(SecretBytes &key, QByteArrayView password, QByteArrayView salt,
+                                     std::uint32_t iterations);
 
 // AES-256-GCM with a 12-byte nonce and a 16-byte tag. Inputs of any size (more than 2 GiB
 // included) are processed in slices.
@@ -98,6 +98,15 @@ struct Aes256Gcm {
     static std::optional<QByteArray> open(QByteArrayView key, QByteArrayView nonce,
                                           QByteArrayView ciphertextAndTag,
                                           QByteArrayView additionalData);
+
+    // The same in place, for buffers too large to hold twice: seal turns the bytes of buffer
+    // from offset on into their ciphertext and appends the tag; open turns ciphertext-then-tag
+    // from offset on back into the plaintext (the tag removed). On failure seal leaves the
+    // buffer as it was, open wipes and empties it.
+    static bool sealInPlace(QByteArrayView key, QByteArrayView nonce, QByteArray &buffer,
+                            qsizetype offset, QByteArrayView additionalData);
+    static bool openInPlace(QByteArrayView key, QByteArrayView nonce, QByteArray &buffer,
+                            qsizetype offset, QByteArrayView additionalData);
 };
 
 } // namespace pellora

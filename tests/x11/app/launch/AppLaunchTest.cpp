@@ -1,6 +1,8 @@
 // Pellora started as a program, with its own settings and history folders: a copy made by
 // another process is stored, the tray icon opens the picker, and the chosen item is pasted
 // into the window the user was in (a one-line editor of another process).
+#include "platform/defaults/JsonFileDefaultsStore.h"
+#include "platform/filesystem/PosixFileSystem.h"
 #include "support/EventLoop.h"
 #include "support/Processes.h"
 
@@ -45,6 +47,12 @@ protected:
         environment.insert(u"XDG_CONFIG_HOME"_qs, home.filePath(u"config"_qs));
         environment.insert(u"XDG_DATA_HOME"_qs, home.filePath(u"data"_qs));
         environment.remove(u"XCTestConfigurationFilePath"_qs);
+        // Past the first run: capture is on.
+        PosixFileSystem fileSystem;
+        auto settings = JsonFileDefaultsStore::open(fileSystem, u"qen.pellora"_qs,
+                                                    home.filePath(u"config/pellora"_qs));
+        ASSERT_TRUE(settings);
+        settings->setValue(u"onboarding.hasCompleted"_qs, DefaultsValue::boolean(true));
     }
 
     void TearDown() override
