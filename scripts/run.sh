@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts Pellora.
-# Usage: scripts/run.sh [build-folder]   (default: build)
+# Sets up, builds and starts Pellora. Arguments after the build folder go to the application.
+# Usage: scripts/run.sh [build-folder] [application arguments...]   (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
+shift || true
 "$root/scripts/setup.sh" "$build"
-if [[ -x $build/src/app/pellora ]]; then
-    exec "$build/src/app/pellora"
-fi
-echo "Pellora's libraries are built; the application itself is not part of this build yet."
+exec "$build/src/app/pellora" "$@"

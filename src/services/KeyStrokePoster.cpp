@@ -41,7 +41,12 @@ bool KeyStrokePoster::isPasteAccessGranted()
 
 void KeyStrokePoster::postPasteKeystroke(ClipboardWrite write, Completion done)
 {
-    enqueue(std::move(write), pasteSteps(), std::move(done));
+    postPasteKeystroke(EventFlag::command, std::move(write), std::move(done));
+}
+
+void KeyStrokePoster::postPasteKeystroke(EventFlags chord, ClipboardWrite write, Completion done)
+{
+    enqueue(std::move(write), pasteSteps(chord), std::move(done));
 }
 
 void KeyStrokePoster::postSnippetReplacement(int deleteCount, int leftArrowCount,
@@ -68,16 +73,16 @@ void KeyStrokePoster::cancel()
     m_cancelled = false;
 }
 
-std::vector<KeyStrokePoster::Step> KeyStrokePoster::pasteSteps()
+std::vector<KeyStrokePoster::Step> KeyStrokePoster::pasteSteps(EventFlags chord)
 {
-    // The plain paste carries exactly Command and holds V a little longer than other strokes.
+    // The paste carries exactly its chord and holds V a little longer than other strokes.
     return {WaitForModifierRelease{},
             ReleaseHeldModifiers{},
             OpenEventSource{},
             RequireKey{VirtualKeyCode::v},
-            PostKey{VirtualKeyCode::v, EventFlag::command, true},
+            PostKey{VirtualKeyCode::v, chord, true},
             Pause{pasteKeyHold},
-            PostKey{VirtualKeyCode::v, EventFlag::command, false}};
+            PostKey{VirtualKeyCode::v, chord, false}};
 }
 
 std::vector<KeyStrokePoster::Step> KeyStrokePoster::snippetSteps(int deleteCount,

@@ -49,6 +49,8 @@ public:
     bool isPasteAccessGranted();
     // The clipboard write, then Command-V. Completes with true when the strokes were posted.
     void postPasteKeystroke(ClipboardWrite write, Completion done);
+    // The same with another chord (Command-Shift-V: terminals paste with Ctrl+Shift+V on X11).
+    void postPasteKeystroke(EventFlags chord, ClipboardWrite write, Completion done);
     // The clipboard write, deleteCount Delete strokes, Command-V, then leftArrowCount Left
     // Arrow strokes.
     void postSnippetReplacement(int deleteCount, int leftArrowCount, ClipboardWrite write,
@@ -89,7 +91,7 @@ private:
     };
     enum class Outcome { next, suspended, failed };
 
-    static std::vector<Step> pasteSteps();
+    static std::vector<Step> pasteSteps(EventFlags chord);
     static std::vector<Step> snippetSteps(int deleteCount, int leftArrowCount);
     static void appendKeyStroke(std::vector<Step> &steps, quint32 key, EventFlags flags);
 

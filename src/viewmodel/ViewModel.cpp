@@ -389,6 +389,16 @@ void ViewModel::setIsOnboardingPresented(bool isOnboardingPresented)
             &ViewModel::isOnboardingPresentedChanged);
 }
 
+void ViewModel::completeOnboarding(bool monitoringEnabled)
+{
+    setIsMonitoringEnabled(monitoringEnabled);
+    m_defaults.setBool(m_userDefaultsKeys.hasCompletedOnboarding, true);
+    m_defaults.remove(pendingOnboardingKey);
+    setHasCompletedOnboarding(true);
+    setIsOnboardingPresented(false);
+    sendEvent(AnalyticsEvent::onboardingCompleted, {{u"monitoring_enabled"_qs, monitoringEnabled}});
+}
+
 void ViewModel::setHasCompletedOnboarding(bool hasCompletedOnboarding)
 {
     publish(m_hasCompletedOnboarding, hasCompletedOnboarding,

@@ -180,6 +180,9 @@ public:
     void setIsPausedIndefinitely(bool isPausedIndefinitely);
     bool isOnboardingPresented() const { return m_isOnboardingPresented; }
     void setIsOnboardingPresented(bool isOnboardingPresented);
+    // Stores the monitoring choice of the first run (or of the privacy guide), marks onboarding
+    // done, hides it and reports the choice.
+    void completeOnboarding(bool monitoringEnabled);
     bool hasCompletedOnboarding() const { return m_hasCompletedOnboarding; }
     void setHasCompletedOnboarding(bool hasCompletedOnboarding);
     const PasteQueueState &pasteQueue() const { return m_pasteQueue; }

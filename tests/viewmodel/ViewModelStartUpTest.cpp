@@ -47,6 +47,28 @@ TEST_F(ViewModelStartUpTest, FirstRunShowsOnboardingUntilItIsCompleted)
     }
 }
 
+TEST_F(ViewModelStartUpTest, CompletingOnboardingStoresTheChoiceAndEndsTheFirstRun)
+{
+    for (const bool monitoring : {true, false}) {
+        SCOPED_TRACE(monitoring);
+        defaults.remove(u"onboarding.hasCompleted"_qs);
+        ViewModel &model = makeViewModel();
+        takeEvents();
+        model.completeOnboarding(monitoring);
+        EXPECT_FALSE(model.isOnboardingPresented());
+        EXPECT_TRUE(model.hasCompletedOnboarding());
+        EXPECT_EQ(model.isMonitoringEnabled(), monitoring);
+        EXPECT_EQ(defaults.boolValue(u"onboarding.hasCompleted"_qs), true);
+        EXPECT_FALSE(defaults.contains(ViewModel::pendingOnboardingKey));
+        const std::vector<Event> events = takeEvents();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), (Event{u"onboarding_completed"_qs,
+                                        {{u"monitoring_enabled"_qs, monitoring ? 1 : 0}}}));
+        // The next start is not a first run.
+        EXPECT_FALSE(makeViewModel().isOnboardingPresented());
+    }
+}
+
 TEST_F(ViewModelStartUpTest, EarlierUsersCountAsOnboarded)
 {
     struct Case {

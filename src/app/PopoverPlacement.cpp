@@ -1,0 +1,38 @@
+#include "app/PopoverPlacement.h"
+
+#include <algorithm>
+
+namespace pellora {
+
+QSize popoverContentSize(bool accessibilityMode, bool previewShown)
+{
+    if (accessibilityMode)
+        return previewShown ? QSize(861, 520) : QSize(480, 520);
+    return previewShown ? QSize(741, 430) : QSize(400, 430);
+}
+
+QPoint popoverOrigin(QSize size, const std::optional<QRect> &trayIconGeometry, QPoint pointer,
+                     const QRect &availableScreen)
+{
+    constexpr int gap = 4;
+    QPoint origin;
+    if (trayIconGeometry && trayIconGeometry->isValid() && !trayIconGeometry->isEmpty()) {
+        const QRect icon = *trayIconGeometry;
+        origin.setX(icon.center().x() - size.width() / 2);
+        const bool panelAtBottom = icon.center().y() > availableScreen.center().y();
+        origin.setY(panelAtBottom ? icon.top() - gap - size.height() : icon.bottom() + 1 + gap);
+    } else {
+        origin = pointer;
+    }
+    if (availableScreen.isValid()) {
+        origin.setX(std::clamp(origin.x(), availableScreen.left(),
+                               std::max(availableScreen.left(),
+                                        availableScreen.right() + 1 - size.width())));
+        origin.setY(std::clamp(origin.y(), availableScreen.top(),
+                               std::max(availableScreen.top(),
+                                        availableScreen.bottom() + 1 - size.height())));
+    }
+    return origin;
+}
+
+} // namespace pellora

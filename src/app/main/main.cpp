@@ -1,0 +1,25 @@
+#include "app/PelloraApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcessEnvironment>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pellora"));
+    QApplication::setOrganizationDomain(QStringLiteral("qen.pellora"));
+    QApplication::setDesktopFileName(QStringLiteral("qen.pellora"));
+    // The program lives in the tray: closing a window never ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const pellora::RunModes modes = pellora::RunModes::decide(
+        QApplication::arguments(), QProcessEnvironment::systemEnvironment(),
+        QApplication::applicationPid(), QDir::tempPath());
+    pellora::PelloraApp pellora(modes);
+    if (!pellora.finishLaunching())
+        return 0;
+    QObject::connect(&application, &QApplication::aboutToQuit,
+                     [&pellora] { pellora.terminate(); });
+    return QApplication::exec();
+}
