@@ -1,0 +1,141 @@
+// The app killed at random moments while another process copies 20 times a second: after
+// each restart the history opens as it was left (no recovery needed), every clip the manifest
+// held before the kill is still there with files that read back to their recorded hash, and
+// nothing left over by an interrupted write piles up from kill to kill.
+#include "e2e/support/AppUnderTest.h"
+#include "support/EventLoop.h"
+#include "support/Processes.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace pellora {
+namespace {
+
+constexpr int killCount = 50;
+
+// Copies "crash copy N" for N cycling through 50 values, one every 50 ms, each served by its
+// own xclip, the way a user's copies replace each other. Cycling keeps the history under its default
+// count limit, so no clip leaves it for a reason other than a fault.
+void startCopier(QProcess &copier)
+{
+    copier.start(QStringLiteral("bash"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("i=0; while true; do printf 'crash copy %d' $((i % 50)) | "
+                                 "xclip -selection clipboard -i; i=$((i + 1)); sleep 0.05; done")});
+}
+
+QString fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(
+        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+}
+
+// Everything in the history folder that the manifest does not account for.
+QStringList leftovers(const QString &root, const StoredManifest &manifest)
+{
+    QSet<QString> referenced;
+    for (const StoredClip &clip : manifest.clips)
+        for (const StoredPayloadItem &item : clip.items)
+            for (const StoredRepresentation &representation : item.representations)
+                referenced.insert(root + u'/' + representation.relativePath);
+    QStringList found;
+    QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::System;
+    QDirIterator files(root, filters, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString name = files.fileName();
+        if (path == root + QStringLiteral("/History.json") || path == root + QStringLiteral("/History.backup.json") ||
+            (QFileInfo(path).path() == root && !name.startsWith(u'.')))
+            continue;
+        if (!referenced.contains(path))
+            found << path.mid(root.size() + 1);
+    }
+    QDirIterator folders(root + QStringLiteral("/Blobs"), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    while (folders.hasNext()) {
+        const QString path = folders.next();
+        if (QDir(path).isEmpty())
+            found << path.mid(root.size() + 1);
+    }
+    return found;
+}
+
+TEST(CrashSafetyTest, KillsWhileCopyingLoseNothingThatWasStored)
+{
+    e2e::AppUnderTest app;
+    ASSERT_TRUE(app.isValid());
+    QProcess copier;
+    startCopier(copier);
+    ASSERT_TRUE(copier.waitForStarted(5000));
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(testing::Message() << "random seed " << seed);
+    QRandomGenerator random(seed);
+    int storedBeforeKills = 0;
+    qsizetype mostLeftovers = 0;
+
+    for (int round = 0; round < killCount; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        ASSERT_TRUE(app.start()) << "the app came up after the kill";
+        if (round > 0) {
+            const std::optional<StoredManifest> reopened = app.manifestOnDisk();
+            ASSERT_TRUE(reopened);
+        }
+        // A random moment: sometimes while the app still starts up its capture, sometimes
+        // in the middle of steady copying.
+        const double runSeconds = 0.05 + random.bounded(1500) / 1000.0;
+        test::processEventsUntil([] { return false; }, runSeconds);
+
+        // The manifest just before the kill; whatever it lists must survive it.
+        const std::optional<StoredManifest> before = app.manifestOnDisk();
+        app.kill();
+        const std::optional<StoredManifest> after = app.manifestOnDisk();
+        if (!before) {
+            // Nothing stored yet (the first rounds may kill before the first save).
+            ASSERT_FALSE(QFile::exists(app.manifestPath()) && !after)
+                << "a manifest on disk after the kill always decodes";
+            continue;
+        }
+        ASSERT_TRUE(after) << "the manifest on disk decodes after the kill: no recovery needed";
+        storedBeforeKills = int(before->clips.size());
+        for (const StoredClip &clip : before->clips) {
+            const qsizetype index = after->indexOfClip(clip.id);
+            ASSERT_GE(index, 0) << "clip " << clip.title.toStdString() << " survived";
+            for (const StoredPayloadItem &item : after->clips[index].items)
+                for (const StoredRepresentation &representation : item.representations)
+                    ASSERT_EQ(fileHash(app.historyFolder() + u'/' + representation.relativePath),
+                              representation.contentHash)
+                        << representation.relativePath.toStdString() << " reads back";
+        }
+        const QStringList left = leftovers(app.historyFolder(), *after);
+        // An interrupted write may leave one staging folder or temporary file behind; the
+        // next start clears it, so the count never grows beyond what one write leaves.
+        EXPECT_LE(left.size(), 3) << left.join(QStringLiteral(", ")).toStdString();
+        mostLeftovers = std::max(mostLeftovers, left.size());
+    }
+    test::stopProcess(copier);
+    EXPECT_GT(storedBeforeKills, 0) << "copies were stored between the kills";
+
+    // After a last clean start nothing is left over at all.
+    ASSERT_TRUE(app.start());
+    const std::optional<StoredManifest> last = app.manifestOnDisk();
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] { return leftovers(app.historyFolder(), *app.manifestOnDisk()).isEmpty(); }, 10))
+        << leftovers(app.historyFolder(), *last).join(QStringLiteral(", ")).toStdString();
+    std::printf("kills %d, clips stored %d, most leftovers after a kill %lld\n", killCount,
+                storedBeforeKills, qlonglong(mostLeftovers));
+}
+
+} // namespace
+} // namespace pellora
