@@ -22,8 +22,8 @@ namespace {
 constexpr int killCount = 50;
 
 // Copies "crash copy N" for N cycling through 50 values, one every 50 ms, each served by its
-// own xclip, the way a user's copies replace each other. Cycling keeps the history under its default
-// count limit, so no clip leaves it for a reason other than a fault.
+// own xclip, the way a user's copies replace each other. Cycling keeps the history under its
+// default count limit, so no clip leaves it for a reason other than a fault.
 void startCopier(QProcess &copier)
 {
     copier.start(QStringLiteral("bash"),
