@@ -6,6 +6,27 @@ namespace pellora::json {
 
 namespace {
 
+// The plain scans below know only strings and a few characters outside them. This steps over
+// string syntax at bytes[index]: true when the character belongs to a string (its quotes
+// included; an escape also takes the character after it), false when it lies outside every
+// string and the scan looks at it.
+bool consumedByString(QByteArrayView bytes, qsizetype &index, bool &inString)
+{
+    const char character = bytes[index];
+    if (inString) {
+        if (character == '\\')
+            ++index;
+        else if (character == '"')
+            inString = false;
+        return true;
+    }
+    if (character == '"') {
+        inString = true;
+        return true;
+    }
+    return false;
+}
+
 // The offset of the bracket that opens nesting level maxDepth + 1, found by a plain scan that
 // knows only strings and brackets. Used to report where an over-deep document went too far.
 std::size_t positionBeyondDepth(QByteArrayView bytes, int maxDepth)
@@ -13,15 +34,10 @@ std::size_t positionBeyondDepth(QByteArrayView bytes, int maxDepth)
     int depth = 0;
     bool inString = false;
     for (qsizetype index = 0; index < bytes.size(); ++index) {
+        if (consumedByString(bytes, index, inString))
+            continue;
         const char character = bytes[index];
-        if (inString) {
-            if (character == '\\')
-                ++index;
-            else if (character == '"')
-                inString = false;
-        } else if (character == '"') {
-            inString = true;
-        } else if (character == '[' || character == '{') {
+        if (character == '[' || character == '{') {
             if (++depth > maxDepth)
                 return std::size_t(index);
         } else if (character == ']' || character == '}') {
@@ -45,15 +61,10 @@ public:
     {
         bool inString = false;
         for (; m_at < m_bytes.size(); ++m_at) {
+            if (consumedByString(m_bytes, m_at, inString))
+                continue;
             const char character = m_bytes[m_at];
-            if (inString) {
-                if (character == '\\')
-                    ++m_at;
-                else if (character == '"')
-                    inString = false;
-            } else if (character == '"') {
-                inString = true;
-            } else if (character == '-' || (character >= '0' && character <= '9')) {
+            if (character == '-' || (character >= '0' && character <= '9')) {
                 const qsizetype start = m_at;
                 while (m_at < m_bytes.size() && isNumberCharacter(m_bytes[m_at]))
                     ++m_at;
