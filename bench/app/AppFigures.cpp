@@ -1,0 +1,341 @@
+// The application's figures as a user meets them, on the real program under X11 (run by
+// bench/app/run.sh inside scripts/x11-session.sh): launch to the tray icon, a copy by another
+// process until its clip is in the manifest on disk, and the memory the idle program holds.
+// Prints one "name value unit" line per figure. Arguments name the groups to run (launch, copy,
+// memory); none runs all.
+#include "RealisticHistory.h"
+#include "platform/defaults/JsonFileDefaultsStore.h"
+#include "platform/filesystem/PosixFileSystem.h"
+#include "storage/ClipboardHistoryStore.h"
+#include "storage/StoredManifest.h"
+
+#include <QBuffer>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace pellora;
+
+const QString appPath = QStringLiteral(PELLORA_BENCH_APP);
+
+void print(const char *name, double value, const char *unit)
+{
+    std::printf("%s %.2f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+double quantile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const std::size_t index = std::min(values.size() - 1, std::size_t(q * (values.size() - 1) + 0.5));
+    return values[index];
+}
+
+void printSeries(const QByteArray &name, const std::vector<double> &values, const char *unit)
+{
+    print((name + "_median").constData(), quantile(values, 0.5), unit);
+    print((name + "_p95").constData(), quantile(values, 0.95), unit);
+}
+
+// One run of the program with a home of its own holding a history of the given size.
+class App {
+public:
+    explicit App(int clips)
+    {
+        const QString root = m_home.filePath(QStringLiteral("data/Pellora/History"));
+        ClipboardHistoryStore store(QUrl::fromLocalFile(root));
+        if (clips > 0)
+            store.importClips(benchhistory::history(clips), 1 << 30, 1 << 30);
+        // A user who keeps this many clips has said so: no count or age limit prunes them.
+        PosixFileSystem fileSystem;
+        auto settings = JsonFileDefaultsStore::open(fileSystem, QStringLiteral("qen.pellora"),
+                                                    m_home.filePath(QStringLiteral("config/pellora")));
+        settings->setValue(QStringLiteral("settings.maximumStoredClips"),
+                           DefaultsValue::integer(100000));
+        settings->setValue(QStringLiteral("settings.retentionPeriod"),
+                           DefaultsValue::string(QStringLiteral("forever")));
+        settings->setValue(QStringLiteral("onboarding.hasCompleted"), DefaultsValue::boolean(true));
+    }
+
+    ~App() { stop(); }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+        // The next run must not be taken for a second instance.
+        auto *bus = QDBusConnection::sessionBus().interface();
+        QElapsedTimer timer;
+        timer.start();
+        while (bus->isServiceRegistered(QStringLiteral("qen.pellora")) && timer.elapsed() < 5000)
+            QThread::msleep(2);
+    }
+
+    // Seconds from start until the program owns its bus name, which it takes once its tray
+    // icon is up; none when it does not come up.
+    std::optional<double> start()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           m_home.filePath(QStringLiteral("config")));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer timer;
+        timer.start();
+        m_process.start(appPath, {});
+        auto *bus = QDBusConnection::sessionBus().interface();
+        while (!bus->isServiceRegistered(QStringLiteral("qen.pellora"))) {
+            if (timer.elapsed() > 20000 || m_process.state() == QProcess::NotRunning)
+                return std::nullopt;
+            QThread::usleep(500);
+        }
+        return timer.nsecsElapsed() / 1e9;
+    }
+
+    QString manifestPath() const
+    {
+        return m_home.filePath(QStringLiteral("data/Pellora/History/History.json"));
+    }
+
+    // The id of the newest clip in the manifest on disk, read only when the file changed.
+    QUuid newestClipOnDisk()
+    {
+        const QFileInfo info(manifestPath());
+        const auto stamp = std::make_pair(info.lastModified(), info.size());
+        if (stamp == m_lastStamp)
+            return m_lastNewest;
+        m_lastStamp = stamp;
+        QFile file(manifestPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return m_lastNewest;
+        try {
+            const StoredManifest manifest = StoredManifest::decode(file.readAll());
+            m_lastNewest = manifest.clips.isEmpty() ? QUuid() : manifest.clips.first().id;
+            m_storedBytes = 0;
+            for (const StoredClip &clip : manifest.clips)
+                m_storedBytes += clip.totalByteCount();
+        } catch (const std::exception &) {
+            m_lastStamp = {};
+        }
+        return m_lastNewest;
+    }
+    std::int64_t storedBytes() const { return m_storedBytes; }
+
+    // Kibibytes of the program's resident and proportional set.
+    std::pair<double, double> residentAndProportionalKiB() const
+    {
+        QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(m_process.processId()));
+        double rss = -1, pss = -1;
+        if (!file.open(QIODevice::ReadOnly))
+            return {rss, pss};
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 2 && fields[0] == "Rss:")
+                rss = fields[1].toDouble();
+            if (fields.size() >= 2 && fields[0] == "Pss:")
+                pss = fields[1].toDouble();
+        }
+        return {rss, pss};
+    }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+    std::pair<QDateTime, qint64> m_lastStamp;
+    QUuid m_lastNewest;
+    std::int64_t m_storedBytes = 0;
+};
+
+// Copies the bytes as the given type with xclip, as another application's copy; returns
+// seconds until the manifest on disk holds a new newest clip, none after 10 s.
+std::optional<double> copyToDurable(App &app, const QByteArray &bytes, const QString &type)
+{
+    const QUuid before = app.newestClipOnDisk();
+    QElapsedTimer timer;
+    timer.start();
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                 QStringLiteral("-t"), type});
+    xclip.waitForStarted();
+    xclip.write(bytes);
+    while (xclip.bytesToWrite() > 0)
+        xclip.waitForBytesWritten(5000); // no event loop runs here to write it later
+    xclip.closeWriteChannel();
+    std::optional<double> seconds;
+    while (timer.elapsed() < 10000) {
+        if (app.newestClipOnDisk() != before) {
+            seconds = timer.nsecsElapsed() / 1e9;
+            break;
+        }
+        QThread::usleep(300);
+    }
+    // xclip forks to serve the selection; it ends when the next copy takes it over.
+    xclip.waitForFinished(5000);
+    return seconds;
+}
+
+QByteArray uniqueText(qsizetype size)
+{
+    static int counter = 0;
+    QByteArray text = "copy " + QByteArray::number(++counter) + " " +
+                      QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + " ";
+    while (text.size() < size)
+        text += "lorem ipsum dolor sit amet ";
+    return text.left(size);
+}
+
+// A PNG of about the given size: noise does not compress, so the size follows the pixels.
+QByteArray uniquePng(qsizetype approximateBytes)
+{
+    const int side = int(std::sqrt(double(approximateBytes) / 3.0));
+    QImage image(side, side, QImage::Format_RGB888);
+    QRandomGenerator *random = QRandomGenerator::global();
+    for (int y = 0; y < side; ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < side * 3; ++x)
+            line[x] = uchar(random->bounded(256));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+void launchFigures()
+{
+    for (const int clips : {1000, 10000}) {
+        std::vector<double> milliseconds;
+        // One history, started seven times: the program changes nothing in it at start-up.
+        App app(clips);
+        for (int run = 0; run < 7; ++run) {
+            if (const std::optional<double> seconds = app.start())
+                milliseconds.push_back(*seconds * 1000);
+            app.stop();
+        }
+        printSeries("launch_to_tray_" + QByteArray::number(clips) + "_clips", milliseconds, "ms");
+    }
+}
+
+void copyFigures()
+{
+    App app(1000);
+    if (!app.start())
+        return;
+    QThread::msleep(500); // past start-up: the poll runs
+    const QString textType = QStringLiteral("UTF8_STRING");
+    struct Kind {
+        const char *name;
+        std::function<QByteArray()> make;
+        QString type;
+        int copies;
+    };
+    const std::vector<Kind> kinds = {
+        {"copy_to_durable_text_20B", [] { return uniqueText(20); }, textType, 30},
+        {"copy_to_durable_text_100KB", [] { return uniqueText(100 * 1024); }, textType, 20},
+        {"copy_to_durable_png_1MB", [] { return uniquePng(1024 * 1024); },
+         QStringLiteral("image/png"), 15},
+    };
+    for (const Kind &kind : kinds) {
+        std::vector<double> milliseconds;
+        for (int copy = 0; copy < kind.copies; ++copy) {
+            const QByteArray bytes = kind.make();
+            if (const std::optional<double> seconds = copyToDurable(app, bytes, kind.type))
+                milliseconds.push_back(*seconds * 1000);
+        }
+        printSeries(kind.name, milliseconds, "ms");
+    }
+}
+
+void memoryFigures()
+{
+    for (const int clips : {1000, 10000}) {
+        App app(clips);
+        if (!app.start())
+            continue;
+        QThread::sleep(3); // idle: start-up work done
+        const auto [rss, pss] = app.residentAndProportionalKiB();
+        print(("idle_rss_" + QByteArray::number(clips) + "_clips").constData(), rss / 1024, "MiB");
+        print(("idle_pss_" + QByteArray::number(clips) + "_clips").constData(), pss / 1024, "MiB");
+    }
+
+    App app(1000);
+    if (!app.start())
+        return;
+    QThread::sleep(3);
+    const auto [rssBefore, pssBefore] = app.residentAndProportionalKiB();
+    app.newestClipOnDisk();
+    const std::int64_t storedBefore = app.storedBytes();
+    // Mixed content: mostly short texts, some long ones, a few images.
+    int stored = 0;
+    for (int copy = 0; copy < 1000; ++copy) {
+        QByteArray bytes;
+        QString type = QStringLiteral("UTF8_STRING");
+        if (copy % 20 == 0) {
+            bytes = uniquePng(64 * 1024);
+            type = QStringLiteral("image/png");
+        } else if (copy % 5 == 0) {
+            bytes = uniqueText(10 * 1024);
+        } else {
+            bytes = uniqueText(40 + copy % 200);
+        }
+        stored += copyToDurable(app, bytes, type).has_value();
+    }
+    QThread::sleep(3);
+    const auto [rssAfter, pssAfter] = app.residentAndProportionalKiB();
+    app.newestClipOnDisk();
+    print("captures_stored_of_1000", stored, "clips");
+    print("after_1000_captures_rss", rssAfter / 1024, "MiB");
+    print("after_1000_captures_pss", pssAfter / 1024, "MiB");
+    print("after_1000_captures_pss_growth", (pssAfter - pssBefore) / 1024, "MiB");
+    print("after_1000_captures_rss_growth", (rssAfter - rssBefore) / 1024, "MiB");
+    print("after_1000_captures_stored_data_growth",
+          double(app.storedBytes() - storedBefore) / (1024 * 1024), "MiB");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication application(argc, argv); // images are encoded here
+    // With arguments, only the named groups run: launch, copy, memory.
+    const QStringList groups = application.arguments().mid(1);
+    const auto wanted = [&](const QString &group) {
+        return groups.isEmpty() || groups.contains(group);
+    };
+    if (wanted(QStringLiteral("launch")))
+        launchFigures();
+    if (wanted(QStringLiteral("copy")))
+        copyFigures();
+    if (wanted(QStringLiteral("memory")))
+        memoryFigures();
+    return 0;
+}
