@@ -47,7 +47,7 @@ bool isOneCharacterPerCodeUnit(QStringView text)
     qsizetype i = 0;
     for (; i + 8 <= length; i += 8) {
         const CodeUnitLanes lanes = loadLanes(units + i);
-        if (anyLane((lanes >= 0x0300) | (lanes == u'\r')))
+        if (anyLane((lanes >= std::uint16_t(0x0300)) | (lanes == std::uint16_t(u'\r'))))
             return false;
     }
     for (; i < length; ++i) {
@@ -81,8 +81,8 @@ public:
         const qsizetype lastStart = text.size() - length;
         const char16_t *units = text.utf16();
         const char16_t *wanted = m_token.utf16();
-        const CodeUnitLanes first = CodeUnitLanes{} + wanted[0];
-        const CodeUnitLanes last = CodeUnitLanes{} + wanted[length - 1];
+        const CodeUnitLanes first = CodeUnitLanes{} + std::uint16_t(wanted[0]);
+        const CodeUnitLanes last = CodeUnitLanes{} + std::uint16_t(wanted[length - 1]);
         qsizetype start = 0;
         for (; start + 7 <= lastStart; start += 8) {
             const CodeUnitLanes candidates = (loadLanes(units + start) == first) &
