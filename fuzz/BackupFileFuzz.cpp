@@ -7,7 +7,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace pellora;
-    const auto [archive, password] = fuzz::splitInTwo(fuzz::bytesOf(data, size));
+    // Named parts, not a structured binding: lambdas capture these on every compiler.
+    const auto parts = fuzz::splitInTwo(fuzz::bytesOf(data, size));
+    const QByteArray &archive = parts.first;
+    const QByteArray &password = parts.second;
     PortableBackupService service;
     // Small limits keep a run within the fuzzer's memory; the checks are the same.
     service.maximumArchiveBytes = 8 * 1024 * 1024;

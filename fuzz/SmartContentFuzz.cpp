@@ -9,7 +9,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace pellora;
-    const auto [text, payload] = fuzz::splitInTwo(fuzz::bytesOf(data, size));
+    // Named parts, not a structured binding: lambdas capture these on every compiler.
+    const auto parts = fuzz::splitInTwo(fuzz::bytesOf(data, size));
+    const QByteArray &text = parts.first;
+    const QByteArray &payload = parts.second;
     fuzz::expectingOwnErrors([&] {
         const QStringList payloads =
             payload.isEmpty() ? QStringList() : QStringList{QString::fromUtf8(payload)};

@@ -97,7 +97,9 @@ void InMemoryPrivateCloudContainer::answer(
     case Kind::fromAnotherThread: {
         auto [result, error] = work();
         const std::lock_guard lock(m_lock);
-        m_threads.emplace_back([completion, result, error] { completion(result, error); });
+        m_threads.emplace_back([completion, result = result, error = error] {
+            completion(result, error);
+        });
         return;
     }
     }
