@@ -9,8 +9,9 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QFile>
+#include <QScopeGuard>
 #include <QTextStream>
+#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
@@ -62,10 +63,20 @@ IntentCommandLine::Request createCall(const QStringList &words)
 // without the rest ever being read.
 QString readStandardInput()
 {
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(input.read(ViewModel::maximumIntentTextBytes + 1));
+    const qsizetype limit = ViewModel::maximumIntentTextBytes + 1;
+    QByteArray bytes(limit, Qt::Uninitialized);
+    qsizetype filled = 0;
+    // A pipe gives what has arrived so far: read until its end or the limit.
+    while (filled < limit) {
+        const ssize_t count = ::read(STDIN_FILENO, bytes.data() + filled, size_t(limit - filled));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        filled += count;
+    }
+    bytes.truncate(filled);
+    return QString::fromUtf8(bytes);
 }
 
 bool isServiceError(const QString &name)
@@ -130,12 +141,19 @@ int IntentCommandLine::perform(Call call, QTextStream &out, QTextStream &err, bo
     const QString unavailable = PelloraIntentError::appUnavailable().errorDescription();
     if (call.readsStandardInput)
         call.arguments[0] = readStandardInput();
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    PelloraAutomationService::registerTypes();
+    // A connection of its own, closed before the application object goes, so that the bus
+    // thread never outlives what it uses.
+    const QString connectionName = QStringLiteral("pellora-intent-client");
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+    const auto closeConnection = qScopeGuard([&] {
+        bus = QDBusConnection(QString());
+        QDBusConnection::disconnectFromBus(connectionName);
+    });
     if (!bus.isConnected()) {
         err << unavailable << Qt::endl;
         return failed;
     }
-    PelloraAutomationService::registerTypes();
     QDBusMessage message = QDBusMessage::createMethodCall(
         PelloraAutomationService::serviceName, PelloraAutomationService::objectPath,
         PelloraAutomationService::interfaceName, call.method);

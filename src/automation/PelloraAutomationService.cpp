@@ -7,6 +7,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusSignature>
+#include <QDBusVariant>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <unistd.h>
@@ -122,6 +125,11 @@ PelloraAutomationService::~PelloraAutomationService()
 
 void PelloraAutomationService::registerTypes()
 {
+    // Qt 6.4 may look these up on its bus thread before they are registered (QTBUG-108822),
+    // which shows up as warnings about invalid types.
+    qRegisterMetaType<QDBusObjectPath>();
+    qRegisterMetaType<QDBusSignature>();
+    qRegisterMetaType<QDBusVariant>();
     qDBusRegisterMetaType<AutomationEntityRecord>();
     qDBusRegisterMetaType<QList<AutomationEntityRecord>>();
 }
