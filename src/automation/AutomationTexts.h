@@ -13,8 +13,7 @@ inline const QString subtitleSeparator = QStringLiteral(" \u00B7 ");
 
 inline const QString getLatestClipTitle = QStringLiteral("Get Latest Clipboard Item");
 inline const QString searchClipboardHistoryTitle = QStringLiteral("Search Clipboard History");
-inline const QString copyOrPasteClipboardItemTitle =
-    QStringLiteral("Copy or Paste Clipboard Item");
+inline const QString copyOrPasteClipboardItemTitle = QStringLiteral("Copy or Paste Clipboard Item");
 inline const QString createPinnedClipboardItemTitle =
     QStringLiteral("Create Pinned Clipboard Item");
 inline const QString pauseMonitoringTitle = QStringLiteral("Pause Pellora Monitoring");

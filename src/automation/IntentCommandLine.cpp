@@ -51,12 +51,11 @@ IntentCommandLine::Request createCall(const QStringList &words)
         *value = words.at(++index);
     }
     const bool readsStandardInput = words.at(1) == QLatin1String("-");
-    return IntentCommandLine::Call{
-        .method = QStringLiteral("CreatePinnedClipboardItem"),
-        .arguments = {readsStandardInput ? QString() : words.at(1), title, asSnippet, folder,
-                      keyword},
-        .output = IntentCommandLine::Call::Output::nothing,
-        .readsStandardInput = readsStandardInput};
+    return IntentCommandLine::Call{.method = QStringLiteral("CreatePinnedClipboardItem"),
+                                   .arguments = {readsStandardInput ? QString() : words.at(1),
+                                                 title, asSnippet, folder, keyword},
+                                   .output = IntentCommandLine::Call::Output::nothing,
+                                   .readsStandardInput = readsStandardInput};
 }
 
 // Reads at most one byte more than a request may carry: the service refuses a larger text
@@ -81,9 +80,9 @@ QString readStandardInput()
 
 bool isServiceError(const QString &name)
 {
-    return name.startsWith(PelloraAutomationService::interfaceName + QStringLiteral(".Error."))
-        || name == QStringLiteral("org.freedesktop.DBus.Error.AccessDenied")
-        || name == QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+    return name.startsWith(PelloraAutomationService::interfaceName + QStringLiteral(".Error.")) ||
+           name == QStringLiteral("org.freedesktop.DBus.Error.AccessDenied") ||
+           name == QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 }
 
 } // namespace
@@ -102,7 +101,9 @@ IntentCommandLine::Request IntentCommandLine::parse(const QStringList &words)
     if (action == listOption && count == 1)
         return ListShortcuts{};
     if (action == QLatin1String("latest") && count == 1)
-        return Call{.method = QStringLiteral("GetLatestClip"), .arguments = {}, .output = Call::Output::text};
+        return Call{.method = QStringLiteral("GetLatestClip"),
+                    .arguments = {},
+                    .output = Call::Output::text};
     if (action == QLatin1String("search") && count == 2) {
         return Call{.method = QStringLiteral("SearchClipboardHistory"),
                     .arguments = {words.at(1)},
@@ -129,9 +130,9 @@ QString IntentCommandLine::shortcutList()
 {
     QString list;
     for (const AppShortcut &shortcut : PelloraShortcutsProvider::appShortcuts()) {
-        list += shortcut.phrase(automationTexts::applicationName) + QLatin1Char('\t')
-            + shortcut.shortTitle + QLatin1Char('\t') + QStringLiteral("pellora --intent ")
-            + shortcut.commandLine + QLatin1Char('\n');
+        list += shortcut.phrase(automationTexts::applicationName) + QLatin1Char('\t') +
+                shortcut.shortTitle + QLatin1Char('\t') + QStringLiteral("pellora --intent ") +
+                shortcut.commandLine + QLatin1Char('\n');
     }
     return list;
 }
@@ -145,7 +146,8 @@ int IntentCommandLine::perform(Call call, QTextStream &out, QTextStream &err, bo
     // A connection of its own, closed before the application object goes, so that the bus
     // thread never outlives what it uses.
     const QString connectionName = QStringLiteral("pellora-intent-client");
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
     const auto closeConnection = qScopeGuard([&] {
         bus = QDBusConnection(QString());
         QDBusConnection::disconnectFromBus(connectionName);
@@ -162,8 +164,7 @@ int IntentCommandLine::perform(Call call, QTextStream &out, QTextStream &err, bo
     message.setAutoStartService(false);
     const QDBusMessage reply = bus.call(message, QDBus::Block, callTimeoutMilliseconds);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        err << (isServiceError(reply.errorName()) ? reply.errorMessage() : unavailable)
-            << Qt::endl;
+        err << (isServiceError(reply.errorName()) ? reply.errorMessage() : unavailable) << Qt::endl;
         return failed;
     }
     const QVariantList values = reply.arguments();

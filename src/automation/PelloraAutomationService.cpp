@@ -62,8 +62,8 @@ QDBusArgument &operator<<(QDBusArgument &argument, const AutomationEntityRecord 
 const QDBusArgument &operator>>(const QDBusArgument &argument, AutomationEntityRecord &record)
 {
     argument.beginStructure();
-    argument >> record.id >> record.kind >> record.copiedAt >> record.isPinned >> record.title
-        >> record.subtitle;
+    argument >> record.id >> record.kind >> record.copiedAt >> record.isPinned >> record.title >>
+        record.subtitle;
     argument.endStructure();
     return argument;
 }
@@ -136,9 +136,9 @@ void PelloraAutomationService::registerTypes()
 
 bool PelloraAutomationService::registerOn(QDBusConnection connection)
 {
-    if (!connection.isConnected()
-        || !connection.registerObject(objectPath, interfaceName, this,
-                                      QDBusConnection::ExportScriptableSlots)) {
+    if (!connection.isConnected() ||
+        !connection.registerObject(objectPath, interfaceName, this,
+                                   QDBusConnection::ExportScriptableSlots)) {
         return false;
     }
     m_connection = connection;

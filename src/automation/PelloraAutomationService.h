@@ -26,8 +26,8 @@ struct AutomationEntityRecord {
     QString subtitle;
 
     static AutomationEntityRecord of(const PelloraItemEntity &entity);
-    friend bool operator==(const AutomationEntityRecord &, const AutomationEntityRecord &) =
-        default;
+    friend bool operator==(const AutomationEntityRecord &,
+                           const AutomationEntityRecord &) = default;
 };
 
 QDBusArgument &operator<<(QDBusArgument &argument, const AutomationEntityRecord &record);
@@ -67,8 +67,8 @@ public:
 
 public Q_SLOTS:
     Q_SCRIPTABLE QString GetLatestClip();
-    Q_SCRIPTABLE QList<pellora::AutomationEntityRecord> SearchClipboardHistory(
-        const QString &query);
+    Q_SCRIPTABLE QList<pellora::AutomationEntityRecord>
+    SearchClipboardHistory(const QString &query);
     // item: the identifier; action: "copy" or "paste".
     Q_SCRIPTABLE void CopyOrPasteClipboardItem(const QString &item, const QString &action);
     // An empty title, folder or keyword counts as none.

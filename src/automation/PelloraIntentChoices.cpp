@@ -31,8 +31,7 @@ const ChoiceRow<PelloraIntentClearRange> clearRangeRows[] = {
     {PelloraIntentClearRange::fiveMinutes, "fiveMinutes", automationTexts::lastFiveMinutesCase},
     {PelloraIntentClearRange::fifteenMinutes, "fifteenMinutes",
      automationTexts::lastFifteenMinutesCase},
-    {PelloraIntentClearRange::sixtyMinutes, "sixtyMinutes",
-     automationTexts::lastSixtyMinutesCase},
+    {PelloraIntentClearRange::sixtyMinutes, "sixtyMinutes", automationTexts::lastSixtyMinutesCase},
 };
 
 template <typename Row, std::size_t N> QStringList rawValuesOf(const Row (&rows)[N])

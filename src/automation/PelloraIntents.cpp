@@ -59,9 +59,9 @@ template <typename Model> void resumeCapture(Model &viewModel)
 bool exceedsTextCap(const QString &text)
 {
     // A UTF-16 unit is at least one UTF-8 byte: most texts are judged without encoding.
-    return text.size() > ViewModel::maximumIntentTextBytes
-        || (text.size() * 3 > ViewModel::maximumIntentTextBytes
-            && text.toUtf8().size() > ViewModel::maximumIntentTextBytes);
+    return text.size() > ViewModel::maximumIntentTextBytes ||
+           (text.size() * 3 > ViewModel::maximumIntentTextBytes &&
+            text.toUtf8().size() > ViewModel::maximumIntentTextBytes);
 }
 
 } // namespace

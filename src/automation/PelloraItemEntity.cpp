@@ -26,9 +26,9 @@ QString PelloraItemEntity::title() const
 
 QString PelloraItemEntity::subtitle(const QLocale &locale, const QTimeZone &timeZone) const
 {
-    return ClipboardItem::kindRawValue(kind) + automationTexts::subtitleSeparator
-        + formattedDate(copiedAt, DateTextStyle::abbreviated, DateTextStyle::shortened, locale,
-                        timeZone);
+    return ClipboardItem::kindRawValue(kind) + automationTexts::subtitleSeparator +
+           formattedDate(copiedAt, DateTextStyle::abbreviated, DateTextStyle::shortened, locale,
+                         timeZone);
 }
 
 QList<PelloraItemEntity>

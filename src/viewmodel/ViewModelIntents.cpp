@@ -142,17 +142,18 @@ void ViewModel::createPinnedClip(const QString &text, const std::optional<QStrin
         throw PelloraIntentError::operationFailed();
 
     const QString itemTitle = intentTitle(text, title);
-    const std::optional<SnippetDefinition> snippet = intentSnippet(text, asSnippet, folder, keyword);
+    const std::optional<SnippetDefinition> snippet =
+        intentSnippet(text, asSnippet, folder, keyword);
     const Date date = now();
-    const ClipboardItem item(
-        {.id = QUuid::createUuid(),
-         .createdAt = date,
-         .lastCopiedAt = date,
-         .kind = ClipboardItem::Kind::text,
-         .title = itemTitle,
-         .snippet = snippet,
-         .isPinned = true,
-         .items = {ClipboardPayloadItem({ClipboardRepresentation(PasteboardType::string, bytes)})}});
+    const ClipboardItem item({.id = QUuid::createUuid(),
+                              .createdAt = date,
+                              .lastCopiedAt = date,
+                              .kind = ClipboardItem::Kind::text,
+                              .title = itemTitle,
+                              .snippet = snippet,
+                              .isPinned = true,
+                              .items = {ClipboardPayloadItem(
+                                  {ClipboardRepresentation(PasteboardType::string, bytes)})}});
     // The size settings never refuse an item made here; the other limits still prune.
     const std::int64_t largest = std::max<std::int64_t>(m_maximumStoredBytes, bytes.size());
     const ClipboardHistoryStore::RecordOutcome outcome =

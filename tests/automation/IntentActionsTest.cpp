@@ -31,7 +31,9 @@ TEST_F(IntentActionsTest, EveryActionNeedsTheApplication)
     const std::function<void()> actions[] = {
         [] { GetLatestClipIntent().perform(); },
         [] { SearchClipboardHistoryIntent{u"x"_qs}.perform(); },
-        [] { CreatePinnedClipboardItemIntent{u"x"_qs, {}, false, {}, {}}.perform(); },
+        [] {
+            CreatePinnedClipboardItemIntent{u"x"_qs, {}, false, {}, {}}.perform();
+        },
         [] { PausePelloraMonitoringIntent().perform(); },
         [] { ResumePelloraMonitoringIntent().perform(); },
         [] { ClearRecentPelloraHistoryIntent().perform(); },
@@ -87,8 +89,7 @@ TEST_F(IntentActionsTest, TheQueryAnswersFiftyNewestInHistoryOrder)
     EXPECT_EQ(SearchClipboardHistoryIntent{u""_qs}.perform(), entities);
     EXPECT_TRUE(SearchClipboardHistoryIntent{u"no such words"_qs}.perform().isEmpty());
     EXPECT_EQ(intentErrorOf([] {
-                  SearchClipboardHistoryIntent{
-                      QString(ViewModel::maximumIntentTextBytes + 1, u'q')}
+                  SearchClipboardHistoryIntent{QString(ViewModel::maximumIntentTextBytes + 1, u'q')}
                       .perform();
               }),
               Case::operationFailed);
@@ -96,7 +97,8 @@ TEST_F(IntentActionsTest, TheQueryAnswersFiftyNewestInHistoryOrder)
 
 TEST_F(IntentActionsTest, TheEntityShowsOnlyItsKindAndDate)
 {
-    const Date copied = Date::fromDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 7), QTimeZone::utc()));
+    const Date copied =
+        Date::fromDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 7), QTimeZone::utc()));
     const PelloraIntentItemDescriptor descriptor{
         .id = QUuid::createUuid(), .kind = ClipboardItem::Kind::richText, .copiedAt = copied};
     const PelloraItemEntity entity = PelloraItemEntity::from(descriptor);
@@ -133,7 +135,8 @@ TEST_F(IntentActionsTest, ChoicesKeepTheirRawValuesAndTitles)
     check(allTransferActions, {{u"copy"_qs, u"Copy"_qs}, {u"paste"_qs, u"Paste"_qs}},
           transferActionFromRawValue);
     check(allPauseDurations,
-          {{u"fifteenMinutes"_qs, u"15 Minutes"_qs}, {u"oneHour"_qs, u"One Hour"_qs},
+          {{u"fifteenMinutes"_qs, u"15 Minutes"_qs},
+           {u"oneHour"_qs, u"One Hour"_qs},
            {u"indefinitely"_qs, u"Indefinitely"_qs}},
           pauseDurationFromRawValue);
     check(allClearRanges,
@@ -143,8 +146,7 @@ TEST_F(IntentActionsTest, ChoicesKeepTheirRawValuesAndTitles)
           clearRangeFromRawValue);
     EXPECT_EQ(historyClearRange(PelloraIntentClearRange::sixtyMinutes),
               HistoryClearRange::lastSixtyMinutes);
-    EXPECT_EQ(capturePauseChoice(PelloraIntentPauseDuration::oneHour),
-              CapturePauseChoice::oneHour);
+    EXPECT_EQ(capturePauseChoice(PelloraIntentPauseDuration::oneHour), CapturePauseChoice::oneHour);
     EXPECT_TRUE(pastes(PelloraIntentTransferAction::paste));
 }
 
@@ -159,8 +161,8 @@ TEST_F(IntentActionsTest, FourShortcutsNameTheApplication)
     }
     EXPECT_EQ(phrases, (QStringList{u"Get latest clip in Pellora"_qs, u"Search Pellora history"_qs,
                                     u"Pause Pellora"_qs, u"Resume Pellora"_qs}));
-    EXPECT_EQ(titles, (QStringList{u"Latest Clip"_qs, u"Search History"_qs,
-                                   u"Pause Monitoring"_qs, u"Resume Monitoring"_qs}));
+    EXPECT_EQ(titles, (QStringList{u"Latest Clip"_qs, u"Search History"_qs, u"Pause Monitoring"_qs,
+                                   u"Resume Monitoring"_qs}));
     EXPECT_EQ(shortcuts.first().actionTitle, u"Get Latest Clipboard Item"_qs);
     EXPECT_TRUE(IntentCommandLine::shortcutList().startsWith(
         u"Get latest clip in Pellora\tLatest Clip\tpellora --intent latest\n"_qs));
@@ -188,9 +190,9 @@ TEST_F(IntentActionsTest, PauseIndefinitelyThenResume)
 TEST_F(IntentActionsTest, ClearingRecentHistoryKeepsPinnedAndOlderItems)
 {
     ClipboardItem pinned = textItem(u"pinned ten minutes ago"_qs, clock.now().adding(-600));
-    ViewModel &model = makeReachableModel(
-        {textItem(u"two hours ago"_qs, clock.now().adding(-7200)), pinned,
-         textItem(u"ten minutes ago"_qs, clock.now().adding(-599))});
+    ViewModel &model =
+        makeReachableModel({textItem(u"two hours ago"_qs, clock.now().adding(-7200)), pinned,
+                            textItem(u"ten minutes ago"_qs, clock.now().adding(-599))});
     model.togglePin(clipTitled(u"pinned ten minutes ago"_qs));
 
     ClearRecentPelloraHistoryIntent{PelloraIntentClearRange::sixtyMinutes}.perform();
@@ -266,8 +268,8 @@ TEST_F(IntentActionsTest, CommandLinesBecomeServiceCalls)
          {QStringList{}, QStringList{u"latest"_qs, u"extra"_qs}, QStringList{u"search"_qs},
           QStringList{u"create"_qs, u"t"_qs, u"--title"_qs}, QStringList{u"unknown"_qs},
           QStringList{u"create"_qs, u"t"_qs, u"--colour"_qs, u"red"_qs}}) {
-        EXPECT_TRUE(std::holds_alternative<IntentCommandLine::Misuse>(
-            IntentCommandLine::parse(misused)))
+        EXPECT_TRUE(
+            std::holds_alternative<IntentCommandLine::Misuse>(IntentCommandLine::parse(misused)))
             << misused.join(u' ').toStdString();
     }
 }

@@ -74,14 +74,12 @@ TEST_F(IntentOperationsTest, ItemsAreListedInHistoryOrderAtMostFifty)
     EXPECT_EQ(idsOf(model.intentItems(std::nullopt, std::nullopt)), idsOf(history.first(50)));
 
     const auto queryEvent = [](bool hasQuery, bool hasIdentifiers) {
-        return appIntent(u"query_items"_qs,
-                         {{u"has_query"_qs, int(hasQuery)}, {u"has_identifiers"_qs,
-                                                             int(hasIdentifiers)}});
+        return appIntent(u"query_items"_qs, {{u"has_query"_qs, int(hasQuery)},
+                                             {u"has_identifiers"_qs, int(hasIdentifiers)}});
     };
-    EXPECT_EQ(takeEvents(),
-              (std::vector<Event>{queryEvent(true, true), queryEvent(false, true),
-                                  queryEvent(false, false), queryEvent(false, false),
-                                  queryEvent(false, false)}));
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{queryEvent(true, true), queryEvent(false, true),
+                                                queryEvent(false, false), queryEvent(false, false),
+                                                queryEvent(false, false)}));
 }
 
 TEST_F(IntentOperationsTest, AQueryAnswersInRankingOrder)
@@ -178,8 +176,7 @@ TEST_F(IntentOperationsTest, ACreatedItemIsPinnedAndNamed)
     EXPECT_EQ(model.visibleClips().first().id(), model.clips().first().id());
     // The pasteboard is not touched.
     EXPECT_FALSE(pasteboardText().has_value());
-    EXPECT_EQ(takeEvents().front(),
-              appIntent(u"create_pinned_item"_qs, {{u"as_snippet"_qs, 0}}));
+    EXPECT_EQ(takeEvents().front(), appIntent(u"create_pinned_item"_qs, {{u"as_snippet"_qs, 0}}));
 }
 
 TEST_F(IntentOperationsTest, ASnippetTakesTrimmedFolderAndKeyword)
@@ -248,9 +245,9 @@ TEST_F(IntentOperationsTest, CreationLimitsAndFailures)
 
     // A store failure passes through with its own text; the list stays.
     fileSystem.failAlways(FileSystemStep::writeFileAtomically);
-    EXPECT_THROW(model.createPinnedClip(u"fails"_qs, std::nullopt, false, std::nullopt,
-                                        std::nullopt),
-                 HistoryStoreError);
+    EXPECT_THROW(
+        model.createPinnedClip(u"fails"_qs, std::nullopt, false, std::nullopt, std::nullopt),
+        HistoryStoreError);
     EXPECT_EQ(model.clips().size(), 1);
     fileSystem.clearFaults();
 

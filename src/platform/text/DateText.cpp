@@ -45,10 +45,9 @@ QString formattedDate(Date date, DateTextStyle dateStyle, DateTextStyle timeStyl
     UErrorCode status = U_ZERO_ERROR;
     const QByteArray localeId = icuLocaleId(locale, calendar);
     const QString zone = QString::fromLatin1(timeZone.id());
-    std::unique_ptr<UDateFormat, DateFormatCloser> format(
-        udat_open(icuStyle(timeStyle), icuStyle(dateStyle), localeId.constData(),
-                  reinterpret_cast<const UChar *>(zone.utf16()), int32_t(zone.size()), nullptr,
-                  0, &status));
+    std::unique_ptr<UDateFormat, DateFormatCloser> format(udat_open(
+        icuStyle(timeStyle), icuStyle(dateStyle), localeId.constData(),
+        reinterpret_cast<const UChar *>(zone.utf16()), int32_t(zone.size()), nullptr, 0, &status));
     if (U_FAILURE(status))
         return QString();
     const UDate milliseconds = date.unixSeconds() * 1000.0;

@@ -66,8 +66,8 @@ protected:
         }
         process.write(input);
         process.closeWriteChannel();
-        const bool ended = test::processEventsUntil(
-            [&] { return process.state() == QProcess::NotRunning; }, 60.0);
+        const bool ended =
+            test::processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 60.0);
         if (!ended) {
             test::stopProcess(process);
             ADD_FAILURE() << "pellora --intent did not end";
@@ -143,8 +143,8 @@ TEST_F(AutomationServiceTest, EveryActionRunsFromTheCommandLine)
 
 TEST_F(AutomationServiceTest, FailuresArriveAsTheirTexts)
 {
-    ViewModel &model = makeReachableModel({textItem(u"text"_qs, clock.now().adding(-10)),
-                                           imageItem(u"photo"_qs, clock.now())});
+    ViewModel &model = makeReachableModel(
+        {textItem(u"text"_qs, clock.now().adding(-10)), imageItem(u"photo"_qs, clock.now())});
     publish();
     const qsizetype stored = model.clips().size();
 
@@ -157,14 +157,12 @@ TEST_F(AutomationServiceTest, FailuresArriveAsTheirTexts)
                               QUuid::createUuid().toString(QUuid::WithoutBraces)}) {
         run = client({u"paste"_qs, id});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, failure(PelloraIntentError::Case::itemUnavailable))
-            << id.toStdString();
+        EXPECT_EQ(run.err, failure(PelloraIntentError::Case::itemUnavailable)) << id.toStdString();
     }
     EXPECT_EQ(pastesPosted, 0);
 
     // A text over the cap is refused whole; nothing is stored.
-    run = client({u"create"_qs, u"-"_qs},
-                 QByteArray(ViewModel::maximumIntentTextBytes + 1, 'x'));
+    run = client({u"create"_qs, u"-"_qs}, QByteArray(ViewModel::maximumIntentTextBytes + 1, 'x'));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, failure(PelloraIntentError::Case::operationFailed));
     EXPECT_EQ(model.clips().size(), stored);
