@@ -6,6 +6,8 @@
 #include "app/InterimCaptureHandler.h"
 #include "app/SingleInstance.h"
 #include "app/UITestHarness.h"
+#include "automation/PelloraAutomationService.h"
+#include "automation/PelloraIntentBridge.h"
 #include "backup/PrivateCloudSyncCoordinator.h"
 #include "model/ClipboardImageAnalysis.h"
 #include "platform/accessibility/AtSpiAccessibilityAnnouncer.h"
@@ -80,6 +82,7 @@ struct PelloraApp::Objects {
     std::unique_ptr<ClipboardMenuController> menuController;
     std::unique_ptr<InterimCaptureHandler> captureHandler;
     std::unique_ptr<SingleInstance> singleInstance;
+    std::unique_ptr<PelloraAutomationService> automationService;
     std::unique_ptr<AppDelegate> appDelegate;
 };
 
@@ -206,6 +209,8 @@ PelloraApp::PelloraApp(RunModes modes)
             poster.writeClipboard(std::move(write), std::move(done));
         });
 
+    PelloraIntentBridge::shared().assign(o.viewModel.get(), o.scriptRunner.get());
+
     const bool registersHotKeys = !testRun;
     if (registersHotKeys)
         o.hotKeyCenter = std::make_unique<X11HotKeyCenter>();
@@ -234,6 +239,7 @@ PelloraApp::PelloraApp(RunModes modes)
 PelloraApp::~PelloraApp()
 {
     // The controller's windows and the capture worker go before the view model they show.
+    m_objects->automationService.reset();
     m_objects->appDelegate.reset();
     m_objects->captureHandler.reset();
     m_objects->menuController.reset();
@@ -271,6 +277,10 @@ bool PelloraApp::finishLaunching()
     }
     if (!o.appDelegate->applicationDidFinishLaunching())
         return false;
+    if (!m_modes.isTestRun) {
+        o.automationService = std::make_unique<PelloraAutomationService>();
+        o.automationService->registerOn(QDBusConnection::sessionBus());
+    }
     if (!m_modes.isTestRun && o.viewModel->isOnboardingPresented())
         askFirstRunChoice(*o.viewModel);
     // A problem found at start-up (an unreadable history, a damaged manifest moved aside)

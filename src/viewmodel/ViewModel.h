@@ -21,6 +21,7 @@
 #include "storage/HistoryRetentionPeriod.h"
 #include "viewmodel/ImageAnalysisTask.h"
 #include "viewmodel/PermissionClosures.h"
+#include "viewmodel/PelloraIntentItemDescriptor.h"
 #include "viewmodel/PelloraAppearance.h"
 #include "viewmodel/UserDefaultsKeys.h"
 #include "viewmodel/ViewModelSettings.h"
@@ -375,8 +376,9 @@ public:
     void copySmartValue(const SmartContentMatch &match, bool alternate);
     // Opens a detected web address or QR-code address (http and https only).
     void openSmartContentURL(const SmartContentMatch &match);
-    // Removes the items of the range (pinned items only with everything).
-    void clearHistory(HistoryClearRange range);
+    // Removes the items of the range (pinned items only with everything). False when the
+    // store is missing or failed (the reason is then in persistenceError).
+    bool clearHistory(HistoryClearRange range);
 
     // Selection and available actions ----------------------------------------------------------
 
@@ -490,6 +492,34 @@ public:
     void rejectRequestedGlobalShortcut(const GlobalShortcut &shortcut, const QString &message);
     void reportGlobalShortcutFailure(const QString &message);
     void reportQueueShortcutFailure(const QString &message);
+
+    // Automation requests ---------------------------------------------------------------------
+    //
+    // Each sends "app_intent" first (failed requests too), then raises PelloraIntentError or
+    // passes the history store's errors through unchanged. No content is ever logged.
+
+    // Now, by the view model's clock: the date requests that take the current date use.
+    Date currentDate() const { return now(); }
+    // The largest text (UTF-8 bytes) an automation request may hand in.
+    static constexpr qsizetype maximumIntentTextBytes = 25 * 1024 * 1024;
+    // The plain text of the newest item.
+    QString latestClipText();
+    // At most 50 items: those with the identifiers (history order) when a list is given, else
+    // those the query matches (ranking order) when one is given, else the newest.
+    QList<PelloraIntentItemDescriptor> intentItems(const std::optional<QList<QUuid>> &identifiers,
+                                                   const std::optional<QString> &query);
+    // Writes the item with every representation, as the picker's copy does.
+    void copyClipByID(const QUuid &id);
+    // Copies the item and has the paster post the paste into whatever window is frontmost.
+    // done gets null on success, else the PelloraIntentError; it runs once the paster is done
+    // (at once for an unknown identifier).
+    using IntentCompletion = std::function<void(std::exception_ptr)>;
+    void pasteClipByID(const QUuid &id, AppleScriptRunner &paster, IntentCompletion done);
+    // Stores a new pinned text item (with a snippet when asSnippet is set); content already in
+    // the history is pinned and given the title and snippet instead.
+    void createPinnedClip(const QString &text, const std::optional<QString> &title,
+                          bool asSnippet, const std::optional<QString> &folder,
+                          const std::optional<QString> &keyword);
 
     // The text shown whenever an operation needs the history store and there is none.
     static QString storageUnavailableMessage();

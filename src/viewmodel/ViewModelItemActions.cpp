@@ -189,12 +189,12 @@ void ViewModel::openSmartContentURL(const SmartContentMatch &match)
               {{u"action"_qs, u"smart_url_opened"_qs}, {u"smart_type"_qs, rawValue(match.kind)}});
 }
 
-void ViewModel::clearHistory(HistoryClearRange range)
+bool ViewModel::clearHistory(HistoryClearRange range)
 {
     const qsizetype countBefore = m_clips.size();
     if (!changeStoredHistory(
             *this, [&](ClipboardHistoryStore &store) { return store.clearClips(range, now()); })) {
-        return;
+        return false;
     }
     setSelectedClipIndex(0);
     refreshVisibleClips();
@@ -204,6 +204,7 @@ void ViewModel::clearHistory(HistoryClearRange range)
                {u"removed_count"_qs,
                 analyticsCountBucket(std::max<qsizetype>(countBefore - m_clips.size(), 0))}});
     publishStoreIssue();
+    return true;
 }
 
 } // namespace pellora

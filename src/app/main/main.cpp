@@ -1,4 +1,5 @@
 #include "app/PelloraApp.h"
+#include "automation/IntentCommandLine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -6,6 +7,9 @@
 
 int main(int argc, char *argv[])
 {
+    // The automation client talks to the running copy and starts no interface of its own.
+    if (pellora::IntentCommandLine::isRequested(argc, argv))
+        return pellora::IntentCommandLine::run(argc, argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellora"));
     QApplication::setOrganizationDomain(QStringLiteral("qen.pellora"));

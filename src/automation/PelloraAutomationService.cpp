@@ -1,0 +1,276 @@
+#include "automation/PelloraAutomationService.h"
+
+#include "automation/AutomationTexts.h"
+#include "automation/PelloraIntents.h"
+#include "viewmodel/PelloraIntentError.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusSignature>
+#include <QDBusVariant>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <unistd.h>
+
+namespace pellora {
+
+namespace {
+
+std::optional<QString> optionalText(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QString errorSuffix(PelloraIntentError::Case errorCase)
+{
+    switch (errorCase) {
+    case PelloraIntentError::Case::appUnavailable:
+        return QStringLiteral("AppUnavailable");
+    case PelloraIntentError::Case::itemUnavailable:
+        return QStringLiteral("ItemUnavailable");
+    case PelloraIntentError::Case::textUnavailable:
+        return QStringLiteral("TextUnavailable");
+    case PelloraIntentError::Case::operationFailed:
+        break;
+    }
+    return QStringLiteral("OperationFailed");
+}
+
+} // namespace
+
+AutomationEntityRecord AutomationEntityRecord::of(const PelloraItemEntity &entity)
+{
+    return {.id = entity.id.toString(QUuid::WithoutBraces).toUpper(),
+            .kind = ClipboardItem::kindRawValue(entity.kind),
+            .copiedAt = entity.copiedAt.toDateTime().toUTC().toString(Qt::ISODateWithMs),
+            .isPinned = entity.isPinned,
+            .title = entity.title(),
+            .subtitle = entity.subtitle()};
+}
+
+QDBusArgument &operator<<(QDBusArgument &argument, const AutomationEntityRecord &record)
+{
+    argument.beginStructure();
+    argument << record.id << record.kind << record.copiedAt << record.isPinned << record.title
+             << record.subtitle;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, AutomationEntityRecord &record)
+{
+    argument.beginStructure();
+    argument >> record.id >> record.kind >> record.copiedAt >> record.isPinned >> record.title >>
+        record.subtitle;
+    argument.endStructure();
+    return argument;
+}
+
+std::optional<QUuid> parseItemIdentifier(QStringView text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
+    if (text.size() != 36 || !form.match(text.toString()).hasMatch())
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(text);
+    if (id.isNull())
+        return std::nullopt;
+    return id;
+}
+
+QString PelloraAutomationService::errorName(const std::exception_ptr &error)
+{
+    QString suffix = QStringLiteral("OperationFailed");
+    try {
+        std::rethrow_exception(error);
+    } catch (const PelloraIntentError &intentError) {
+        suffix = errorSuffix(intentError.errorCase());
+    } catch (const Error &) {
+        suffix = QStringLiteral("StorageFailed");
+    } catch (...) {
+    }
+    return interfaceName + QStringLiteral(".Error.") + suffix;
+}
+
+QString PelloraAutomationService::errorMessage(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error &known) {
+        return known.errorDescription();
+    } catch (...) {
+    }
+    return PelloraIntentError::operationFailed().errorDescription();
+}
+
+PelloraAutomationService::PelloraAutomationService(uint permittedUid, QObject *parent)
+    : QObject(parent)
+    , m_permittedUid(permittedUid)
+{
+    registerTypes();
+}
+
+PelloraAutomationService::PelloraAutomationService(QObject *parent)
+    : PelloraAutomationService(::getuid(), parent)
+{
+}
+
+PelloraAutomationService::~PelloraAutomationService()
+{
+    if (m_connection)
+        m_connection->unregisterObject(objectPath);
+}
+
+void PelloraAutomationService::registerTypes()
+{
+    // Qt 6.4 may look these up on its bus thread before they are registered (QTBUG-108822),
+    // which shows up as warnings about invalid types.
+    qRegisterMetaType<QDBusObjectPath>();
+    qRegisterMetaType<QDBusSignature>();
+    qRegisterMetaType<QDBusVariant>();
+    qDBusRegisterMetaType<AutomationEntityRecord>();
+    qDBusRegisterMetaType<QList<AutomationEntityRecord>>();
+}
+
+bool PelloraAutomationService::registerOn(QDBusConnection connection)
+{
+    if (!connection.isConnected() ||
+        !connection.registerObject(objectPath, interfaceName, this,
+                                   QDBusConnection::ExportScriptableSlots)) {
+        return false;
+    }
+    m_connection = connection;
+    return true;
+}
+
+bool PelloraAutomationService::admitsCaller()
+{
+    if (!calledFromDBus())
+        return true;
+    QDBusConnectionInterface *bus = connection().interface();
+    const auto uid = bus ? bus->serviceUid(message().service()) : QDBusReply<uint>();
+    if (uid.isValid() && uid.value() == m_permittedUid)
+        return true;
+    sendErrorReply(QDBusError::AccessDenied, automationTexts::callerNotAllowed);
+    return false;
+}
+
+void PelloraAutomationService::replyWithError(const std::exception_ptr &error)
+{
+    if (calledFromDBus())
+        sendErrorReply(errorName(error), errorMessage(error));
+}
+
+template <typename Work> auto PelloraAutomationService::serve(Work work) -> decltype(work())
+{
+    using Result = decltype(work());
+    if (!admitsCaller())
+        return Result();
+    try {
+        return work();
+    } catch (...) {
+        replyWithError(std::current_exception());
+    }
+    return Result();
+}
+
+void PelloraAutomationService::refuseChoice(const QString &parameter, const QString &value,
+                                            const QStringList &accepted)
+{
+    if (calledFromDBus()) {
+        sendErrorReply(QDBusError::InvalidArgs,
+                       automationTexts::unknownChoice.arg(parameter, value,
+                                                          accepted.join(QStringLiteral(", "))));
+    }
+}
+
+QString PelloraAutomationService::GetLatestClip()
+{
+    return serve([] { return GetLatestClipIntent().perform(); });
+}
+
+QList<AutomationEntityRecord> PelloraAutomationService::SearchClipboardHistory(const QString &query)
+{
+    return serve([&] {
+        QList<AutomationEntityRecord> records;
+        for (const PelloraItemEntity &entity : SearchClipboardHistoryIntent{query}.perform())
+            records.append(AutomationEntityRecord::of(entity));
+        return records;
+    });
+}
+
+void PelloraAutomationService::CopyOrPasteClipboardItem(const QString &item, const QString &action)
+{
+    serve([&] {
+        const std::optional<PelloraIntentTransferAction> transfer =
+            transferActionFromRawValue(action);
+        if (!transfer) {
+            refuseChoice(automationTexts::actionParameter, action, transferActionRawValues());
+            return;
+        }
+        // A malformed identifier names no item; it is never read as the null identifier.
+        const std::optional<QUuid> id = parseItemIdentifier(item);
+        if (!id)
+            throw PelloraIntentError::itemUnavailable();
+        const QList<PelloraItemEntity> entities = PelloraItemEntityQuery().entitiesFor({*id});
+        if (entities.isEmpty())
+            throw PelloraIntentError::itemUnavailable();
+
+        // The paste answers once the paster is done; the caller waits for that answer.
+        std::optional<QDBusMessage> call;
+        std::optional<QDBusConnection> bus;
+        if (calledFromDBus()) {
+            setDelayedReply(true);
+            call = message();
+            bus = connection();
+        }
+        CopyOrPasteClipboardItemIntent{entities.first(), *transfer}.perform(
+            [call, bus](std::exception_ptr error) {
+                if (!call)
+                    return;
+                bus->send(error ? call->createErrorReply(errorName(error), errorMessage(error))
+                                : call->createReply());
+            });
+    });
+}
+
+void PelloraAutomationService::CreatePinnedClipboardItem(const QString &text, const QString &title,
+                                                         bool createAsSnippet,
+                                                         const QString &folder,
+                                                         const QString &keyword)
+{
+    serve([&] {
+        CreatePinnedClipboardItemIntent{text, optionalText(title), createAsSnippet,
+                                        optionalText(folder), optionalText(keyword)}
+            .perform();
+    });
+}
+
+void PelloraAutomationService::PausePelloraMonitoring(const QString &duration)
+{
+    serve([&] {
+        if (const auto choice = pauseDurationFromRawValue(duration))
+            PausePelloraMonitoringIntent{*choice}.perform();
+        else
+            refuseChoice(automationTexts::durationParameter, duration, pauseDurationRawValues());
+    });
+}
+
+void PelloraAutomationService::ResumePelloraMonitoring()
+{
+    serve([] { ResumePelloraMonitoringIntent().perform(); });
+}
+
+void PelloraAutomationService::ClearRecentPelloraHistory(const QString &range)
+{
+    serve([&] {
+        if (const auto choice = clearRangeFromRawValue(range))
+            ClearRecentPelloraHistoryIntent{*choice}.perform();
+        else
+            refuseChoice(automationTexts::rangeParameter, range, clearRangeRawValues());
+    });
+}
+
+} // namespace pellora

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "automation/PelloraItemEntity.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <optional>
+
+namespace pellora {
+
+// An item entity as it travels over the bus: (id, kind, copiedAt, isPinned, title, subtitle),
+// D-Bus signature "(sssbss)". The identifier is written upper-case, the date in ISO 8601 (UTC,
+// milliseconds).
+struct AutomationEntityRecord {
+    QString id;
+    QString kind;
+    QString copiedAt;
+    bool isPinned = false;
+    QString title;
+    QString subtitle;
+
+    static AutomationEntityRecord of(const PelloraItemEntity &entity);
+    friend bool operator==(const AutomationEntityRecord &,
+                           const AutomationEntityRecord &) = default;
+};
+
+QDBusArgument &operator<<(QDBusArgument &argument, const AutomationEntityRecord &record);
+const QDBusArgument &operator>>(const QDBusArgument &argument, AutomationEntityRecord &record);
+
+// An identifier in its one accepted written form: 36 characters, hexadecimal digits of either
+// case in groups of 8-4-4-4-12, not the null identifier. None for anything else.
+std::optional<QUuid> parseItemIdentifier(QStringView text);
+
+// The actions on the session bus: one object whose one interface has a method per action.
+// Only a caller running as the permitted user (the user running Pellora) is served; failures
+// are D-Bus errors whose message is the action's error text. Nothing is ever logged.
+class PelloraAutomationService final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "qen.pellora.Automation")
+
+public:
+    static inline const QString serviceName = QStringLiteral("qen.pellora");
+    static inline const QString objectPath = QStringLiteral("/qen/pellora/Automation");
+    static inline const QString interfaceName = QStringLiteral("qen.pellora.Automation");
+    // The error names: interfaceName + ".Error." + AppUnavailable, ItemUnavailable,
+    // TextUnavailable, OperationFailed or StorageFailed (a history store's own error).
+    static QString errorName(const std::exception_ptr &error);
+    static QString errorMessage(const std::exception_ptr &error);
+
+    // permittedUid: the only user whose calls are served (the tests name another one).
+    explicit PelloraAutomationService(uint permittedUid, QObject *parent = nullptr);
+    // Serves the process's own user.
+    explicit PelloraAutomationService(QObject *parent = nullptr);
+    ~PelloraAutomationService() override;
+
+    // Puts the object on the connection (the bus name is the single-instance rule's); false
+    // when the connection is down or the path is taken.
+    bool registerOn(QDBusConnection connection);
+    // Registers the record types with Qt's D-Bus marshalling (done by the constructor too).
+    static void registerTypes();
+
+public Q_SLOTS:
+    Q_SCRIPTABLE QString GetLatestClip();
+    Q_SCRIPTABLE QList<pellora::AutomationEntityRecord>
+    SearchClipboardHistory(const QString &query);
+    // item: the identifier; action: "copy" or "paste".
+    Q_SCRIPTABLE void CopyOrPasteClipboardItem(const QString &item, const QString &action);
+    // An empty title, folder or keyword counts as none.
+    Q_SCRIPTABLE void CreatePinnedClipboardItem(const QString &text, const QString &title,
+                                                bool createAsSnippet, const QString &folder,
+                                                const QString &keyword);
+    // "fifteenMinutes", "oneHour" or "indefinitely".
+    Q_SCRIPTABLE void PausePelloraMonitoring(const QString &duration);
+    Q_SCRIPTABLE void ResumePelloraMonitoring();
+    // "fiveMinutes", "fifteenMinutes" or "sixtyMinutes".
+    Q_SCRIPTABLE void ClearRecentPelloraHistory(const QString &range);
+
+private:
+    // False, with the refusal sent, when the caller is on the bus and not the permitted user.
+    bool admitsCaller();
+    // Runs the work for a call, turning what it throws into the call's error reply.
+    template <typename Work> auto serve(Work work) -> decltype(work());
+    void replyWithError(const std::exception_ptr &error);
+    void refuseChoice(const QString &parameter, const QString &value, const QStringList &accepted);
+
+    uint m_permittedUid;
+    std::optional<QDBusConnection> m_connection;
+};
+
+} // namespace pellora
+
+Q_DECLARE_METATYPE(pellora::AutomationEntityRecord)

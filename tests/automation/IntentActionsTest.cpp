@@ -1,0 +1,278 @@
+// The actions over the bridge: reaching the application, the entity and its query, the
+// choices and shortcuts as data, pause and resume, clearing recent history, and the
+// identifiers and command lines automation accepts.
+#include "AutomationFixture.h"
+
+#include "automation/AutomationTexts.h"
+#include "automation/IntentCommandLine.h"
+#include "automation/PelloraAutomationService.h"
+#include "automation/PelloraIntents.h"
+#include "automation/PelloraShortcutsProvider.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace pellora::automationtest {
+namespace {
+
+using Case = PelloraIntentError::Case;
+
+class IntentActionsTest : public AutomationTest {};
+
+PelloraItemEntity entityOf(const QUuid &id)
+{
+    return {.id = id, .kind = ClipboardItem::Kind::text, .copiedAt = {}, .isPinned = false};
+}
+
+TEST_F(IntentActionsTest, EveryActionNeedsTheApplication)
+{
+    // Nothing assigned yet (or the objects are gone).
+    PelloraIntentBridge::shared().assign(nullptr, nullptr);
+    const std::function<void()> actions[] = {
+        [] { GetLatestClipIntent().perform(); },
+        [] { SearchClipboardHistoryIntent{u"x"_qs}.perform(); },
+        [] {
+            CreatePinnedClipboardItemIntent{u"x"_qs, {}, false, {}, {}}.perform();
+        },
+        [] { PausePelloraMonitoringIntent().perform(); },
+        [] { ResumePelloraMonitoringIntent().perform(); },
+        [] { ClearRecentPelloraHistoryIntent().perform(); },
+        [] { PelloraItemEntityQuery().entitiesFor({QUuid::createUuid()}); },
+        [] { PelloraItemEntityQuery().entitiesMatching(u""_qs); },
+    };
+    for (const auto &action : actions)
+        EXPECT_EQ(intentErrorOf(action), Case::appUnavailable);
+    std::optional<Case> transfer;
+    CopyOrPasteClipboardItemIntent{}.perform(
+        [&](std::exception_ptr error) { transfer = intentErrorOf(error); });
+    EXPECT_EQ(transfer, Case::appUnavailable);
+    EXPECT_TRUE(PelloraItemEntityQuery().suggestedEntities().isEmpty());
+
+    // A view model whose object is gone reads as empty.
+    makeReachableModel();
+    viewModel.reset();
+    EXPECT_EQ(PelloraIntentBridge::shared().viewModel(), nullptr);
+}
+
+TEST_F(IntentActionsTest, APasteWithoutThePasterCopiesNothing)
+{
+    makeReachableModel({textItem(u"kept"_qs, clock.now())});
+    const QUuid id = clipTitled(u"kept"_qs).id();
+    PelloraIntentBridge::shared().assign(viewModel.get(), nullptr);
+    const std::int64_t before = pasteboard.changeCount();
+
+    std::optional<Case> pasted = Case::operationFailed;
+    CopyOrPasteClipboardItemIntent{entityOf(id), PelloraIntentTransferAction::paste}.perform(
+        [&](std::exception_ptr error) { pasted = intentErrorOf(error); });
+    EXPECT_EQ(pasted, Case::appUnavailable);
+    EXPECT_EQ(pasteboard.changeCount(), before);
+
+    // A copy needs no paster.
+    std::optional<Case> copied = Case::operationFailed;
+    CopyOrPasteClipboardItemIntent{entityOf(id), PelloraIntentTransferAction::copy}.perform(
+        [&](std::exception_ptr error) { copied = intentErrorOf(error); });
+    EXPECT_EQ(copied, std::nullopt);
+    EXPECT_EQ(pasteboardText(), u"kept"_qs);
+}
+
+TEST_F(IntentActionsTest, TheQueryAnswersFiftyNewestInHistoryOrder)
+{
+    ViewModel &model = makeReachableModel(numberedItems(60, clock.now()));
+    QList<QUuid> all;
+    for (const ClipboardItem &item : model.clips())
+        all.prepend(item.id()); // oldest first
+    const QList<PelloraItemEntity> entities = PelloraItemEntityQuery().entitiesFor(all);
+    ASSERT_EQ(entities.size(), 50);
+    for (qsizetype index = 0; index < 50; ++index)
+        EXPECT_EQ(entities.at(index).id, model.clips().at(index).id());
+
+    EXPECT_EQ(SearchClipboardHistoryIntent{u""_qs}.perform(), entities);
+    EXPECT_TRUE(SearchClipboardHistoryIntent{u"no such words"_qs}.perform().isEmpty());
+    EXPECT_EQ(intentErrorOf([] {
+                  SearchClipboardHistoryIntent{QString(ViewModel::maximumIntentTextBytes + 1, u'q')}
+                      .perform();
+              }),
+              Case::operationFailed);
+}
+
+TEST_F(IntentActionsTest, TheEntityShowsOnlyItsKindAndDate)
+{
+    const Date copied =
+        Date::fromDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 7), QTimeZone::utc()));
+    const PelloraIntentItemDescriptor descriptor{
+        .id = QUuid::createUuid(), .kind = ClipboardItem::Kind::richText, .copiedAt = copied};
+    const PelloraItemEntity entity = PelloraItemEntity::from(descriptor);
+    EXPECT_EQ(entity.title(), u"Clipboard Item"_qs);
+    EXPECT_EQ(PelloraItemEntity::typeDisplayName(), u"Clipboard Item"_qs);
+    EXPECT_EQ(entity.subtitle(QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc()),
+              u"Rich Text \u00B7 Mar 5, 2026, 2:07\u202FPM"_qs);
+    EXPECT_TRUE(entity.subtitle(QLocale(QLocale::German, QLocale::Germany), QTimeZone::utc())
+                    .startsWith(u"Rich Text \u00B7 05.03.2026"_qs));
+
+    PelloraIntentItemDescriptor pinned = descriptor;
+    pinned.isPinned = true;
+    EXPECT_NE(pinned, descriptor);
+    EXPECT_EQ(QSet<PelloraIntentItemDescriptor>({descriptor, descriptor, pinned}).size(), 2);
+}
+
+TEST_F(IntentActionsTest, ChoicesKeepTheirRawValuesAndTitles)
+{
+    struct Row {
+        QString raw;
+        QString title;
+    };
+    const auto check = [](const auto &all, const std::vector<Row> &rows, auto fromRaw) {
+        ASSERT_EQ(all.size(), rows.size());
+        for (std::size_t index = 0; index < rows.size(); ++index) {
+            EXPECT_EQ(rawValue(all[index]), rows[index].raw);
+            EXPECT_EQ(caseTitle(all[index]), rows[index].title);
+            EXPECT_EQ(fromRaw(rows[index].raw), all[index]);
+            // Exactly the raw value: no other case, no surrounding blanks.
+            EXPECT_FALSE(fromRaw(rows[index].raw.toUpper()).has_value());
+            EXPECT_FALSE(fromRaw(rows[index].raw + u" "_qs).has_value());
+        }
+    };
+    check(allTransferActions, {{u"copy"_qs, u"Copy"_qs}, {u"paste"_qs, u"Paste"_qs}},
+          transferActionFromRawValue);
+    check(allPauseDurations,
+          {{u"fifteenMinutes"_qs, u"15 Minutes"_qs},
+           {u"oneHour"_qs, u"One Hour"_qs},
+           {u"indefinitely"_qs, u"Indefinitely"_qs}},
+          pauseDurationFromRawValue);
+    check(allClearRanges,
+          {{u"fiveMinutes"_qs, u"Last 5 Minutes"_qs},
+           {u"fifteenMinutes"_qs, u"Last 15 Minutes"_qs},
+           {u"sixtyMinutes"_qs, u"Last 60 Minutes"_qs}},
+          clearRangeFromRawValue);
+    EXPECT_EQ(historyClearRange(PelloraIntentClearRange::sixtyMinutes),
+              HistoryClearRange::lastSixtyMinutes);
+    EXPECT_EQ(capturePauseChoice(PelloraIntentPauseDuration::oneHour), CapturePauseChoice::oneHour);
+    EXPECT_TRUE(pastes(PelloraIntentTransferAction::paste));
+}
+
+TEST_F(IntentActionsTest, FourShortcutsNameTheApplication)
+{
+    const QList<AppShortcut> shortcuts = PelloraShortcutsProvider::appShortcuts();
+    QStringList phrases;
+    QStringList titles;
+    for (const AppShortcut &shortcut : shortcuts) {
+        phrases.append(shortcut.phrase(u"Pellora"_qs));
+        titles.append(shortcut.shortTitle);
+    }
+    EXPECT_EQ(phrases, (QStringList{u"Get latest clip in Pellora"_qs, u"Search Pellora history"_qs,
+                                    u"Pause Pellora"_qs, u"Resume Pellora"_qs}));
+    EXPECT_EQ(titles, (QStringList{u"Latest Clip"_qs, u"Search History"_qs, u"Pause Monitoring"_qs,
+                                   u"Resume Monitoring"_qs}));
+    EXPECT_EQ(shortcuts.first().actionTitle, u"Get Latest Clipboard Item"_qs);
+    EXPECT_TRUE(IntentCommandLine::shortcutList().startsWith(
+        u"Get latest clip in Pellora\tLatest Clip\tpellora --intent latest\n"_qs));
+}
+
+TEST_F(IntentActionsTest, PauseIndefinitelyThenResume)
+{
+    ViewModel &model = makeReachableModel();
+    PausePelloraMonitoringIntent{PelloraIntentPauseDuration::indefinitely}.perform();
+    EXPECT_TRUE(model.isPausedIndefinitely());
+    EXPECT_FALSE(model.pauseUntil().has_value());
+    EXPECT_EQ(defaults.boolValue(u"privacy.isPausedIndefinitely"_qs), true);
+
+    ResumePelloraMonitoringIntent().perform();
+    EXPECT_FALSE(model.isPausedIndefinitely());
+    EXPECT_FALSE(model.pauseUntil().has_value());
+    EXPECT_EQ(defaults.boolValue(u"privacy.isPausedIndefinitely"_qs), false);
+
+    PausePelloraMonitoringIntent{PelloraIntentPauseDuration::oneHour}.perform();
+    EXPECT_EQ(model.pauseUntil(), clock.now().adding(3600));
+    EXPECT_FALSE(model.isPausedIndefinitely());
+    EXPECT_EQ(defaults.dateValue(u"privacy.pauseUntil"_qs), clock.now().adding(3600));
+}
+
+TEST_F(IntentActionsTest, ClearingRecentHistoryKeepsPinnedAndOlderItems)
+{
+    ClipboardItem pinned = textItem(u"pinned ten minutes ago"_qs, clock.now().adding(-600));
+    ViewModel &model =
+        makeReachableModel({textItem(u"two hours ago"_qs, clock.now().adding(-7200)), pinned,
+                            textItem(u"ten minutes ago"_qs, clock.now().adding(-599))});
+    model.togglePin(clipTitled(u"pinned ten minutes ago"_qs));
+
+    ClearRecentPelloraHistoryIntent{PelloraIntentClearRange::sixtyMinutes}.perform();
+    EXPECT_EQ(viewmodeltest::titles(model.clips()),
+              (QStringList{u"pinned ten minutes ago"_qs, u"two hours ago"_qs}));
+    EXPECT_EQ(store->listClips().size(), 2);
+}
+
+TEST_F(IntentActionsTest, ClearingReportsAFailedOrMissingStore)
+{
+    ViewModel &model = makeReachableModel({textItem(u"recent"_qs, clock.now())});
+    fileSystem.failAlways(FileSystemStep::writeFileAtomically);
+    EXPECT_EQ(intentErrorOf([] {
+                  ClearRecentPelloraHistoryIntent{PelloraIntentClearRange::fiveMinutes}.perform();
+              }),
+              Case::operationFailed);
+    EXPECT_TRUE(model.persistenceError().has_value());
+    fileSystem.clearFaults();
+
+    PelloraIntentBridge::shared().assign(&makeViewModelWithoutHistory(), &paster);
+    EXPECT_EQ(intentErrorOf([] { ClearRecentPelloraHistoryIntent().perform(); }),
+              Case::appUnavailable);
+}
+
+TEST_F(IntentActionsTest, IdentifiersAreReadStrictly)
+{
+    const QUuid id = QUuid::fromString(u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_qs);
+    EXPECT_EQ(parseItemIdentifier(u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_qs), id);
+    EXPECT_EQ(parseItemIdentifier(u"6f9619ff-8b86-d011-b42d-00c04fc964ff"_qs), id);
+    for (const QString &malformed :
+         {u""_qs, u"{6F9619FF-8B86-D011-B42D-00C04FC964FF}"_qs,
+          u" 6F9619FF-8B86-D011-B42D-00C04FC964FF"_qs, u"6F9619FF-8B86-D011-B42D-00C04FC964FF\n"_qs,
+          u"6F9619FF8B86D011B42D00C04FC964FF"_qs, u"6F9619FF-8B86-D011-B42D-00C04FC964FG"_qs,
+          u"00000000-0000-0000-0000-000000000000"_qs, u"not an id"_qs}) {
+        EXPECT_FALSE(parseItemIdentifier(malformed).has_value()) << malformed.toStdString();
+    }
+}
+
+TEST_F(IntentActionsTest, CommandLinesBecomeServiceCalls)
+{
+    using Call = IntentCommandLine::Call;
+    struct Row {
+        QStringList words;
+        QString method;
+        QVariantList arguments;
+    } rows[] = {
+        {{u"latest"_qs}, u"GetLatestClip"_qs, {}},
+        {{u"search"_qs, u"two words"_qs}, u"SearchClipboardHistory"_qs, {u"two words"_qs}},
+        {{u"paste"_qs, u"ID"_qs}, u"CopyOrPasteClipboardItem"_qs, {u"ID"_qs, u"paste"_qs}},
+        {{u"copy"_qs, u"ID"_qs}, u"CopyOrPasteClipboardItem"_qs, {u"ID"_qs, u"copy"_qs}},
+        {{u"create"_qs, u"text"_qs},
+         u"CreatePinnedClipboardItem"_qs,
+         {u"text"_qs, u""_qs, false, u""_qs, u""_qs}},
+        {{u"create"_qs, u"text"_qs, u"--keyword"_qs, u"kw"_qs, u"--snippet"_qs, u"--title"_qs,
+          u"T"_qs, u"--folder"_qs, u"F"_qs},
+         u"CreatePinnedClipboardItem"_qs,
+         {u"text"_qs, u"T"_qs, true, u"F"_qs, u"kw"_qs}},
+        {{u"pause"_qs, u"oneHour"_qs}, u"PausePelloraMonitoring"_qs, {u"oneHour"_qs}},
+        {{u"resume"_qs}, u"ResumePelloraMonitoring"_qs, {}},
+        {{u"clear"_qs, u"fiveMinutes"_qs}, u"ClearRecentPelloraHistory"_qs, {u"fiveMinutes"_qs}},
+    };
+    for (const Row &row : rows) {
+        const IntentCommandLine::Request request = IntentCommandLine::parse(row.words);
+        ASSERT_TRUE(std::holds_alternative<Call>(request)) << row.words.join(u' ').toStdString();
+        EXPECT_EQ(std::get<Call>(request).method, row.method);
+        EXPECT_EQ(std::get<Call>(request).arguments, row.arguments);
+    }
+    const auto fromInput = IntentCommandLine::parse({u"create"_qs, u"-"_qs});
+    EXPECT_TRUE(std::get<Call>(fromInput).readsStandardInput);
+    EXPECT_TRUE(std::holds_alternative<IntentCommandLine::ListShortcuts>(
+        IntentCommandLine::parse({u"--list"_qs})));
+    for (const QStringList &misused :
+         {QStringList{}, QStringList{u"latest"_qs, u"extra"_qs}, QStringList{u"search"_qs},
+          QStringList{u"create"_qs, u"t"_qs, u"--title"_qs}, QStringList{u"unknown"_qs},
+          QStringList{u"create"_qs, u"t"_qs, u"--colour"_qs, u"red"_qs}}) {
+        EXPECT_TRUE(
+            std::holds_alternative<IntentCommandLine::Misuse>(IntentCommandLine::parse(misused)))
+            << misused.join(u' ').toStdString();
+    }
+}
+
+} // namespace
+} // namespace pellora::automationtest

@@ -1,0 +1,205 @@
+// The automation service on the session bus, called through `pellora --intent` from another
+// process: every action, the texts of its failures, and callers that are refused.
+#include "AutomationFixture.h"
+
+#include "automation/PelloraAutomationService.h"
+#include "support/EventLoop.h"
+#include "support/Processes.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+namespace pellora::automationtest {
+namespace {
+
+struct ClientRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class AutomationServiceTest : public AutomationTest {
+protected:
+    void SetUp() override
+    {
+        bus = std::make_unique<QDBusConnection>(QDBusConnection::sessionBus());
+        if (!bus->isConnected())
+            GTEST_SKIP() << "no session bus";
+        ASSERT_TRUE(bus->registerService(PelloraAutomationService::serviceName))
+            << "the name is taken by another process";
+    }
+
+    void TearDown() override
+    {
+        service.reset();
+        if (bus && bus->isConnected())
+            bus->unregisterService(PelloraAutomationService::serviceName);
+    }
+
+    // Serves the actions for the given user (by default the one running the tests).
+    void publish(uint permittedUid = ::getuid())
+    {
+        service.reset();
+        service = std::make_unique<PelloraAutomationService>(permittedUid);
+        ASSERT_TRUE(service->registerOn(*bus));
+    }
+
+    // Runs `pellora --intent words...` without a display, feeding input on its standard input,
+    // while this process answers on the bus.
+    ClientRun client(const QStringList &words, const QByteArray &input = {})
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The client must not need a graphical session.
+        environment.remove(u"DISPLAY"_qs);
+        environment.remove(u"WAYLAND_DISPLAY"_qs);
+        environment.remove(u"QT_QPA_PLATFORM"_qs);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(PELLORA_APP), QStringList{u"--intent"_qs} + words);
+        if (!process.waitForStarted(10'000)) {
+            ADD_FAILURE() << "pellora did not start";
+            return {};
+        }
+        process.write(input);
+        process.closeWriteChannel();
+        const bool ended =
+            test::processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 60.0);
+        if (!ended) {
+            test::stopProcess(process);
+            ADD_FAILURE() << "pellora --intent did not end";
+            return {};
+        }
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    std::unique_ptr<QDBusConnection> bus;
+    std::unique_ptr<PelloraAutomationService> service;
+};
+
+QString failure(PelloraIntentError::Case errorCase)
+{
+    return PelloraIntentError::description(errorCase) + u"\n"_qs;
+}
+
+TEST_F(AutomationServiceTest, EveryActionRunsFromTheCommandLine)
+{
+    ViewModel &model = makeReachableModel({textItem(u"older words"_qs, clock.now().adding(-7200)),
+                                           textItem(u"newest words"_qs, clock.now())});
+    publish();
+    const QString newestID = clipTitled(u"newest words"_qs).id().toString(QUuid::WithoutBraces);
+    const QString olderID = clipTitled(u"older words"_qs).id().toString(QUuid::WithoutBraces);
+
+    ClientRun run = client({u"latest"_qs});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, u"newest words"_qs);
+
+    run = client({u"search"_qs, u"words"_qs});
+    EXPECT_EQ(run.exitCode, 0);
+    QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    lines.sort();
+    ASSERT_EQ(lines.size(), 2);
+    // One line per item: its identifier and subtitle.
+    QStringList expected{newestID.toUpper() + u"\tText \u00B7 "_qs,
+                         olderID.toUpper() + u"\tText \u00B7 "_qs};
+    expected.sort();
+    EXPECT_TRUE(lines.at(0).startsWith(expected.at(0))) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).startsWith(expected.at(1))) << lines.at(1).toStdString();
+
+    EXPECT_EQ(client({u"copy"_qs, olderID}).exitCode, 0);
+    EXPECT_EQ(pasteboardText(), u"older words"_qs);
+    EXPECT_EQ(client({u"paste"_qs, newestID}).exitCode, 0);
+    EXPECT_EQ(pasteboardText(), u"newest words"_qs);
+    EXPECT_EQ(pastesPosted, 1);
+
+    run = client({u"create"_qs, u"-"_qs, u"--title"_qs, u"Signature"_qs, u"--snippet"_qs,
+                  u"--keyword"_qs, u" ;sig "_qs},
+                 u"Kind regards,\nAda"_qs.toUtf8());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const ClipboardItem created = model.clips().first();
+    EXPECT_EQ(created.title(), u"Signature"_qs);
+    EXPECT_EQ(created.plainText(), u"Kind regards,\nAda"_qs);
+    EXPECT_TRUE(created.isPinned());
+    EXPECT_EQ(created.snippet()->keyword, u";sig"_qs);
+
+    EXPECT_EQ(client({u"pause"_qs, u"indefinitely"_qs}).exitCode, 0);
+    EXPECT_TRUE(model.isPausedIndefinitely());
+    EXPECT_EQ(client({u"resume"_qs}).exitCode, 0);
+    EXPECT_FALSE(model.isPausedIndefinitely());
+
+    // The pinned item stays, the item copied within the hour goes, the older one stays.
+    EXPECT_EQ(client({u"clear"_qs, u"sixtyMinutes"_qs}).exitCode, 0);
+    EXPECT_EQ(viewmodeltest::titles(model.clips()),
+              (QStringList{u"Signature"_qs, u"older words"_qs}));
+
+    run = client({u"--list"_qs});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.count(u'\n'), 4);
+}
+
+TEST_F(AutomationServiceTest, FailuresArriveAsTheirTexts)
+{
+    ViewModel &model = makeReachableModel(
+        {textItem(u"text"_qs, clock.now().adding(-10)), imageItem(u"photo"_qs, clock.now())});
+    publish();
+    const qsizetype stored = model.clips().size();
+
+    ClientRun run = client({u"latest"_qs});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, failure(PelloraIntentError::Case::textUnavailable));
+    EXPECT_TRUE(run.out.isEmpty());
+
+    for (const QString &id : {u"not-an-id"_qs, u"00000000-0000-0000-0000-000000000000"_qs,
+                              QUuid::createUuid().toString(QUuid::WithoutBraces)}) {
+        run = client({u"paste"_qs, id});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, failure(PelloraIntentError::Case::itemUnavailable)) << id.toStdString();
+    }
+    EXPECT_EQ(pastesPosted, 0);
+
+    // A text over the cap is refused whole; nothing is stored.
+    run = client({u"create"_qs, u"-"_qs}, QByteArray(ViewModel::maximumIntentTextBytes + 1, 'x'));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, failure(PelloraIntentError::Case::operationFailed));
+    EXPECT_EQ(model.clips().size(), stored);
+
+    run = client({u"clear"_qs, u"today"_qs});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith(u"Unknown Range: today."_qs));
+
+    run = client({u"nonsense"_qs});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.startsWith(u"Usage: pellora --intent"_qs));
+}
+
+TEST_F(AutomationServiceTest, OnlyThePermittedUserIsServed)
+{
+    ViewModel &model = makeReachableModel({textItem(u"private"_qs, clock.now())});
+    publish(::getuid() + 1);
+
+    for (const QStringList &words :
+         {QStringList{u"latest"_qs}, QStringList{u"create"_qs, u"injected"_qs},
+          QStringList{u"clear"_qs, u"fiveMinutes"_qs}}) {
+        const ClientRun run = client(words);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, u"Not allowed.\n"_qs);
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    EXPECT_EQ(viewmodeltest::titles(model.clips()), QStringList{u"private"_qs});
+}
+
+TEST_F(AutomationServiceTest, WithoutARunningPelloraTheHistoryIsUnavailable)
+{
+    // Nobody serves the actions: the name is released and nothing starts in its place.
+    bus->unregisterService(PelloraAutomationService::serviceName);
+    const ClientRun run = client({u"latest"_qs});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, failure(PelloraIntentError::Case::appUnavailable));
+}
+
+} // namespace
+} // namespace pellora::automationtest
