@@ -5,7 +5,9 @@
 #include "app/FirstRunChoice.h"
 #include "app/InterimCaptureHandler.h"
 #include "app/SingleInstance.h"
+#include "app/TerminalPasteChord.h"
 #include "app/UITestHarness.h"
+#include "app/triggers/KeyTriggers.h"
 #include "backup/PrivateCloudSyncCoordinator.h"
 #include "model/ClipboardImageAnalysis.h"
 #include "platform/accessibility/AtSpiAccessibilityAnnouncer.h"
@@ -15,8 +17,12 @@
 #include "platform/clock/Scheduler.h"
 #include "platform/defaults/JsonFileDefaultsStore.h"
 #include "platform/filesystem/PosixFileSystem.h"
+#include "platform/focus/AtSpiFocusedElementReader.h"
+#include "platform/focus/FrontmostApplicationProcess.h"
 #include "platform/hotkeys/X11HotKeyCenter.h"
+#include "platform/keyboard/PostedKeyEventLedger.h"
 #include "platform/keyboard/X11Keyboard.h"
+#include "platform/keymonitor/X11KeyMonitor.h"
 #include "platform/loginitem/InMemoryLoginItem.h"
 #include "platform/loginitem/XdgAutostartLoginItem.h"
 #include "platform/pasteboard/InMemoryPasteboard.h"
@@ -70,6 +76,7 @@ struct PelloraApp::Objects {
     std::unique_ptr<PelloraAnalytics> testAnalytics;
     PelloraAnalytics *analytics = nullptr;
     X11PermissionProvider permissions;
+    PostedKeyEventLedger postedKeyEvents{clock};
     X11Keyboard keyboard;
     std::unique_ptr<KeyStrokePoster> keyStrokePoster;
     bool pastesWithShift = false;
@@ -78,6 +85,10 @@ struct PelloraApp::Objects {
     std::unique_ptr<AppleScriptRunner> scriptRunner;
     std::unique_ptr<X11HotKeyCenter> hotKeyCenter;
     std::unique_ptr<ClipboardMenuController> menuController;
+    std::unique_ptr<X11KeyMonitor> keyMonitor;
+    std::unique_ptr<FrontmostApplicationProcess> frontmostProcess;
+    std::unique_ptr<AtSpiFocusedElementReader> focusedElement;
+    std::unique_ptr<KeyTriggers> keyTriggers;
     std::unique_ptr<InterimCaptureHandler> captureHandler;
     std::unique_ptr<SingleInstance> singleInstance;
     std::unique_ptr<AppDelegate> appDelegate;
@@ -197,10 +208,14 @@ PelloraApp::PelloraApp(RunModes modes)
                                       std::move(write), std::move(done));
             withShift = false;
         },
-        [&poster](int deleteCount, int leftArrowCount, AppleScriptRunner::ClipboardWrite write,
-                  AppleScriptRunner::Completion done) {
-            poster.postSnippetReplacement(deleteCount, leftArrowCount, std::move(write),
-                                          std::move(done));
+        [&poster, &withShift](int deleteCount, int leftArrowCount,
+                              AppleScriptRunner::ClipboardWrite write,
+                              AppleScriptRunner::Completion done) {
+            poster.postSnippetReplacement(deleteCount, leftArrowCount,
+                                          withShift ? EventFlag::command | EventFlag::shift
+                                                    : EventFlags(EventFlag::command),
+                                          std::move(write), std::move(done));
+            withShift = false;
         },
         [&poster](AppleScriptRunner::ClipboardWrite write, AppleScriptRunner::Completion done) {
             poster.writeClipboard(std::move(write), std::move(done));
@@ -217,6 +232,33 @@ PelloraApp::PelloraApp(RunModes modes)
     o.menuController = std::make_unique<ClipboardMenuController>(
         *o.viewModel, *o.scriptRunner, std::move(services), registersHotKeys,
         !m_modes.isHostedUnitTestRun());
+
+    if (registersHotKeys) {
+        // The modifier gestures and typed keywords; our own posted keys are told apart.
+        o.keyboard.setPostedEventLedger(&o.postedKeyEvents);
+        o.keyMonitor = std::make_unique<X11KeyMonitor>(o.clock, &o.postedKeyEvents);
+        o.frontmostProcess = std::make_unique<FrontmostApplicationProcess>(o.runningApplications);
+        o.focusedElement = std::make_unique<AtSpiFocusedElementReader>(*o.frontmostProcess);
+        ClipboardMenuController *controller = o.menuController.get();
+        o.keyTriggers = std::make_unique<KeyTriggers>(
+            *o.viewModel,
+            KeyTriggers::Services{
+                *o.keyMonitor,
+                PickerControls{[controller] { return controller->isMenuPresented(); },
+                               [controller] { controller->showPicker(); },
+                               [controller](bool back) { controller->closePicker(back); }},
+                KeywordExpander::Services{
+                    o.clock, o.scheduler, o.runningApplications, *o.focusedElement,
+                    *o.pasteboard, *o.scriptRunner, o.analytics,
+                    [&withShift](const std::optional<RunningApplication> &destination) {
+                        withShift = destination && pastesWithCtrlShiftV(destination->linuxNames);
+                    }}});
+        if (!o.keyTriggers->start())
+            QTextStream(stderr) << "Pellora: the keyboard cannot be watched (XInput 2.1 is "
+                                   "missing): double tap, hold to open and snippet keywords "
+                                   "are off."
+                                << Qt::endl;
+    }
 
     if (m_modes.isInterfaceTestRun) {
         // The harness's launch action: the picker opened 0.3 s after start when asked for.
@@ -235,6 +277,7 @@ PelloraApp::~PelloraApp()
 {
     // The controller's windows and the capture worker go before the view model they show.
     m_objects->appDelegate.reset();
+    m_objects->keyTriggers.reset();
     m_objects->captureHandler.reset();
     m_objects->menuController.reset();
 }
