@@ -69,8 +69,12 @@ protected:
     void startTarget()
     {
         QObject::connect(&target, &QProcess::readyReadStandardOutput, [this] {
-            while (target.canReadLine())
-                reports.push_back(QString::fromUtf8(target.readLine()).trimmed());
+            // Only the line break goes: the editor's text may end in a space.
+            while (target.canReadLine()) {
+                QString line = QString::fromUtf8(target.readLine());
+                line.chop(line.endsWith(u'\n') ? 1 : 0);
+                reports.push_back(line);
+            }
         });
         target.start(QStringLiteral(PELLORA_PASTE_TARGET), {QString()});
         ASSERT_TRUE(target.waitForStarted(5000));
