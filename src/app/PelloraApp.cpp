@@ -7,7 +7,7 @@
 #include "app/SingleInstance.h"
 #include "app/TerminalPasteChord.h"
 #include "app/UITestHarness.h"
-#include "app/triggers/KeyTriggers.h"
+#include "app/triggers/DesktopKeyTriggers.h"
 #include "backup/PrivateCloudSyncCoordinator.h"
 #include "model/ClipboardImageAnalysis.h"
 #include "platform/accessibility/AtSpiAccessibilityAnnouncer.h"
@@ -17,12 +17,9 @@
 #include "platform/clock/Scheduler.h"
 #include "platform/defaults/JsonFileDefaultsStore.h"
 #include "platform/filesystem/PosixFileSystem.h"
-#include "platform/focus/AtSpiFocusedElementReader.h"
-#include "platform/focus/FrontmostApplicationProcess.h"
 #include "platform/hotkeys/X11HotKeyCenter.h"
 #include "platform/keyboard/PostedKeyEventLedger.h"
 #include "platform/keyboard/X11Keyboard.h"
-#include "platform/keymonitor/X11KeyMonitor.h"
 #include "platform/loginitem/InMemoryLoginItem.h"
 #include "platform/loginitem/XdgAutostartLoginItem.h"
 #include "platform/pasteboard/InMemoryPasteboard.h"
@@ -85,10 +82,7 @@ struct PelloraApp::Objects {
     std::unique_ptr<AppleScriptRunner> scriptRunner;
     std::unique_ptr<X11HotKeyCenter> hotKeyCenter;
     std::unique_ptr<ClipboardMenuController> menuController;
-    std::unique_ptr<X11KeyMonitor> keyMonitor;
-    std::unique_ptr<FrontmostApplicationProcess> frontmostProcess;
-    std::unique_ptr<AtSpiFocusedElementReader> focusedElement;
-    std::unique_ptr<KeyTriggers> keyTriggers;
+    std::unique_ptr<DesktopKeyTriggers> keyTriggers;
     std::unique_ptr<InterimCaptureHandler> captureHandler;
     std::unique_ptr<SingleInstance> singleInstance;
     std::unique_ptr<AppDelegate> appDelegate;
@@ -236,28 +230,18 @@ PelloraApp::PelloraApp(RunModes modes)
     if (registersHotKeys) {
         // The modifier gestures and typed keywords; our own posted keys are told apart.
         o.keyboard.setPostedEventLedger(&o.postedKeyEvents);
-        o.keyMonitor = std::make_unique<X11KeyMonitor>(o.clock, &o.postedKeyEvents);
-        o.frontmostProcess = std::make_unique<FrontmostApplicationProcess>(o.runningApplications);
-        o.focusedElement = std::make_unique<AtSpiFocusedElementReader>(*o.frontmostProcess);
         ClipboardMenuController *controller = o.menuController.get();
-        o.keyTriggers = std::make_unique<KeyTriggers>(
+        o.keyTriggers = std::make_unique<DesktopKeyTriggers>(
             *o.viewModel,
-            KeyTriggers::Services{
-                *o.keyMonitor,
+            DesktopKeyTriggers::Services{
+                o.clock, o.scheduler, o.runningApplications, *o.pasteboard, *o.scriptRunner,
+                o.analytics, &o.postedKeyEvents,
                 PickerControls{[controller] { return controller->isMenuPresented(); },
                                [controller] { controller->showPicker(); },
                                [controller](bool back) { controller->closePicker(back); }},
-                KeywordExpander::Services{
-                    o.clock, o.scheduler, o.runningApplications, *o.focusedElement,
-                    *o.pasteboard, *o.scriptRunner, o.analytics,
-                    [&withShift](const std::optional<RunningApplication> &destination) {
-                        withShift = destination && pastesWithCtrlShiftV(destination->linuxNames);
-                    }}});
-        if (!o.keyTriggers->start())
-            QTextStream(stderr) << "Pellora: the keyboard cannot be watched (XInput 2.1 is "
-                                   "missing): double tap, hold to open and snippet keywords "
-                                   "are off."
-                                << Qt::endl;
+                [&withShift](const std::optional<RunningApplication> &destination) {
+                    withShift = destination && pastesWithCtrlShiftV(destination->linuxNames);
+                }});
     }
 
     if (m_modes.isInterfaceTestRun) {
