@@ -6,9 +6,8 @@ namespace pellora {
 
 KeyTriggers::KeyTriggers(ViewModel &viewModel, Services services)
     : m_keys(services.keys)
-    , m_modifiers(viewModel, services.keys, services.expansion.clock,
-                  services.expansion.scheduler, services.expansion.analytics,
-                  std::move(services.picker))
+    , m_modifiers(viewModel, services.keys, services.expansion.clock, services.expansion.scheduler,
+                  services.expansion.analytics, std::move(services.picker))
     , m_expander(std::make_unique<KeywordExpander>(viewModel, std::move(services.expansion)))
 {
     m_keys.setHandler([this](const RawInputEvent &event) {

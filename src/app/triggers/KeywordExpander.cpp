@@ -94,9 +94,9 @@ void KeywordExpander::handleInputEvent(const RawInputEvent &event)
 
 void KeywordExpander::handleKeyPress(const RawInputEvent &event)
 {
-    if (!m_viewModel.snippetExpansionEnabled()
-        || m_viewModel.automaticPasteAvailability() != AutomaticPasteAvailability::ready
-        || (event.modifiers & (EventFlag::command | EventFlag::control))) {
+    if (!m_viewModel.snippetExpansionEnabled() ||
+        m_viewModel.automaticPasteAvailability() != AutomaticPasteAvailability::ready ||
+        (event.modifiers & (EventFlag::command | EventFlag::control))) {
         forgetTypedText();
         return;
     }
@@ -120,9 +120,9 @@ bool KeywordExpander::isTypingPrivate()
         RunningApplications &applications = m_services.applications;
         const std::optional<RunningApplication> frontmost = applications.frontmostApplication();
         m_typingIsPrivate =
-            (frontmost
-             && isPrivateApplication(*frontmost, m_viewModel, applications.currentApplication()))
-            || isFocusedElementSecureTextField(m_services.focusedElement);
+            (frontmost &&
+             isPrivateApplication(*frontmost, m_viewModel, applications.currentApplication())) ||
+            isFocusedElementSecureTextField(m_services.focusedElement);
     }
     return *m_typingIsPrivate;
 }
@@ -136,8 +136,8 @@ void KeywordExpander::expand(const TypedKeywordBuffer::EndedWord &word)
     const std::optional<RunningApplication> frontmost = applications.frontmostApplication();
     // The field and the application are asked again: the focus may have moved since the word
     // began.
-    if (frontmost
-        && isPrivateApplication(*frontmost, m_viewModel, applications.currentApplication()))
+    if (frontmost &&
+        isPrivateApplication(*frontmost, m_viewModel, applications.currentApplication()))
         return;
     std::optional<QString> bundleIdentifier;
     if (frontmost && !frontmost->bundleIdentifier.isEmpty())
@@ -146,13 +146,12 @@ void KeywordExpander::expand(const TypedKeywordBuffer::EndedWord &word)
     if (!m_viewModel.isSnippetExpansionAllowed(*item, bundleIdentifier, secureField))
         return;
 
-    const SnippetExpansionContext context{
-        .date = m_services.clock.now(),
-        .clipboardContent = plainText(m_services.pasteboard),
-        .calendar = SnippetCalendar::current(),
-        .locale = QLocale()};
-    const SnippetExpansion expansion = expandSnippetTemplate(item->snippet()->templateText,
-                                                             context);
+    const SnippetExpansionContext context{.date = m_services.clock.now(),
+                                          .clipboardContent = plainText(m_services.pasteboard),
+                                          .calendar = SnippetCalendar::current(),
+                                          .locale = QLocale()};
+    const SnippetExpansion expansion =
+        expandSnippetTemplate(item->snippet()->templateText, context);
     const int deleteCount = int(text::graphemeCount(word.keyword) + word.endingLength);
     const int cursorOffset = int(expansion.cursorOffset);
 

@@ -43,8 +43,7 @@ public:
         // May be null: no events are sent.
         PelloraAnalytics *analytics = nullptr;
         // Told where the replacement is pasted, just before it is, to choose the paste chord.
-        std::function<void(const std::optional<RunningApplication> &destination)>
-            choosePasteChord;
+        std::function<void(const std::optional<RunningApplication> &destination)> choosePasteChord;
     };
 
     // Everything given must outlive the expander.

@@ -201,10 +201,11 @@ bool ModifierTriggers::isHoldTriggerKey(quint32 keyCode)
 
 void ModifierTriggers::sendOpened(const char *trigger)
 {
-    if (m_analytics)
-        m_analytics->logAnalyticsEvent(AnalyticsEvent::pickerSession,
-                                       {{QStringLiteral("action"), QStringLiteral("opened")},
-                                        {QStringLiteral("trigger"), QString::fromLatin1(trigger)}});
+    if (!m_analytics)
+        return;
+    m_analytics->logAnalyticsEvent(AnalyticsEvent::pickerSession,
+                                   {{QStringLiteral("action"), QStringLiteral("opened")},
+                                    {QStringLiteral("trigger"), QString::fromLatin1(trigger)}});
 }
 
 } // namespace pellora

@@ -98,24 +98,24 @@ protected:
     ViewModel &model = makeViewModelWithSnippets();
     std::vector<Replacement> replacements;
     std::vector<std::optional<RunningApplication>> chordDestinations;
-    AppleScriptRunner recordingPaster{
-        [] { return true; }, [](const auto &, const auto &) {},
-        [this](int deleteCount, int leftArrowCount, const AppleScriptRunner::ClipboardWrite &write,
-               const AppleScriptRunner::Completion &done) {
-            const bool wrote = write();
-            if (wrote)
-                replacements.push_back({deleteCount, leftArrowCount});
-            done(wrote);
-        },
-        [](const auto &write, const auto &done) { done(write()); }};
+    AppleScriptRunner recordingPaster{[] { return true; }, [](const auto &, const auto &) {},
+                                      [this](int deleteCount, int leftArrowCount,
+                                             const AppleScriptRunner::ClipboardWrite &write,
+                                             const AppleScriptRunner::Completion &done) {
+                                          const Replacement asked{deleteCount, leftArrowCount};
+                                          const bool wrote = write();
+                                          if (wrote)
+                                              replacements.push_back(asked);
+                                          done(wrote);
+                                      },
+                                      [](const auto &write, const auto &done) { done(write()); }};
     InMemoryFocusedElementReader focus;
     KeywordExpander expander{
-        model,
-        KeywordExpander::Services{
-            clock, clock, runningApplications, focus, pasteboard, recordingPaster, &analytics,
-            [this](const std::optional<RunningApplication> &destination) {
-                chordDestinations.push_back(destination);
-            }}};
+        model, KeywordExpander::Services{
+                   clock, clock, runningApplications, focus, pasteboard, recordingPaster,
+                   &analytics, [this](const std::optional<RunningApplication> &destination) {
+                       chordDestinations.push_back(destination);
+                   }}};
 };
 
 TEST_F(KeywordExpanderTest, WordsThatExpand)
@@ -170,7 +170,8 @@ TEST_F(KeywordExpanderTest, ExpansionWritesTheClipboardAfterTheWaitAndReportsThe
     pasteboard.clearContents();
     pasteboard.setString(u"before"_qs, PasteboardType::string);
     type(u"clip "_qs);
-    EXPECT_EQ(pasteboard.items()->first().string(PasteboardType::string), u"before"_qs) << "not before the wait";
+    EXPECT_EQ(pasteboard.items()->first().string(PasteboardType::string), u"before"_qs)
+        << "not before the wait";
     ASSERT_EQ(replacementsAfterTheWait(), (std::vector<Replacement>{{5, 0}}));
     EXPECT_EQ(pasteboard.items()->first().string(PasteboardType::string), u"<before>"_qs);
     ASSERT_EQ(chordDestinations.size(), 1u);

@@ -5,8 +5,8 @@
 #include "platform/keymonitor/InMemoryKeyMonitor.h"
 #include "viewmodel/ViewModelFixture.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace pellora {
@@ -77,11 +77,23 @@ TEST_F(ModifierTriggersTest, AnyOtherKeyOrButtonBetweenTheTapsCancelsThem)
 {
     viewModel->setIsHoldToOpenEnabled(false);
     const std::vector<std::pair<const char *, std::function<void()>>> cases{
-        {"Ctrl+C", [&] { keys.press(keyC); keys.release(keyC); }},
+        {"Ctrl+C",
+         [&] {
+             keys.press(keyC);
+             keys.release(keyC);
+         }},
         {"a click", [&] { keys.click(1); }},
         {"a scroll", [&] { keys.click(5); }},
-        {"Shift", [&] { keys.press(56); keys.release(56); }},
-        {"a key in a window of ours", [&] { keys.press(keyC, u"c"_qs, true); keys.release(keyC); }},
+        {"Shift",
+         [&] {
+             keys.press(56);
+             keys.release(56);
+         }},
+        {"a key in a window of ours",
+         [&] {
+             keys.press(keyC, u"c"_qs, true);
+             keys.release(keyC);
+         }},
         {"a hot key", [&] { triggers.interrupt(); }},
     };
     for (const auto &[name, between] : cases) {
@@ -130,9 +142,9 @@ TEST_F(ModifierTriggersTest, DoubleTapOpensWithSearchOrClosesAnOpenPickerReturni
 TEST_F(ModifierTriggersTest, HoldDelayIsClampedAndTruncated)
 {
     const double notANumber = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<std::pair<double, int>> cases{
-        {0.1, 200}, {0.2, 200}, {0.35, 350}, {0.5555, 555}, {2.0, 2000}, {5.0, 2000},
-        {-1.0, 200}, {notANumber, 200}};
+    const std::vector<std::pair<double, int>> cases{{0.1, 200},    {0.2, 200},       {0.35, 350},
+                                                    {0.5555, 555}, {2.0, 2000},      {5.0, 2000},
+                                                    {-1.0, 200},   {notANumber, 200}};
     for (const auto &[seconds, milliseconds] : cases)
         EXPECT_EQ(ModifierTriggers::holdDelayMilliseconds(seconds), milliseconds) << seconds;
 
@@ -195,7 +207,11 @@ TEST_F(ModifierTriggersTest, ReleasingAfterThePickerClosedOtherwiseClosesNothing
 TEST_F(ModifierTriggersTest, AnyOtherKeyOrButtonWhileHeldCancelsTheHoldUntilPressedAgain)
 {
     const std::vector<std::pair<const char *, std::function<void()>>> cases{
-        {"Ctrl+C", [&] { keys.press(keyC, u"c"_qs); keys.release(keyC); }},
+        {"Ctrl+C",
+         [&] {
+             keys.press(keyC, u"c"_qs);
+             keys.release(keyC);
+         }},
         {"Ctrl+click", [&] { keys.click(1); }},
         {"Ctrl+scroll", [&] { keys.click(4); }},
     };
@@ -234,8 +250,8 @@ TEST_F(ModifierTriggersTest, TriggerKeysAreToldApartBySideOnlyForTheRightSideCho
         {HoldTriggerKey::control, 59, true},
     };
     for (const Case &testCase : cases) {
-        SCOPED_TRACE(testing::Message() << rawValue(testCase.trigger).toStdString() << " "
-                                        << testCase.key);
+        SCOPED_TRACE(testing::Message()
+                     << rawValue(testCase.trigger).toStdString() << " " << testCase.key);
         viewModel->setHoldTriggerKey(testCase.trigger);
         picker = {};
         keys.press(testCase.key);

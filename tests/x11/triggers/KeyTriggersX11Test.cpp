@@ -46,11 +46,15 @@ protected:
         keyboard.setPostedEventLedger(&ledger);
         paster = AppleScriptRunner::withDefaultPosters(poster);
         triggers = std::make_unique<KeyTriggers>(
-            *viewModel,
-            KeyTriggers::Services{monitor, picker.controls(),
-                                  KeywordExpander::Services{systemClock, scheduler, applications,
-                                                            focus, x11Pasteboard, *paster,
-                                                            nullptr, {}}});
+            *viewModel, KeyTriggers::Services{monitor, picker.controls(),
+                                              KeywordExpander::Services{systemClock,
+                                                                        scheduler,
+                                                                        applications,
+                                                                        focus,
+                                                                        x11Pasteboard,
+                                                                        *paster,
+                                                                        nullptr,
+                                                                        {}}});
         ASSERT_TRUE(triggers->start());
     }
 
@@ -63,7 +67,10 @@ protected:
     }
 
     // Nothing happens for a while: longer than the hold delay and the replacement's wait.
-    void letTimePass() { processEventsUntil([] { return false; }, 0.8); }
+    void letTimePass()
+    {
+        processEventsUntil([] { return false; }, 0.8);
+    }
 
     // Starts the editor of another process and waits until it has the focus.
     void startTarget()
@@ -81,7 +88,7 @@ protected:
         ASSERT_TRUE(processEventsUntil([this] { return reports.contains(u"focused"_qs); }, 10));
         ASSERT_TRUE(processEventsUntil(
             [this] {
-                const std::optional<RunningApplication> front = applications.frontmostApplication();
+                const auto front = applications.frontmostApplication();
                 return front && front->processIdentifier == target.processId();
             },
             5));
@@ -163,7 +170,8 @@ TEST_F(KeyTriggersX11Test, ATypedKeywordIsReplacedInAnotherApplication)
 TEST_F(KeyTriggersX11Test, NothingIsReplacedInAPasswordFieldOrAnExcludedApplication)
 {
     ASSERT_NO_FATAL_FAILURE(startTarget());
-    focus.setFocusedElement(FocusedElementAttributes{secureTextFieldRole.toString(), std::nullopt});
+    const QString passwordRole = secureTextFieldRole.toString();
+    focus.setFocusedElement(FocusedElementAttributes{passwordRole, std::nullopt});
     triggers->keywordExpander().focusChanged();
     ASSERT_TRUE(xdotool({u"type"_qs, u"sig "_qs}));
     ASSERT_TRUE(targetShows(u"sig "_qs));

@@ -87,8 +87,7 @@ TEST_F(TriggersAppTest, DoubleTapAndHoldOfCtrlOpenAndCloseThePicker)
     ASSERT_TRUE(xdotool({u"keydown"_qs, u"ctrl"_qs}));
     ASSERT_TRUE(processEventsUntil(pickerMapped, 10)) << "holding Ctrl opens the picker";
     ASSERT_TRUE(xdotool({u"keyup"_qs, u"ctrl"_qs}));
-    EXPECT_TRUE(processEventsUntil([] { return !pickerMapped(); }, 10))
-        << "letting go closes it";
+    EXPECT_TRUE(processEventsUntil([] { return !pickerMapped(); }, 10)) << "letting go closes it";
 }
 
 } // namespace
