@@ -104,6 +104,12 @@ void KeywordExpander::handleKeyPress(const RawInputEvent &event)
         forgetTypedText();
         return;
     }
+    // Alt+Tab switches windows: a word it ends was not finished in the window it was typed in.
+    if ((event.modifiers & EventFlag::option) && endsWord(event.text)) {
+        forgetTypedText();
+        m_typingIsPrivate.reset();
+        return;
+    }
     const bool deleteBackward = event.keyCode == VirtualKeyCode::deleteKey;
     const std::optional<TypedKeywordBuffer::EndedWord> word =
         m_buffer.type(deleteBackward, deleteBackward ? QString() : event.text);

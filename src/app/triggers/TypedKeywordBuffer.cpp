@@ -3,19 +3,11 @@
 #include "platform/text/Text.h"
 
 #include <QStringView>
+#include <algorithm>
 
 namespace pellora {
 
 namespace {
-
-bool isAllWhiteSpace(const QString &text)
-{
-    for (const char32_t codePoint : text.toUcs4()) {
-        if (!text::isWhiteSpace(codePoint))
-            return false;
-    }
-    return true;
-}
 
 // Overwrites a text's characters where they are stored and keeps the storage, so typed text
 // leaves no copy in freed memory (a copy shared with a caller detaches first and is the
@@ -27,6 +19,14 @@ void wipe(QString &text)
 }
 
 } // namespace
+
+bool endsWord(const QString &text)
+{
+    const QList<uint> codePoints = text.toUcs4();
+    const auto isWhiteSpace = [](uint codePoint) { return text::isWhiteSpace(char32_t(codePoint)); };
+    return !codePoints.isEmpty()
+           && std::all_of(codePoints.cbegin(), codePoints.cend(), isWhiteSpace);
+}
 
 bool containsControlCharacter(const QString &text)
 {
@@ -52,7 +52,7 @@ std::optional<TypedKeywordBuffer::EndedWord> TypedKeywordBuffer::type(bool isDel
     }
     if (text.isEmpty())
         return std::nullopt;
-    if (!isAllWhiteSpace(text)) {
+    if (!endsWord(text)) {
         if (containsControlCharacter(text)) {
             clear();
             return std::nullopt;

@@ -43,6 +43,9 @@ private:
     QString m_text;
 };
 
+// Whether a key's text ends a word: whitespace only (space, tab, return...), and not empty.
+bool endsWord(const QString &text);
+
 // Whether the text holds a control character (general categories Cc and Cf).
 bool containsControlCharacter(const QString &text);
 

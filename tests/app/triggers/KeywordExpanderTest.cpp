@@ -50,7 +50,7 @@ protected:
     }
 
     // Types the keys, one press each: '\b' is Delete backward, '\x01' Ctrl+A, '\x02' an arrow
-    // key (types nothing), anything else types itself.
+    // key (types nothing), '\x03' Alt+Tab, anything else types itself.
     void type(const QString &keys, bool inOwnWindow = false)
     {
         for (const QStringView key : text::graphemeClusters(keys)) {
@@ -64,6 +64,10 @@ protected:
                 event.keyCode = 0;
                 event.text = u"a"_qs;
                 event.modifiers = EventFlag::command;
+            } else if (key == u"\x03") {
+                event.keyCode = VirtualKeyCode::tab;
+                event.text = u"\t"_qs;
+                event.modifiers = EventFlag::option;
             } else if (key == u"\x02") {
                 event.keyCode = VirtualKeyCode::leftArrow;
             } else {
@@ -137,6 +141,7 @@ TEST_F(KeywordExpanderTest, WordsThatExpand)
         {"right after other letters", u"xsig "_qs, std::nullopt},
         {"Escape forgets the word", u"si\x1bg "_qs, std::nullopt},
         {"a Ctrl shortcut forgets the word", u"si\x01g "_qs, std::nullopt},
+        {"Alt+Tab to another window forgets the word", u"sig\x03 "_qs, std::nullopt},
         {"not ended", u"sig"_qs, std::nullopt},
         {"a disabled or unknown word", u"sigs "_qs, std::nullopt},
         {"over 64 characters only the last 64 are kept", QString(70, u'k') + u' ', std::nullopt},
