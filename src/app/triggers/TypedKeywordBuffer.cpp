@@ -23,7 +23,9 @@ void wipe(QString &text)
 bool endsWord(const QString &text)
 {
     const QList<uint> codePoints = text.toUcs4();
-    const auto isWhiteSpace = [](uint codePoint) { return text::isWhiteSpace(char32_t(codePoint)); };
+    const auto isWhiteSpace = [](uint codePoint) {
+        return text::isWhiteSpace(char32_t(codePoint));
+    };
     return !codePoints.isEmpty()
            && std::all_of(codePoints.cbegin(), codePoints.cend(), isWhiteSpace);
 }
