@@ -84,6 +84,11 @@ void KeywordExpander::handleInputEvent(const RawInputEvent &event)
     case RawInputEvent::Kind::keyRelease:
         return;
     case RawInputEvent::Kind::keyPress:
+        // Another window of the same application took the focus.
+        if (event.focusWindow != m_focusWindow) {
+            m_focusWindow = event.focusWindow;
+            focusChanged();
+        }
         if (event.inOwnWindow)
             focusChanged();
         else

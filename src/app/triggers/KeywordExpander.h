@@ -27,8 +27,8 @@ struct RunningApplication;
 // The typed characters are kept only while they may become a keyword: nothing is kept while
 // expansion is off or paste access is missing, while an application excluded from capture or
 // Pellora itself is in front, or while the focused field is (or may be) a password field; the
-// buffer is wiped on each of these, on a Ctrl or Super shortcut, on a click and whenever
-// another application comes to the front. Main thread only.
+// buffer is wiped on each of these, on a Ctrl or Super shortcut, on a click, whenever another
+// application comes to the front and when keys go to another window. Main thread only.
 class KeywordExpander final : public QObject {
 public:
     static constexpr double replacementDelay = 0.03;
@@ -71,6 +71,8 @@ private:
     // Whether the current field is private, judged at the first key typed after the focus
     // may have moved; none until then.
     std::optional<bool> m_typingIsPrivate;
+    // The window the last key was typed in.
+    quint64 m_focusWindow = 0;
 };
 
 // Whether the application is one whose copies are never stored or Pellora itself: nothing

@@ -57,6 +57,7 @@ protected:
             RawInputEvent event;
             event.kind = RawInputEvent::Kind::keyPress;
             event.inOwnWindow = inOwnWindow;
+            event.focusWindow = focusWindow;
             if (key == u"\b") {
                 event.keyCode = VirtualKeyCode::deleteKey;
                 event.text = u"\b"_qs;
@@ -100,6 +101,8 @@ protected:
     }
 
     ViewModel &model = makeViewModelWithSnippets();
+    // The window the typed keys go to.
+    quint64 focusWindow = 0x400001;
     std::vector<Replacement> replacements;
     std::vector<std::optional<RunningApplication>> chordDestinations;
     AppleScriptRunner recordingPaster{[] { return true; }, [](const auto &, const auto &) {},
@@ -284,6 +287,16 @@ TEST_F(KeywordExpanderTest, FocusChangesClicksAndOwnWindowsForgetTheWord)
         EXPECT_TRUE(replacementsAfterTheWait().empty());
         runningApplications.bringToFront(editor());
     }
+}
+
+TEST_F(KeywordExpanderTest, KeysGoingToAnotherWindowForgetTheWord)
+{
+    type(u"si"_qs);
+    focusWindow = 0x400002; // another window of the same application
+    type(u"g "_qs);
+    EXPECT_TRUE(replacementsAfterTheWait().empty());
+    type(u"sig "_qs);
+    EXPECT_EQ(replacementsAfterTheWait().size(), 1u);
 }
 
 TEST_F(KeywordExpanderTest, OwnWindowsNeverExpand)
