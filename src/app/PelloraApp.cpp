@@ -5,7 +5,9 @@
 #include "app/FirstRunChoice.h"
 #include "app/InterimCaptureHandler.h"
 #include "app/SingleInstance.h"
+#include "app/TerminalPasteChord.h"
 #include "app/UITestHarness.h"
+#include "app/triggers/DesktopKeyTriggers.h"
 #include "automation/PelloraAutomationService.h"
 #include "automation/PelloraIntentBridge.h"
 #include "backup/PrivateCloudSyncCoordinator.h"
@@ -18,6 +20,7 @@
 #include "platform/defaults/JsonFileDefaultsStore.h"
 #include "platform/filesystem/PosixFileSystem.h"
 #include "platform/hotkeys/X11HotKeyCenter.h"
+#include "platform/keyboard/PostedKeyEventLedger.h"
 #include "platform/keyboard/X11Keyboard.h"
 #include "platform/loginitem/InMemoryLoginItem.h"
 #include "platform/loginitem/XdgAutostartLoginItem.h"
@@ -72,6 +75,7 @@ struct PelloraApp::Objects {
     std::unique_ptr<PelloraAnalytics> testAnalytics;
     PelloraAnalytics *analytics = nullptr;
     X11PermissionProvider permissions;
+    PostedKeyEventLedger postedKeyEvents{clock};
     X11Keyboard keyboard;
     std::unique_ptr<KeyStrokePoster> keyStrokePoster;
     bool pastesWithShift = false;
@@ -80,6 +84,7 @@ struct PelloraApp::Objects {
     std::unique_ptr<AppleScriptRunner> scriptRunner;
     std::unique_ptr<X11HotKeyCenter> hotKeyCenter;
     std::unique_ptr<ClipboardMenuController> menuController;
+    std::unique_ptr<DesktopKeyTriggers> keyTriggers;
     std::unique_ptr<InterimCaptureHandler> captureHandler;
     std::unique_ptr<SingleInstance> singleInstance;
     std::unique_ptr<PelloraAutomationService> automationService;
@@ -200,10 +205,14 @@ PelloraApp::PelloraApp(RunModes modes)
                                       std::move(write), std::move(done));
             withShift = false;
         },
-        [&poster](int deleteCount, int leftArrowCount, AppleScriptRunner::ClipboardWrite write,
-                  AppleScriptRunner::Completion done) {
-            poster.postSnippetReplacement(deleteCount, leftArrowCount, std::move(write),
-                                          std::move(done));
+        [&poster, &withShift](int deleteCount, int leftArrowCount,
+                              AppleScriptRunner::ClipboardWrite write,
+                              AppleScriptRunner::Completion done) {
+            poster.postSnippetReplacement(deleteCount, leftArrowCount,
+                                          withShift ? EventFlag::command | EventFlag::shift
+                                                    : EventFlags(EventFlag::command),
+                                          std::move(write), std::move(done));
+            withShift = false;
         },
         [&poster](AppleScriptRunner::ClipboardWrite write, AppleScriptRunner::Completion done) {
             poster.writeClipboard(std::move(write), std::move(done));
@@ -223,6 +232,23 @@ PelloraApp::PelloraApp(RunModes modes)
         *o.viewModel, *o.scriptRunner, std::move(services), registersHotKeys,
         !m_modes.isHostedUnitTestRun());
 
+    if (registersHotKeys) {
+        // The modifier gestures and typed keywords; our own posted keys are told apart.
+        o.keyboard.setPostedEventLedger(&o.postedKeyEvents);
+        ClipboardMenuController *controller = o.menuController.get();
+        o.keyTriggers = std::make_unique<DesktopKeyTriggers>(
+            *o.viewModel,
+            DesktopKeyTriggers::Services{
+                o.clock, o.scheduler, o.runningApplications, *o.pasteboard, *o.scriptRunner,
+                o.analytics, &o.postedKeyEvents,
+                PickerControls{[controller] { return controller->isMenuPresented(); },
+                               [controller] { controller->showPicker(); },
+                               [controller](bool back) { controller->closePicker(back); }},
+                [&withShift](const std::optional<RunningApplication> &destination) {
+                    withShift = destination && pastesWithCtrlShiftV(destination->linuxNames);
+                }});
+    }
+
     if (m_modes.isInterfaceTestRun) {
         // The harness's launch action: the picker opened 0.3 s after start when asked for.
         ClipboardMenuController *controller = o.menuController.get();
@@ -241,6 +267,7 @@ PelloraApp::~PelloraApp()
     // The controller's windows and the capture worker go before the view model they show.
     m_objects->automationService.reset();
     m_objects->appDelegate.reset();
+    m_objects->keyTriggers.reset();
     m_objects->captureHandler.reset();
     m_objects->menuController.reset();
 }

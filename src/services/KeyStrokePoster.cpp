@@ -52,7 +52,16 @@ void KeyStrokePoster::postPasteKeystroke(EventFlags chord, ClipboardWrite write,
 void KeyStrokePoster::postSnippetReplacement(int deleteCount, int leftArrowCount,
                                              ClipboardWrite write, Completion done)
 {
-    enqueue(std::move(write), snippetSteps(deleteCount, leftArrowCount), std::move(done));
+    postSnippetReplacement(deleteCount, leftArrowCount, EventFlag::command, std::move(write),
+                           std::move(done));
+}
+
+void KeyStrokePoster::postSnippetReplacement(int deleteCount, int leftArrowCount,
+                                             EventFlags pasteChord, ClipboardWrite write,
+                                             Completion done)
+{
+    enqueue(std::move(write), snippetSteps(deleteCount, leftArrowCount, pasteChord),
+            std::move(done));
 }
 
 void KeyStrokePoster::writeClipboard(ClipboardWrite write, Completion done)
@@ -86,12 +95,13 @@ std::vector<KeyStrokePoster::Step> KeyStrokePoster::pasteSteps(EventFlags chord)
 }
 
 std::vector<KeyStrokePoster::Step> KeyStrokePoster::snippetSteps(int deleteCount,
-                                                                 int leftArrowCount)
+                                                                 int leftArrowCount,
+                                                                 EventFlags pasteChord)
 {
     std::vector<Step> steps{WaitForModifierRelease{}, ReleaseHeldModifiers{}, OpenEventSource{}};
     for (int i = 0; i < deleteCount; ++i)
         appendKeyStroke(steps, VirtualKeyCode::deleteKey, 0);
-    appendKeyStroke(steps, VirtualKeyCode::v, EventFlag::command);
+    appendKeyStroke(steps, VirtualKeyCode::v, pasteChord);
     steps.push_back(Pause{pasteToCaretPause});
     for (int i = 0; i < leftArrowCount; ++i)
         appendKeyStroke(steps, VirtualKeyCode::leftArrow, 0);

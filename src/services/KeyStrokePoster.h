@@ -55,6 +55,9 @@ public:
     // Arrow strokes.
     void postSnippetReplacement(int deleteCount, int leftArrowCount, ClipboardWrite write,
                                 Completion done);
+    // The same, pasting with another chord (terminals paste with Ctrl+Shift+V on X11).
+    void postSnippetReplacement(int deleteCount, int leftArrowCount, EventFlags pasteChord,
+                                ClipboardWrite write, Completion done);
     // The clipboard write alone, in turn with the sequences: for content that is copied but
     // not pasted. Completes with whether it was written.
     void writeClipboard(ClipboardWrite write, Completion done);
@@ -92,7 +95,8 @@ private:
     enum class Outcome { next, suspended, failed };
 
     static std::vector<Step> pasteSteps(EventFlags chord);
-    static std::vector<Step> snippetSteps(int deleteCount, int leftArrowCount);
+    static std::vector<Step> snippetSteps(int deleteCount, int leftArrowCount,
+                                          EventFlags pasteChord);
     static void appendKeyStroke(std::vector<Step> &steps, quint32 key, EventFlags flags);
 
     void enqueue(ClipboardWrite write, std::vector<Step> steps, Completion done);

@@ -100,6 +100,18 @@ TEST_F(KeyStrokePosterTest, OneDeleteAndNoLeftArrowPostsOneDeleteAndThePasteOnly
     EXPECT_EQ(results, std::vector<bool>{true});
 }
 
+TEST_F(KeyStrokePosterTest, SnippetReplacementInATerminalPastesWithShift)
+{
+    poster.postSnippetReplacement(1, 0, EventFlag::command | EventFlag::shift, {},
+                                  recordResult());
+    clock.advance(1);
+    const EventFlags terminalStroke = commandStroke | EventFlag::shift;
+    expectTimes(keyboard.actions(), {down(0, VirtualKeyCode::deleteKey, plainStroke),
+                                     up(0.004, VirtualKeyCode::deleteKey, plainStroke),
+                                     down(0.008, VirtualKeyCode::v, terminalStroke),
+                                     up(0.012, VirtualKeyCode::v, terminalStroke)});
+}
+
 TEST_F(KeyStrokePosterTest, HeldOptionDelaysTheStrokesIn10MsStepsUntilReleased)
 {
     keyboard.holdModifiersUntil(EventFlag::option, start + 0.025);

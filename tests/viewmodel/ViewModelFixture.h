@@ -95,6 +95,8 @@ protected:
         }};
     // The login item the next view model is given.
     LoginItem *environmentLoginItem = &loginItem;
+    // The pasteboard the next view model is given (a real clipboard in tests under X11).
+    Pasteboard *environmentPasteboard = &pasteboard;
     ControlledImageAnalyzer *analyzer = nullptr; // owned by the view model
     ClipboardHistoryStore *store = nullptr;      // owned by the view model
     std::unique_ptr<ViewModel> viewModel;

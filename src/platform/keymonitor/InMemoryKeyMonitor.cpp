@@ -37,6 +37,7 @@ void InMemoryKeyMonitor::press(quint32 keyCode, const QString &text, bool inOwnW
         event.text = text;
         event.isRepeat = !m_down.insert(keyCode).second;
         event.inOwnWindow = inOwnWindow;
+        event.focusWindow = m_focusWindow;
     });
 }
 

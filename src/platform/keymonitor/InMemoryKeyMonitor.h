@@ -16,6 +16,8 @@ public:
     explicit InMemoryKeyMonitor(const Clock &clock);
 
     void setStartable(bool startable) { m_startable = startable; }
+    // The window that has the keyboard focus, as the next presses report it.
+    void setFocusWindow(quint64 window) { m_focusWindow = window; }
     void press(quint32 keyCode, const QString &text = {}, bool inOwnWindow = false);
     void release(quint32 keyCode);
     void click(int button = 1);
@@ -37,6 +39,7 @@ private:
     bool m_running = false;
     bool m_startable = true;
     int m_starts = 0;
+    quint64 m_focusWindow = 0;
 };
 
 } // namespace pellora

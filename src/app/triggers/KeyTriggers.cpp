@@ -1,0 +1,33 @@
+#include "app/triggers/KeyTriggers.h"
+
+#include "platform/keymonitor/KeyMonitor.h"
+
+namespace pellora {
+
+KeyTriggers::KeyTriggers(ViewModel &viewModel, Services services)
+    : m_keys(services.keys)
+    , m_modifiers(viewModel, services.keys, services.expansion.clock, services.expansion.scheduler,
+                  services.expansion.analytics, std::move(services.picker))
+    , m_expander(std::make_unique<KeywordExpander>(viewModel, std::move(services.expansion)))
+{
+    m_keys.setHandler([this](const RawInputEvent &event) {
+        m_modifiers.handleInputEvent(event);
+        m_expander->handleInputEvent(event);
+    });
+}
+
+KeyTriggers::~KeyTriggers()
+{
+    m_keys.setHandler({});
+    m_keys.stop();
+}
+
+bool KeyTriggers::start()
+{
+    if (!m_keys.start())
+        return false;
+    m_modifiers.start();
+    return true;
+}
+
+} // namespace pellora

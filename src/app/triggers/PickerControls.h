@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+namespace pellora {
+
+// What the keyboard gestures need of the tray controller that owns the picker. The gestures
+// begin the view model's picker session themselves; `show` only presents the picker.
+struct PickerControls {
+    std::function<bool()> isPresented;
+    std::function<void()> show;
+    std::function<void(bool reactivatePrevious)> close;
+};
+
+} // namespace pellora

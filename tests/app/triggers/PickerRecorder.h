@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/triggers/PickerControls.h"
+
+#include <vector>
+
+namespace pellora::test {
+
+// Stands for the tray controller: whether the picker is shown, and what was asked of it.
+struct PickerRecorder {
+    bool presented = false;
+    int shows = 0;
+    // The reactivatePrevious of each close.
+    std::vector<bool> closes;
+
+    PickerControls controls()
+    {
+        return PickerControls{[this] { return presented; },
+                              [this] {
+                                  presented = true;
+                                  ++shows;
+                              },
+                              [this](bool reactivatePrevious) {
+                                  presented = false;
+                                  closes.push_back(reactivatePrevious);
+                              }};
+    }
+};
+
+} // namespace pellora::test
