@@ -1,6 +1,9 @@
 #include "settings/SettingsPanes.h"
 
+#include "settings/GeneralSettingsView.h"
+#include "settings/HistorySettingsView.h"
 #include "settings/SettingsEnvironment.h"
+#include "settings/ShortcutSettingsView.h"
 
 #include <QWidget>
 
@@ -21,12 +24,13 @@ QWidget *placeholderPane(SettingsSection section, QWidget *parent)
 QWidget *createSettingsPane(SettingsSection section, SettingsEnvironment &environment,
                             QWidget *parent)
 {
-    Q_UNUSED(environment);
     switch (section) {
     case SettingsSection::general:
+        return new GeneralSettingsView(environment, parent);
     case SettingsSection::shortcuts:
+        return new ShortcutSettingsView(environment, parent);
     case SettingsSection::history:
-        return placeholderPane(section, parent);
+        return new HistorySettingsView(environment, parent);
     case SettingsSection::privacy:
         return placeholderPane(section, parent);
     case SettingsSection::features:
