@@ -38,12 +38,8 @@ ColoredLabel *captionLabel(QStringView text, const NamedColor &color, QWidget *p
 
 QPushButton *linkButton(QStringView text, QWidget *parent, const QString &objectName)
 {
-    auto *button = new QPushButton(text.toString(), parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
+    auto *button = new LinkButton(text.toString(), parent);
     button->setObjectName(objectName);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 2px; "
-                                         "text-decoration: underline; }"));
     return button;
 }
 

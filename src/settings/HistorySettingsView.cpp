@@ -18,7 +18,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pellora {
@@ -35,14 +34,50 @@ template <typename Choices> QComboBox *choicePicker(const Choices &choices, QWid
     return picker;
 }
 
-LabeledRow *labeled(QStringView title, QWidget *control, QWidget *parent)
+LabeledRow *labeled(QStringView title, QWidget *control, QWidget *parent,
+                    bool stretches = false)
 {
     auto *row = new LabeledRow(title.toString(), parent);
-    row->addContent(control);
+    row->addContent(control, stretches);
     return row;
 }
 
 } // namespace
+
+// A one-line text that, when too long, shows its beginning and its end around an ellipsis.
+class HistorySettingsView::MiddleElidedLabel : public ColoredLabel {
+public:
+    explicit MiddleElidedLabel(QWidget *parent)
+        : ColoredLabel(QString(), parent)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setMinimumWidth(40);
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    void setFullText(const QString &text)
+    {
+        // One line: line breaks read as spaces.
+        m_fullText = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        setToolTip(text);
+        setAccessibleName(text);
+        elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        ColoredLabel::resizeEvent(event);
+        elide();
+    }
+    QSize minimumSizeHint() const override { return {40, ColoredLabel::minimumSizeHint().height()}; }
+
+private:
+    void elide()
+    {
+        setText(fontMetrics().elidedText(m_fullText, Qt::ElideMiddle, std::max(width(), 40)));
+    }
+    QString m_fullText;
+};
 
 HistorySettingsView::HistorySettingsView(SettingsEnvironment &environment, QWidget *parent)
     : QWidget(parent)
@@ -65,12 +100,10 @@ HistorySettingsView::HistorySettingsView(SettingsEnvironment &environment, QWidg
     stack->addLayout(tiles);
 
     auto *limits = new SettingsPanel(this);
-    m_latestTitle = new ColoredLabel(QString(), limits);
+    m_latestTitle = new MiddleElidedLabel(limits);
     m_latestTitle->setObjectName(QStringLiteral("lastCopiedValue"));
     m_latestTitle->setColor(&AppPalette::secondaryText());
-    m_latestTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_latestTitle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *latestRow = labeled(texts::lastCopied, m_latestTitle, limits);
+    auto *latestRow = labeled(texts::lastCopied, m_latestTitle, limits, true);
     limits->addRow(latestRow);
     limits->addDivider();
     m_maximumItems =
@@ -108,13 +141,8 @@ HistorySettingsView::HistorySettingsView(SettingsEnvironment &environment, QWidg
     limits->addRow(labeled(texts::maximumTotalStorage, m_totalStorage, limits));
     stack->addWidget(limits);
 
-    m_clearMenu = new QToolButton(this);
+    m_clearMenu = new MenuButton(texts::clearHistory.toString(), this);
     m_clearMenu->setObjectName(QStringLiteral("clearHistoryMenu"));
-    m_clearMenu->setText(texts::clearHistory.toString());
-    m_clearMenu->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_clearMenu->setPopupMode(QToolButton::InstantPopup);
-    m_clearMenu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_clearMenu->setStyleSheet(QStringLiteral("QToolButton { text-align: left; }"));
     auto *menu = new QMenu(m_clearMenu);
     menu->setObjectName(QStringLiteral("clearHistoryRanges"));
     for (const ClearMenuEntry &entry : clearMenuEntries) {
@@ -162,12 +190,7 @@ void HistorySettingsView::refresh()
 
     m_items->setValue(shown.itemsValue);
     m_storage->setValue(shown.storageValue);
-    // One line, cut in the middle when it is too long.
-    m_latestTitle->setToolTip(shown.latestClipTitle);
-    m_latestTitle->setText(m_latestTitle->fontMetrics().elidedText(
-        QString(shown.latestClipTitle).replace(QLatin1Char('\n'), QLatin1Char(' ')),
-        Qt::ElideMiddle, std::max(80, width() / 2)));
-    m_latestTitle->setAccessibleName(shown.latestClipTitle);
+    m_latestTitle->setFullText(shown.latestClipTitle);
     m_maximumItems->setValue(state.maximumStoredClips, shown.maximumItemsLabel);
     {
         const QSignalBlocker blockSize(m_itemSize);

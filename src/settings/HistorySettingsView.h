@@ -8,12 +8,12 @@
 
 class QComboBox;
 class QPushButton;
-class QToolButton;
 
 namespace pellora {
 
 class ColoredLabel;
 class MessagePanel;
+class MenuButton;
 class MetricTile;
 class SegmentedChoice;
 class SettingsStepper;
@@ -34,15 +34,17 @@ public:
     QMessageBox *confirmation() const { return m_confirmation; }
 
 private:
+    class MiddleElidedLabel;
+
     SettingsEnvironment &m_environment;
     MetricTile *m_items;
     MetricTile *m_storage;
-    ColoredLabel *m_latestTitle;
+    MiddleElidedLabel *m_latestTitle;
     SettingsStepper *m_maximumItems;
     SegmentedChoice *m_itemSize;
     QComboBox *m_retention;
     QComboBox *m_totalStorage;
-    QToolButton *m_clearMenu;
+    MenuButton *m_clearMenu;
     MessagePanel *m_storageProblem;
     QPointer<QMessageBox> m_confirmation;
 };

@@ -98,7 +98,7 @@ protected:
     QStringList titlesLeft() const { return viewmodeltest::titles(viewModel->clips()); }
     QAction *menuEntry(const QString &title) const
     {
-        const auto *button = named<QToolButton>(pane.get(), u"clearHistoryMenu"_qs);
+        const auto *button = named<QPushButton>(pane.get(), u"clearHistoryMenu"_qs);
         for (QAction *action : button->menu()->actions()) {
             if (action->text() == title)
                 return action;
@@ -114,7 +114,7 @@ TEST_F(HistorySettingsViewTest, EmptyHistoryShowsZeroNoneAndNoMenu)
     show();
     EXPECT_EQ(named<MetricTile>(pane.get(), u"itemsTile"_qs)->value(), u"0"_qs);
     EXPECT_EQ(named<QLabel>(pane.get(), u"lastCopiedValue"_qs)->text(), u"None"_qs);
-    EXPECT_FALSE(named<QToolButton>(pane.get(), u"clearHistoryMenu"_qs)->isEnabled());
+    EXPECT_FALSE(named<QPushButton>(pane.get(), u"clearHistoryMenu"_qs)->isEnabled());
     EXPECT_FALSE(named(pane.get(), u"storageProblemPanel"_qs)->isVisible());
 }
 
@@ -146,7 +146,7 @@ TEST_F(HistorySettingsViewTest, ClearingByRangeAndEverythingOnlyAfterConfirmatio
     named<QPushButton>(pane->confirmation(), u"confirmClearEverything"_qs)->click();
     QApplication::processEvents();
     EXPECT_TRUE(titlesLeft().isEmpty());
-    EXPECT_FALSE(named<QToolButton>(pane.get(), u"clearHistoryMenu"_qs)->isEnabled());
+    EXPECT_FALSE(named<QPushButton>(pane.get(), u"clearHistoryMenu"_qs)->isEnabled());
 }
 
 TEST_F(HistorySettingsViewTest, LimitsWriteOnlyWhenChosenAndKeepUnlistedValues)
@@ -177,6 +177,19 @@ TEST_F(HistorySettingsViewTest, LimitsWriteOnlyWhenChosenAndKeepUnlistedValues)
     EXPECT_EQ(items->label(), u"Maximum Items: 20"_qs);
     viewModel->setMaximumStoredClips(1000);
     EXPECT_FALSE(items->incrementButton()->isEnabled());
+}
+
+TEST_F(HistorySettingsViewTest, LongLatestTitleKeepsBothEnds)
+{
+    const QString title = u"Beginning "_qs + QString(u"middle "_qs).repeated(60) + u"the end"_qs;
+    storeItems({textItem(title, clock.now().adding(-60))});
+    makeViewModel();
+    show();
+    const auto *latest = named<QLabel>(pane.get(), u"lastCopiedValue"_qs);
+    EXPECT_TRUE(latest->text().startsWith(u"Beginning"_qs)) << latest->text().toStdString();
+    EXPECT_TRUE(latest->text().endsWith(u"the end"_qs));
+    EXPECT_TRUE(latest->text().contains(QChar(0x2026)));
+    EXPECT_LE(latest->fontMetrics().horizontalAdvance(latest->text()), latest->width());
 }
 
 TEST_F(HistorySettingsViewTest, StorageProblemShownWholeUntilDismissed)
