@@ -26,39 +26,21 @@ using viewmodeltest::textItem;
 
 class KeepPicturesInTheBuild : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("PELLORA_SCREENSHOT_DIR"))
-            qputenv("PELLORA_SCREENSHOT_DIR", PELLORA_SETTINGS_SCREENSHOTS);
-    }
+    void SetUp() override { test::keepScreenshotsIn(PELLORA_SETTINGS_SCREENSHOTS); }
 };
 const auto *const keepPictures = ::testing::AddGlobalTestEnvironment(new KeepPicturesInTheBuild);
-
-// How many pixels in region are close to color.
-int pixelsNear(const QImage &image, const QRect &region, const QColor &color, int tolerance = 40)
-{
-    int count = 0;
-    const QRect area = region.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green()) +
-                    std::abs(pixel.blue() - color.blue()) <=
-                tolerance)
-                ++count;
-        }
-    }
-    return count;
-}
 
 struct PaneShot {
     SettingsSection section;
     PelloraAppearance appearance;
+    // A state that shows the pane's warnings and messages.
+    bool withProblems = false;
 };
 
 void PrintTo(const PaneShot &shot, std::ostream *out)
 {
-    *out << rawValue(shot.section).toStdString() << "-" << rawValue(shot.appearance).toStdString();
+    *out << rawValue(shot.section).toStdString() << "-" << rawValue(shot.appearance).toStdString()
+         << (shot.withProblems ? "-problems" : "");
 }
 
 class SettingsOnScreenTest : public settingstest::SettingsTest,
@@ -73,6 +55,14 @@ protected:
         makeViewModel();
         viewModel->setAppearanceMode(GetParam().appearance);
         viewModel->setIsHoldToOpenEnabled(true);
+        if (GetParam().withProblems) {
+            permissions = {false, false, true};
+            viewModel->setLaunchAtLoginError(u"Pellora could not be set to open at login: "
+                                             u"the autostart folder is read-only."_qs);
+            paster.reportFailure(u"Pellora could not paste into the previous application."_qs);
+            viewModel->setGlobalShortcutError(u"Alt+Tab is reserved by the window switcher."_qs);
+            viewModel->setPersistenceError(u"Clipboard history storage is unavailable."_qs);
+        }
         window = std::make_unique<ContentView>(environment());
         window->selectSection(GetParam().section);
         window->show();
@@ -105,18 +95,18 @@ TEST_P(SettingsOnScreenTest, ShowsSidebarHeaderAndPane)
     EXPECT_TRUE(test::isNotBlank(shot));
     const QRect whole = shot.regionOf(window.get());
     const QColor background = AppPalette::windowBackground().in(drawn);
-    EXPECT_GT(pixelsNear(shot.image, whole, background, 12), whole.width() * whole.height() / 2)
+    EXPECT_GT(test::pixelsNear(shot.image, whole, background, 12), whole.width() * whole.height() / 2)
         << "the window background does not fill the window";
 
     // The brand mark and the selected row with its accent symbol and mark.
     EXPECT_TRUE(test::isNotBlank(shot, shot.regionOf(window->findChild<BrandMark *>())));
     const QRect selectedRow =
         regionOf(u"sidebar."_qs + rawValue(GetParam().section));
-    EXPECT_GT(pixelsNear(shot.image, selectedRow, AppPalette::accent().in(drawn)), 20)
+    EXPECT_GT(test::pixelsNear(shot.image, selectedRow, AppPalette::accent().in(drawn)), 20)
         << "the selected row shows no accent";
     // Title text in the primary colour of the scheme.
     const QRect title = regionOf(u"sectionTitle"_qs);
-    EXPECT_GT(pixelsNear(shot.image, title, AppPalette::primaryText(drawn), 80), 30)
+    EXPECT_GT(test::pixelsNear(shot.image, title, AppPalette::primaryText(drawn), 80), 30)
         << "the section title is not drawn in the scheme's text colour";
     EXPECT_TRUE(test::isNotBlank(shot, regionOf(u"sectionSubtitle"_qs)));
     EXPECT_TRUE(test::isNotBlank(shot, regionOf(u"updateStatusRow"_qs)));
@@ -124,8 +114,16 @@ TEST_P(SettingsOnScreenTest, ShowsSidebarHeaderAndPane)
     switch (GetParam().section) {
     case SettingsSection::general: {
         const QRect paste = regionOf(u"automaticPasteRow"_qs);
-        EXPECT_GT(pixelsNear(shot.image, paste, AppPalette::success().in(drawn)), 15)
-            << "the ready symbol is not green";
+        const NamedColor &state =
+            GetParam().withProblems ? AppPalette::warning() : AppPalette::success();
+        EXPECT_GT(test::pixelsNear(shot.image, paste, state.in(drawn)), 15)
+            << "the paste state's symbol is not in its colour";
+        if (GetParam().withProblems) {
+            for (const QString &name : {u"secureInputRow"_qs, u"allowAccessibilityButton"_qs,
+                                        u"openAccessibilitySettingsButton"_qs,
+                                        u"checkAgainButton"_qs, u"permissionGuidance"_qs})
+                EXPECT_TRUE(test::isNotBlank(shot, regionOf(name))) << name.toStdString();
+        }
         EXPECT_TRUE(test::isNotBlank(shot, regionOf(u"monitoringRow"_qs)));
         EXPECT_TRUE(test::isNotBlank(shot, regionOf(u"launchAtLoginToggle"_qs)));
         break;
@@ -134,16 +132,24 @@ TEST_P(SettingsOnScreenTest, ShowsSidebarHeaderAndPane)
         EXPECT_TRUE(test::isNotBlank(shot, regionOf(u"shortcutRecorderButton"_qs)));
         EXPECT_TRUE(test::isNotBlank(shot, regionOf(u"holdDelaySlider"_qs)));
         EXPECT_TRUE(test::isNotBlank(shot, regionOf(u"visibleMenuItemsStepper"_qs)));
+        if (GetParam().withProblems) {
+            EXPECT_GT(test::pixelsNear(shot.image, regionOf(u"globalShortcutError"_qs),
+                                       AppPalette::warning().in(drawn), 60),
+                      20)
+                << "the shortcut failure is not in the warning colour";
+        }
         break;
     case SettingsSection::history: {
         auto *items = window->findChild<MetricTile *>(u"itemsTile"_qs);
         ASSERT_NE(items, nullptr);
         EXPECT_EQ(items->value(), u"3"_qs);
-        EXPECT_GT(pixelsNear(shot.image, shot.regionOf(items), AppPalette::primaryText(drawn), 80),
+        EXPECT_GT(test::pixelsNear(shot.image, shot.regionOf(items), AppPalette::primaryText(drawn), 80),
                   20)
             << "the item count is not drawn";
         EXPECT_TRUE(test::isNotBlank(shot, regionOf(u"storageTile"_qs)));
         EXPECT_TRUE(test::isNotBlank(shot, regionOf(u"clearHistoryMenu"_qs)));
+        if (GetParam().withProblems)
+            EXPECT_TRUE(test::isNotBlank(shot, regionOf(u"storageProblemPanel"_qs)));
         break;
     }
     default:
@@ -158,6 +164,9 @@ const PaneShot shots[] = {
     {SettingsSection::shortcuts, PelloraAppearance::dark},
     {SettingsSection::history, PelloraAppearance::light},
     {SettingsSection::history, PelloraAppearance::dark},
+    {SettingsSection::general, PelloraAppearance::light, true},
+    {SettingsSection::shortcuts, PelloraAppearance::dark, true},
+    {SettingsSection::history, PelloraAppearance::light, true},
 };
 INSTANTIATE_TEST_SUITE_P(Panes, SettingsOnScreenTest, ::testing::ValuesIn(shots));
 
