@@ -263,8 +263,8 @@ void ContentView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     // The desktop switched between light and dark: follow it unless the user chose one.
-    if (event->type() == QEvent::ApplicationPaletteChange && !m_applyingAppearance
-        && !preferredColorScheme(m_environment.viewModel.appearanceMode()))
+    if (event->type() == QEvent::ApplicationPaletteChange && !m_applyingAppearance &&
+        !preferredColorScheme(m_environment.viewModel.appearanceMode()))
         applyAppearance();
 }
 
@@ -292,9 +292,9 @@ void ContentView::applyAccessibilityMode()
 void ContentView::refreshUpdateRow()
 {
     AppUpdateController *controller = m_environment.updateController;
-    const UpdateRowState state = controller
-                                     ? updateRowState(controller->status(), controller->statusTitle())
-                                     : updateRowWithoutChecker();
+    const UpdateRowState state =
+        controller ? updateRowState(controller->status(), controller->statusTitle())
+                   : updateRowWithoutChecker();
     m_updateButton->setVisible(state.isUpdateButton);
     m_updateStatus->setVisible(!state.isUpdateButton);
     if (state.isUpdateButton) {

@@ -59,12 +59,11 @@ GeneralSettingsPresentation presentGeneralSettings(const GeneralSettingsState &s
                             ready ? u"checkmark.circle.fill"_qs
                                   : u"exclamationmark.triangle.fill"_qs};
     shown.explanation = explanation(availability);
-    shown.accessibilityGrant =
-        permissions.accessibilityTrusted
-            ? row(texts::accessibilityGrant, texts::allowed, AppPalette::success(),
-                  u"checkmark.circle.fill")
-            : row(texts::accessibilityGrant, texts::notAllowed, AppPalette::secondaryText(),
-                  u"exclamationmark.circle");
+    shown.accessibilityGrant = permissions.accessibilityTrusted
+                                   ? row(texts::accessibilityGrant, texts::allowed,
+                                         AppPalette::success(), u"checkmark.circle.fill")
+                                   : row(texts::accessibilityGrant, texts::notAllowed,
+                                         AppPalette::secondaryText(), u"exclamationmark.circle");
     shown.keyboardEventPosting =
         permissions.canPostKeyboardEvents
             ? row(texts::keyboardEventPosting, texts::available, AppPalette::success(),
@@ -73,8 +72,8 @@ GeneralSettingsPresentation presentGeneralSettings(const GeneralSettingsState &s
                   u"keyboard.badge.exclamationmark");
     // The raw flag decides, whatever the availability says.
     if (permissions.secureInputEnabled)
-        shown.secureInput = row(texts::secureInput, texts::activeInAnotherApp,
-                                AppPalette::warning(), u"lock.fill");
+        shown.secureInput =
+            row(texts::secureInput, texts::activeInAnotherApp, AppPalette::warning(), u"lock.fill");
     switch (availability) {
     case AutomaticPasteAvailability::ready:
         break;
@@ -92,11 +91,10 @@ GeneralSettingsPresentation presentGeneralSettings(const GeneralSettingsState &s
             availability == AutomaticPasteAvailability::accessibilityRequired;
         break;
     }
-    shown.monitoring = state.isMonitoringEnabled
-                           ? row(texts::monitoring, texts::active, AppPalette::success(),
-                                 u"waveform.path.ecg")
-                           : row(texts::monitoring, texts::paused, AppPalette::accent(),
-                                 u"pause.circle");
+    shown.monitoring =
+        state.isMonitoringEnabled
+            ? row(texts::monitoring, texts::active, AppPalette::success(), u"waveform.path.ecg")
+            : row(texts::monitoring, texts::paused, AppPalette::accent(), u"pause.circle");
     shown.loginItemMessage = state.launchAtLoginError;
     shown.lastErrorMessage = state.lastPasteError;
     return shown;

@@ -62,11 +62,10 @@ GeneralSettingsView::GeneralSettingsView(SettingsEnvironment &environment, QWidg
     build();
 
     ViewModel &viewModel = m_environment.viewModel;
-    for (auto signal : {&ViewModel::permissionSnapshotChanged,
-                        &ViewModel::isMonitoringEnabledChanged,
-                        &ViewModel::accessibilityModeEnabledChanged,
-                        &ViewModel::launchAtLoginEnabledChanged,
-                        &ViewModel::launchAtLoginErrorChanged, &ViewModel::appearanceModeChanged})
+    for (auto signal :
+         {&ViewModel::permissionSnapshotChanged, &ViewModel::isMonitoringEnabledChanged,
+          &ViewModel::accessibilityModeEnabledChanged, &ViewModel::launchAtLoginEnabledChanged,
+          &ViewModel::launchAtLoginErrorChanged, &ViewModel::appearanceModeChanged})
         connect(&viewModel, signal, this, &GeneralSettingsView::refresh);
     connect(&m_environment.scriptRunner, &AppleScriptRunner::errorChanged, this,
             &GeneralSettingsView::refresh);
@@ -88,16 +87,16 @@ void GeneralSettingsView::build()
     connect(m_accessibilityMode, &QCheckBox::toggled, this,
             [&viewModel](bool on) { viewModel.setAccessibilityModeEnabled(on); });
     modePanel->addRow(m_accessibilityMode);
-    modePanel->addRow(captionLabel(texts::accessibilityModeExplanation,
-                                   AppPalette::secondaryText(), modePanel,
-                                   QStringLiteral("accessibilityModeExplanation")));
+    modePanel->addRow(captionLabel(texts::accessibilityModeExplanation, AppPalette::secondaryText(),
+                                   modePanel, QStringLiteral("accessibilityModeExplanation")));
     auto *note = new QWidget(modePanel);
     note->setObjectName(QStringLiteral("accessibilityModeNote"));
     auto *noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(0, 0, 0, 0);
     noteRow->setSpacing(6);
     auto *noteSymbol = new SettingsSymbolLabel(QSize(16, 16), 13, note);
-    noteSymbol->setSymbol(QStringLiteral("accessibility"), SymbolLabel::named(AppPalette::accent()));
+    noteSymbol->setSymbol(QStringLiteral("accessibility"),
+                          SymbolLabel::named(AppPalette::accent()));
     noteRow->addWidget(noteSymbol, 0, Qt::AlignTop);
     m_accessibilityNote = captionLabel(texts::accessibilityModeNote, AppPalette::accent(), note,
                                        QStringLiteral("accessibilityModeNoteText"));
@@ -108,8 +107,8 @@ void GeneralSettingsView::build()
     auto *permissions = new SettingsPanel(content);
     permissions->setObjectName(QStringLiteral("permissionStatusPanel"));
     const auto statusRow = [permissions](const QString &name) {
-        auto *row = new StatusRow(QString(), QString(), AppPalette::success(), QString(),
-                                  permissions);
+        auto *row =
+            new StatusRow(QString(), QString(), AppPalette::success(), QString(), permissions);
         row->setObjectName(name);
         permissions->addRow(row);
         return row;

@@ -31,8 +31,7 @@ HistorySettingsPresentation presentHistorySettings(const HistorySettingsState &s
     shown.maximumItemsLabel =
         historySettingsTexts::maximumItems.toString().arg(state.maximumStoredClips);
     const auto bytesOf = [](const ByteChoice &choice) { return choice.bytes; };
-    shown.maximumItemSizeIndex =
-        indexOf(maximumItemSizeChoices, state.maximumStoredBytes, bytesOf);
+    shown.maximumItemSizeIndex = indexOf(maximumItemSizeChoices, state.maximumStoredBytes, bytesOf);
     shown.maximumTotalStorageIndex =
         indexOf(maximumTotalStorageChoices, state.maximumHistoryStorageBytes, bytesOf);
     shown.retentionIndex = indexOf(retentionChoices, state.retentionPeriod,

@@ -1,5 +1,6 @@
 #include "settings/HistorySettingsView.h"
 
+#include "picker/PickerStyle.h"
 #include "settings/HistorySettingsPresentation.h"
 #include "settings/LabeledRow.h"
 #include "settings/MessagePanel.h"
@@ -9,7 +10,6 @@
 #include "settings/SettingsPanel.h"
 #include "settings/SettingsStyle.h"
 #include "settings/SettingsSymbols.h"
-#include "picker/PickerStyle.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QComboBox>
@@ -34,8 +34,7 @@ template <typename Choices> QComboBox *choicePicker(const Choices &choices, QWid
     return picker;
 }
 
-LabeledRow *labeled(QStringView title, QWidget *control, QWidget *parent,
-                    bool stretches = false)
+LabeledRow *labeled(QStringView title, QWidget *control, QWidget *parent, bool stretches = false)
 {
     auto *row = new LabeledRow(title.toString(), parent);
     row->addContent(control, stretches);
@@ -69,7 +68,10 @@ protected:
         ColoredLabel::resizeEvent(event);
         elide();
     }
-    QSize minimumSizeHint() const override { return {40, ColoredLabel::minimumSizeHint().height()}; }
+    QSize minimumSizeHint() const override
+    {
+        return {40, ColoredLabel::minimumSizeHint().height()};
+    }
 
 private:
     void elide()
@@ -166,10 +168,10 @@ HistorySettingsView::HistorySettingsView(SettingsEnvironment &environment, QWidg
     stack->addWidget(m_storageProblem);
     stack->addStretch(1);
 
-    for (auto signal : {&ViewModel::clipsChanged, &ViewModel::maximumStoredClipsChanged,
-                        &ViewModel::maximumStoredBytesChanged, &ViewModel::retentionPeriodChanged,
-                        &ViewModel::maximumHistoryStorageBytesChanged,
-                        &ViewModel::persistenceErrorChanged})
+    for (auto signal :
+         {&ViewModel::clipsChanged, &ViewModel::maximumStoredClipsChanged,
+          &ViewModel::maximumStoredBytesChanged, &ViewModel::retentionPeriodChanged,
+          &ViewModel::maximumHistoryStorageBytesChanged, &ViewModel::persistenceErrorChanged})
         connect(&viewModel, signal, this, &HistorySettingsView::refresh);
     refresh();
 }
@@ -201,8 +203,8 @@ void HistorySettingsView::refresh()
         m_totalStorage->setCurrentIndex(shown.maximumTotalStorageIndex);
     }
     m_clearMenu->setEnabled(shown.clearMenuEnabled);
-    m_clearMenu->setIcon(SettingsSymbols::icon(
-        QStringLiteral("trash"), AppPalette::accent().in(colorSchemeOf(this))));
+    m_clearMenu->setIcon(SettingsSymbols::icon(QStringLiteral("trash"),
+                                               AppPalette::accent().in(colorSchemeOf(this))));
     m_storageProblem->setVisible(shown.storageProblem.has_value());
     m_storageProblem->setMessage(shown.storageProblem.value_or(QString()));
 }

@@ -20,8 +20,7 @@ QUrl webAddress(const QString &text)
 
 } // namespace
 
-LinkRow::LinkRow(const QString &title, const QString &value, const QString &url,
-                 QWidget *parent)
+LinkRow::LinkRow(const QString &title, const QString &value, const QString &url, QWidget *parent)
     : LabeledRow(title, parent)
     , m_value(new ColoredLabel(value, this))
     , m_url(webAddress(url))
@@ -29,11 +28,11 @@ LinkRow::LinkRow(const QString &title, const QString &value, const QString &url,
     m_value->setObjectName(QStringLiteral("linkValue"));
     if (!m_url.isEmpty()) {
         m_value->setTextFormat(Qt::RichText);
-        m_value->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                             .arg(m_url.toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                                  value.toHtmlEscaped()));
-        m_value->setTextInteractionFlags(Qt::LinksAccessibleByMouse
-                                         | Qt::LinksAccessibleByKeyboard);
+        m_value->setText(
+            QStringLiteral("<a href=\"%1\">%2</a>")
+                .arg(m_url.toString(QUrl::FullyEncoded).toHtmlEscaped(), value.toHtmlEscaped()));
+        m_value->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                         Qt::LinksAccessibleByKeyboard);
         m_value->setFocusPolicy(Qt::StrongFocus);
         m_value->setAccessibleName(value);
         connect(m_value, &QLabel::linkActivated, this,

@@ -5,9 +5,9 @@
 #include "settings/SettingsStyle.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyleOptionButton>

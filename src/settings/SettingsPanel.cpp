@@ -42,9 +42,9 @@ void SettingsPanel::paintEvent(QPaintEvent *)
 {
     // The hairline takes the last point of the 10-point space under the rows.
     QPainter painter(this);
-    painter.fillRect(QRect(0, height() - 1, width(), 1),
-                     withOpacity(AppPalette::panelBorder().in(colorSchemeOf(this)),
-                                 hairlineOpacity));
+    painter.fillRect(
+        QRect(0, height() - 1, width(), 1),
+        withOpacity(AppPalette::panelBorder().in(colorSchemeOf(this)), hairlineOpacity));
 }
 
 } // namespace pellora

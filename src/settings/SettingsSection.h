@@ -11,8 +11,8 @@ namespace pellora {
 enum class SettingsSection { general, shortcuts, history, privacy, features, ecosystem, about };
 
 inline constexpr std::array<SettingsSection, 7> allSettingsSections = {
-    SettingsSection::general,  SettingsSection::shortcuts, SettingsSection::history,
-    SettingsSection::privacy,  SettingsSection::features,  SettingsSection::ecosystem,
+    SettingsSection::general, SettingsSection::shortcuts, SettingsSection::history,
+    SettingsSection::privacy, SettingsSection::features,  SettingsSection::ecosystem,
     SettingsSection::about,
 };
 

@@ -99,8 +99,8 @@ const QHash<QString, Symbol> &symbols()
               // A square with a loop at each corner.
               QPainterPath path;
               path.addRect(QRectF(9, 9, 6, 6));
-              for (const QPointF &corner : {QPointF(6.5, 6.5), QPointF(17.5, 6.5),
-                                            QPointF(6.5, 17.5), QPointF(17.5, 17.5)})
+              for (const QPointF &corner :
+                   {QPointF(6.5, 6.5), QPointF(17.5, 6.5), QPointF(6.5, 17.5), QPointF(17.5, 17.5)})
                   path.addEllipse(corner, 2.5, 2.5);
               p.strokePath(path, penOf(c, 1.6));
           }}},

@@ -30,10 +30,14 @@ std::optional<ColorScheme> preferredColorScheme(PelloraAppearance appearance)
 SidebarRowLook sidebarRowLook(bool selected)
 {
     if (selected)
-        return {&AppPalette::accent(), nullptr, QFont::Medium, 0.055, true,
+        return {&AppPalette::accent(),     nullptr, QFont::Medium, 0.055, true,
                 QStringLiteral("Selected")};
-    return {&AppPalette::secondaryText(), &AppPalette::secondaryText(), QFont::Normal, 0.0,
-            false, QString()};
+    return {&AppPalette::secondaryText(),
+            &AppPalette::secondaryText(),
+            QFont::Normal,
+            0.0,
+            false,
+            QString()};
 }
 
 UpdateRowState updateRowState(const AppUpdateController::UpdateStatus &status,

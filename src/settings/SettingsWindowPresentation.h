@@ -35,8 +35,8 @@ SidebarRowLook sidebarRowLook(bool selected);
 struct UpdateRowState {
     bool isUpdateButton;
     QString text;
-    QString symbolName;       // the button's symbol; empty for the status line
-    const NamedColor *color;  // the button's text and symbol, or the status dot
+    QString symbolName;      // the button's symbol; empty for the status line
+    const NamedColor *color; // the button's text and symbol, or the status dot
 };
 // statusTitle: the checker's title for the status.
 UpdateRowState updateRowState(const AppUpdateController::UpdateStatus &status,

@@ -156,8 +156,7 @@ ShortcutRecorder::Outcome ShortcutRecorder::handleKeyPress(const RecordedKeyPres
     if (const std::optional<ShortcutKeyEvent> event = shortcutKeyEvent(press))
         shortcut = shortcutFromEvent(*event);
     if (!shortcut) {
-        m_viewModel.reportGlobalShortcutFailure(
-            ShortcutValidationText::missingModifier.toString());
+        m_viewModel.reportGlobalShortcutFailure(ShortcutValidationText::missingModifier.toString());
         return Outcome::keptRecording;
     }
     // The old shortcut is taken back before the new one is asked for, so that the swap starts

@@ -9,8 +9,7 @@
 
 namespace pellora {
 
-ShortcutRecorderButton::ShortcutRecorderButton(SettingsEnvironment &environment,
-                                               QWidget *parent)
+ShortcutRecorderButton::ShortcutRecorderButton(SettingsEnvironment &environment, QWidget *parent)
     : QPushButton(parent)
     , m_environment(environment)
     , m_recorder(environment.viewModel, environment.shortcutRecordingChanged)
@@ -66,8 +65,8 @@ bool ShortcutRecorderButton::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
         if (!key->isAutoRepeat()) {
-            const ShortcutRecorder::Outcome outcome = m_recorder.handleKeyPress(
-                {key->key(), key->modifiers(), key->nativeVirtualKey()});
+            const ShortcutRecorder::Outcome outcome =
+                m_recorder.handleKeyPress({key->key(), key->modifiers(), key->nativeVirtualKey()});
             if (!m_recorder.isRecording() || outcome == ShortcutRecorder::Outcome::stopped)
                 stopRecording();
         }

@@ -102,10 +102,10 @@ ShortcutSettingsView::ShortcutSettingsView(SettingsEnvironment &environment, QWi
     stack->addWidget(menuPanel);
     stack->addStretch(1);
 
-    for (auto signal : {&ViewModel::globalShortcutErrorChanged,
-                        &ViewModel::isHoldToOpenEnabledChanged, &ViewModel::holdTriggerKeyChanged,
-                        &ViewModel::commandHoldDelayChanged,
-                        &ViewModel::visibleMenuItemCountChanged})
+    for (auto signal :
+         {&ViewModel::globalShortcutErrorChanged, &ViewModel::isHoldToOpenEnabledChanged,
+          &ViewModel::holdTriggerKeyChanged, &ViewModel::commandHoldDelayChanged,
+          &ViewModel::visibleMenuItemCountChanged})
         connect(&viewModel, signal, this, &ShortcutSettingsView::refresh);
     refresh();
 }

@@ -36,8 +36,8 @@ void SidebarButton::setSelected(bool selected)
 
 void SidebarButton::keyPressEvent(QKeyEvent *event)
 {
-    if (event->modifiers() == Qt::NoModifier
-        && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+    if (event->modifiers() == Qt::NoModifier &&
+        (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
         Q_EMIT stepRequested(event->key() == Qt::Key_Up ? -1 : 1);
         return;
     }
@@ -46,10 +46,10 @@ void SidebarButton::keyPressEvent(QKeyEvent *event)
 
 void SidebarButton::focusInEvent(QFocusEvent *event)
 {
-    m_showsFocusRing = event->reason() == Qt::TabFocusReason
-                       || event->reason() == Qt::BacktabFocusReason
-                       || event->reason() == Qt::ShortcutFocusReason
-                       || (event->reason() == Qt::OtherFocusReason && m_showsFocusRing);
+    m_showsFocusRing = event->reason() == Qt::TabFocusReason ||
+                       event->reason() == Qt::BacktabFocusReason ||
+                       event->reason() == Qt::ShortcutFocusReason ||
+                       (event->reason() == Qt::OtherFocusReason && m_showsFocusRing);
     QAbstractButton::focusInEvent(event);
 }
 
@@ -73,13 +73,11 @@ void SidebarButton::paintEvent(QPaintEvent *)
         painter.fillPath(mark, accent);
     }
     const int left = 8;
-    const QPixmap symbol =
-        SettingsSymbols::pixmap(symbolName(m_section), QSize(14, 14),
-                                look.symbolColor->in(scheme), devicePixelRatioF());
+    const QPixmap symbol = SettingsSymbols::pixmap(
+        symbolName(m_section), QSize(14, 14), look.symbolColor->in(scheme), devicePixelRatioF());
     painter.drawPixmap(QPointF(left + 1, (height() - 14) / 2.0), symbol);
     painter.setFont(settingsFonts::sized(font(), 13, look.titleWeight));
-    painter.setPen(look.titleColor ? look.titleColor->in(scheme)
-                                   : AppPalette::primaryText(scheme));
+    painter.setPen(look.titleColor ? look.titleColor->in(scheme) : AppPalette::primaryText(scheme));
     const QRect textRect(left + 16 + 9, 0, width() - left - 16 - 9 - 8, height());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
     if (hasFocus() && m_showsFocusRing) {

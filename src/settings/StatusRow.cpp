@@ -22,8 +22,7 @@ StatusRow::StatusRow(const QString &title, const QString &value, const NamedColo
     setState(value, color, symbolName);
 }
 
-void StatusRow::setState(const QString &value, const NamedColor &color,
-                         const QString &symbolName)
+void StatusRow::setState(const QString &value, const NamedColor &color, const QString &symbolName)
 {
     m_color = &color;
     m_value->setText(value);

@@ -72,9 +72,8 @@ TEST(HistorySettingsPresentationTest, ChoiceTablesCountBinaryUnits)
         menu << entry.title.toString();
         EXPECT_EQ(entry.asksFirst, entry.range == HistoryClearRange::everything);
     }
-    EXPECT_EQ(menu, QStringList({u"Last 5 Minutes"_qs, u"Last 15 Minutes"_qs,
-                                 u"Last 60 Minutes"_qs, u"Today"_qs, u"All Unpinned"_qs,
-                                 u"Everything"_qs}));
+    EXPECT_EQ(menu, QStringList({u"Last 5 Minutes"_qs, u"Last 15 Minutes"_qs, u"Last 60 Minutes"_qs,
+                                 u"Today"_qs, u"All Unpinned"_qs, u"Everything"_qs}));
 }
 
 class HistorySettingsViewTest : public SettingsTest {

@@ -1,14 +1,14 @@
 // The five shared building blocks and the section table, offscreen.
+#include "picker/AppPalette.h"
+#include "picker/PickerStyle.h"
 #include "settings/LinkRow.h"
 #include "settings/MessagePanel.h"
 #include "settings/MetricTile.h"
 #include "settings/SettingsPanel.h"
 #include "settings/SettingsSection.h"
 #include "settings/SettingsStyle.h"
-#include "settings/StatusRow.h"
 #include "settings/SettingsSymbols.h"
-#include "picker/AppPalette.h"
-#include "picker/PickerStyle.h"
+#include "settings/StatusRow.h"
 
 #include <QApplication>
 #include <QImage>
@@ -33,7 +33,8 @@ TEST(SettingsSectionTest, RawValuesAreTheTitlesAndReadBackExactly)
     for (SettingsSection section : allSettingsSections) {
         titles << title(section);
         EXPECT_EQ(settingsSectionFromRawValue(rawValue(section)), section);
-        EXPECT_TRUE(SettingsSymbols::canDraw(symbolName(section))) << symbolName(section).toStdString();
+        EXPECT_TRUE(SettingsSymbols::canDraw(symbolName(section)))
+            << symbolName(section).toStdString();
     }
     EXPECT_EQ(titles, QStringList({u"General"_qs, u"Shortcuts"_qs, u"History"_qs, u"Privacy"_qs,
                                    u"Features"_qs, u"Ecosystem"_qs, u"About"_qs}));
@@ -160,10 +161,8 @@ TEST(LinkRowTest, OnlyWebAddressesBecomeLinks)
         QString url;
         bool isLink;
     } cases[] = {
-        {u"https://pellora.example/"_qs, true},
-        {u"http://pellora.example/help"_qs, true},
-        {u"file:///etc/passwd"_qs, false},
-        {u"javascript:alert(1)"_qs, false},
+        {u"https://pellora.example/"_qs, true}, {u"http://pellora.example/help"_qs, true},
+        {u"file:///etc/passwd"_qs, false},      {u"javascript:alert(1)"_qs, false},
         {u"not an address"_qs, false},
     };
     for (const auto &c : cases) {

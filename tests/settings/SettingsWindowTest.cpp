@@ -1,11 +1,11 @@
 // The settings window: navigation, the update row, sizes, appearance and the onboarding sheet.
 #include "SettingsFixture.h"
+#include "picker/PickerStyle.h"
 #include "settings/BrandMark.h"
 #include "settings/ContentView.h"
+#include "settings/SettingsStyle.h"
 #include "settings/SettingsWindowPresentation.h"
 #include "settings/SidebarButton.h"
-#include "settings/SettingsStyle.h"
-#include "picker/PickerStyle.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -32,8 +32,8 @@ TEST(SettingsWindowPresentationTest, UpdateRowForEveryStatus)
         {Status::checking(), u"Checking"_qs, false, u"Checking"_qs, &AppPalette::success()},
         {Status::upToDate(), u"Up to date"_qs, false, u"Up to date"_qs, &AppPalette::success()},
         // A failure is shown as one.
-        {Status::failed(u"offline"_qs), u"Update check failed"_qs, false,
-         u"Update check failed"_qs, &AppPalette::warning()},
+        {Status::failed(u"offline"_qs), u"Update check failed"_qs, false, u"Update check failed"_qs,
+         &AppPalette::warning()},
     };
     for (const auto &c : cases) {
         const UpdateRowState state = updateRowState(c.status, c.title);
@@ -194,11 +194,9 @@ TEST_F(SettingsWindowTest, FailedCheckShowsTheWarningDot)
     ContentView window(environment());
     window.show();
     finishUpdateCheckWithFailure();
-    EXPECT_EQ(named<QLabel>(&window, u"updateStatusTitle"_qs)->text(),
-              u"Update check failed"_qs);
+    EXPECT_EQ(named<QLabel>(&window, u"updateStatusTitle"_qs)->text(), u"Update check failed"_qs);
     const QImage dot = named(&window, u"updateStatusDot"_qs)->grab().toImage();
-    EXPECT_EQ(dot.pixelColor(3, 3).rgb(),
-              AppPalette::warning().in(colorSchemeOf(&window)).rgb());
+    EXPECT_EQ(dot.pixelColor(3, 3).rgb(), AppPalette::warning().in(colorSchemeOf(&window)).rgb());
 }
 
 } // namespace

@@ -34,16 +34,19 @@ TEST(ShortcutKeyEventTest, QtKeysMapToTheStoredEncoding)
         QString characters;
         quint64 flags;
     } cases[] = {
-        {{Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, 0}, 40, u"k"_qs,
+        {{Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, 0},
+         40,
+         u"k"_qs,
          EventFlag::command | EventFlag::option},
         {{Qt::Key_V, Qt::ShiftModifier, 0}, 9, u"v"_qs, EventFlag::shift},
         {{Qt::Key_V, Qt::MetaModifier, 0}, 9, u"v"_qs, EventFlag::control},
         // The desktop's keysym wins over Qt's key (a layout where they differ).
         {{Qt::Key_Z, Qt::ControlModifier, 0x79 /* y */}, 16, u"y"_qs, EventFlag::command},
-        {{Qt::Key_Return, Qt::ControlModifier, 0}, VirtualKeyCode::returnKey, QString(),
+        {{Qt::Key_Return, Qt::ControlModifier, 0},
+         VirtualKeyCode::returnKey,
+         QString(),
          EventFlag::command},
-        {{Qt::Key_Space, Qt::AltModifier, 0}, VirtualKeyCode::space, QString(),
-         EventFlag::option},
+        {{Qt::Key_Space, Qt::AltModifier, 0}, VirtualKeyCode::space, QString(), EventFlag::option},
     };
     for (const auto &c : cases) {
         const std::optional<ShortcutKeyEvent> event = shortcutKeyEvent(c.press);
@@ -86,8 +89,10 @@ TEST(ShortcutSettingsPresentationTest, DelayLabelsAndSteps)
 
 class ShortcutRecorderTest : public SettingsTest {
 protected:
-    std::unique_ptr<ShortcutRecorder> recorder() { 
-        return std::make_unique<ShortcutRecorder>(*viewModel, environment().shortcutRecordingChanged);
+    std::unique_ptr<ShortcutRecorder> recorder()
+    {
+        return std::make_unique<ShortcutRecorder>(*viewModel,
+                                                  environment().shortcutRecordingChanged);
     }
 };
 
@@ -106,11 +111,17 @@ TEST_F(ShortcutRecorderTest, AnswersEachKindOfPress)
         {"a modifier alone", {Qt::Key_Control, Qt::ControlModifier, 0}, Outcome::ignored, {}, {}},
         {"Escape", {Qt::Key_Escape, Qt::NoModifier, 0}, Outcome::stopped, {}, {}},
         {"Ctrl+Escape", {Qt::Key_Escape, Qt::ControlModifier, 0}, Outcome::stopped, {}, {}},
-        {"Ctrl+Alt+K", {Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, 0},
-         Outcome::requested, {}, u"Ctrl+Alt+K"_qs},
+        {"Ctrl+Alt+K",
+         {Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, 0},
+         Outcome::requested,
+         {},
+         u"Ctrl+Alt+K"_qs},
         {"Shift+V", {Qt::Key_V, Qt::ShiftModifier, 0}, Outcome::requested, {}, u"Shift+V"_qs},
-        {"Alt+Tab", {Qt::Key_Tab, Qt::AltModifier, 0}, Outcome::requested,
-         ShortcutValidationText::windowSwitcherReserved.toString(), {}},
+        {"Alt+Tab",
+         {Qt::Key_Tab, Qt::AltModifier, 0},
+         Outcome::requested,
+         ShortcutValidationText::windowSwitcherReserved.toString(),
+         {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +155,7 @@ TEST_F(ShortcutRecorderTest, EscapeLeavesTheErrorAndTheShellGetsItsShortcutBack)
     listening->start();
     bool shellHadItBack = false;
     QObject::connect(viewModel.get(), &ViewModel::requestedGlobalShortcutChanged, viewModel.get(),
-            [&] { shellHadItBack = recordingHandOffs.back() == false; });
+                     [&] { shellHadItBack = recordingHandOffs.back() == false; });
     listening->handleKeyPress({Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, 0});
     EXPECT_TRUE(shellHadItBack);
     // Gone while recording: given back too.

@@ -48,10 +48,10 @@ class SettingsOnScreenTest : public settingstest::SettingsTest,
 protected:
     void SetUp() override
     {
-        storeItems({textItem(u"Weekly standup notes"_qs, clock.now().adding(-3600)),
-                    textItem(u"https://example.org/pellora/release-notes"_qs,
-                             clock.now().adding(-600)),
-                    textItem(u"Meeting moved to Thursday"_qs, clock.now().adding(-60))});
+        storeItems(
+            {textItem(u"Weekly standup notes"_qs, clock.now().adding(-3600)),
+             textItem(u"https://example.org/pellora/release-notes"_qs, clock.now().adding(-600)),
+             textItem(u"Meeting moved to Thursday"_qs, clock.now().adding(-60))});
         makeViewModel();
         viewModel->setAppearanceMode(GetParam().appearance);
         viewModel->setIsHoldToOpenEnabled(true);
@@ -95,13 +95,13 @@ TEST_P(SettingsOnScreenTest, ShowsSidebarHeaderAndPane)
     EXPECT_TRUE(test::isNotBlank(shot));
     const QRect whole = shot.regionOf(window.get());
     const QColor background = AppPalette::windowBackground().in(drawn);
-    EXPECT_GT(test::pixelsNear(shot.image, whole, background, 12), whole.width() * whole.height() / 2)
+    EXPECT_GT(test::pixelsNear(shot.image, whole, background, 12),
+              whole.width() * whole.height() / 2)
         << "the window background does not fill the window";
 
     // The brand mark and the selected row with its accent symbol and mark.
     EXPECT_TRUE(test::isNotBlank(shot, shot.regionOf(window->findChild<BrandMark *>())));
-    const QRect selectedRow =
-        regionOf(u"sidebar."_qs + rawValue(GetParam().section));
+    const QRect selectedRow = regionOf(u"sidebar."_qs + rawValue(GetParam().section));
     EXPECT_GT(test::pixelsNear(shot.image, selectedRow, AppPalette::accent().in(drawn)), 20)
         << "the selected row shows no accent";
     // Title text in the primary colour of the scheme.
@@ -143,13 +143,15 @@ TEST_P(SettingsOnScreenTest, ShowsSidebarHeaderAndPane)
         auto *items = window->findChild<MetricTile *>(u"itemsTile"_qs);
         ASSERT_NE(items, nullptr);
         EXPECT_EQ(items->value(), u"3"_qs);
-        EXPECT_GT(test::pixelsNear(shot.image, shot.regionOf(items), AppPalette::primaryText(drawn), 80),
-                  20)
+        EXPECT_GT(
+            test::pixelsNear(shot.image, shot.regionOf(items), AppPalette::primaryText(drawn), 80),
+            20)
             << "the item count is not drawn";
         EXPECT_TRUE(test::isNotBlank(shot, regionOf(u"storageTile"_qs)));
         EXPECT_TRUE(test::isNotBlank(shot, regionOf(u"clearHistoryMenu"_qs)));
-        if (GetParam().withProblems)
+        if (GetParam().withProblems) {
             EXPECT_TRUE(test::isNotBlank(shot, regionOf(u"storageProblemPanel"_qs)));
+        }
         break;
     }
     default:
