@@ -5,6 +5,9 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
 
 namespace pellora {
 
@@ -26,6 +29,16 @@ public:
     // Draws the symbol without the theme, as on a machine with no icon theme.
     static QPixmap drawn(const QString &symbolName, QSize size, const QColor &color,
                          qreal devicePixelRatio = 1.0);
+    // The first of the theme icons that the theme has, tinted in color; none when it has none.
+    // For windows that add symbols of their own.
+    static std::optional<QPixmap> themed(const QStringList &themeNames, QSize size,
+                                         const QColor &color, qreal devicePixelRatio = 1.0);
+    // The picture make renders, made once per symbol name, size, colour and ratio and then
+    // taken from the cache.
+    static QPixmap cached(const QString &symbolName, QSize size, const QColor &color,
+                          qreal devicePixelRatio, const std::function<QPixmap()> &make);
+    // An icon in one colour at the sizes buttons and menus use, from a symbol's pictures.
+    static QIcon iconOf(const std::function<QPixmap(QSize)> &pixmapAt);
 };
 
 } // namespace pellora
