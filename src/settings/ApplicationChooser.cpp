@@ -1,0 +1,155 @@
+#include "settings/ApplicationChooser.h"
+
+#include "platform/workspace/InstalledApplications.h"
+#include "platform/workspace/Workspace.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pellora {
+
+namespace {
+
+constexpr int pathRole = Qt::UserRole;
+constexpr int iconSide = 22;
+
+QPushButton *plainButton(QStringView title, QWidget *parent)
+{
+    auto *button = new QPushButton(title.toString(), parent);
+    // Return in the filter field must not pick whatever happens to be selected.
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+ApplicationChooser::ApplicationChooser(InstalledApplications &applications,
+                                       const Workspace &workspace, QWidget *parent)
+    : QDialog(parent)
+    , m_folders(applications.applicationFolders())
+{
+    setObjectName(QStringLiteral("pellora.applicationChooser"));
+    setWindowTitle(ApplicationChooserTexts::windowTitle.toString());
+    setModal(true);
+    resize(420, 460);
+
+    m_filter = new QLineEdit(this);
+    m_filter->setPlaceholderText(ApplicationChooserTexts::filterPlaceholder.toString());
+    m_filter->setClearButtonEnabled(true);
+
+    m_list = new QListWidget(this);
+    m_list->setIconSize(QSize(iconSide, iconSide));
+    m_list->setUniformItemSizes(true);
+    m_list->setTextElideMode(Qt::ElideRight);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fillList(applications, workspace);
+
+    auto *other = plainButton(ApplicationChooserTexts::otherFile, this);
+    auto *cancel = plainButton(ApplicationChooserTexts::cancel, this);
+    m_chooseButton = plainButton(ApplicationChooserTexts::choose, this);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(other);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_chooseButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_filter);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(buttons);
+
+    connect(m_filter, &QLineEdit::textChanged, this, &ApplicationChooser::applyFilter);
+    connect(m_list, &QListWidget::currentItemChanged, this,
+            &ApplicationChooser::updateChooseButton);
+    connect(m_list, &QListWidget::itemActivated, this, &ApplicationChooser::acceptSelection);
+    connect(m_chooseButton, &QPushButton::clicked, this, &ApplicationChooser::acceptSelection);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(other, &QPushButton::clicked, this, &ApplicationChooser::chooseOtherFile);
+    updateChooseButton();
+    m_filter->setFocus();
+}
+
+std::optional<QString> ApplicationChooser::chooseApplication(InstalledApplications &applications,
+                                                             const Workspace &workspace,
+                                                             QWidget *parent)
+{
+    ApplicationChooser chooser(applications, workspace, parent);
+    if (chooser.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return chooser.chosenPath();
+}
+
+void ApplicationChooser::acceptFile(const QString &path)
+{
+    m_chosenPath = path;
+    accept();
+}
+
+void ApplicationChooser::fillList(InstalledApplications &applications,
+                                  const Workspace &workspace)
+{
+    for (const InstalledApplication &application : applications.forChooser()) {
+        auto *item = new QListWidgetItem(application.entry.localizedName, m_list);
+        item->setData(pathRole, application.path);
+        item->setToolTip(application.desktopFileId);
+        if (std::optional<QIcon> icon = workspace.iconForFile(application.path))
+            item->setIcon(*icon);
+    }
+    if (m_list->count() > 0)
+        m_list->setCurrentRow(0);
+}
+
+void ApplicationChooser::applyFilter(const QString &text)
+{
+    const QString wanted = text.trimmed();
+    QListWidgetItem *firstShown = nullptr;
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        const bool shown = wanted.isEmpty() || item->text().contains(wanted, Qt::CaseInsensitive) ||
+                           item->toolTip().contains(wanted, Qt::CaseInsensitive);
+        item->setHidden(!shown);
+        if (shown && !firstShown)
+            firstShown = item;
+    }
+    if (!m_list->currentItem() || m_list->currentItem()->isHidden())
+        m_list->setCurrentItem(firstShown);
+    updateChooseButton();
+}
+
+void ApplicationChooser::acceptSelection()
+{
+    QListWidgetItem *item = m_list->currentItem();
+    if (!item || item->isHidden())
+        return;
+    acceptFile(item->data(pathRole).toString());
+}
+
+void ApplicationChooser::chooseOtherFile()
+{
+    QString start = QDir::homePath();
+    for (const QString &folder : m_folders) {
+        if (QDir(folder).exists()) {
+            start = folder;
+            break;
+        }
+    }
+    const QString path = QFileDialog::getOpenFileName(
+        this, ApplicationChooserTexts::fileDialogTitle.toString(), start,
+        ApplicationChooserTexts::fileFilter.toString());
+    if (!path.isEmpty())
+        acceptFile(path);
+}
+
+void ApplicationChooser::updateChooseButton()
+{
+    QListWidgetItem *item = m_list->currentItem();
+    m_chooseButton->setEnabled(item && !item->isHidden());
+}
+
+} // namespace pellora

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace pellora {
+
+class InstalledApplications;
+class Workspace;
+
+// The chooser's own words.
+namespace ApplicationChooserTexts {
+inline constexpr QStringView windowTitle = u"Choose Application";
+inline constexpr QStringView filterPlaceholder = u"Search Applications";
+inline constexpr QStringView otherFile = u"Other\u2026";
+inline constexpr QStringView cancel = u"Cancel";
+inline constexpr QStringView choose = u"Choose";
+inline constexpr QStringView fileDialogTitle = u"Choose an Application's Desktop Entry";
+inline constexpr QStringView fileFilter = u"Desktop entries (*.desktop)";
+} // namespace ApplicationChooserTexts
+
+// A modal list of the installed applications (the desktop entries of the XDG application
+// folders that are meant for menus), with a filter field and a way to pick any .desktop file.
+// It only reads the entries' names and icons: an entry's Exec line is never read, so choosing
+// an application never starts anything. The result is the path of the chosen .desktop file,
+// which the view model then reads as untrusted input.
+class ApplicationChooser : public QDialog {
+    Q_OBJECT
+
+public:
+    ApplicationChooser(InstalledApplications &applications, const Workspace &workspace,
+                       QWidget *parent = nullptr);
+
+    // Runs a chooser modally over parent; the chosen .desktop file, none when cancelled.
+    static std::optional<QString> chooseApplication(InstalledApplications &applications,
+                                                    const Workspace &workspace,
+                                                    QWidget *parent);
+
+    // The .desktop file chosen when the dialog was accepted; none before and on cancel.
+    const std::optional<QString> &chosenPath() const { return m_chosenPath; }
+
+    QListWidget *applicationList() const { return m_list; }
+    QLineEdit *filterField() const { return m_filter; }
+
+    // Accepts the dialog with this .desktop file (what picking a file in "Other…" does).
+    void acceptFile(const QString &path);
+
+private:
+    void fillList(InstalledApplications &applications, const Workspace &workspace);
+    void applyFilter(const QString &text);
+    void acceptSelection();
+    void chooseOtherFile();
+    void updateChooseButton();
+
+    QStringList m_folders;
+    QLineEdit *m_filter = nullptr;
+    QListWidget *m_list = nullptr;
+    QPushButton *m_chooseButton = nullptr;
+    std::optional<QString> m_chosenPath;
+};
+
+} // namespace pellora

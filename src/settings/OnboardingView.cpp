@@ -1,0 +1,268 @@
+#include "settings/OnboardingView.h"
+
+#include "picker/AppPalette.h"
+#include "picker/PickerButtons.h"
+#include "picker/PickerStyle.h"
+#include "picker/SymbolLabel.h"
+#include "services/AnalyticsEvent.h"
+#include "services/PelloraAnalytics.h"
+#include "services/VoiceOverAnnouncements.h"
+#include "settings/OnboardingPages.h"
+#include "viewmodel/ViewModel.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pellora {
+
+namespace {
+
+constexpr int sheetInset = 28;
+constexpr int sheetSpacing = 20;
+constexpr int bodyMaximumWidth = 430;
+constexpr int pageSymbolSide = 42;
+
+QFont titleFont(const QFont &base)
+{
+    return pickerFonts::sized(base, 22, QFont::DemiBold);
+}
+
+QPushButton *withoutDefaultAction(QPushButton *button)
+{
+    // Return must never press a button of the sheet: the choices are made on purpose.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+PelloraOnboardingView::PelloraOnboardingView(ViewModel &viewModel, PelloraAnalytics &analytics,
+                                             AccessibilityAnnouncer &announcer, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_viewModel(viewModel)
+    , m_analytics(analytics)
+    , m_announcer(announcer)
+{
+    setObjectName(QStringLiteral("pellora.onboarding"));
+    setWindowTitle(onboardingPages().front().title);
+    setModal(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(sheetInset, sheetInset, sheetInset, sheetInset);
+    layout->setSpacing(sheetSpacing);
+
+    m_symbol = new SymbolLabel(QSize(pageSymbolSide + 8, pageSymbolSide + 8), pageSymbolSide,
+                               this);
+    layout->addWidget(m_symbol, 0, Qt::AlignHCenter);
+
+    m_heading = new QLabel(this);
+    m_heading->setObjectName(QStringLiteral("pellora.onboarding.heading"));
+    m_heading->setFont(titleFont(font()));
+    m_heading->setAlignment(Qt::AlignCenter);
+    // The heading takes focus on show and on every page change, so a screen reader starts
+    // reading each page at its title.
+    m_heading->setFocusPolicy(Qt::StrongFocus);
+
+    m_stepCaption = new QLabel(this);
+    m_stepCaption->setFont(pickerFonts::caption(font()));
+    m_stepCaption->setAlignment(Qt::AlignCenter);
+
+    // The title and its caption stand together as one header.
+    auto *header = new QVBoxLayout;
+    header->setSpacing(4);
+    header->addWidget(m_heading);
+    header->addWidget(m_stepCaption);
+    layout->addLayout(header);
+
+    m_body = new QLabel(this);
+    m_body->setWordWrap(true);
+    m_body->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_body->setMaximumWidth(bodyMaximumWidth);
+    layout->addWidget(m_body, 0, Qt::AlignHCenter);
+
+    m_permissionBlock = new QWidget(this);
+    auto *permission = new QVBoxLayout(m_permissionBlock);
+    permission->setContentsMargins(0, 0, 0, 0);
+    permission->setSpacing(sheetSpacing);
+    auto *statusRow = new QHBoxLayout;
+    auto *statusTitle = new QLabel(OnboardingTexts::automaticPaste.toString(), m_permissionBlock);
+    m_statusSymbol = new SymbolLabel(QSize(16, 16), 14, m_permissionBlock);
+    m_statusValue = new QLabel(m_permissionBlock);
+    m_statusValue->setObjectName(QStringLiteral("pellora.onboarding.automaticPaste"));
+    QFont medium = font();
+    medium.setWeight(QFont::Medium);
+    m_statusValue->setFont(medium);
+    statusRow->addWidget(statusTitle);
+    statusRow->addStretch();
+    statusRow->addWidget(m_statusSymbol);
+    statusRow->addSpacing(6 - statusRow->spacing());
+    statusRow->addWidget(m_statusValue);
+    permission->addLayout(statusRow);
+    m_allowAccessibility = withoutDefaultAction(
+        new QPushButton(OnboardingTexts::allowAccessibility.toString(), m_permissionBlock));
+    m_openSettings = withoutDefaultAction(new PickerButton(
+        OnboardingTexts::openAccessibilitySettings.toString(), PickerButton::Look::link,
+        m_permissionBlock));
+    permission->addWidget(m_allowAccessibility, 0, Qt::AlignHCenter);
+    permission->addWidget(m_openSettings, 0, Qt::AlignHCenter);
+    m_permissionBlock->setMaximumWidth(bodyMaximumWidth);
+    layout->addWidget(m_permissionBlock, 0, Qt::AlignHCenter);
+
+    layout->addStretch(1);
+
+    auto *footer = new QHBoxLayout;
+    m_back = addFooterButton(OnboardingTexts::back.toString(), false);
+    footer->addWidget(m_back);
+    footer->addStretch(1);
+    m_continue = addFooterButton(OnboardingTexts::continueTitle.toString(), true);
+    m_startOff = addFooterButton(OnboardingTexts::startWithMonitoringOff.toString(), false);
+    m_startOn = addFooterButton(OnboardingTexts::startMonitoring.toString(), true);
+    footer->addWidget(m_continue);
+    footer->addWidget(m_startOff);
+    footer->addWidget(m_startOn);
+    layout->addLayout(footer);
+
+    connect(m_back, &QPushButton::clicked, this, &PelloraOnboardingView::goBack);
+    connect(m_continue, &QPushButton::clicked, this, &PelloraOnboardingView::goForward);
+    connect(m_startOff, &QPushButton::clicked, this,
+            [this] { m_viewModel.completeOnboarding(false); });
+    connect(m_startOn, &QPushButton::clicked, this,
+            [this] { m_viewModel.completeOnboarding(true); });
+    connect(m_allowAccessibility, &QPushButton::clicked, this,
+            &PelloraOnboardingView::requestAccessibility);
+    connect(m_openSettings, &QPushButton::clicked, &m_viewModel,
+            &ViewModel::openAccessibilitySettings);
+
+    connect(&m_viewModel, &ViewModel::permissionSnapshotChanged, this,
+            &PelloraOnboardingView::renderPermissionBlock);
+    connect(&m_viewModel, &ViewModel::accessibilityModeEnabledChanged, this,
+            &PelloraOnboardingView::applySize);
+    connect(&m_viewModel, &ViewModel::appearanceModeChanged, this,
+            &PelloraOnboardingView::applyColorScheme);
+    connect(&m_viewModel, &ViewModel::isOnboardingPresentedChanged, this,
+            &PelloraOnboardingView::closeWhenFinished);
+
+    applyColorScheme();
+    applySize();
+}
+
+QPushButton *PelloraOnboardingView::addFooterButton(const QString &title, bool prominent)
+{
+    QPushButton *button = prominent ? new PickerButton(title, PickerButton::Look::prominent, this)
+                                    : new QPushButton(title, this);
+    return withoutDefaultAction(button);
+}
+
+void PelloraOnboardingView::goBack()
+{
+    if (m_page > 0)
+        setPage(m_page - 1);
+}
+
+void PelloraOnboardingView::goForward()
+{
+    if (m_page < onboardingPageCount - 1)
+        setPage(m_page + 1);
+}
+
+void PelloraOnboardingView::reject()
+{
+}
+
+void PelloraOnboardingView::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    focusHeading();
+}
+
+void PelloraOnboardingView::closeEvent(QCloseEvent *event)
+{
+    // The window's close button and the window manager's close request leave the sheet open
+    // while the view model still asks for it.
+    if (m_viewModel.isOnboardingPresented())
+        event->ignore();
+    else
+        event->accept();
+}
+
+void PelloraOnboardingView::setPage(int page)
+{
+    m_page = page;
+    render();
+    focusHeading();
+    if (m_viewModel.accessibilityModeEnabled())
+        announceForVoiceOver(onboardingStepAnnouncement(m_page), AnnouncementPriority::medium,
+                             m_announcer);
+}
+
+void PelloraOnboardingView::render()
+{
+    const OnboardingPage &page = onboardingPages().at(m_page);
+    const ColorScheme scheme = colorSchemeOf(this);
+    m_symbol->setSymbol(page.symbolName, SymbolLabel::named(AppPalette::accent()));
+    m_heading->setText(page.title);
+    m_heading->setAccessibleName(page.title);
+    m_stepCaption->setText(onboardingStepCaption(m_page));
+    setTextColor(m_stepCaption, AppPalette::mutedText().in(scheme));
+    m_body->setText(page.body);
+    setTextColor(m_body, AppPalette::secondaryText().in(scheme));
+
+    const OnboardingFooter footer = onboardingFooter(m_page);
+    m_back->setVisible(footer.showsBack);
+    m_continue->setVisible(footer.showsContinue);
+    m_startOff->setVisible(footer.showsFinishingButtons);
+    m_startOn->setVisible(footer.showsFinishingButtons);
+    m_permissionBlock->setVisible(showsPermissionBlock(m_page));
+    renderPermissionBlock();
+}
+
+void PelloraOnboardingView::renderPermissionBlock()
+{
+    const AutomaticPasteStatusAppearance status =
+        automaticPasteStatusAppearance(m_viewModel.automaticPasteAvailability());
+    m_statusSymbol->setSymbol(status.symbolName, SymbolLabel::named(*status.color));
+    m_statusValue->setText(status.value);
+    const bool offersGrant = showsPermissionButtons(m_viewModel.permissionSnapshot());
+    m_allowAccessibility->setVisible(offersGrant);
+    m_openSettings->setVisible(offersGrant);
+}
+
+void PelloraOnboardingView::applySize()
+{
+    setFixedSize(onboardingSheetSize(m_viewModel.accessibilityModeEnabled()));
+}
+
+void PelloraOnboardingView::applyColorScheme()
+{
+    pellora::applyColorScheme(
+        this, resolvedColorScheme(m_viewModel.appearanceMode(), desktopColorScheme()));
+    render();
+}
+
+void PelloraOnboardingView::requestAccessibility()
+{
+    m_analytics.logAnalyticsEvent(AnalyticsEvent::permissionAction,
+                                  {{QStringLiteral("action"),
+                                    QStringLiteral("accessibility_requested")}});
+    m_viewModel.refreshPermissions(true, false);
+}
+
+void PelloraOnboardingView::focusHeading()
+{
+    m_heading->setFocus(Qt::OtherFocusReason);
+}
+
+void PelloraOnboardingView::closeWhenFinished()
+{
+    if (m_viewModel.isOnboardingPresented())
+        return;
+    done(QDialog::Accepted);
+    if (testAttribute(Qt::WA_DeleteOnClose))
+        deleteLater();
+}
+
+} // namespace pellora
