@@ -2,6 +2,10 @@
 
 #include "platform/workspace/InstalledApplications.h"
 #include "platform/workspace/Workspace.h"
+#include "picker/AppPalette.h"
+#include "picker/PickerStyle.h"
+#include "viewmodel/EcosystemTexts.h"
+#include "viewmodel/ViewModel.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -150,6 +154,38 @@ void ApplicationChooser::updateChooseButton()
 {
     QListWidgetItem *item = m_list->currentItem();
     m_chooseButton->setEnabled(item && !item->isHidden());
+}
+
+ApplicationChoiceErrorLabel::ApplicationChoiceErrorLabel(ViewModel &viewModel, QWidget *parent)
+    : QLabel(parent)
+    , m_viewModel(viewModel)
+{
+    setObjectName(QStringLiteral("pellora.applicationChoiceError"));
+    setText(SnippetExclusionTexts::invalidApplication.toString());
+    setWordWrap(true);
+    setFont(pickerFonts::caption(font()));
+    setTextColor(this, AppPalette::warning().in(colorSchemeOf(this)));
+    hide();
+    connect(&m_viewModel, &ViewModel::persistenceErrorChanged, this, [this] {
+        if (!isRefusal())
+            hide();
+    });
+}
+
+void ApplicationChoiceErrorLabel::handOverChoice(const std::function<void()> &handOver)
+{
+    bool refused = false;
+    const QMetaObject::Connection watch = connect(
+        &m_viewModel, &ViewModel::persistenceErrorChanged, this, [&] { refused = isRefusal(); });
+    handOver();
+    disconnect(watch);
+    setVisible(refused);
+}
+
+bool ApplicationChoiceErrorLabel::isRefusal() const
+{
+    const std::optional<QString> &error = m_viewModel.persistenceError();
+    return error && *error == SnippetExclusionTexts::invalidApplication;
 }
 
 } // namespace pellora

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -12,6 +14,7 @@ class QPushButton;
 namespace pellora {
 
 class InstalledApplications;
+class ViewModel;
 class Workspace;
 
 // The chooser's own words.
@@ -63,6 +66,25 @@ private:
     QListWidget *m_list = nullptr;
     QPushButton *m_chooseButton = nullptr;
     std::optional<QString> m_chosenPath;
+};
+
+// The refusal of a chosen application ("Choose a valid Linux application."), shown in warning
+// colour in the list where the choice was made, besides wherever the view model's error is
+// shown. It goes as soon as the view model's error changes to anything else.
+class ApplicationChoiceErrorLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit ApplicationChoiceErrorLabel(ViewModel &viewModel, QWidget *parent = nullptr);
+
+    // Runs handOver (which gives a chosen application to the view model) and shows the label
+    // when that refused the choice; a choice that was taken hides it.
+    void handOverChoice(const std::function<void()> &handOver);
+
+private:
+    bool isRefusal() const;
+
+    ViewModel &m_viewModel;
 };
 
 } // namespace pellora
