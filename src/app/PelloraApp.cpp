@@ -2,7 +2,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/ClipboardMenuController.h"
-#include "app/FirstRunChoice.h"
 #include "app/InterimCaptureHandler.h"
 #include "app/SingleInstance.h"
 #include "app/UITestHarness.h"
@@ -30,6 +29,7 @@
 #include "services/KeyStrokePoster.h"
 #include "services/PelloraAnalytics.h"
 #include "services/PelloraNetworkActivityMonitor.h"
+#include "settings/OnboardingPresenter.h"
 #include "storage/ClipboardHistoryStore.h"
 #include "viewmodel/PermissionClosures.h"
 #include "viewmodel/ViewModel.h"
@@ -81,6 +81,7 @@ struct PelloraApp::Objects {
     std::unique_ptr<InterimCaptureHandler> captureHandler;
     std::unique_ptr<SingleInstance> singleInstance;
     std::unique_ptr<AppDelegate> appDelegate;
+    std::unique_ptr<OnboardingPresenter> onboarding;
 };
 
 PelloraApp::PelloraApp(RunModes modes)
@@ -234,6 +235,7 @@ PelloraApp::PelloraApp(RunModes modes)
 PelloraApp::~PelloraApp()
 {
     // The controller's windows and the capture worker go before the view model they show.
+    m_objects->onboarding.reset();
     m_objects->appDelegate.reset();
     m_objects->captureHandler.reset();
     m_objects->menuController.reset();
@@ -271,8 +273,11 @@ bool PelloraApp::finishLaunching()
     }
     if (!o.appDelegate->applicationDidFinishLaunching())
         return false;
-    if (!m_modes.isTestRun && o.viewModel->isOnboardingPresented())
-        askFirstRunChoice(*o.viewModel);
+    // The onboarding sheet whenever the view model asks for it: at a first run (monitoring
+    // stays off until the user chooses) and when the privacy guide is opened.
+    o.onboarding = std::make_unique<OnboardingPresenter>(*o.viewModel, *o.analytics, o.announcer);
+    if (!m_modes.isTestRun)
+        o.onboarding->presentIfRequested();
     // A problem found at start-up (an unreadable history, a damaged manifest moved aside)
     // is shown, and the application goes on.
     if (const std::optional<QString> &error = o.viewModel->persistenceError()) {
