@@ -11,7 +11,8 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,9 +47,14 @@ ApplicationChooser::ApplicationChooser(InstalledApplications &applications,
     m_filter->setPlaceholderText(ApplicationChooserTexts::filterPlaceholder.toString());
     m_filter->setClearButtonEnabled(true);
 
-    m_list = new QListWidget(this);
+    // One stretched column: a name too long for the window is elided, never scrolled.
+    m_list = new QTreeWidget(this);
+    m_list->setColumnCount(1);
+    m_list->setHeaderHidden(true);
+    m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_list->setRootIsDecorated(false);
     m_list->setIconSize(QSize(iconSide, iconSide));
-    m_list->setUniformItemSizes(true);
+    m_list->setUniformRowHeights(true);
     m_list->setTextElideMode(Qt::ElideRight);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fillList(applications, workspace);
@@ -69,9 +75,9 @@ ApplicationChooser::ApplicationChooser(InstalledApplications &applications,
     layout->addLayout(buttons);
 
     connect(m_filter, &QLineEdit::textChanged, this, &ApplicationChooser::applyFilter);
-    connect(m_list, &QListWidget::currentItemChanged, this,
+    connect(m_list, &QTreeWidget::currentItemChanged, this,
             &ApplicationChooser::updateChooseButton);
-    connect(m_list, &QListWidget::itemActivated, this, &ApplicationChooser::acceptSelection);
+    connect(m_list, &QTreeWidget::itemActivated, this, &ApplicationChooser::acceptSelection);
     connect(m_chooseButton, &QPushButton::clicked, this, &ApplicationChooser::acceptSelection);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(other, &QPushButton::clicked, this, &ApplicationChooser::chooseOtherFile);
@@ -99,24 +105,24 @@ void ApplicationChooser::fillList(InstalledApplications &applications,
                                   const Workspace &workspace)
 {
     for (const InstalledApplication &application : applications.forChooser()) {
-        auto *item = new QListWidgetItem(application.entry.localizedName, m_list);
-        item->setData(pathRole, application.path);
-        item->setToolTip(application.desktopFileId);
+        auto *item = new QTreeWidgetItem(m_list, QStringList{application.entry.localizedName});
+        item->setData(0, pathRole, application.path);
+        item->setToolTip(0, application.desktopFileId);
         if (std::optional<QIcon> icon = workspace.iconForFile(application.path))
-            item->setIcon(*icon);
+            item->setIcon(0, *icon);
     }
-    if (m_list->count() > 0)
-        m_list->setCurrentRow(0);
+    m_list->setCurrentItem(m_list->topLevelItem(0));
 }
 
 void ApplicationChooser::applyFilter(const QString &text)
 {
     const QString wanted = text.trimmed();
-    QListWidgetItem *firstShown = nullptr;
-    for (int row = 0; row < m_list->count(); ++row) {
-        QListWidgetItem *item = m_list->item(row);
-        const bool shown = wanted.isEmpty() || item->text().contains(wanted, Qt::CaseInsensitive) ||
-                           item->toolTip().contains(wanted, Qt::CaseInsensitive);
+    QTreeWidgetItem *firstShown = nullptr;
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = m_list->topLevelItem(row);
+        const bool shown = wanted.isEmpty() ||
+                           item->text(0).contains(wanted, Qt::CaseInsensitive) ||
+                           item->toolTip(0).contains(wanted, Qt::CaseInsensitive);
         item->setHidden(!shown);
         if (shown && !firstShown)
             firstShown = item;
@@ -128,10 +134,10 @@ void ApplicationChooser::applyFilter(const QString &text)
 
 void ApplicationChooser::acceptSelection()
 {
-    QListWidgetItem *item = m_list->currentItem();
+    QTreeWidgetItem *item = m_list->currentItem();
     if (!item || item->isHidden())
         return;
-    acceptFile(item->data(pathRole).toString());
+    acceptFile(item->data(0, pathRole).toString());
 }
 
 void ApplicationChooser::chooseOtherFile()
@@ -152,7 +158,7 @@ void ApplicationChooser::chooseOtherFile()
 
 void ApplicationChooser::updateChooseButton()
 {
-    QListWidgetItem *item = m_list->currentItem();
+    QTreeWidgetItem *item = m_list->currentItem();
     m_chooseButton->setEnabled(item && !item->isHidden());
 }
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 class QLineEdit;
-class QListWidget;
+class QTreeWidget;
 class QPushButton;
 
 namespace pellora {
@@ -48,7 +48,8 @@ public:
     // The .desktop file chosen when the dialog was accepted; none before and on cancel.
     const std::optional<QString> &chosenPath() const { return m_chosenPath; }
 
-    QListWidget *applicationList() const { return m_list; }
+    // One row per application, its name in column 0.
+    QTreeWidget *applicationList() const { return m_list; }
     QLineEdit *filterField() const { return m_filter; }
 
     // Accepts the dialog with this .desktop file (what picking a file in "Other…" does).
@@ -63,7 +64,7 @@ private:
 
     QStringList m_folders;
     QLineEdit *m_filter = nullptr;
-    QListWidget *m_list = nullptr;
+    QTreeWidget *m_list = nullptr;
     QPushButton *m_chooseButton = nullptr;
     std::optional<QString> m_chosenPath;
 };

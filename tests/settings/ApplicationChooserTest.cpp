@@ -6,7 +6,7 @@
 
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -20,9 +20,10 @@ protected:
     QStringList shownNames() const
     {
         QStringList names;
-        for (int row = 0; row < chooser.applicationList()->count(); ++row) {
-            if (!chooser.applicationList()->item(row)->isHidden())
-                names << chooser.applicationList()->item(row)->text().left(12);
+        for (int row = 0; row < chooser.applicationList()->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem *item = chooser.applicationList()->topLevelItem(row);
+            if (!item->isHidden())
+                names << item->text(0).left(12);
         }
         return names;
     }
@@ -72,17 +73,17 @@ TEST_F(ApplicationChooserTest, ChooseIsOffWhileNothingMatchesAndCancelChoosesNot
 
 TEST_F(ApplicationChooserTest, AHugeNameIsCutAndElidedWithinTheList)
 {
-    QListWidget *list = chooser.applicationList();
-    QListWidgetItem *huge = list->findItems(u"Zz"_qs, Qt::MatchStartsWith).value(0);
+    QTreeWidget *list = chooser.applicationList();
+    QTreeWidgetItem *huge = list->findItems(u"Zz"_qs, Qt::MatchStartsWith).value(0);
     ASSERT_NE(huge, nullptr);
-    EXPECT_LT(huge->text().size(), settingstest::DesktopEntryFolder::hugeName().size());
+    EXPECT_LT(huge->text(0).size(), settingstest::DesktopEntryFolder::hugeName().size());
     chooser.show();
     const QSize before = chooser.size();
     list->setCurrentItem(huge);
     QCoreApplication::processEvents();
     EXPECT_EQ(chooser.size(), before);
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
-    EXPECT_LE(list->visualItemRect(huge).width(), list->viewport()->width());
+    EXPECT_LE(list->visualItemRect(huge).right(), list->viewport()->width());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The Features pane offscreen over the view model's test fixture.
 #include "DesktopEntryFixture.h"
+#include "platform/workspace/InstalledApplications.h"
 #include "settings/FeatureSettingsView.h"
 #include "viewmodel/ViewModelFixture.h"
 

@@ -75,7 +75,7 @@ class OnboardingSheetTest : public viewmodeltest::ViewModelTest {
 protected:
     OnboardingSheetTest()
     {
-        defaults.setBool(u"onboarding.hasCompleted"_qs, false);
+        defaults.remove(u"onboarding.hasCompleted"_qs);
         makeViewModel();
         presenter = std::make_unique<OnboardingPresenter>(*viewModel, analytics, announcer);
         presenter->presentIfRequested();

@@ -1,5 +1,6 @@
 // The Privacy pane offscreen over the view model's test fixture, driven like a user would.
 #include "DesktopEntryFixture.h"
+#include "platform/workspace/InstalledApplications.h"
 #include "settings/PrivacySettingsView.h"
 #include "viewmodel/ViewModelFixture.h"
 
