@@ -23,6 +23,11 @@ OnboardingPresenter::~OnboardingPresenter()
     delete m_sheet.data();
 }
 
+PelloraOnboardingView *OnboardingPresenter::sheet() const
+{
+    return m_sheet;
+}
+
 void OnboardingPresenter::presentIfRequested()
 {
     if (!m_viewModel.isOnboardingPresented() || m_sheet)

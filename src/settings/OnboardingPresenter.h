@@ -34,7 +34,7 @@ public:
     void presentIfRequested();
 
     // The sheet on screen; none while onboarding is not presented.
-    PelloraOnboardingView *sheet() const { return m_sheet; }
+    PelloraOnboardingView *sheet() const;
 
 private:
     ViewModel &m_viewModel;

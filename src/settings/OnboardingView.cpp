@@ -8,9 +8,11 @@
 #include "services/PelloraAnalytics.h"
 #include "services/VoiceOverAnnouncements.h"
 #include "settings/OnboardingPages.h"
+#include "settings/PaneLayout.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -27,7 +29,7 @@ constexpr int pageSymbolSide = 42;
 
 QFont titleFont(const QFont &base)
 {
-    return pickerFonts::sized(base, 22, QFont::DemiBold);
+    return pickerFonts::sized(base, 17, QFont::DemiBold);
 }
 
 QPushButton *withoutDefaultAction(QPushButton *button)
@@ -55,8 +57,7 @@ PelloraOnboardingView::PelloraOnboardingView(ViewModel &viewModel, PelloraAnalyt
     layout->setContentsMargins(sheetInset, sheetInset, sheetInset, sheetInset);
     layout->setSpacing(sheetSpacing);
 
-    m_symbol = new SymbolLabel(QSize(pageSymbolSide + 8, pageSymbolSide + 8), pageSymbolSide,
-                               this);
+    m_symbol = new SymbolLabel(QSize(pageSymbolSide, pageSymbolSide), pageSymbolSide, this);
     layout->addWidget(m_symbol, 0, Qt::AlignHCenter);
 
     m_heading = new QLabel(this);
@@ -81,8 +82,9 @@ PelloraOnboardingView::PelloraOnboardingView(ViewModel &viewModel, PelloraAnalyt
     m_body = new QLabel(this);
     m_body->setWordWrap(true);
     m_body->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_body->setMaximumWidth(bodyMaximumWidth);
-    layout->addWidget(m_body, 0, Qt::AlignHCenter);
+    // Full width with side margins rather than centred at a fixed width, so that the layout
+    // gives the wrapped text all the height it needs.
+    layout->addWidget(m_body);
 
     m_permissionBlock = new QWidget(this);
     auto *permission = new QVBoxLayout(m_permissionBlock);
@@ -109,7 +111,7 @@ PelloraOnboardingView::PelloraOnboardingView(ViewModel &viewModel, PelloraAnalyt
         m_permissionBlock));
     permission->addWidget(m_allowAccessibility, 0, Qt::AlignHCenter);
     permission->addWidget(m_openSettings, 0, Qt::AlignHCenter);
-    m_permissionBlock->setMaximumWidth(bodyMaximumWidth);
+    m_permissionBlock->setFixedWidth(bodyMaximumWidth);
     layout->addWidget(m_permissionBlock, 0, Qt::AlignHCenter);
 
     layout->addStretch(1);
@@ -203,7 +205,7 @@ void PelloraOnboardingView::render()
 {
     const OnboardingPage &page = onboardingPages().at(m_page);
     const ColorScheme scheme = colorSchemeOf(this);
-    m_symbol->setSymbol(page.symbolName, SymbolLabel::named(AppPalette::accent()));
+    m_symbol->setSymbol(paneLayout::drawableSymbol(page.symbolName), SymbolLabel::named(AppPalette::accent()));
     m_heading->setText(page.title);
     m_heading->setAccessibleName(page.title);
     m_stepCaption->setText(onboardingStepCaption(m_page));
@@ -224,16 +226,25 @@ void PelloraOnboardingView::renderPermissionBlock()
 {
     const AutomaticPasteStatusAppearance status =
         automaticPasteStatusAppearance(m_viewModel.automaticPasteAvailability());
-    m_statusSymbol->setSymbol(status.symbolName, SymbolLabel::named(*status.color));
+    m_statusSymbol->setSymbol(paneLayout::drawableSymbol(status.symbolName), SymbolLabel::named(*status.color));
     m_statusValue->setText(status.value);
     const bool offersGrant = showsPermissionButtons(m_viewModel.permissionSnapshot());
     m_allowAccessibility->setVisible(offersGrant);
     m_openSettings->setVisible(offersGrant);
+    applySize();
 }
 
 void PelloraOnboardingView::applySize()
 {
-    setFixedSize(onboardingSheetSize(m_viewModel.accessibilityModeEnabled()));
+    // The sheet keeps its size unless the desktop's fonts need more height than that: a page's
+    // text is never cut.
+    const QSize size = onboardingSheetSize(m_viewModel.accessibilityModeEnabled());
+    const int sideMargin = std::max(0, (size.width() - 2 * sheetInset - bodyMaximumWidth) / 2);
+    m_body->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    const int needed = layout()->hasHeightForWidth()
+                           ? layout()->totalHeightForWidth(size.width())
+                           : layout()->totalSizeHint().height();
+    setFixedSize(size.width(), std::max(size.height(), needed));
 }
 
 void PelloraOnboardingView::applyColorScheme()

@@ -2,9 +2,11 @@
 
 #include "picker/AppPalette.h"
 #include "picker/PickerStyle.h"
+#include "picker/PickerSymbols.h"
 #include "model/ExcludedApplication.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -70,6 +72,19 @@ void makeScrollingPane(QScrollArea *pane, QWidget *content)
     content->setAutoFillBackground(false);
     pane->setWidget(content);
     pane->viewport()->setAutoFillBackground(false);
+}
+
+QString drawableSymbol(const QString &symbolName)
+{
+    static const QHash<QString, QString> nearest{
+        {QStringLiteral("lock.shield"), QStringLiteral("hand.raised")},
+        {QStringLiteral("checkmark.shield.fill"), QStringLiteral("checkmark")},
+        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("checkmark")},
+        {QStringLiteral("pause.circle.fill"), QStringLiteral("pause.circle")},
+    };
+    if (PickerSymbols::canDraw(symbolName) || !PickerSymbols::themeNames(symbolName).isEmpty())
+        return symbolName;
+    return nearest.value(symbolName, symbolName);
 }
 
 QLabel *applicationIcon(const ExcludedApplication &application, const Workspace &workspace,

@@ -31,6 +31,10 @@ QFont headlineFont(const QFont &base);
 // Puts content into the pane's vertical scroll area, which shows its scroll bar as needed and
 // stretches the content to its width.
 void makeScrollingPane(QScrollArea *pane, QWidget *content);
+// The symbol to draw for a symbol name: the name itself when the symbol set can show it, else
+// the nearest symbol it has (a shield falls back to its check mark or a raised hand, a filled
+// circle to its outline).
+QString drawableSymbol(const QString &symbolName);
 // The icon of a listed application at side × side; none when its application cannot be found.
 QLabel *applicationIcon(const ExcludedApplication &application, const Workspace &workspace,
                         int side, QWidget *parent);

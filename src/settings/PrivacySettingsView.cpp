@@ -225,7 +225,7 @@ void PrivacySettingsView::renderStatus()
     const Date now = m_clock.now();
     const ClipboardPrivacyStatus status = PrivacySettingsOperations::privacyStatus(m_viewModel, now);
     const PrivacyStatusAppearance appearance = privacyStatusAppearance(status.statusCase());
-    m_statusSymbol->setSymbol(appearance.symbolName, SymbolLabel::named(*appearance.color));
+    m_statusSymbol->setSymbol(paneLayout::drawableSymbol(appearance.symbolName), SymbolLabel::named(*appearance.color));
     m_statusValue->setText(PrivacySettingsOperations::privacyStatusText(m_viewModel, now));
     m_resume->setEnabled(resumeIsEnabled(status.statusCase()));
     m_ignoreNextCopy->setText(ignoreNextCopyTitle(m_viewModel.ignoreNextCopyDeadline()));
