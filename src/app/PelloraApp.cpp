@@ -29,13 +29,16 @@
 #include "services/KeyStrokePoster.h"
 #include "services/PelloraAnalytics.h"
 #include "services/PelloraNetworkActivityMonitor.h"
+#include "settings/ContentView.h"
 #include "settings/OnboardingPresenter.h"
+#include "settings/SettingsEnvironment.h"
 #include "storage/ClipboardHistoryStore.h"
 #include "viewmodel/PermissionClosures.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTextStream>
 #include <cstdio>
@@ -81,6 +84,10 @@ struct PelloraApp::Objects {
     std::unique_ptr<InterimCaptureHandler> captureHandler;
     std::unique_ptr<SingleInstance> singleInstance;
     std::unique_ptr<AppDelegate> appDelegate;
+    // The settings window, made when first asked for and gone when closed.
+    std::unique_ptr<SettingsEnvironment> settingsEnvironment;
+    QPointer<ContentView> settingsWindow;
+    // The one onboarding sheet, over the settings window while it is open.
     std::unique_ptr<OnboardingPresenter> onboarding;
 };
 
@@ -215,6 +222,19 @@ PelloraApp::PelloraApp(RunModes modes)
         o.announcer,     o.analytics, o.hotKeyCenter.get(),
         [&withShift](bool shift) { withShift = shift; },
         [] { QApplication::quit(); }};
+    services.openSettings = [&o] {
+        if (!o.settingsWindow) {
+            o.settingsEnvironment.reset(
+                new SettingsEnvironment{*o.viewModel, *o.scriptRunner, *o.analytics});
+            o.settingsEnvironment->clock = &o.clock;
+            o.settingsEnvironment->workspace = &o.workspace;
+            o.settingsWindow = new ContentView(*o.settingsEnvironment);
+            o.settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        o.settingsWindow->show();
+        o.settingsWindow->raise();
+        o.settingsWindow->activateWindow();
+    };
     o.menuController = std::make_unique<ClipboardMenuController>(
         *o.viewModel, *o.scriptRunner, std::move(services), registersHotKeys,
         !m_modes.isHostedUnitTestRun());
@@ -236,6 +256,7 @@ PelloraApp::~PelloraApp()
 {
     // The controller's windows and the capture worker go before the view model they show.
     m_objects->onboarding.reset();
+    delete m_objects->settingsWindow;
     m_objects->appDelegate.reset();
     m_objects->captureHandler.reset();
     m_objects->menuController.reset();
@@ -275,8 +296,9 @@ bool PelloraApp::finishLaunching()
         return false;
     // The onboarding sheet whenever the view model asks for it: at a first run (monitoring
     // stays off until the user chooses) and when the privacy guide is opened.
-    o.onboarding = std::make_unique<OnboardingPresenter>(*o.viewModel, *o.analytics, o.announcer);
-    if (!m_modes.isTestRun)
+    o.onboarding = std::make_unique<OnboardingPresenter>(
+        *o.viewModel, *o.analytics, o.announcer, [&o] { return o.settingsWindow.data(); });
+    if (!m_modes.isTestRun || m_modes.isInterfaceTestRun)
         o.onboarding->presentIfRequested();
     // A problem found at start-up (an unreadable history, a damaged manifest moved aside)
     // is shown, and the application goes on.

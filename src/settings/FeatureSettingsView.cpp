@@ -3,19 +3,22 @@
 #include "picker/AppPalette.h"
 #include "picker/PickerButtons.h"
 #include "picker/PickerStyle.h"
-#include "picker/SymbolLabel.h"
 #include "settings/ApplicationChooser.h"
 #include "settings/FeatureSettingsPresentation.h"
 #include "settings/PaneBindings.h"
 #include "settings/PaneLayout.h"
+#include "settings/SettingsControls.h"
+#include "settings/SettingsPanel.h"
+#include "settings/SettingsStyle.h"
+#include "settings/SettingsSymbols.h"
 #include "viewmodel/ViewModel.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace pellora {
 
@@ -25,11 +28,14 @@ namespace {
 
 constexpr int exclusionIconSide = 20;
 
-QLabel *warningCaption(const QString &text, QWidget *parent)
+ColoredLabel *secondaryCaption(const QString &text, QWidget *parent)
 {
-    QLabel *label = paneLayout::note(text, parent);
-    setTextColor(label, AppPalette::warning().in(colorSchemeOf(parent)));
-    return label;
+    return paneLayout::caption(text, AppPalette::secondaryText(), parent);
+}
+
+ColoredLabel *warningCaption(const QString &text, QWidget *parent)
+{
+    return paneLayout::caption(text, AppPalette::warning(), parent);
 }
 
 } // namespace
@@ -76,12 +82,12 @@ FeatureSettingsView::FeatureSettingsView(ViewModel &viewModel, const Workspace &
 
 QWidget *FeatureSettingsView::recognitionSection()
 {
-    auto [panel, rows] = paneLayout::panel(this);
+    auto *panel = new SettingsPanel(this);
     auto *enabled = new QCheckBox(Texts::recognizeText.toString(), panel);
     bindToggle(enabled, m_viewModel, &ViewModel::isOCREnabled, &ViewModel::setIsOCREnabled,
                &ViewModel::isOCREnabledChanged);
-    rows->addWidget(enabled);
-    rows->addWidget(paneLayout::note(Texts::recognitionExplanation.toString(), panel));
+    panel->addRow(enabled);
+    panel->addRow(secondaryCaption(Texts::recognitionExplanation.toString(), panel));
 
     // A segmented choice: one checkable button per mode, exactly one of them checked.
     m_modePicker = new QWidget(panel);
@@ -90,80 +96,73 @@ QWidget *FeatureSettingsView::recognitionSection()
     picker->setContentsMargins(0, 0, 0, 0);
     picker->addWidget(new QLabel(Texts::recognitionMode.toString(), m_modePicker));
     picker->addStretch(1);
-    auto *segments = new QHBoxLayout;
-    segments->setSpacing(0);
-    m_modes = new QButtonGroup(m_modePicker);
-    m_modes->setExclusive(true);
-    for (const RecognitionModeChoice &choice : recognitionModeChoices()) {
-        auto *segment = new QPushButton(choice.title, m_modePicker);
-        segment->setCheckable(true);
-        segment->setAutoDefault(false);
-        m_modes->addButton(segment, static_cast<int>(choice.mode));
-        segments->addWidget(segment);
-    }
-    picker->addLayout(segments);
-    connect(m_modes, &QButtonGroup::idClicked, &m_viewModel, [this](int id) {
-        m_viewModel.setOcrRecognitionMode(static_cast<OCRRecognitionMode>(id));
+    QStringList titles;
+    for (const RecognitionModeChoice &choice : recognitionModeChoices())
+        titles << choice.title;
+    m_modes = new SegmentedChoice(titles, m_modePicker);
+    picker->addWidget(m_modes);
+    connect(m_modes, &SegmentedChoice::chosen, &m_viewModel, [this](int index) {
+        m_viewModel.setOcrRecognitionMode(recognitionModeChoices().at(index).mode);
     });
-    rows->addWidget(m_modePicker);
+    panel->addRow(m_modePicker);
     return panel;
 }
 
 QWidget *FeatureSettingsView::pasteQueueSection()
 {
-    auto [panel, rows] = paneLayout::panel(this);
+    auto *panel = new SettingsPanel(this);
     auto *shortcut = new QHBoxLayout;
     shortcut->addWidget(new QLabel(Texts::pasteNextShortcut.toString(), panel));
     shortcut->addStretch(1);
     shortcut->addWidget(new QLabel(Texts::pasteNextShortcutValue.toString(), panel));
-    rows->addLayout(shortcut);
+    panel->addRow(shortcut);
     auto *newline = new QCheckBox(Texts::appendNewline.toString(), panel);
     bindToggle(newline, m_viewModel, &ViewModel::queueAppendsNewline,
                &ViewModel::setQueueAppendsNewline, &ViewModel::queueAppendsNewlineChanged);
-    rows->addWidget(newline);
-    rows->addWidget(paneLayout::note(Texts::queueExplanation.toString(), panel));
+    panel->addRow(newline);
+    panel->addRow(secondaryCaption(Texts::queueExplanation.toString(), panel));
     m_queueShortcutError = warningCaption(QString(), panel);
     m_queueShortcutError->setObjectName(QStringLiteral("pellora.features.queueShortcutError"));
-    rows->addWidget(m_queueShortcutError);
+    panel->addRow(m_queueShortcutError);
     return panel;
 }
 
 QWidget *FeatureSettingsView::snippetExpansionSection()
 {
-    auto [panel, rows] = paneLayout::panel(this);
+    auto *panel = new SettingsPanel(this);
     auto *enabled = new QCheckBox(Texts::enableSnippetExpansion.toString(), panel);
     bindToggle(enabled, m_viewModel, &ViewModel::snippetExpansionEnabled,
                &ViewModel::setSnippetExpansionEnabled, &ViewModel::snippetExpansionEnabledChanged);
-    rows->addWidget(enabled);
-    rows->addWidget(paneLayout::note(Texts::snippetExplanation.toString(), panel));
+    panel->addRow(enabled);
+    panel->addRow(secondaryCaption(Texts::snippetExplanation.toString(), panel));
 
     m_permissionWarning = new QWidget(panel);
     m_permissionWarning->setObjectName(QStringLiteral("pellora.features.permissionWarning"));
     auto *warning = new QHBoxLayout(m_permissionWarning);
     warning->setContentsMargins(0, 0, 0, 0);
-    auto *symbol = new SymbolLabel(QSize(14, 14), 12, m_permissionWarning);
+    auto *symbol = new SettingsSymbolLabel(QSize(14, 14), 12, m_permissionWarning);
     symbol->setSymbol(Texts::snippetPermissionWarningSymbol.toString(),
                       SymbolLabel::named(AppPalette::warning()));
     warning->addWidget(symbol, 0, Qt::AlignTop);
     warning->addWidget(
         warningCaption(Texts::snippetPermissionWarning.toString(), m_permissionWarning), 1);
-    rows->addWidget(m_permissionWarning);
+    panel->addRow(m_permissionWarning);
 
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(Texts::expansionExclusions.toString(), panel);
-    title->setFont(paneLayout::headlineFont(title->font()));
+    title->setFont(settingsFonts::headline(title->font()));
     header->addWidget(title);
     header->addStretch(1);
     auto *add = new QPushButton(Texts::addApplication.toString(), panel);
     add->setAutoDefault(false);
     connect(add, &QPushButton::clicked, this, &FeatureSettingsView::chooseExpansionExclusion);
     header->addWidget(add);
-    rows->addLayout(header);
+    panel->addRow(header);
     m_choiceError = new ApplicationChoiceErrorLabel(m_viewModel, panel);
-    rows->addWidget(m_choiceError);
+    panel->addRow(m_choiceError);
     m_exclusionRows = new QVBoxLayout;
-    m_exclusionRows->setSpacing(rows->spacing());
-    rows->addLayout(m_exclusionRows);
+    m_exclusionRows->setSpacing(panel->rows()->spacing());
+    panel->addRow(m_exclusionRows);
     return panel;
 }
 
@@ -171,7 +170,11 @@ void FeatureSettingsView::renderRecognitionMode()
 {
     // Off keeps the chosen mode; it only cannot be changed.
     m_modePicker->setEnabled(m_viewModel.isOCREnabled());
-    m_modes->button(static_cast<int>(m_viewModel.ocrRecognitionMode()))->setChecked(true);
+    const QList<RecognitionModeChoice> &choices = recognitionModeChoices();
+    const auto shown = std::find_if(choices.cbegin(), choices.cend(), [this](const auto &choice) {
+        return choice.mode == m_viewModel.ocrRecognitionMode();
+    });
+    m_modes->setCurrentIndex(shown == choices.cend() ? -1 : int(shown - choices.cbegin()));
 }
 
 void FeatureSettingsView::renderQueueShortcutError()

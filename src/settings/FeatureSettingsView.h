@@ -4,7 +4,6 @@
 #include <functional>
 #include <optional>
 
-class QButtonGroup;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -13,6 +12,7 @@ namespace pellora {
 
 class ApplicationChoiceErrorLabel;
 class InstalledApplications;
+class SegmentedChoice;
 class ViewModel;
 class Workspace;
 
@@ -49,7 +49,7 @@ private:
     ApplicationPicker m_pickApplication;
 
     QWidget *m_modePicker = nullptr;
-    QButtonGroup *m_modes = nullptr;
+    SegmentedChoice *m_modes = nullptr;
     QLabel *m_queueShortcutError = nullptr;
     QWidget *m_permissionWarning = nullptr;
     QVBoxLayout *m_exclusionRows = nullptr;

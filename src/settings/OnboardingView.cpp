@@ -3,12 +3,13 @@
 #include "picker/AppPalette.h"
 #include "picker/PickerButtons.h"
 #include "picker/PickerStyle.h"
-#include "picker/SymbolLabel.h"
 #include "services/AnalyticsEvent.h"
 #include "services/PelloraAnalytics.h"
 #include "services/VoiceOverAnnouncements.h"
 #include "settings/OnboardingPages.h"
 #include "settings/PaneLayout.h"
+#include "settings/SettingsSymbols.h"
+#include "settings/StatusRow.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QCloseEvent>
@@ -57,7 +58,7 @@ PelloraOnboardingView::PelloraOnboardingView(ViewModel &viewModel, PelloraAnalyt
     layout->setContentsMargins(sheetInset, sheetInset, sheetInset, sheetInset);
     layout->setSpacing(sheetSpacing);
 
-    m_symbol = new SymbolLabel(QSize(pageSymbolSide, pageSymbolSide), pageSymbolSide, this);
+    m_symbol = new SettingsSymbolLabel(QSize(pageSymbolSide, pageSymbolSide), pageSymbolSide, this);
     layout->addWidget(m_symbol, 0, Qt::AlignHCenter);
 
     m_heading = new QLabel(this);
@@ -90,20 +91,10 @@ PelloraOnboardingView::PelloraOnboardingView(ViewModel &viewModel, PelloraAnalyt
     auto *permission = new QVBoxLayout(m_permissionBlock);
     permission->setContentsMargins(0, 0, 0, 0);
     permission->setSpacing(sheetSpacing);
-    auto *statusRow = new QHBoxLayout;
-    auto *statusTitle = new QLabel(OnboardingTexts::automaticPaste.toString(), m_permissionBlock);
-    m_statusSymbol = new SymbolLabel(QSize(16, 16), 14, m_permissionBlock);
-    m_statusValue = new QLabel(m_permissionBlock);
-    m_statusValue->setObjectName(QStringLiteral("pellora.onboarding.automaticPaste"));
-    QFont medium = font();
-    medium.setWeight(QFont::Medium);
-    m_statusValue->setFont(medium);
-    statusRow->addWidget(statusTitle);
-    statusRow->addStretch();
-    statusRow->addWidget(m_statusSymbol);
-    statusRow->addSpacing(6 - statusRow->spacing());
-    statusRow->addWidget(m_statusValue);
-    permission->addLayout(statusRow);
+    m_status = new StatusRow(OnboardingTexts::automaticPaste.toString(), QString(),
+                             AppPalette::warning(), QString(), m_permissionBlock);
+    m_status->setObjectName(QStringLiteral("pellora.onboarding.automaticPaste"));
+    permission->addWidget(m_status);
     m_allowAccessibility = withoutDefaultAction(
         new QPushButton(OnboardingTexts::allowAccessibility.toString(), m_permissionBlock));
     m_openSettings = withoutDefaultAction(new PickerButton(
@@ -226,8 +217,7 @@ void PelloraOnboardingView::renderPermissionBlock()
 {
     const AutomaticPasteStatusAppearance status =
         automaticPasteStatusAppearance(m_viewModel.automaticPasteAvailability());
-    m_statusSymbol->setSymbol(paneLayout::drawableSymbol(status.symbolName), SymbolLabel::named(*status.color));
-    m_statusValue->setText(status.value);
+    m_status->setState(status.value, *status.color, paneLayout::drawableSymbol(status.symbolName));
     const bool offersGrant = showsPermissionButtons(m_viewModel.permissionSnapshot());
     m_allowAccessibility->setVisible(offersGrant);
     m_openSettings->setVisible(offersGrant);

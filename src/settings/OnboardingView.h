@@ -11,7 +11,8 @@ namespace pellora {
 
 class AccessibilityAnnouncer;
 class PelloraAnalytics;
-class SymbolLabel;
+class SettingsSymbolLabel;
+class StatusRow;
 class ViewModel;
 
 // The three-page first-run sheet: welcome, the privacy rules, the one permission, and the
@@ -59,13 +60,12 @@ private:
     AccessibilityAnnouncer &m_announcer;
     int m_page = 0;
 
-    SymbolLabel *m_symbol = nullptr;
+    SettingsSymbolLabel *m_symbol = nullptr;
     QLabel *m_heading = nullptr;
     QLabel *m_stepCaption = nullptr;
     QLabel *m_body = nullptr;
     QWidget *m_permissionBlock = nullptr;
-    SymbolLabel *m_statusSymbol = nullptr;
-    QLabel *m_statusValue = nullptr;
+    StatusRow *m_status = nullptr;
     QPushButton *m_allowAccessibility = nullptr;
     QPushButton *m_openSettings = nullptr;
     QPushButton *m_back = nullptr;

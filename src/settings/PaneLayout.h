@@ -2,14 +2,14 @@
 
 #include <QFont>
 #include <QString>
-#include <utility>
 
 class QLabel;
 class QScrollArea;
-class QVBoxLayout;
 class QWidget;
 
 namespace pellora {
+class ColoredLabel;
+class NamedColor;
 struct ExcludedApplication;
 class Workspace;
 }
@@ -19,15 +19,9 @@ namespace pellora::paneLayout {
 // Space between the groups of a pane.
 inline constexpr int sectionSpacing = 14;
 
-// One group of a pane: its rows stack 9 apart, and a hairline in the panel border colour closes
-// it. Returns the group and the layout its rows go into.
-std::pair<QWidget *, QVBoxLayout *> panel(QWidget *parent);
-// A hairline between two rows of a group.
-QWidget *divider(QWidget *parent);
-// An explanatory text: caption font, secondary colour, never cut (it wraps).
-QLabel *note(const QString &text, QWidget *parent);
-// The headline font of a group's heading.
-QFont headlineFont(const QFont &base);
+// A caption-font text in one of the interface colours that is never cut (it wraps): the
+// explanations in the secondary text colour, warnings in the warning colour.
+ColoredLabel *caption(const QString &text, const NamedColor &color, QWidget *parent);
 // Puts content into the pane's vertical scroll area, which shows its scroll bar as needed and
 // stretches the content to its width.
 void makeScrollingPane(QScrollArea *pane, QWidget *content);

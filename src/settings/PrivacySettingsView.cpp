@@ -3,13 +3,15 @@
 #include "picker/AppPalette.h"
 #include "picker/PickerButtons.h"
 #include "picker/PickerStyle.h"
-#include "picker/SymbolLabel.h"
 #include "platform/clock/Clock.h"
 #include "settings/ApplicationChooser.h"
 #include "settings/PaneBindings.h"
 #include "settings/PaneLayout.h"
 #include "settings/PrivacySettingsOperations.h"
 #include "settings/PrivacySettingsPresentation.h"
+#include "settings/SettingsPanel.h"
+#include "settings/SettingsStyle.h"
+#include "settings/StatusRow.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QCheckBox>
@@ -27,6 +29,21 @@ namespace Texts = PrivacySettingsTexts;
 namespace {
 
 constexpr int excludedIconSide = 22;
+
+ColoredLabel *secondaryCaption(const QString &text, QWidget *parent)
+{
+    return paneLayout::caption(text, AppPalette::secondaryText(), parent);
+}
+
+// The small second line of an excluded application's row.
+ColoredLabel *secondaryCaption2(const QString &text, QWidget *parent)
+{
+    auto *label = new ColoredLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(pickerFonts::caption2(parent->font()));
+    label->setColor(&AppPalette::secondaryText());
+    return label;
+}
 
 } // namespace
 
@@ -52,7 +69,7 @@ PrivacySettingsView::PrivacySettingsView(ViewModel &viewModel, const Clock &cloc
     stack->addWidget(storedFormatsSection());
     stack->addWidget(analyticsConsentSection());
     stack->addWidget(excludedApplicationsSection());
-    stack->addWidget(paneLayout::note(Texts::closingNote.toString(), content));
+    stack->addWidget(secondaryCaption(Texts::closingNote.toString(), content));
     stack->addStretch(1);
     paneLayout::makeScrollingPane(this, content);
 
@@ -68,25 +85,17 @@ PrivacySettingsView::PrivacySettingsView(ViewModel &viewModel, const Clock &cloc
 
 QWidget *PrivacySettingsView::monitoringSection()
 {
-    auto [panel, rows] = paneLayout::panel(this);
+    auto *panel = new SettingsPanel(this);
     auto *monitor = new QCheckBox(Texts::monitorClipboard.toString(), panel);
     bindToggle(monitor, m_viewModel, &ViewModel::isMonitoringEnabled,
                &ViewModel::setIsMonitoringEnabled, &ViewModel::isMonitoringEnabledChanged);
-    rows->addWidget(monitor);
-    rows->addWidget(paneLayout::divider(panel));
+    panel->addRow(monitor);
+    panel->addDivider();
 
-    auto *status = new QHBoxLayout;
-    status->addWidget(new QLabel(Texts::privateState.toString(), panel));
-    status->addStretch(1);
-    m_statusSymbol = new SymbolLabel(QSize(16, 16), 14, panel);
-    m_statusValue = new QLabel(panel);
-    m_statusValue->setObjectName(QStringLiteral("pellora.privacy.status"));
-    QFont medium = m_statusValue->font();
-    medium.setWeight(QFont::Medium);
-    m_statusValue->setFont(medium);
-    status->addWidget(m_statusSymbol);
-    status->addWidget(m_statusValue);
-    rows->addLayout(status);
+    m_status = new StatusRow(Texts::privateState.toString(), QString(), AppPalette::success(),
+                             QString(), panel);
+    m_status->setObjectName(QStringLiteral("pellora.privacy.status"));
+    panel->addRow(m_status);
 
     auto *controls = new QHBoxLayout;
     auto *pause = new QPushButton(Texts::pause.toString(), panel);
@@ -109,7 +118,7 @@ QWidget *PrivacySettingsView::monitoringSection()
     controls->addWidget(m_resume);
     controls->addWidget(m_ignoreNextCopy);
     controls->addStretch(1);
-    rows->addLayout(controls);
+    panel->addRow(controls);
 
     auto *clear = new QPushButton(Texts::clearRecentHistory.toString(), panel);
     auto *clearMenu = new QMenu(clear);
@@ -118,7 +127,7 @@ QWidget *PrivacySettingsView::monitoringSection()
                              [this, range = entry.range] { m_viewModel.clearHistory(range); });
     }
     clear->setMenu(clearMenu);
-    rows->addWidget(clear, 0, Qt::AlignLeft);
+    panel->rows()->addWidget(clear, 0, Qt::AlignLeft);
     return panel;
 }
 
@@ -140,50 +149,50 @@ QWidget *PrivacySettingsView::storedFormatsSection()
         {Texts::otherFormats, &ViewModel::storesOtherContent, &ViewModel::setStoresOtherContent,
          &ViewModel::storesOtherContentChanged},
     };
-    auto [panel, rows] = paneLayout::panel(this);
+    auto *panel = new SettingsPanel(this);
     for (const Format &format : formats) {
         if (&format != formats)
-            rows->addWidget(paneLayout::divider(panel));
+            panel->addDivider();
         auto *toggle = new QCheckBox(format.title.toString(), panel);
         bindToggle(toggle, m_viewModel, format.get, format.set, format.changed);
-        rows->addWidget(toggle);
+        panel->addRow(toggle);
     }
     return panel;
 }
 
 QWidget *PrivacySettingsView::analyticsConsentSection()
 {
-    auto [panel, rows] = paneLayout::panel(this);
+    auto *panel = new SettingsPanel(this);
     auto *consent = new QCheckBox(Texts::shareAnalytics.toString(), panel);
     bindToggle(consent, m_viewModel, &ViewModel::analyticsCollectionEnabled,
                &ViewModel::setAnalyticsCollectionEnabled,
                &ViewModel::analyticsCollectionEnabledChanged);
-    rows->addWidget(consent);
-    rows->addWidget(paneLayout::note(Texts::analyticsExplanation.toString(), panel));
+    panel->addRow(consent);
+    panel->addRow(secondaryCaption(Texts::analyticsExplanation.toString(), panel));
     return panel;
 }
 
 QWidget *PrivacySettingsView::excludedApplicationsSection()
 {
-    auto [panel, rows] = paneLayout::panel(this);
+    auto *panel = new SettingsPanel(this);
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto *title = new QLabel(Texts::excludedApplications.toString(), panel);
-    title->setFont(paneLayout::headlineFont(title->font()));
+    title->setFont(settingsFonts::headline(title->font()));
     titles->addWidget(title);
-    titles->addWidget(paneLayout::note(Texts::excludedApplicationsCaption.toString(), panel));
+    titles->addWidget(secondaryCaption(Texts::excludedApplicationsCaption.toString(), panel));
     header->addLayout(titles);
     header->addStretch(1);
     auto *add = new QPushButton(Texts::addApplication.toString(), panel);
     connect(add, &QPushButton::clicked, this, &PrivacySettingsView::chooseApplicationToExclude);
     header->addWidget(add, 0, Qt::AlignVCenter);
-    rows->addLayout(header);
+    panel->addRow(header);
     m_choiceError = new ApplicationChoiceErrorLabel(m_viewModel, panel);
-    rows->addWidget(m_choiceError);
+    panel->addRow(m_choiceError);
     m_excludedRows = new QVBoxLayout;
-    m_excludedRows->setSpacing(rows->spacing());
-    rows->addLayout(m_excludedRows);
+    m_excludedRows->setSpacing(panel->rows()->spacing());
+    panel->addRow(m_excludedRows);
     return panel;
 }
 
@@ -201,17 +210,10 @@ QWidget *PrivacySettingsView::excludedApplicationRow(const ExcludedApplication &
     auto *name = new QLabel(application.name, row);
     name->setTextFormat(Qt::PlainText);
     names->addWidget(name);
-    auto *identifier = new QLabel(application.bundleIdentifier, row);
-    identifier->setTextFormat(Qt::PlainText);
-    identifier->setFont(pickerFonts::caption2(identifier->font()));
-    setTextColor(identifier, AppPalette::secondaryText().in(colorSchemeOf(this)));
-    names->addWidget(identifier);
+    names->addWidget(secondaryCaption2(application.bundleIdentifier, row));
     layout->addLayout(names, 1);
     if (application.isDefault) {
-        auto *builtIn = new QLabel(Texts::defaultEntry.toString(), row);
-        builtIn->setFont(pickerFonts::caption2(builtIn->font()));
-        setTextColor(builtIn, AppPalette::secondaryText().in(colorSchemeOf(this)));
-        layout->addWidget(builtIn);
+        layout->addWidget(secondaryCaption2(Texts::defaultEntry.toString(), row));
     }
     auto *remove = new PickerButton(Texts::remove.toString(), PickerButton::Look::link, row);
     connect(remove, &QPushButton::clicked, this,
@@ -225,8 +227,8 @@ void PrivacySettingsView::renderStatus()
     const Date now = m_clock.now();
     const ClipboardPrivacyStatus status = PrivacySettingsOperations::privacyStatus(m_viewModel, now);
     const PrivacyStatusAppearance appearance = privacyStatusAppearance(status.statusCase());
-    m_statusSymbol->setSymbol(paneLayout::drawableSymbol(appearance.symbolName), SymbolLabel::named(*appearance.color));
-    m_statusValue->setText(PrivacySettingsOperations::privacyStatusText(m_viewModel, now));
+    m_status->setState(PrivacySettingsOperations::privacyStatusText(m_viewModel, now),
+                       *appearance.color, paneLayout::drawableSymbol(appearance.symbolName));
     m_resume->setEnabled(resumeIsEnabled(status.statusCase()));
     m_ignoreNextCopy->setText(ignoreNextCopyTitle(m_viewModel.ignoreNextCopyDeadline()));
 }
@@ -238,7 +240,7 @@ void PrivacySettingsView::renderExcludedApplications()
         delete item;
     }
     for (const ExcludedApplication &application : m_viewModel.excludedApplications()) {
-        m_excludedRows->addWidget(paneLayout::divider(this));
+        m_excludedRows->addWidget(new PanelDivider(this));
         m_excludedRows->addWidget(excludedApplicationRow(application));
     }
 }

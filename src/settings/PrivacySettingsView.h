@@ -15,7 +15,7 @@ namespace pellora {
 class ApplicationChoiceErrorLabel;
 class Clock;
 class InstalledApplications;
-class SymbolLabel;
+class StatusRow;
 class ViewModel;
 class Workspace;
 
@@ -65,8 +65,7 @@ private:
     std::optional<ExcludedApplication> m_confirmsDefaultRemoval;
     QMessageBox *m_confirmation = nullptr;
 
-    SymbolLabel *m_statusSymbol = nullptr;
-    QLabel *m_statusValue = nullptr;
+    StatusRow *m_status = nullptr;
     QPushButton *m_resume = nullptr;
     QPushButton *m_ignoreNextCopy = nullptr;
     QVBoxLayout *m_excludedRows = nullptr;

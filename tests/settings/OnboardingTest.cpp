@@ -4,6 +4,7 @@
 #include "settings/OnboardingPages.h"
 #include "settings/OnboardingPresenter.h"
 #include "settings/OnboardingView.h"
+#include "settings/StatusRow.h"
 #include "viewmodel/ViewModelFixture.h"
 
 #include <QApplication>
@@ -182,13 +183,13 @@ TEST_F(OnboardingSheetTest, ThePermissionBlockFollowsTheSnapshotWhileTheSheetIsO
 {
     click(u"Continue"_qs);
     click(u"Continue"_qs);
-    auto *status = sheet()->findChild<QLabel *>(u"pellora.onboarding.automaticPaste"_qs);
+    auto *status = sheet()->findChild<StatusRow *>(u"pellora.onboarding.automaticPaste"_qs);
     viewModel->setPermissionSnapshot({true, false, false});
-    EXPECT_EQ(status->text(), u"Refreshing Permission"_qs);
+    EXPECT_EQ(status->value(), u"Refreshing Permission"_qs);
     EXPECT_TRUE(shows(u"Allow Accessibility\u2026"_qs));
     EXPECT_TRUE(shows(u"Open Accessibility Settings"_qs));
     viewModel->setPermissionSnapshot({true, true, false});
-    EXPECT_EQ(status->text(), u"Ready"_qs);
+    EXPECT_EQ(status->value(), u"Ready"_qs);
     EXPECT_FALSE(shows(u"Allow Accessibility\u2026"_qs));
     EXPECT_FALSE(shows(u"Open Accessibility Settings"_qs));
 }

@@ -2,6 +2,7 @@
 #include "DesktopEntryFixture.h"
 #include "platform/workspace/InstalledApplications.h"
 #include "settings/PrivacySettingsView.h"
+#include "settings/StatusRow.h"
 #include "viewmodel/ViewModelFixture.h"
 
 #include <QAbstractButton>
@@ -43,7 +44,7 @@ protected:
     }
     QString statusText() const
     {
-        return pane->findChild<QLabel *>(u"pellora.privacy.status"_qs)->text();
+        return pane->findChild<StatusRow *>(u"pellora.privacy.status"_qs)->value();
     }
     void triggerMenuEntry(const QString &menuTitle, const QString &entry)
     {
