@@ -1,19 +1,19 @@
 #include "settings/ApplicationChooser.h"
 
-#include "platform/workspace/InstalledApplications.h"
-#include "platform/workspace/Workspace.h"
 #include "picker/AppPalette.h"
 #include "picker/PickerStyle.h"
+#include "platform/workspace/InstalledApplications.h"
+#include "platform/workspace/Workspace.h"
 #include "viewmodel/EcosystemTexts.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace pellora {
@@ -101,8 +101,7 @@ void ApplicationChooser::acceptFile(const QString &path)
     accept();
 }
 
-void ApplicationChooser::fillList(InstalledApplications &applications,
-                                  const Workspace &workspace)
+void ApplicationChooser::fillList(InstalledApplications &applications, const Workspace &workspace)
 {
     for (const InstalledApplication &application : applications.forChooser()) {
         auto *item = new QTreeWidgetItem(m_list, QStringList{application.entry.localizedName});
@@ -149,9 +148,9 @@ void ApplicationChooser::chooseOtherFile()
             break;
         }
     }
-    const QString path = QFileDialog::getOpenFileName(
-        this, ApplicationChooserTexts::fileDialogTitle.toString(), start,
-        ApplicationChooserTexts::fileFilter.toString());
+    const QString path =
+        QFileDialog::getOpenFileName(this, ApplicationChooserTexts::fileDialogTitle.toString(),
+                                     start, ApplicationChooserTexts::fileFilter.toString());
     if (!path.isEmpty())
         acceptFile(path);
 }
@@ -181,8 +180,8 @@ ApplicationChoiceErrorLabel::ApplicationChoiceErrorLabel(ViewModel &viewModel, Q
 void ApplicationChoiceErrorLabel::handOverChoice(const std::function<void()> &handOver)
 {
     bool refused = false;
-    const QMetaObject::Connection watch = connect(
-        &m_viewModel, &ViewModel::persistenceErrorChanged, this, [&] { refused = isRefusal(); });
+    const QMetaObject::Connection watch = connect(&m_viewModel, &ViewModel::persistenceErrorChanged,
+                                                  this, [&] { refused = isRefusal(); });
     handOver();
     disconnect(watch);
     setVisible(refused);

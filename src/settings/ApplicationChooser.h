@@ -42,8 +42,7 @@ public:
 
     // Runs a chooser modally over parent; the chosen .desktop file, none when cancelled.
     static std::optional<QString> chooseApplication(InstalledApplications &applications,
-                                                    const Workspace &workspace,
-                                                    QWidget *parent);
+                                                    const Workspace &workspace, QWidget *parent);
 
     // The .desktop file chosen when the dialog was accepted; none before and on cancel.
     const std::optional<QString> &chosenPath() const { return m_chosenPath; }

@@ -203,15 +203,15 @@ void FeatureSettingsView::renderExclusions()
                            application.bundleIdentifier);
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
-        if (QLabel *icon = paneLayout::applicationIcon(application, m_workspace, exclusionIconSide, row))
+        if (QLabel *icon =
+                paneLayout::applicationIcon(application, m_workspace, exclusionIconSide, row))
             layout->addWidget(icon);
         auto *name = new QLabel(application.name, row);
         name->setTextFormat(Qt::PlainText);
         layout->addWidget(name, 1);
         auto *remove = new PickerButton(Texts::remove.toString(), PickerButton::Look::link, row);
-        connect(remove, &QPushButton::clicked, this, [this, application] {
-            m_viewModel.removeSnippetExpansionExclusion(application);
-        });
+        connect(remove, &QPushButton::clicked, this,
+                [this, application] { m_viewModel.removeSnippetExpansionExclusion(application); });
         layout->addWidget(remove);
         m_exclusionRows->addWidget(row);
     }

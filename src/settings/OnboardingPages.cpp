@@ -51,8 +51,8 @@ bool showsPermissionButtons(const PelloraPermissionSnapshot &snapshot)
     return !(snapshot.accessibilityTrusted && snapshot.canPostKeyboardEvents);
 }
 
-AutomaticPasteStatusAppearance automaticPasteStatusAppearance(
-    AutomaticPasteAvailability availability)
+AutomaticPasteStatusAppearance
+automaticPasteStatusAppearance(AutomaticPasteAvailability availability)
 {
     const QString blocked = QStringLiteral("exclamationmark.triangle.fill");
     switch (availability) {

@@ -61,8 +61,8 @@ struct AutomaticPasteStatusAppearance {
     const NamedColor *color;
     QString symbolName;
 };
-AutomaticPasteStatusAppearance automaticPasteStatusAppearance(
-    AutomaticPasteAvailability availability);
+AutomaticPasteStatusAppearance
+automaticPasteStatusAppearance(AutomaticPasteAvailability availability);
 
 // The sheet's fixed size, larger in the accessibility mode.
 QSize onboardingSheetSize(bool accessibilityModeEnabled);

@@ -6,8 +6,8 @@
 namespace pellora {
 
 OnboardingPresenter::OnboardingPresenter(ViewModel &viewModel, PelloraAnalytics &analytics,
-                                         AccessibilityAnnouncer &announcer,
-                                         HostWindow hostWindow, QObject *parent)
+                                         AccessibilityAnnouncer &announcer, HostWindow hostWindow,
+                                         QObject *parent)
     : QObject(parent)
     , m_viewModel(viewModel)
     , m_analytics(analytics)

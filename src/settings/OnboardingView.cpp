@@ -13,11 +13,11 @@
 #include "viewmodel/ViewModel.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace pellora {
 
@@ -97,9 +97,9 @@ PelloraOnboardingView::PelloraOnboardingView(ViewModel &viewModel, PelloraAnalyt
     permission->addWidget(m_status);
     m_allowAccessibility = withoutDefaultAction(
         new QPushButton(OnboardingTexts::allowAccessibility.toString(), m_permissionBlock));
-    m_openSettings = withoutDefaultAction(new PickerButton(
-        OnboardingTexts::openAccessibilitySettings.toString(), PickerButton::Look::link,
-        m_permissionBlock));
+    m_openSettings =
+        withoutDefaultAction(new PickerButton(OnboardingTexts::openAccessibilitySettings.toString(),
+                                              PickerButton::Look::link, m_permissionBlock));
     permission->addWidget(m_allowAccessibility, 0, Qt::AlignHCenter);
     permission->addWidget(m_openSettings, 0, Qt::AlignHCenter);
     m_permissionBlock->setFixedWidth(bodyMaximumWidth);
@@ -162,9 +162,7 @@ void PelloraOnboardingView::goForward()
         setPage(m_page + 1);
 }
 
-void PelloraOnboardingView::reject()
-{
-}
+void PelloraOnboardingView::reject() {}
 
 void PelloraOnboardingView::showEvent(QShowEvent *event)
 {
@@ -196,7 +194,8 @@ void PelloraOnboardingView::render()
 {
     const OnboardingPage &page = onboardingPages().at(m_page);
     const ColorScheme scheme = colorSchemeOf(this);
-    m_symbol->setSymbol(paneLayout::drawableSymbol(page.symbolName), SymbolLabel::named(AppPalette::accent()));
+    m_symbol->setSymbol(paneLayout::drawableSymbol(page.symbolName),
+                        SymbolLabel::named(AppPalette::accent()));
     m_heading->setText(page.title);
     m_heading->setAccessibleName(page.title);
     m_stepCaption->setText(onboardingStepCaption(m_page));
@@ -231,9 +230,8 @@ void PelloraOnboardingView::applySize()
     const QSize size = onboardingSheetSize(m_viewModel.accessibilityModeEnabled());
     const int sideMargin = std::max(0, (size.width() - 2 * sheetInset - bodyMaximumWidth) / 2);
     m_body->setContentsMargins(sideMargin, 0, sideMargin, 0);
-    const int needed = layout()->hasHeightForWidth()
-                           ? layout()->totalHeightForWidth(size.width())
-                           : layout()->totalSizeHint().height();
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(size.width())
+                                                     : layout()->totalSizeHint().height();
     setFixedSize(size.width(), std::max(size.height(), needed));
 }
 
@@ -246,9 +244,9 @@ void PelloraOnboardingView::applyColorScheme()
 
 void PelloraOnboardingView::requestAccessibility()
 {
-    m_analytics.logAnalyticsEvent(AnalyticsEvent::permissionAction,
-                                  {{QStringLiteral("action"),
-                                    QStringLiteral("accessibility_requested")}});
+    m_analytics.logAnalyticsEvent(
+        AnalyticsEvent::permissionAction,
+        {{QStringLiteral("action"), QStringLiteral("accessibility_requested")}});
     m_viewModel.refreshPermissions(true, false);
 }
 

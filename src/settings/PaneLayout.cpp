@@ -1,9 +1,9 @@
 #include "settings/PaneLayout.h"
 
-#include "settings/SettingsStyle.h"
-#include "picker/PickerSymbols.h"
-#include "settings/SettingsSymbols.h"
 #include "model/ExcludedApplication.h"
+#include "picker/PickerSymbols.h"
+#include "settings/SettingsStyle.h"
+#include "settings/SettingsSymbols.h"
 
 #include <QHash>
 #include <QLabel>

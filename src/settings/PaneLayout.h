@@ -12,7 +12,7 @@ class ColoredLabel;
 class NamedColor;
 struct ExcludedApplication;
 class Workspace;
-}
+} // namespace pellora
 
 namespace pellora::paneLayout {
 

@@ -73,9 +73,9 @@ PrivacySettingsView::PrivacySettingsView(ViewModel &viewModel, const Clock &cloc
     stack->addStretch(1);
     paneLayout::makeScrollingPane(this, content);
 
-    for (auto changed : {&ViewModel::isMonitoringEnabledChanged, &ViewModel::pauseUntilChanged,
-                         &ViewModel::isPausedIndefinitelyChanged,
-                         &ViewModel::ignoreNextCopyDeadlineChanged})
+    for (auto changed :
+         {&ViewModel::isMonitoringEnabledChanged, &ViewModel::pauseUntilChanged,
+          &ViewModel::isPausedIndefinitelyChanged, &ViewModel::ignoreNextCopyDeadlineChanged})
         connect(&m_viewModel, changed, this, &PrivacySettingsView::renderStatus);
     connect(&m_viewModel, &ViewModel::excludedApplicationsChanged, this,
             &PrivacySettingsView::renderExcludedApplications);
@@ -199,8 +199,7 @@ QWidget *PrivacySettingsView::excludedApplicationsSection()
 QWidget *PrivacySettingsView::excludedApplicationRow(const ExcludedApplication &application)
 {
     auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("pellora.privacy.excluded.") +
-                       application.bundleIdentifier);
+    row->setObjectName(QStringLiteral("pellora.privacy.excluded.") + application.bundleIdentifier);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     if (QLabel *icon = paneLayout::applicationIcon(application, m_workspace, excludedIconSide, row))
@@ -225,7 +224,8 @@ QWidget *PrivacySettingsView::excludedApplicationRow(const ExcludedApplication &
 void PrivacySettingsView::renderStatus()
 {
     const Date now = m_clock.now();
-    const ClipboardPrivacyStatus status = PrivacySettingsOperations::privacyStatus(m_viewModel, now);
+    const ClipboardPrivacyStatus status =
+        PrivacySettingsOperations::privacyStatus(m_viewModel, now);
     const PrivacyStatusAppearance appearance = privacyStatusAppearance(status.statusCase());
     m_status->setState(PrivacySettingsOperations::privacyStatusText(m_viewModel, now),
                        *appearance.color, paneLayout::drawableSymbol(appearance.symbolName));

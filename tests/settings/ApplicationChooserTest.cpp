@@ -1,15 +1,15 @@
 // The application chooser over a folder of fixture .desktop files, offscreen.
+#include "settings/ApplicationChooser.h"
 #include "DesktopEntryFixture.h"
 #include "platform/workspace/InMemoryWorkspace.h"
 #include "platform/workspace/InstalledApplications.h"
-#include "settings/ApplicationChooser.h"
 
 #include <QFile>
 #include <QLineEdit>
-#include <QTreeWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace pellora {
@@ -44,8 +44,8 @@ protected:
 
 TEST_F(ApplicationChooserTest, ListsTheMenuApplicationsByNameAndRunsNothing)
 {
-    EXPECT_EQ(shownNames(), (QStringList{u"Archiver"_qs, u"Editor"_qs, u"Harmless Not"_qs,
-                                         u"ZzWWWWWWWWWW"_qs}));
+    EXPECT_EQ(shownNames(),
+              (QStringList{u"Archiver"_qs, u"Editor"_qs, u"Harmless Not"_qs, u"ZzWWWWWWWWWW"_qs}));
     chooser.show();
     chooser.filterField()->setFocus();
     QTest::keyClicks(chooser.filterField(), u"notes"_qs);

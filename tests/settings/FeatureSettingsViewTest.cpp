@@ -1,7 +1,7 @@
 // The Features pane offscreen over the view model's test fixture.
+#include "settings/FeatureSettingsView.h"
 #include "DesktopEntryFixture.h"
 #include "platform/workspace/InstalledApplications.h"
-#include "settings/FeatureSettingsView.h"
 #include "viewmodel/ViewModelFixture.h"
 
 #include <QCheckBox>
@@ -86,8 +86,8 @@ TEST_F(FeatureSettingsViewTest, WarningsFollowThePermissionsAndTheQueueShortcut)
 
 TEST_F(FeatureSettingsViewTest, ExclusionsAreAppendedInOrderAndRemovedAtOnce)
 {
-    for (const QString &id : {u"org.example.Editor"_qs, u"org.example.Archiver"_qs,
-                              u"org.example.Editor"_qs}) {
+    for (const QString &id :
+         {u"org.example.Editor"_qs, u"org.example.Archiver"_qs, u"org.example.Editor"_qs}) {
         nextChoice = fixture.pathOf(id);
         pane->chooseExpansionExclusion();
     }

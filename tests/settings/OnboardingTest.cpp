@@ -53,12 +53,21 @@ TEST(OnboardingPages, AutomaticPasteStatusAndGrantButtonsFollowThePermissions)
     };
     const Row rows[] = {
         {{true, true, false}, "Ready", &AppPalette::success(), "checkmark.circle.fill", false},
-        {{true, true, true}, "Temporarily Blocked", &AppPalette::warning(),
-         "exclamationmark.triangle.fill", false},
-        {{true, false, false}, "Refreshing Permission", &AppPalette::warning(),
-         "exclamationmark.triangle.fill", true},
-        {{false, false, false}, "Permission Required", &AppPalette::warning(),
-         "exclamationmark.triangle.fill", true},
+        {{true, true, true},
+         "Temporarily Blocked",
+         &AppPalette::warning(),
+         "exclamationmark.triangle.fill",
+         false},
+        {{true, false, false},
+         "Refreshing Permission",
+         &AppPalette::warning(),
+         "exclamationmark.triangle.fill",
+         true},
+        {{false, false, false},
+         "Permission Required",
+         &AppPalette::warning(),
+         "exclamationmark.triangle.fill",
+         true},
     };
     for (const Row &row : rows) {
         const AutomaticPasteStatusAppearance status =

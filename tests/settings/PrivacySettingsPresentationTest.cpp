@@ -1,9 +1,9 @@
 // What the Privacy and Features panes show for each state, as tables.
+#include "settings/PrivacySettingsPresentation.h"
 #include "picker/AppPalette.h"
 #include "settings/FeatureSettingsPresentation.h"
-#include "settings/PrivacySettingsPresentation.h"
-#include "viewmodel/ViewModelFixture.h"
 #include "settings/PrivacySettingsOperations.h"
+#include "viewmodel/ViewModelFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +67,8 @@ TEST(FeatureSettingsPresentation, TheSnippetWarningNeedsExpansionOnAndAMissingGr
         bool warns;
     };
     const Row rows[] = {
-        {true, true, true, false},   {true, true, false, true},  {true, false, true, true},
-        {true, false, false, true},  {false, false, false, false}, {false, true, false, false},
+        {true, true, true, false},  {true, true, false, true},    {true, false, true, true},
+        {true, false, false, true}, {false, false, false, false}, {false, true, false, false},
     };
     for (const Row &row : rows) {
         EXPECT_EQ(showsSnippetPermissionWarning(row.enabled, {row.trusted, row.canPost, false}),
@@ -104,8 +104,7 @@ TEST_F(PrivacyStatusTest, MonitoringOffComesFirstThenAnEndlessPauseThenATimedOne
         model.setIsPausedIndefinitely(row.indefinitely);
         model.setPauseUntil(row.until);
         model.setIgnoreNextCopyDeadline(row.ignoreDeadline);
-        EXPECT_EQ(PrivacySettingsOperations::privacyStatus(model, now).statusCase(),
-                  row.expected)
+        EXPECT_EQ(PrivacySettingsOperations::privacyStatus(model, now).statusCase(), row.expected)
             << row.monitoring << row.indefinitely;
     }
     model.setIsMonitoringEnabled(false);
@@ -114,8 +113,8 @@ TEST_F(PrivacyStatusTest, MonitoringOffComesFirstThenAnEndlessPauseThenATimedOne
     model.setIsMonitoringEnabled(true);
     model.setIsPausedIndefinitely(false);
     model.setPauseUntil(later);
-    EXPECT_TRUE(PrivacySettingsOperations::privacyStatusText(model, now)
-                    .startsWith(u"Paused until "_qs));
+    EXPECT_TRUE(
+        PrivacySettingsOperations::privacyStatusText(model, now).startsWith(u"Paused until "_qs));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The Privacy pane offscreen over the view model's test fixture, driven like a user would.
+#include "settings/PrivacySettingsView.h"
 #include "DesktopEntryFixture.h"
 #include "platform/workspace/InstalledApplications.h"
-#include "settings/PrivacySettingsView.h"
 #include "settings/StatusRow.h"
 #include "viewmodel/ViewModelFixture.h"
 

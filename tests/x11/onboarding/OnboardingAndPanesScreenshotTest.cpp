@@ -89,9 +89,8 @@ TEST_F(PanesOnScreenTest, ThePrivacyPaneShowsItsStateAndTheExcludedApplications)
 {
     viewModel->setIsMonitoringEnabled(true);
     PrivacySettingsView pane(*viewModel, clock, workspace, applications);
-    pane.setApplicationPicker([this](QWidget *) {
-        return std::optional<QString>(fixture.notAnApplication());
-    });
+    pane.setApplicationPicker(
+        [this](QWidget *) { return std::optional<QString>(fixture.notAnApplication()); });
     pane.chooseApplicationToExclude(); // the refusal shows in the pane
     pane.resize(540, 900);
     pane.show();
