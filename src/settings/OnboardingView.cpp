@@ -12,6 +12,7 @@
 #include "settings/StatusRow.h"
 #include "viewmodel/ViewModel.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +42,36 @@ QPushButton *withoutDefaultAction(QPushButton *button)
     return button;
 }
 
+// The page title as assistive technologies see it: a heading whose name is its text.
+class OnboardingHeading : public QLabel {
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+};
+
+class OnboardingHeadingAccessible : public QAccessibleWidget {
+public:
+    explicit OnboardingHeadingAccessible(QWidget *heading)
+        : QAccessibleWidget(heading, QAccessible::Heading)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return static_cast<const QLabel *>(widget())->text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface *onboardingHeadingAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("pellora::OnboardingHeading") && object->isWidgetType())
+        return new OnboardingHeadingAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 PelloraOnboardingView::PelloraOnboardingView(ViewModel &viewModel, PelloraAnalytics &analytics,
@@ -61,7 +92,10 @@ PelloraOnboardingView::PelloraOnboardingView(ViewModel &viewModel, PelloraAnalyt
     m_symbol = new SettingsSymbolLabel(QSize(pageSymbolSide, pageSymbolSide), pageSymbolSide, this);
     layout->addWidget(m_symbol, 0, Qt::AlignHCenter);
 
-    m_heading = new QLabel(this);
+    static const bool headingsAreAccessible =
+        (QAccessible::installFactory(onboardingHeadingAccessible), true);
+    Q_UNUSED(headingsAreAccessible);
+    m_heading = new OnboardingHeading(this);
     m_heading->setObjectName(QStringLiteral("pellora.onboarding.heading"));
     m_heading->setFont(titleFont(font()));
     m_heading->setAlignment(Qt::AlignCenter);
@@ -265,3 +299,5 @@ void PelloraOnboardingView::closeWhenFinished()
 }
 
 } // namespace pellora
+
+#include "OnboardingView.moc"

@@ -7,6 +7,7 @@
 #include "settings/StatusRow.h"
 #include "viewmodel/ViewModelFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -114,6 +115,10 @@ TEST_F(OnboardingSheetTest, AFirstRunShowsTheSheetOnPageOneWithTheHeadingFocused
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet()));
     EXPECT_EQ(sheet()->page(), 0);
     EXPECT_EQ(sheet()->heading()->text(), u"Welcome to Pellora"_qs);
+    QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(sheet()->heading());
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->role(), QAccessible::Heading);
+    EXPECT_EQ(heading->text(QAccessible::Name), u"Welcome to Pellora"_qs);
     EXPECT_EQ(QApplication::focusWidget(), sheet()->heading());
     EXPECT_EQ(sheet()->size(), QSize(540, 380));
     EXPECT_FALSE(shows(u"Back"_qs));
