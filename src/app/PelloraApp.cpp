@@ -2,7 +2,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/ClipboardMenuController.h"
-#include "app/FirstRunChoice.h"
 #include "app/InterimCaptureHandler.h"
 #include "app/SingleInstance.h"
 #include "app/TerminalPasteChord.h"
@@ -36,6 +35,7 @@
 #include "services/PelloraAnalytics.h"
 #include "services/PelloraNetworkActivityMonitor.h"
 #include "settings/ContentView.h"
+#include "settings/OnboardingPresenter.h"
 #include "settings/SettingsEnvironment.h"
 #include "storage/ClipboardHistoryStore.h"
 #include "viewmodel/PermissionClosures.h"
@@ -95,6 +95,8 @@ struct PelloraApp::Objects {
     // The settings window, made when first asked for and gone when closed.
     std::unique_ptr<SettingsEnvironment> settingsEnvironment;
     QPointer<ContentView> settingsWindow;
+    // The one onboarding sheet, over the settings window while it is open.
+    std::unique_ptr<OnboardingPresenter> onboarding;
 };
 
 PelloraApp::PelloraApp(RunModes modes)
@@ -238,6 +240,8 @@ PelloraApp::PelloraApp(RunModes modes)
         if (!o.settingsWindow) {
             o.settingsEnvironment.reset(
                 new SettingsEnvironment{*o.viewModel, *o.scriptRunner, *o.analytics});
+            o.settingsEnvironment->clock = &o.clock;
+            o.settingsEnvironment->workspace = &o.workspace;
             o.settingsWindow = new ContentView(*o.settingsEnvironment);
             o.settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
         }
@@ -283,6 +287,7 @@ PelloraApp::~PelloraApp()
 {
     // The controller's windows and the capture worker go before the view model they show.
     m_objects->automationService.reset();
+    m_objects->onboarding.reset();
     delete m_objects->settingsWindow;
     m_objects->appDelegate.reset();
     m_objects->keyTriggers.reset();
@@ -326,8 +331,12 @@ bool PelloraApp::finishLaunching()
         o.automationService = std::make_unique<PelloraAutomationService>();
         o.automationService->registerOn(QDBusConnection::sessionBus());
     }
-    if (!m_modes.isTestRun && o.viewModel->isOnboardingPresented())
-        askFirstRunChoice(*o.viewModel);
+    // The onboarding sheet whenever the view model asks for it: at a first run (monitoring
+    // stays off until the user chooses) and when the privacy guide is opened.
+    o.onboarding = std::make_unique<OnboardingPresenter>(
+        *o.viewModel, *o.analytics, o.announcer, [&o] { return o.settingsWindow.data(); });
+    if (!m_modes.isTestRun || m_modes.isInterfaceTestRun)
+        o.onboarding->presentIfRequested();
     // A problem found at start-up (an unreadable history, a damaged manifest moved aside)
     // is shown, and the application goes on.
     if (const std::optional<QString> &error = o.viewModel->persistenceError()) {

@@ -9,8 +9,11 @@ namespace pellora {
 
 class AppUpdateController;
 class AppleScriptRunner;
+class Clock;
+class InstalledApplications;
 class PelloraAnalytics;
 class ViewModel;
+class Workspace;
 
 // What the settings window and its panes read and call, handed in by whoever opens the
 // window. Every reference must outlive the window.
@@ -31,6 +34,13 @@ struct SettingsEnvironment {
     // current combination reaches the recorder instead of opening the picker. Empty: nothing
     // is released.
     std::function<void(bool recording)> shortcutRecordingChanged = {};
+    // The desktop services of the Privacy and Features panes: the clock that pausing and
+    // ignoring count from, the applications whose icons the exclusion lists show, and the
+    // installed applications the chooser offers. None: the system clock and this desktop's
+    // XDG application folders.
+    const Clock *clock = nullptr;
+    const Workspace *workspace = nullptr;
+    InstalledApplications *installedApplications = nullptr;
 };
 
 } // namespace pellora

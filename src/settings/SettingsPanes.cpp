@@ -1,7 +1,12 @@
 #include "settings/SettingsPanes.h"
 
+#include "platform/clock/Clock.h"
+#include "platform/workspace/InstalledApplications.h"
+#include "platform/workspace/XdgWorkspace.h"
+#include "settings/FeatureSettingsView.h"
 #include "settings/GeneralSettingsView.h"
 #include "settings/HistorySettingsView.h"
+#include "settings/PrivacySettingsView.h"
 #include "settings/SettingsEnvironment.h"
 #include "settings/ShortcutSettingsView.h"
 
@@ -19,6 +24,26 @@ QWidget *placeholderPane(SettingsSection section, QWidget *parent)
     return pane;
 }
 
+// The desktop's own services, for a window whose opener names none.
+const Clock &clockOf(const SettingsEnvironment &environment)
+{
+    static const SystemClock systemClock;
+    return environment.clock ? *environment.clock : systemClock;
+}
+
+const Workspace &workspaceOf(const SettingsEnvironment &environment)
+{
+    static const XdgWorkspace desktopWorkspace;
+    return environment.workspace ? *environment.workspace : desktopWorkspace;
+}
+
+InstalledApplications &installedApplicationsOf(const SettingsEnvironment &environment)
+{
+    static InstalledApplications desktopApplications;
+    return environment.installedApplications ? *environment.installedApplications
+                                             : desktopApplications;
+}
+
 } // namespace
 
 QWidget *createSettingsPane(SettingsSection section, SettingsEnvironment &environment,
@@ -32,9 +57,12 @@ QWidget *createSettingsPane(SettingsSection section, SettingsEnvironment &enviro
     case SettingsSection::history:
         return new HistorySettingsView(environment, parent);
     case SettingsSection::privacy:
-        return placeholderPane(section, parent);
+        return new PrivacySettingsView(environment.viewModel, clockOf(environment),
+                                       workspaceOf(environment),
+                                       installedApplicationsOf(environment), parent);
     case SettingsSection::features:
-        return placeholderPane(section, parent);
+        return new FeatureSettingsView(environment.viewModel, workspaceOf(environment),
+                                       installedApplicationsOf(environment), parent);
     case SettingsSection::ecosystem:
         return placeholderPane(section, parent);
     case SettingsSection::about:

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/ClipboardImageAnalysis.h"
+#include "model/PrivacyModels.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+namespace pellora {
+
+// The Features pane's own words.
+namespace FeatureSettingsTexts {
+inline constexpr QStringView recognizeText = u"Recognize Text and QR Codes in Images";
+inline constexpr QStringView recognitionExplanation =
+    u"Uses Tesseract entirely on this computer. Originals are never replaced, and recognition "
+    u"runs after capture on a utility-priority task.";
+inline constexpr QStringView recognitionMode = u"Recognition Mode";
+inline constexpr QStringView pasteNextShortcut = u"Paste Next Shortcut";
+// The Paste Next hot key is fixed: Ctrl+Alt+Super+V.
+inline constexpr QStringView pasteNextShortcutValue = u"Ctrl+Alt+Super+V";
+inline constexpr QStringView appendNewline = u"Append Newline After Queued Text";
+inline constexpr QStringView queueExplanation =
+    u"Queue order is temporary and stays only in memory. Pellora ignores its own queued "
+    u"clipboard writes.";
+inline constexpr QStringView enableSnippetExpansion = u"Enable Snippet Keyword Expansion";
+inline constexpr QStringView snippetExplanation =
+    u"Expansion requires Accessibility, never runs in detected secure text fields, and supports "
+    u"{{date}}, {{time}}, {{clipboard}}, and {{cursor}}. Pellora does not require Automation "
+    u"access.";
+inline constexpr QStringView snippetPermissionWarning =
+    u"Allow Accessibility in General settings before using expansion.";
+inline constexpr QStringView snippetPermissionWarningSymbol = u"exclamationmark.triangle.fill";
+inline constexpr QStringView expansionExclusions = u"Expansion Exclusions";
+inline constexpr QStringView addApplication = u"Add Application\u2026";
+inline constexpr QStringView remove = u"Remove";
+} // namespace FeatureSettingsTexts
+
+// The choices of the Recognition Mode picker, in order.
+struct RecognitionModeChoice {
+    OCRRecognitionMode mode;
+    QString title;
+};
+const QList<RecognitionModeChoice> &recognitionModeChoices();
+
+// Expansion is switched on but cannot type: the pane warns until both grants are there.
+bool showsSnippetPermissionWarning(bool snippetExpansionEnabled,
+                                   const PelloraPermissionSnapshot &permissions);
+
+} // namespace pellora

@@ -1,0 +1,44 @@
+#include "settings/OnboardingPresenter.h"
+
+#include "settings/OnboardingView.h"
+#include "viewmodel/ViewModel.h"
+
+namespace pellora {
+
+OnboardingPresenter::OnboardingPresenter(ViewModel &viewModel, PelloraAnalytics &analytics,
+                                         AccessibilityAnnouncer &announcer, HostWindow hostWindow,
+                                         QObject *parent)
+    : QObject(parent)
+    , m_viewModel(viewModel)
+    , m_analytics(analytics)
+    , m_announcer(announcer)
+    , m_hostWindow(std::move(hostWindow))
+{
+    connect(&m_viewModel, &ViewModel::isOnboardingPresentedChanged, this,
+            &OnboardingPresenter::presentIfRequested);
+}
+
+OnboardingPresenter::~OnboardingPresenter()
+{
+    delete m_sheet.data();
+}
+
+PelloraOnboardingView *OnboardingPresenter::sheet() const
+{
+    return m_sheet;
+}
+
+void OnboardingPresenter::presentIfRequested()
+{
+    if (!m_viewModel.isOnboardingPresented() || m_sheet)
+        return; // the sheet closes itself when the view model stops asking
+    QWidget *host = m_hostWindow ? m_hostWindow() : nullptr;
+    m_sheet = new PelloraOnboardingView(m_viewModel, m_analytics, m_announcer, host);
+    m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet->setWindowModality(host ? Qt::WindowModal : Qt::ApplicationModal);
+    m_sheet->open();
+    m_sheet->raise();
+    m_sheet->activateWindow();
+}
+
+} // namespace pellora
