@@ -3,7 +3,6 @@
 #include "app/AppDelegate.h"
 #include "app/ClipboardMenuController.h"
 #include "app/FirstRunChoice.h"
-#include "app/InterimCaptureHandler.h"
 #include "app/SingleInstance.h"
 #include "app/UITestHarness.h"
 #include "backup/PrivateCloudSyncCoordinator.h"
@@ -78,7 +77,6 @@ struct PelloraApp::Objects {
     std::unique_ptr<AppleScriptRunner> scriptRunner;
     std::unique_ptr<X11HotKeyCenter> hotKeyCenter;
     std::unique_ptr<ClipboardMenuController> menuController;
-    std::unique_ptr<InterimCaptureHandler> captureHandler;
     std::unique_ptr<SingleInstance> singleInstance;
     std::unique_ptr<AppDelegate> appDelegate;
 };
@@ -233,9 +231,8 @@ PelloraApp::PelloraApp(RunModes modes)
 
 PelloraApp::~PelloraApp()
 {
-    // The controller's windows and the capture worker go before the view model they show.
+    // The controller's windows go before the view model they show.
     m_objects->appDelegate.reset();
-    m_objects->captureHandler.reset();
     m_objects->menuController.reset();
 }
 
@@ -261,14 +258,12 @@ bool PelloraApp::finishLaunching()
             }
             return true;
         });
-    if (!m_modes.isTestRun) {
-        o.captureHandler = std::make_unique<InterimCaptureHandler>(
-            *o.viewModel, *o.pasteboard, o.runningApplications, o.clock);
-        QObject::connect(o.appDelegate.get(), &AppDelegate::pasteboardDidChange,
-                         o.captureHandler.get(), &InterimCaptureHandler::handlePasteboardChange);
-        QObject::connect(o.captureHandler.get(), &InterimCaptureHandler::clipStored,
-                         controller, &ClipboardMenuController::playCopyFeedback);
-    }
+    // Every change the poll sees goes to the view model, which captures it only while its
+    // observers run (never in a test run).
+    QObject::connect(o.appDelegate.get(), &AppDelegate::pasteboardDidChange, o.viewModel.get(),
+                     &ViewModel::pasteboardDidChangeNotification);
+    QObject::connect(o.viewModel.get(), &ViewModel::didStoreClip, controller,
+                     [controller] { controller->playCopyFeedback(); });
     if (!o.appDelegate->applicationDidFinishLaunching())
         return false;
     if (!m_modes.isTestRun && o.viewModel->isOnboardingPresented())

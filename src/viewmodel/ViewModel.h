@@ -666,6 +666,24 @@ private:
     void finishImageAnalysisTask(const QUuid &id);
     void cancelImageAnalysisTasks();
 
+    // Capture and the observers.
+    struct CaptureSource {
+        std::optional<RunningApplication> application;
+        std::optional<QString> name;
+        std::optional<QString> bundleIdentifier;
+        std::optional<QString> applicationPath;
+    };
+    struct PreparedCapture;
+    CaptureSource captureSource();
+    void captureDidEnd(const std::shared_ptr<PreparedCapture> &capture);
+    void captureDidFail(const std::exception &error);
+    // Starts the sync that was left on (step of start-up); its outcome is shown.
+    void resumePrivateCloudSync();
+    void startObservers();
+    void stopObservers();
+    void pollPermissions();
+    void pollCapturePause();
+
     // Permissions, paste and copy.
     PelloraPermissionSnapshot resolvedPermissionSnapshot(const PelloraPermissionSnapshot &read,
                                                          bool retry);
@@ -762,6 +780,15 @@ private:
     PrivateCloudSyncCoordinator &m_cloudSyncCoordinator;
     std::map<QUuid, std::unique_ptr<ImageAnalysisTask>> m_imageAnalysisTasks;
     ViewModelEnvironment m_environment;
+
+    // Capture: the reading worker, the one thread that prepares new items' files, the
+    // outcome on its way to the main thread. The observers' state.
+    std::unique_ptr<ClipboardCaptureWorker> m_captureWorker;
+    QThreadPool m_capturePreparation;
+    QFuture<void> m_pendingCapture;
+    bool m_observersStarted = false;
+    std::optional<Scheduler::TaskId> m_permissionPoll;
+    std::optional<Scheduler::TaskId> m_capturePausePoll;
 
     // Identifies the contents of m_clips for the search's reuse of earlier matches.
     std::uint64_t m_clipsVersion = 0;

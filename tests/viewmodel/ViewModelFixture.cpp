@@ -106,7 +106,7 @@ ViewModel &ViewModelTest::makeViewModel(bool withStore)
         syncTransport ? syncTransport
                       : std::make_shared<UnavailablePrivateCloudSyncTransport>(syncProvisioned));
     viewModel = std::make_unique<ViewModel>(
-        std::move(given), defaults, pasteboard, false, *syncCoordinator,
+        std::move(given), defaults, pasteboard, startsObservers, *syncCoordinator,
         [this] { return permissions; }, [this] { ++permissionPrompts; },
         [this] {
             ++postEventAccessRequests;
