@@ -14,6 +14,15 @@ bool contains(const QList<ExcludedApplication> &list, const QString &bundleIdent
     });
 }
 
+QList<ExcludedApplication> without(QList<ExcludedApplication> list,
+                                   const QString &bundleIdentifier)
+{
+    list.removeIf([&](const ExcludedApplication &entry) {
+        return entry.bundleIdentifier == bundleIdentifier;
+    });
+    return list;
+}
+
 std::optional<ExcludedApplication> applicationFromDesktopFile(const QString &desktopFilePath)
 {
     const std::optional<InstalledApplication> application =
@@ -22,8 +31,8 @@ std::optional<ExcludedApplication> applicationFromDesktopFile(const QString &des
         return std::nullopt;
     const DesktopEntry &entry = application->entry;
     return ExcludedApplication{.bundleIdentifier = application->desktopFileId,
-                               .name = entry.localizedName.isEmpty() ? entry.name
-                                                                     : entry.localizedName,
+                               .name =
+                                   entry.localizedName.isEmpty() ? entry.name : entry.localizedName,
                                .applicationURLPath = application->path,
                                .isDefault = false};
 }

@@ -16,6 +16,10 @@ namespace ExclusionList {
 // Whether an entry has exactly this identifier (case-sensitive).
 bool contains(const QList<ExcludedApplication> &list, const QString &bundleIdentifier);
 
+// The list without the entries that have this identifier (case-sensitive), in order.
+QList<ExcludedApplication> without(QList<ExcludedApplication> list,
+                                   const QString &bundleIdentifier);
+
 // The application of a .desktop file the user picked, read as untrusted text (Name, Icon and
 // StartupWMClass only, never Exec): its desktop-file id, name and path. None when the file is
 // no readable desktop entry or gives no desktop-file id.

@@ -78,9 +78,8 @@ void ViewModel::handlePasteboardChange()
                       capture->item = std::move(item);
                       return capture;
                   })
-            .then(this, [this](std::shared_ptr<PreparedCapture> capture) {
-                captureDidEnd(capture);
-            })
+            .then(this,
+                  [this](std::shared_ptr<PreparedCapture> capture) { captureDidEnd(capture); })
             .onFailed(this, [this](const std::exception &error) { captureDidFail(error); })
             .onCanceled(this, [] {});
 }

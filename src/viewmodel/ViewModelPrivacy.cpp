@@ -157,11 +157,7 @@ void ViewModel::addExcludedApplication(const QString &bundleIdentifier, const QS
 
 void ViewModel::removeExcludedApplication(const ExcludedApplication &application)
 {
-    QList<ExcludedApplication> applications = m_excludedApplications;
-    applications.removeIf([&](const ExcludedApplication &entry) {
-        return entry.bundleIdentifier == application.bundleIdentifier;
-    });
-    setExcludedApplications(std::move(applications));
+    setExcludedApplications(ExclusionList::without(m_excludedApplications, application.bundleIdentifier));
     saveExcludedApplications();
     QVariantMap parameters = ExclusionList::changeParameters(
         QStringLiteral("capture_exclusion_removed"), m_excludedApplications.size());
@@ -196,7 +192,8 @@ void ViewModel::saveExcludedApplications()
 void ViewModel::openPrivacyGuide()
 {
     setIsOnboardingPresented(true);
-    sendEvent(AnalyticsEvent::pickerSession, privacyAction(QStringLiteral("privacy_guide_opened")));
+    sendEvent(AnalyticsEvent::pickerSession,
+              privacyAction(QStringLiteral("privacy_guide_opened")));
 }
 
 } // namespace pellora

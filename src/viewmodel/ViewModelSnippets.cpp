@@ -81,11 +81,7 @@ void ViewModel::addSnippetExpansionExclusion(const QString &desktopFilePath)
 
 void ViewModel::removeSnippetExpansionExclusion(const ExcludedApplication &application)
 {
-    QList<ExcludedApplication> applications = m_snippetExpansionExcludedApplications;
-    applications.removeIf([&](const ExcludedApplication &entry) {
-        return entry.bundleIdentifier == application.bundleIdentifier;
-    });
-    setSnippetExpansionExcludedApplications(std::move(applications));
+    setSnippetExpansionExcludedApplications(ExclusionList::without(m_snippetExpansionExcludedApplications, application.bundleIdentifier));
     saveSnippetExpansionExclusions();
     sendEvent(AnalyticsEvent::privacyAction,
               ExclusionList::changeParameters(u"snippet_exclusion_removed"_qs,

@@ -41,8 +41,7 @@ protected:
     // The clip folders in the history's blob folder.
     QStringList storedFolders() const
     {
-        return QDir(store->blobsURL().toLocalFile())
-            .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return QDir(store->blobsURL().toLocalFile()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     }
     RunningApplication application(const QString &identifier, const QString &name,
                                    QStringList linuxNames = {})
@@ -124,7 +123,8 @@ TEST_F(ViewModelCaptureTest, ACopyOverTheSizeLimitStoresNothingAndSaysWhy)
     EXPECT_TRUE(store->listClips().isEmpty());
     EXPECT_TRUE(storedFolders().isEmpty());
     ASSERT_TRUE(model.persistenceError());
-    EXPECT_TRUE(model.persistenceError()->contains(u"4"_qs)) << model.persistenceError()->toStdString();
+    EXPECT_TRUE(model.persistenceError()->contains(u"4"_qs))
+        << model.persistenceError()->toStdString();
     const std::vector<Event> events = takeEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events.front().name, u"error_occurred"_qs);
@@ -144,22 +144,21 @@ TEST_F(ViewModelCaptureTest, RefusedCopiesLeaveNothingOnDiskAndAreNotAFailure)
     const Case cases[] = {
         {"built-in password manager by its Linux desktop-file id",
          [this](ViewModel &) {
-             runningApplications.bringToFront(application(
-                 u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs,
-                 {u"org.keepassxc.KeePassXC"_qs, u"keepassxc"_qs}));
+             runningApplications.bringToFront(
+                 application(u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs,
+                             {u"org.keepassxc.KeePassXC"_qs, u"keepassxc"_qs}));
          },
          copyText, false},
         {"user-added exclusion by the window class",
          [this](ViewModel &model) {
              model.addExcludedApplication(u"gnome-text-editor"_qs, u"Text Editor"_qs,
                                           u"/tmp/gnome-text-editor.desktop"_qs);
-             runningApplications.bringToFront(application(
-                 u"org.gnome.TextEditor"_qs, u"Text Editor"_qs,
-                 {u"org.gnome.TextEditor"_qs, u"gnome-text-editor"_qs}));
+             runningApplications.bringToFront(
+                 application(u"org.gnome.TextEditor"_qs, u"Text Editor"_qs,
+                             {u"org.gnome.TextEditor"_qs, u"gnome-text-editor"_qs}));
          },
          copyText, false},
-        {"concealed content",
-         [](ViewModel &) {},
+        {"concealed content", [](ViewModel &) {},
          [this] {
              pasteboard.copyFromOtherApplication(QList<InMemoryPasteboard::ForeignItem>{
                  {{PasteboardType::string, QByteArray("pin")},

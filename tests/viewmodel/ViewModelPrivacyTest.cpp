@@ -46,8 +46,9 @@ TEST_F(ViewModelPrivacyTest, StatusAndItsLine)
     model.setPauseUntil(now.adding(60));
     EXPECT_EQ(model.privacyStatus(), ClipboardPrivacyStatus::pausedUntil(now.adding(60)));
     EXPECT_EQ(model.privacyStatusText(),
-              u"Paused until "_qs + QLocale().toString(now.adding(60).toDateTime().toLocalTime().time(),
-                                                       QLocale::ShortFormat));
+              u"Paused until "_qs +
+                  QLocale().toString(now.adding(60).toDateTime().toLocalTime().time(),
+                                     QLocale::ShortFormat));
     // The end reached exactly now: active.
     model.setPauseUntil(now);
     EXPECT_EQ(model.privacyStatus(), ClipboardPrivacyStatus::active());
@@ -160,28 +161,25 @@ TEST_F(ViewModelPrivacyTest, ExclusionsAreKeptSortedByNameAndStored)
     // Another letter case is another identifier; the same one again changes nothing.
     model.addExcludedApplication(u"A.APP"_qs, u"Gamma"_qs, u"/a/g.desktop"_qs);
     model.addExcludedApplication(u"a.app"_qs, u"Other name"_qs, u"/elsewhere"_qs);
-    EXPECT_EQ(excludedIdentifiers(),
-              (QStringList{"a.app", "b.one", "b.two", "A.APP", "z.app"}));
+    EXPECT_EQ(excludedIdentifiers(), (QStringList{"a.app", "b.one", "b.two", "A.APP", "z.app"}));
     EXPECT_EQ(storedExclusions(), model.excludedApplications());
     EXPECT_EQ(takeEvents().size(), 5u);
 
     // Removing one that is not listed still stores and reports.
     defaults.remove(u"privacy.excludedApplications"_qs);
-    model.removeExcludedApplication(
-        ExcludedApplication{.bundleIdentifier = u"not.listed"_qs,
-                            .name = u"x"_qs,
-                            .applicationURLPath = std::nullopt,
-                            .isDefault = true});
+    model.removeExcludedApplication(ExcludedApplication{.bundleIdentifier = u"not.listed"_qs,
+                                                        .name = u"x"_qs,
+                                                        .applicationURLPath = std::nullopt,
+                                                        .isDefault = true});
     EXPECT_EQ(storedExclusions().size(), 5);
     model.removeExcludedApplication(model.excludedApplications().first());
     EXPECT_EQ(excludedIdentifiers(), (QStringList{"b.one", "b.two", "A.APP", "z.app"}));
-    EXPECT_EQ(takeEvents(), (std::vector<Event>{
-                                privacyAction(u"capture_exclusion_removed"_qs,
-                                              {{u"was_default"_qs, 1},
-                                               {u"exclusion_count"_qs, u"2_5"_qs}}),
-                                privacyAction(u"capture_exclusion_removed"_qs,
-                                              {{u"was_default"_qs, 0},
-                                               {u"exclusion_count"_qs, u"2_5"_qs}})}));
+    EXPECT_EQ(takeEvents(),
+              (std::vector<Event>{
+                  privacyAction(u"capture_exclusion_removed"_qs,
+                                {{u"was_default"_qs, 1}, {u"exclusion_count"_qs, u"2_5"_qs}}),
+                  privacyAction(u"capture_exclusion_removed"_qs,
+                                {{u"was_default"_qs, 0}, {u"exclusion_count"_qs, u"2_5"_qs}})}));
 }
 
 TEST_F(ViewModelPrivacyTest, ChoosingADesktopFileAddsItsApplicationWithoutRunningIt)
@@ -196,9 +194,9 @@ TEST_F(ViewModelPrivacyTest, ChoosingADesktopFileAddsItsApplicationWithoutRunnin
     file.close();
 
     model.chooseExcludedApplication(path);
-    const auto added = std::find_if(
-        model.excludedApplications().cbegin(), model.excludedApplications().cend(),
-        [](const ExcludedApplication &entry) { return entry.name == u"Vault"_qs; });
+    const auto added =
+        std::find_if(model.excludedApplications().cbegin(), model.excludedApplications().cend(),
+                     [](const ExcludedApplication &entry) { return entry.name == u"Vault"_qs; });
     ASSERT_NE(added, model.excludedApplications().cend());
     EXPECT_EQ(added->bundleIdentifier, u"org.example.Vault"_qs);
     EXPECT_EQ(added->applicationURLPath, path);

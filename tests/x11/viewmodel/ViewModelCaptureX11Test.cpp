@@ -42,8 +42,10 @@ protected:
             QUrl::fromLocalFile(folder.filePath(QStringLiteral("History"))), fileSystem, clock);
         viewModel = std::make_unique<ViewModel>(
             std::move(store), defaults, pasteboard, false, syncCoordinator,
-            [] { return PelloraPermissionSnapshot{true, true, false}; }, [] {}, [] { return true; },
-            std::make_unique<viewmodeltest::ControlledImageAnalyzer>(),
+            [] {
+                return PelloraPermissionSnapshot{true, true, false};
+            },
+            [] {}, [] { return true; }, std::make_unique<viewmodeltest::ControlledImageAnalyzer>(),
             ViewModelEnvironment{clock, scheduler, fileSystem, analytics, announcer, workspace,
                                  applications, desktopOpener, loginItem});
     }
@@ -61,13 +63,14 @@ protected:
     {
         test::stopProcess(xclip);
         const std::int64_t before = pasteboard.changeCount();
-        xclip.start(QStringLiteral("xclip"),
-                    {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                     QStringLiteral("-quiet")});
+        xclip.start(
+            QStringLiteral("xclip"),
+            {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-quiet")});
         ASSERT_TRUE(xclip.waitForStarted(5000));
         xclip.write(text);
         xclip.closeWriteChannel();
-        ASSERT_TRUE(test::processEventsUntil([&] { return pasteboard.changeCount() > before; }, 10));
+        ASSERT_TRUE(
+            test::processEventsUntil([&] { return pasteboard.changeCount() > before; }, 10));
         notify();
     }
 
@@ -123,10 +126,13 @@ TEST_F(ViewModelCaptureX11Test, ForeignCopiesAreStoredButNotAPasswordManagersOrO
     // A password manager's window (its window class only, no desktop entry) in front.
     window.start(QStringLiteral(PELLORA_WORKSPACE_FIXTURE_WINDOW),
                  {QStringLiteral("keepassxc"), QStringLiteral("keepassxc")});
-    ASSERT_TRUE(test::processEventsUntil([&] {
-        const std::optional<RunningApplication> front = applications.frontmostApplication();
-        return front && front->isNamedBy(QStringLiteral("org.keepassxc.keepassxc"));
-    }, 10)) << "the password manager's window never came to the front";
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] {
+            const std::optional<RunningApplication> front = applications.frontmostApplication();
+            return front && front->isNamedBy(QStringLiteral("org.keepassxc.keepassxc"));
+        },
+        10))
+        << "the password manager's window never came to the front";
     copyElsewhere("hunter2");
     EXPECT_EQ(titles(), QStringList{QStringLiteral("first copy")});
     EXPECT_EQ(storedClipFolders().size(), 1);
@@ -135,10 +141,13 @@ TEST_F(ViewModelCaptureX11Test, ForeignCopiesAreStoredButNotAPasswordManagersOrO
 
     // Our own copy: its change is passed over, and nothing new is stored.
     ASSERT_TRUE(test::processEventsUntil(
-        [&] { return !applications.frontmostApplication() ||
-                     !applications.frontmostApplication()->isNamedBy(u"keepassxc"_qs); }, 10));
+        [&] {
+            return !applications.frontmostApplication() ||
+                   !applications.frontmostApplication()->isNamedBy(u"keepassxc"_qs);
+        },
+        10));
     copyElsewhere("second copy");
-    ASSERT_EQ(titles(), (QStringList{QStringLiteral("second copy"), QStringLiteral("first copy")}));
+    ASSERT_EQ(titles(), (QStringList{u"second copy"_qs, u"first copy"_qs}));
     const ClipboardItem older = viewModel->clips().last();
     ASSERT_TRUE(viewModel->copyClip(older, false, false));
     ASSERT_TRUE(viewModel->ignoredPasteboardChangeCount());
