@@ -2,7 +2,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/ClipboardMenuController.h"
-#include "app/InterimCaptureHandler.h"
 #include "app/SingleInstance.h"
 #include "app/TerminalPasteChord.h"
 #include "app/UITestHarness.h"
@@ -88,7 +87,6 @@ struct PelloraApp::Objects {
     std::unique_ptr<X11HotKeyCenter> hotKeyCenter;
     std::unique_ptr<ClipboardMenuController> menuController;
     std::unique_ptr<DesktopKeyTriggers> keyTriggers;
-    std::unique_ptr<InterimCaptureHandler> captureHandler;
     std::unique_ptr<SingleInstance> singleInstance;
     std::unique_ptr<PelloraAutomationService> automationService;
     std::unique_ptr<AppDelegate> appDelegate;
@@ -285,13 +283,12 @@ PelloraApp::PelloraApp(RunModes modes)
 
 PelloraApp::~PelloraApp()
 {
-    // The controller's windows and the capture worker go before the view model they show.
+    // The controller's windows go before the view model they show.
     m_objects->automationService.reset();
     m_objects->onboarding.reset();
     delete m_objects->settingsWindow;
     m_objects->appDelegate.reset();
     m_objects->keyTriggers.reset();
-    m_objects->captureHandler.reset();
     m_objects->menuController.reset();
 }
 
@@ -317,14 +314,12 @@ bool PelloraApp::finishLaunching()
             }
             return true;
         });
-    if (!m_modes.isTestRun) {
-        o.captureHandler = std::make_unique<InterimCaptureHandler>(
-            *o.viewModel, *o.pasteboard, o.runningApplications, o.clock);
-        QObject::connect(o.appDelegate.get(), &AppDelegate::pasteboardDidChange,
-                         o.captureHandler.get(), &InterimCaptureHandler::handlePasteboardChange);
-        QObject::connect(o.captureHandler.get(), &InterimCaptureHandler::clipStored,
-                         controller, &ClipboardMenuController::playCopyFeedback);
-    }
+    // Every change the poll sees goes to the view model, which captures it only while its
+    // observers run (never in a test run).
+    QObject::connect(o.appDelegate.get(), &AppDelegate::pasteboardDidChange, o.viewModel.get(),
+                     &ViewModel::pasteboardDidChangeNotification);
+    QObject::connect(o.viewModel.get(), &ViewModel::didStoreClip, controller,
+                     [controller] { controller->playCopyFeedback(); });
     if (!o.appDelegate->applicationDidFinishLaunching())
         return false;
     if (!m_modes.isTestRun) {

@@ -31,7 +31,10 @@ ViewModel::ViewModel(std::unique_ptr<ClipboardHistoryStore> historyStore,
     , m_imageAnalyzer(std::move(imageAnalyzer))
     , m_cloudSyncCoordinator(cloudSyncCoordinator)
     , m_environment(environment)
+    , m_captureWorker(
+          std::make_unique<ClipboardCaptureWorker>(systemPasteboard, environment.clock))
 {
+    m_capturePreparation.setMaxThreadCount(1);
     m_permissionSnapshot = m_permissionSnapshotProvider();
     loadSyncState();
     loadSettings();
@@ -39,11 +42,26 @@ ViewModel::ViewModel(std::unique_ptr<ClipboardHistoryStore> historyStore,
     loadHistory();
     refreshVisibleClips();
     decideOnboarding();
+    refreshCapturePause(now());
+    refreshPermissions(false, false);
     m_launchAtLoginEnabled = m_environment.loginItem.status() == LoginItemStatus::enabled;
+    if (m_privateCloudSyncEnabled)
+        resumePrivateCloudSync();
+    if (m_startsObservers) {
+        startObservers();
+        if (m_isOCREnabled)
+            startPendingImageAnalysis();
+    }
 }
 
 ViewModel::~ViewModel()
 {
+    stopObservers();
+    // A capture still reading or staging files must not outlive the store it writes into;
+    // its outcome is dropped.
+    m_captureWorker->cancel();
+    m_captureWorker.reset();
+    m_capturePreparation.waitForDone();
     cancelImageAnalysisTasks();
 }
 

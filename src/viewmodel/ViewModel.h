@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ClipboardCaptureWorker.h"
 #include "model/ClipboardImageAnalysis.h"
 #include "model/ClipboardItem.h"
 #include "model/ClipboardItemAction.h"
@@ -14,6 +15,8 @@
 #include "backup/PortableBackupService.h"
 #include "model/PrivacyModels.h"
 #include "platform/foundation/Date.h"
+#include "platform/clock/Scheduler.h"
+#include "platform/workspace/RunningApplication.h"
 #include "services/AnalyticsEvent.h"
 #include "storage/ClipboardHistoryStore.h"
 #include "storage/HistoryClearRange.h"
@@ -462,6 +465,61 @@ public:
     void removeSnippetExpansionExclusion(const ExcludedApplication &application);
     void saveSnippetExpansionExclusions();
 
+    // Capture, application activation, privacy controls and start-up observers -------------
+    //
+    // Capture reads the pasteboard and prepares the files of a new item on a worker thread;
+    // the gates before it, recording and publishing run on the main thread.
+
+    // The shell's notice that the pasteboard changed: handled only while the observers run
+    // (never in test runs, whose view model starts none).
+    void pasteboardDidChangeNotification();
+    // Decides whether the change is captured (own write, monitoring, ignore-next-copy window,
+    // pause, in this order), then captures it from the frontmost application's copy under
+    // capturePolicy, records it and announces it. A newer change supersedes a capture still
+    // reading.
+    void handlePasteboardChange();
+    // Remembers the last other application that became active (the source of copies made in
+    // Pellora's own windows); Pellora's own activation refreshes the permissions instead when
+    // the observers run.
+    void handleApplicationActivation(const RunningApplication &application);
+    // The capture settings now: the size limits, the four content switches, no content from
+    // other devices, the excluded applications' identifiers.
+    ClipboardCapturePolicy capturePolicy() const;
+    // Waits until the capture in progress has been read and prepared, then applies its
+    // outcome (for tests and for shutting down).
+    void waitForCapture();
+
+    // Whether capture runs now (the clock is read), and if not, why.
+    ClipboardPrivacyStatus privacyStatus() const;
+    // The status as the one line the picker shows.
+    QString privacyStatusText() const;
+    // Drops an ignore window that ended before now and a timed pause that ended by now; always
+    // announces a change so a shown remaining time redraws.
+    void refreshCapturePause(Date now);
+    void pauseCapture(CapturePauseChoice choice, Date now);
+    // Ends any pause (monitoring and the ignore window are left alone).
+    void resumeCapture();
+    void persistCapturePause();
+    // Arms (or restarts) the ten-minute window in which the next copy is not stored.
+    void ignoreNextCopy(Date now);
+    // Cancels a window still open at now, otherwise arms one.
+    void toggleIgnoreNextCopy(Date now);
+    // Uses the window up: true when it was still open at now.
+    bool consumeIgnoreNextCopy(Date now);
+    // Adds an application whose copies are never stored; an identifier listed already
+    // (exactly) changes nothing. The list stays sorted by name.
+    void addExcludedApplication(const QString &bundleIdentifier, const QString &name,
+                                const QString &applicationPath);
+    // Removes every entry with the application's identifier; stores and reports also when
+    // none was listed.
+    void removeExcludedApplication(const ExcludedApplication &application);
+    // Adds the application of a .desktop file the user chose (never run); a file that is no
+    // readable desktop entry sets persistenceError.
+    void chooseExcludedApplication(const QString &desktopFilePath);
+    void saveExcludedApplications();
+    // Shows the onboarding again as the privacy guide.
+    void openPrivacyGuide();
+
     // Backup, private sync and the picker shortcut -------------------------------------------
 
     using Completion = std::function<void()>;
@@ -527,6 +585,8 @@ public:
 Q_SIGNALS:
     // Before any published property is stored.
     void objectWillChange();
+    // A copy was stored as a new item (not a refreshed duplicate).
+    void didStoreClip(const pellora::ClipboardItem &item);
 
     void clipsChanged();
     void visibleClipsChanged();
@@ -636,6 +696,24 @@ private:
     void finishImageAnalysisTask(const QUuid &id);
     void cancelImageAnalysisTasks();
 
+    // Capture and the observers.
+    struct CaptureSource {
+        std::optional<RunningApplication> application;
+        std::optional<QString> name;
+        std::optional<QString> bundleIdentifier;
+        std::optional<QString> applicationPath;
+    };
+    struct PreparedCapture;
+    CaptureSource captureSource();
+    void captureDidEnd(const std::shared_ptr<PreparedCapture> &capture);
+    void captureDidFail(const std::exception &error);
+    // Starts the sync that was left on (step of start-up); its outcome is shown.
+    void resumePrivateCloudSync();
+    void startObservers();
+    void stopObservers();
+    void pollPermissions();
+    void pollCapturePause();
+
     // Permissions, paste and copy.
     PelloraPermissionSnapshot resolvedPermissionSnapshot(const PelloraPermissionSnapshot &read,
                                                          bool retry);
@@ -732,6 +810,15 @@ private:
     PrivateCloudSyncCoordinator &m_cloudSyncCoordinator;
     std::map<QUuid, std::unique_ptr<ImageAnalysisTask>> m_imageAnalysisTasks;
     ViewModelEnvironment m_environment;
+
+    // Capture: the reading worker, the one thread that prepares new items' files, the
+    // outcome on its way to the main thread. The observers' state.
+    std::unique_ptr<ClipboardCaptureWorker> m_captureWorker;
+    QThreadPool m_capturePreparation;
+    QFuture<void> m_pendingCapture;
+    bool m_observersStarted = false;
+    std::optional<Scheduler::TaskId> m_permissionPoll;
+    std::optional<Scheduler::TaskId> m_capturePausePoll;
 
     // Identifies the contents of m_clips for the search's reuse of earlier matches.
     std::uint64_t m_clipsVersion = 0;

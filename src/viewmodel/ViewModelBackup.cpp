@@ -280,6 +280,30 @@ void ViewModel::privateCloudSyncDidSwitch(bool enabled, const std::exception_ptr
         {{u"action"_qs, enabled ? u"enabled"_qs : u"disabled"_qs}, {u"result"_qs, u"success"_qs}});
 }
 
+void ViewModel::resumePrivateCloudSync()
+{
+    // The status shown matches what happened: on once the coordinator is enabled; on failure
+    // sync shows as off with the reason. The stored choice stays, so the next start tries
+    // again.
+    runInBackground(
+        [&coordinator = m_cloudSyncCoordinator] {
+            coordinator.setEnabled(true);
+            return true;
+        },
+        [self = QPointer<ViewModel>(this)](BackgroundOutcome<bool> outcome) {
+            if (!self)
+                return;
+            if (outcome.error) {
+                self->setPrivateCloudSyncEnabled(false);
+                self->setPrivateCloudSyncStatus(EcosystemTexts::syncOffStatus(
+                    self->m_cloudSyncCoordinator.isProvisioned()));
+                self->setEcosystemError(describeException(outcome.error));
+                return;
+            }
+            self->setPrivateCloudSyncStatus(EcosystemTexts::syncOn.toString());
+        });
+}
+
 void ViewModel::deletePrivateCloudData(Completion done)
 {
     runInBackground(

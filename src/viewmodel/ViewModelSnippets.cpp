@@ -2,9 +2,9 @@
 
 #include "platform/defaults/DefaultsStore.h"
 #include "platform/json/Json.h"
-#include "platform/workspace/InstalledApplications.h"
 #include "services/PelloraAnalytics.h"
 #include "viewmodel/EcosystemTexts.h"
+#include "viewmodel/ExclusionList.h"
 
 #include <QCollator>
 
@@ -18,18 +18,6 @@ bool equalIgnoringCase(const QString &left, const QString &right)
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator.compare(left, right) == 0;
-}
-
-bool listsApplication(const QList<ExcludedApplication> &list, const QString &bundleIdentifier)
-{
-    return std::any_of(list.cbegin(), list.cend(), [&](const ExcludedApplication &entry) {
-        return entry.bundleIdentifier == bundleIdentifier;
-    });
-}
-
-QVariantMap exclusionChange(const QString &action, qsizetype count)
-{
-    return {{u"action"_qs, action}, {u"exclusion_count"_qs, analyticsCountBucket(count)}};
 }
 
 } // namespace
@@ -68,43 +56,35 @@ bool ViewModel::isSnippetExpansionAllowed(const ClipboardItem &item,
         return false;
     if (!bundleIdentifier)
         return true;
-    return !listsApplication(m_snippetExpansionExcludedApplications, *bundleIdentifier);
+    return !ExclusionList::contains(m_snippetExpansionExcludedApplications, *bundleIdentifier);
 }
 
 void ViewModel::addSnippetExpansionExclusion(const QString &desktopFilePath)
 {
-    const std::optional<InstalledApplication> application =
-        InstalledApplications().readChosenFile(desktopFilePath);
-    if (!application || application->desktopFileId.isEmpty()) {
+    std::optional<ExcludedApplication> application =
+        ExclusionList::applicationFromDesktopFile(desktopFilePath);
+    if (!application) {
         setPersistenceError(SnippetExclusionTexts::invalidApplication.toString());
         return;
     }
-    if (listsApplication(m_snippetExpansionExcludedApplications, application->desktopFileId))
+    if (ExclusionList::contains(m_snippetExpansionExcludedApplications,
+                                application->bundleIdentifier))
         return;
-    const DesktopEntry &entry = application->entry;
     QList<ExcludedApplication> applications = m_snippetExpansionExcludedApplications;
-    applications.append(ExcludedApplication{
-        .bundleIdentifier = application->desktopFileId,
-        .name = entry.localizedName.isEmpty() ? entry.name : entry.localizedName,
-        .applicationURLPath = application->path,
-        .isDefault = false});
+    applications.append(std::move(*application));
     setSnippetExpansionExcludedApplications(std::move(applications));
     saveSnippetExpansionExclusions();
     sendEvent(AnalyticsEvent::privacyAction,
-              exclusionChange(u"snippet_exclusion_added"_qs,
+              ExclusionList::changeParameters(u"snippet_exclusion_added"_qs,
                               m_snippetExpansionExcludedApplications.size()));
 }
 
 void ViewModel::removeSnippetExpansionExclusion(const ExcludedApplication &application)
 {
-    QList<ExcludedApplication> applications = m_snippetExpansionExcludedApplications;
-    applications.removeIf([&](const ExcludedApplication &entry) {
-        return entry.bundleIdentifier == application.bundleIdentifier;
-    });
-    setSnippetExpansionExcludedApplications(std::move(applications));
+    setSnippetExpansionExcludedApplications(ExclusionList::without(m_snippetExpansionExcludedApplications, application.bundleIdentifier));
     saveSnippetExpansionExclusions();
     sendEvent(AnalyticsEvent::privacyAction,
-              exclusionChange(u"snippet_exclusion_removed"_qs,
+              ExclusionList::changeParameters(u"snippet_exclusion_removed"_qs,
                               m_snippetExpansionExcludedApplications.size()));
 }
 

@@ -6,6 +6,7 @@
 #include "backup/PrivateCloudSyncError.h"
 #include "platform/defaults/DefaultsValue.h"
 #include "support/EventLoop.h"
+#include "viewmodel/ScriptedSyncTransport.h"
 #include "viewmodel/EcosystemTexts.h"
 
 #include <QFile>
@@ -322,22 +323,6 @@ TEST_F(ViewModelBackupTest, ExportFinishesAndIsReportedAfterTheViewModelIsGone)
 }
 
 // Private sync --------------------------------------------------------------------------------
-
-// A provisioned transport whose operations fail as the test says.
-class ScriptedSyncTransport final : public PrivateCloudSyncTransport {
-public:
-    std::optional<PrivateCloudSyncError> failure;
-    bool isProvisioned() const override { return true; }
-    void prepareZone() override { throwFailure(); }
-    void deleteZone() override { throwFailure(); }
-
-private:
-    void throwFailure()
-    {
-        if (failure)
-            throw *failure;
-    }
-};
 
 class ViewModelSyncTest : public ViewModelTest {
 protected:

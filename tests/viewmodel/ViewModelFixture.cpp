@@ -3,6 +3,7 @@
 #include "platform/pasteboard/PasteboardType.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 namespace pellora::viewmodeltest {
 
@@ -71,6 +72,7 @@ ViewModelTest::ViewModelTest()
 ViewModelTest::~ViewModelTest()
 {
     viewModel.reset();
+    QThreadPool::globalInstance()->waitForDone();
     deliverPostedEvents();
 }
 
@@ -93,6 +95,9 @@ void ViewModelTest::storeItems(const QList<ClipboardItem> &items)
 ViewModel &ViewModelTest::makeViewModel(bool withStore)
 {
     viewModel.reset(); // a restart: the next view model opens the same history again
+    // Sync work the last view model started (at start-up, or a switch) holds its coordinator
+    // until it ends.
+    QThreadPool::globalInstance()->waitForDone();
     store = nullptr;
     std::unique_ptr<ClipboardHistoryStore> given;
     if (withStore) {
@@ -106,7 +111,7 @@ ViewModel &ViewModelTest::makeViewModel(bool withStore)
         syncTransport ? syncTransport
                       : std::make_shared<UnavailablePrivateCloudSyncTransport>(syncProvisioned));
     viewModel = std::make_unique<ViewModel>(
-        std::move(given), defaults, *environmentPasteboard, false, *syncCoordinator,
+        std::move(given), defaults, *environmentPasteboard, startsObservers, *syncCoordinator,
         [this] { return permissions; }, [this] { ++permissionPrompts; },
         [this] {
             ++postEventAccessRequests;

@@ -93,6 +93,8 @@ protected:
             if (done)
                 done(wrote);
         }};
+    // Whether the next view model starts its observers (pasteboard, activations, the polls).
+    bool startsObservers = false;
     // The login item the next view model is given.
     LoginItem *environmentLoginItem = &loginItem;
     // The pasteboard the next view model is given (a real clipboard in tests under X11).

@@ -82,8 +82,10 @@ TEST_F(ViewModelPermissionsTest, PostEventAccessIsAskedOncePerGrantAndItsAnswerS
 
 TEST_F(ViewModelPermissionsTest, TheSecondReadingAfterTheRequestDecidesWithoutAskingAgain)
 {
-    permissions = {true, false, false};
+    // Not trusted at start-up, so start-up asks for nothing; trusted afterwards.
+    permissions = {false, false, false};
     ViewModel &model = makeViewModel();
+    permissions = {true, false, false};
 
     // The request makes the desktop report posting at once.
     onPostEventAccessRequest = [this] { permissions = {true, true, true}; };

@@ -1,5 +1,9 @@
-// Start-up: the older history moved into the store, the first-run rule, and the login item.
+// Start-up: the older history moved into the store, the first-run rule, the login item, sync
+// left on, and the observers.
 #include "viewmodel/ViewModelFixture.h"
+
+#include "support/EventLoop.h"
+#include "viewmodel/ScriptedSyncTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +109,91 @@ TEST_F(ViewModelStartUpTest, ReadsWhetherPelloraStartsAtLogin)
     EXPECT_FALSE(makeViewModel().launchAtLoginEnabled());
     loginItem.currentStatus = LoginItemStatus::enabled;
     EXPECT_TRUE(makeViewModel().launchAtLoginEnabled());
+}
+
+
+TEST_F(ViewModelStartUpTest, SyncLeftOnShowsWhatItsStartDid)
+{
+    auto transport = std::make_shared<ScriptedSyncTransport>();
+    syncTransport = transport;
+    defaults.setBool(u"ecosystem.privateCloudSyncEnabled"_qs, true);
+    ViewModel &started = makeViewModel();
+    EXPECT_TRUE(started.privateCloudSyncEnabled());
+    EXPECT_EQ(started.privateCloudSyncStatus(), u"Available but off"_qs);
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] { return started.privateCloudSyncStatus() != u"Available but off"_qs; }));
+    EXPECT_EQ(started.privateCloudSyncStatus(), u"On — private iCloud database"_qs);
+    EXPECT_FALSE(started.ecosystemError());
+
+    transport->failure = PrivateCloudSyncError::accountUnavailable(u"offline"_qs);
+    ViewModel &failed = makeViewModel();
+    ASSERT_TRUE(test::processEventsUntil([&] { return failed.ecosystemError().has_value(); }));
+    EXPECT_FALSE(failed.privateCloudSyncEnabled());
+    EXPECT_EQ(failed.privateCloudSyncStatus(), u"Available but off"_qs);
+    EXPECT_EQ(failed.ecosystemError(), u"Private iCloud sync is unavailable: offline"_qs);
+    // The choice stays stored: the next start tries again.
+    EXPECT_EQ(defaults.boolValue(u"ecosystem.privateCloudSyncEnabled"_qs), true);
+}
+
+TEST_F(ViewModelStartUpTest, ObserversPollEverySecondAndFollowActivations)
+{
+    int snapshots = 0;
+    PelloraPermissionSnapshot granted = permissions;
+    startsObservers = true;
+    ViewModel &model = makeViewModel();
+    QObject::connect(&model, &ViewModel::permissionSnapshotChanged, [&] { ++snapshots; });
+
+    // The permission poll: at once (during start-up), then once a second.
+    permissions.accessibilityTrusted = false;
+    clock.advance(0.999);
+    EXPECT_EQ(snapshots, 0);
+    clock.advance(0.001);
+    EXPECT_EQ(snapshots, 1);
+    EXPECT_FALSE(model.permissionSnapshot().accessibilityTrusted);
+    permissions = granted;
+
+    // The pause poll clears a pause within a second of its end.
+    model.pauseCapture(CapturePauseChoice::fifteenMinutes, clock.now());
+    clock.advance(900);
+    EXPECT_FALSE(model.pauseUntil());
+    EXPECT_FALSE(defaults.contains(u"privacy.pauseUntil"_qs));
+
+    // Another application's activation is remembered; Pellora's own asks for the right to
+    // post keys again.
+    RunningApplication editor;
+    editor.bundleIdentifier = u"org.gnome.TextEditor"_qs;
+    runningApplications.bringToFront(runningApplications.launch(editor));
+    EXPECT_EQ(model.topAppId(), u"org.gnome.TextEditor"_qs);
+    permissions.canPostKeyboardEvents = false;
+    const int requestsBefore = postEventAccessRequests;
+    runningApplications.bringToFront(runningApplications.currentApplication());
+    EXPECT_EQ(model.topAppId(), u"org.gnome.TextEditor"_qs);
+    EXPECT_GT(postEventAccessRequests, requestsBefore);
+
+    // The shell's change notice is captured.
+    runningApplications.bringToFront(std::nullopt);
+    pasteboard.copyStringFromOtherApplication(u"copied"_qs);
+    model.pasteboardDidChangeNotification();
+    model.waitForCapture();
+    EXPECT_EQ(titles(model.clips()), (QStringList{"copied"}));
+
+    // Gone: nothing is left scheduled.
+    viewModel.reset();
+    EXPECT_EQ(clock.pendingTaskCount(), 0u);
+}
+
+TEST_F(ViewModelStartUpTest, WithoutObserversNothingIsCapturedOrPolled)
+{
+    ViewModel &model = makeViewModel();
+    EXPECT_EQ(clock.pendingTaskCount(), 0u);
+    pasteboard.copyStringFromOtherApplication(u"copied"_qs);
+    model.pasteboardDidChangeNotification();
+    model.waitForCapture();
+    EXPECT_TRUE(model.clips().isEmpty());
+    RunningApplication editor;
+    editor.bundleIdentifier = u"org.gnome.TextEditor"_qs;
+    runningApplications.bringToFront(runningApplications.launch(editor));
+    EXPECT_TRUE(model.topAppId().isEmpty());
 }
 
 } // namespace

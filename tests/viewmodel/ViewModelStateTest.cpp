@@ -13,8 +13,12 @@ class ViewModelStateTest : public ViewModelTest {};
 
 TEST_F(ViewModelStateTest, StartsWithTheFirstValues)
 {
+    // Start-up reads the permissions and, trusted without the right to post keys, asks for
+    // it once; refused, the report stands.
     permissions = {true, false, true};
+    postEventAccessAnswer = false;
     ViewModel &model = makeViewModel();
+    EXPECT_EQ(postEventAccessRequests, 1);
     EXPECT_TRUE(model.clips().isEmpty());
     EXPECT_TRUE(model.visibleClips().isEmpty());
     EXPECT_TRUE(model.searchQuery().isEmpty());
