@@ -14,48 +14,6 @@ ViewModel &reachableViewModel()
     return PelloraIntentBridge::shared().requireViewModel();
 }
 
-// Until the view model has its own pause and resume, the request sets and stores the same
-// state they do; the view model's own operations are used as soon as they exist.
-double pauseSeconds(CapturePauseChoice choice)
-{
-    return choice == CapturePauseChoice::oneHour ? 3600.0 : 900.0;
-}
-
-void storePause(ViewModel &viewModel, std::optional<Date> until, bool indefinitely)
-{
-    viewModel.setPauseUntil(until);
-    viewModel.setIsPausedIndefinitely(indefinitely);
-    DefaultsStore &defaults = viewModel.defaults();
-    const UserDefaultsKeys &keys = viewModel.userDefaultsKeys();
-    if (until)
-        defaults.setDate(keys.pauseUntil, *until);
-    else
-        defaults.remove(keys.pauseUntil);
-    defaults.setBool(keys.isPausedIndefinitely, indefinitely);
-}
-
-template <typename Model> void pauseCapture(Model &viewModel, CapturePauseChoice choice)
-{
-    const Date date = viewModel.currentDate();
-    if constexpr (requires { viewModel.pauseCapture(choice, date); }) {
-        viewModel.pauseCapture(choice, date);
-    } else {
-        const bool indefinitely = choice == CapturePauseChoice::indefinitely;
-        storePause(viewModel,
-                   indefinitely ? std::nullopt
-                                : std::optional<Date>(date.adding(pauseSeconds(choice))),
-                   indefinitely);
-    }
-}
-
-template <typename Model> void resumeCapture(Model &viewModel)
-{
-    if constexpr (requires { viewModel.resumeCapture(); })
-        viewModel.resumeCapture();
-    else
-        storePause(viewModel, std::nullopt, false);
-}
-
 bool exceedsTextCap(const QString &text)
 {
     // A UTF-16 unit is at least one UTF-8 byte: most texts are judged without encoding.
@@ -116,7 +74,8 @@ QString PausePelloraMonitoringIntent::title()
 
 void PausePelloraMonitoringIntent::perform() const
 {
-    pauseCapture(reachableViewModel(), capturePauseChoice(duration));
+    ViewModel &viewModel = reachableViewModel();
+    viewModel.pauseCapture(capturePauseChoice(duration), viewModel.currentDate());
 }
 
 QString ResumePelloraMonitoringIntent::title()
@@ -126,7 +85,7 @@ QString ResumePelloraMonitoringIntent::title()
 
 void ResumePelloraMonitoringIntent::perform() const
 {
-    resumeCapture(reachableViewModel());
+    reachableViewModel().resumeCapture();
 }
 
 QString ClearRecentPelloraHistoryIntent::title()

@@ -11,12 +11,12 @@ namespace pellora {
 class ViewModel;
 
 // The privacy operations the Privacy pane calls, in one place: the pane never changes privacy
-// state by itself. Each forwards to the view model's operation of the same name; until the
-// view model has one, the interim form below changes the published state the same way (it
-// neither stores the change nor reports it).
+// state by itself. Each forwards to the view model's operation of the same name, which stores
+// the change and reports it.
 namespace PrivacySettingsOperations {
 
-// Monitoring off, else an endless pause, else a pause ending after now, else active.
+// Monitoring off, else an endless pause, else a pause ending after now, else active (at the
+// view model's now).
 ClipboardPrivacyStatus privacyStatus(const ViewModel &viewModel, Date now);
 QString privacyStatusText(const ViewModel &viewModel, Date now);
 void pauseCapture(ViewModel &viewModel, CapturePauseChoice choice, Date now);
