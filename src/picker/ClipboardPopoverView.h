@@ -3,15 +3,15 @@
 #include "picker/PickerCallbacks.h"
 #include "platform/clock/Scheduler.h"
 
+#include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
 #include <optional>
 
-class QDialog;
 class QLabel;
 class QLineEdit;
-class QMessageBox;
 
 namespace pellora {
 
