@@ -128,6 +128,7 @@ ClipboardPreviewView::~ClipboardPreviewView()
 void ClipboardPreviewView::setItem(const ClipboardItem &item)
 {
     m_item = item;
+    m_plainText = item.plainText();
     m_imageFailed = false;
     ++m_generation;
     rebuild();
@@ -170,7 +171,7 @@ void ClipboardPreviewView::rebuild()
         layout->addWidget(makeRecognizedText());
     if (QWidget *smart = makeSmartContent())
         layout->addWidget(smart);
-    if (const std::optional<QUrl> url = item.webURL())
+    if (const std::optional<QUrl> url = previewDestination(item, m_plainText))
         layout->addWidget(makeLabelledRow(pickerTexts::destination.toString(),
                                           url->toString(QUrl::FullyEncoded), 2));
     if (item.note())
@@ -209,7 +210,7 @@ QWidget *ClipboardPreviewView::makeContent()
 {
     const ClipboardItem &item = *m_item;
     const std::optional<QList<QUrl>> missing = item.missingFileURLs();
-    switch (previewContentKind(item, missing, !m_imageFailed)) {
+    switch (previewContentKind(item, missing, m_plainText, !m_imageFailed)) {
     case PreviewContentKind::missingFile: {
         auto *state = new EmptyState(m_body);
         state->setObjectName(QStringLiteral("pellora.preview.missingFile"));
@@ -226,7 +227,7 @@ QWidget *ClipboardPreviewView::makeContent()
         return makeTextContent(richTextPreview(*item.rtfData()),
                                pickerTexts::richTextPreviewOf.toString().arg(item.title()));
     case PreviewContentKind::plainText:
-        return makeTextContent(*item.plainText(), QString());
+        return makeTextContent(*m_plainText, QString());
     case PreviewContentKind::none:
         break;
     }
@@ -433,7 +434,7 @@ QWidget *ClipboardPreviewView::makeRecognizedText()
 
 QWidget *ClipboardPreviewView::makeSmartContent()
 {
-    const QList<SmartContentMatch> matches = previewSmartContent(*m_item);
+    const QList<SmartContentMatch> matches = previewSmartContent(*m_item, m_plainText);
     if (matches.isEmpty())
         return nullptr;
     auto *content = new QWidget;

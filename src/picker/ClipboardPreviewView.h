@@ -63,6 +63,8 @@ private:
     quint64 m_generation = 0;
     // Set once decoding found no picture in the item: the next content rule applies.
     bool m_imageFailed = false;
+    // The shown item's plain text, read once per item.
+    std::optional<QString> m_plainText;
 };
 
 } // namespace pellora

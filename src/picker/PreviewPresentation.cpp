@@ -9,6 +9,7 @@ namespace pellora {
 
 PreviewContentKind previewContentKind(const ClipboardItem &item,
                                       const std::optional<QList<QUrl>> &missingFiles,
+                                      const std::optional<QString> &plainText,
                                       bool imageDecodes)
 {
     if (missingFiles)
@@ -21,7 +22,7 @@ PreviewContentKind previewContentKind(const ClipboardItem &item,
         return PreviewContentKind::file;
     if (item.rtfData())
         return PreviewContentKind::richText;
-    if (item.plainText())
+    if (plainText)
         return PreviewContentKind::plainText;
     return PreviewContentKind::none;
 }
@@ -74,12 +75,24 @@ RecognitionLine recognitionLine(const ViewModel &viewModel, const QUuid &id)
     return {};
 }
 
-QList<SmartContentMatch> previewSmartContent(const ClipboardItem &item)
+QList<SmartContentMatch> previewSmartContent(const ClipboardItem &item,
+                                             const std::optional<QString> &plainText)
 {
-    std::optional<QString> text = item.plainText();
+    std::optional<QString> text = plainText;
     if (!text)
         text = item.recognizedText();
+    // Detection reads what the pane shows: a text of megabytes is searched in its prefix.
+    if (text)
+        text = previewText(*text).text;
     return detectSmartContent(text, item.recognizedQRPayloads());
+}
+
+std::optional<QUrl> previewDestination(const ClipboardItem &item,
+                                       const std::optional<QString> &plainText)
+{
+    if (plainText && plainText->size() > previewTextLimit)
+        return std::nullopt;
+    return item.webURL();
 }
 
 QString smartContentSymbol(SmartContentKind kind)

@@ -17,10 +17,12 @@ class ViewModel;
 
 // The content preview, by the first rule that applies.
 enum class PreviewContentKind { missingFile, image, file, richText, plainText, none };
+// plainText: the item's plain text, read once by the caller (it can be megabytes).
 // imageDecodes: whether the item's first image can be shown (false once decoding found none);
 // rich text is previewed from RTF only, so an item with HTML and no RTF shows its plain text.
 PreviewContentKind previewContentKind(const ClipboardItem &item,
                                       const std::optional<QList<QUrl>> &missingFiles,
+                                      const std::optional<QString> &plainText,
                                       bool imageDecodes = true);
 
 // Kind word, date and time, source application and "<n> items" for a transaction of several,
@@ -50,9 +52,13 @@ struct RecognitionLine {
 };
 RecognitionLine recognitionLine(const ViewModel &viewModel, const QUuid &id);
 
-// The detected values: in the item's plain text, else in its recognized text, with its QR
-// payloads.
-QList<SmartContentMatch> previewSmartContent(const ClipboardItem &item);
+// The detected values: in the item's plain text, else in its recognized text (the shown prefix
+// of a long one), with its QR payloads.
+QList<SmartContentMatch> previewSmartContent(const ClipboardItem &item,
+                                             const std::optional<QString> &plainText);
+// The web address the item stands for; a text longer than the shown prefix is no address.
+std::optional<QUrl> previewDestination(const ClipboardItem &item,
+                                       const std::optional<QString> &plainText);
 // The symbol of each kind of detected value.
 QString smartContentSymbol(SmartContentKind kind);
 // The buttons of a detected value besides "Copy".

@@ -64,7 +64,8 @@ TEST(PreviewPresentation, ContentFollowsTheFirstRuleThatApplies)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(previewContentKind(c.item, c.item.missingFileURLs(), c.imageDecodes),
+        EXPECT_EQ(previewContentKind(c.item, c.item.missingFileURLs(), c.item.plainText(),
+                                     c.imageDecodes),
                   c.expected);
     }
     EXPECT_EQ(missingFileDescription({QUrl(missing)}),
@@ -121,7 +122,7 @@ TEST(PreviewPresentation, SmartContentButtonsOpenOnlyWebAddresses)
         {payload({{u"com.example.custom"_qs, "x"}})},
         {.recognizedText = u"mail me: someone@example.org"_qs,
          .recognizedQRPayloads = {u"https://example.org/qr"_qs}});
-    const QList<SmartContentMatch> matches = previewSmartContent(scanned);
+    const QList<SmartContentMatch> matches = previewSmartContent(scanned, scanned.plainText());
     ASSERT_EQ(matches.size(), 2);
     EXPECT_EQ(matches.at(0).kind, SmartContentKind::qrCode);
     EXPECT_EQ(matches.at(1).kind, SmartContentKind::email);
