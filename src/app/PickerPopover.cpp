@@ -43,7 +43,9 @@ ClipboardPopoverView::Callbacks viewCallbacks(ViewModel &viewModel,
         };
     }
     if (!callbacks.onContinueCopyOnly)
-        callbacks.onContinueCopyOnly = [&viewModel] { viewModel.setAllowsPickerCopyOnlyMode(true); };
+        callbacks.onContinueCopyOnly = [&viewModel] {
+            viewModel.setAllowsPickerCopyOnlyMode(true);
+        };
     return callbacks;
 }
 

@@ -42,8 +42,7 @@ constexpr double resultAnnouncementDelay = 0.3;
 } // namespace
 
 ClipboardPopoverView::ClipboardPopoverView(ViewModel &viewModel, AppleScriptRunner &scriptRunner,
-                                           Services services, Callbacks callbacks,
-                                           QWidget *parent)
+                                           Services services, Callbacks callbacks, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_scriptRunner(scriptRunner)
@@ -130,9 +129,9 @@ ClipboardPopoverView::ClipboardPopoverView(ViewModel &viewModel, AppleScriptRunn
             &ClipboardPopoverView::refreshErrorLine);
 
     // The change handlers, in the order they run.
-    for (auto changed : {&ViewModel::pickerSessionIDChanged, &ViewModel::pickerSearchEnabledChanged,
-                         &ViewModel::permissionSnapshotChanged,
-                         &ViewModel::allowsPickerCopyOnlyModeChanged})
+    for (auto changed :
+         {&ViewModel::pickerSessionIDChanged, &ViewModel::pickerSearchEnabledChanged,
+          &ViewModel::permissionSnapshotChanged, &ViewModel::allowsPickerCopyOnlyModeChanged})
         connect(&m_viewModel, changed, this, &ClipboardPopoverView::updateSearchFocus);
     connect(&m_viewModel, &ViewModel::selectedClipIndexChanged, this,
             &ClipboardPopoverView::selectionDidChange);
@@ -362,8 +361,8 @@ void ClipboardPopoverView::visibleCountDidChange()
         return;
     // Only the last count of a burst is spoken.
     cancelResultAnnouncement();
-    m_resultAnnouncement = m_services.scheduler.schedule(
-        resultAnnouncementDelay, [self = QPointer(this), count] {
+    m_resultAnnouncement =
+        m_services.scheduler.schedule(resultAnnouncementDelay, [self = QPointer(this), count] {
             if (!self)
                 return;
             self->m_resultAnnouncement.reset();
@@ -454,10 +453,9 @@ bool ClipboardPopoverView::handleExitCommand()
 void ClipboardPopoverView::keyPressEvent(QKeyEvent *event)
 {
     const auto key = Qt::Key(event->key());
-    const bool handled = key == Qt::Key_Escape ? handleExitCommand()
-                         : event->modifiers() & ~Qt::KeypadModifier
-                             ? false
-                             : handleMoveCommand(key);
+    const bool handled = key == Qt::Key_Escape                      ? handleExitCommand()
+                         : event->modifiers() & ~Qt::KeypadModifier ? false
+                                                                    : handleMoveCommand(key);
     if (handled) {
         event->accept();
         return;
@@ -489,9 +487,9 @@ void ClipboardPopoverView::syncPinnedDeletionAlert()
     }
     if (m_alert)
         return;
-    auto *alert = new QMessageBox(QMessageBox::Warning, pickerTexts::deletePinnedTitle.toString(),
-                                  pickerTexts::deletePinnedTitle.toString(),
-                                  QMessageBox::NoButton, this);
+    auto *alert =
+        new QMessageBox(QMessageBox::Warning, pickerTexts::deletePinnedTitle.toString(),
+                        pickerTexts::deletePinnedTitle.toString(), QMessageBox::NoButton, this);
     alert->setObjectName(QStringLiteral("pellora.picker.deletePinned"));
     alert->setInformativeText(pickerTexts::deletePinnedMessage.toString());
     QPushButton *cancel = alert->addButton(pickerTexts::cancel.toString(), QMessageBox::RejectRole);
@@ -557,7 +555,9 @@ void ClipboardPopoverView::syncSheets()
     } else if (const std::optional<ClipboardItem> &item = m_viewModel.transformingClip()) {
         presentSheet(
             item->id(),
-            [&] { return new ClipboardTransformationView(m_viewModel, m_scriptRunner, *item, this); },
+            [&] {
+                return new ClipboardTransformationView(m_viewModel, m_scriptRunner, *item, this);
+            },
             &ViewModel::setTransformingClip);
     } else if (const std::optional<ClipboardItem> &item = m_viewModel.snippetEditingClip()) {
         presentSheet(

@@ -105,8 +105,9 @@ private:
     void cancelResultAnnouncement();
     void syncPinnedDeletionAlert();
     void syncSheets();
-    template <typename Make> void presentSheet(const QUuid &itemID, Make make,
-                                                void (ViewModel::*clear)(std::optional<ClipboardItem>));
+    template <typename Make>
+    void presentSheet(const QUuid &itemID, Make make,
+                      void (ViewModel::*clear)(std::optional<ClipboardItem>));
 
     ViewModel &m_viewModel;
     AppleScriptRunner &m_scriptRunner;

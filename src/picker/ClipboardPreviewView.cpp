@@ -86,8 +86,7 @@ QImage boundedFileImage(const QString &path, QSize area)
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
-    if (!size.isValid() ||
-        std::int64_t(size.width()) * size.height() > maximumDecodedPixelCount)
+    if (!size.isValid() || std::int64_t(size.width()) * size.height() > maximumDecodedPixelCount)
         return {};
     if (size.width() > area.width() || size.height() > area.height())
         reader.setScaledSize(size.scaled(area, Qt::KeepAspectRatio));
@@ -451,8 +450,8 @@ QWidget *ClipboardPreviewView::makeSmartContent()
         line->addWidget(symbol);
         auto *value = captionLabel(QString(), row);
         value->setWordWrap(false);
-        value->setText(value->fontMetrics().elidedText(match.value.simplified(), Qt::ElideRight,
-                                                       150));
+        value->setText(
+            value->fontMetrics().elidedText(match.value.simplified(), Qt::ElideRight, 150));
         line->addWidget(value, 1);
         const SmartContentButtons buttons = smartContentButtons(match);
         if (buttons.copyAlternateTitle) {
@@ -463,14 +462,14 @@ QWidget *ClipboardPreviewView::makeSmartContent()
             line->addWidget(alternate);
         }
         if (buttons.open) {
-            auto *open = linkButton(pickerTexts::open.toString(), u"pellora.preview.smart.open"_qs,
-                                    row);
+            auto *open =
+                linkButton(pickerTexts::open.toString(), u"pellora.preview.smart.open"_qs, row);
             connect(open, &QPushButton::clicked, this,
                     [this, match] { m_viewModel.openSmartContentURL(match); });
             line->addWidget(open);
         }
-        auto *copy = linkButton(pickerTexts::copy.toString(), u"pellora.preview.smart.copy"_qs,
-                                row);
+        auto *copy =
+            linkButton(pickerTexts::copy.toString(), u"pellora.preview.smart.copy"_qs, row);
         connect(copy, &QPushButton::clicked, this,
                 [this, match] { m_viewModel.copySmartValue(match, false); });
         line->addWidget(copy);

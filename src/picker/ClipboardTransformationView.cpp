@@ -17,8 +17,7 @@ namespace pellora {
 
 ClipboardTransformationView::ClipboardTransformationView(ViewModel &viewModel,
                                                          AppleScriptRunner &scriptRunner,
-                                                         const ClipboardItem &item,
-                                                         QWidget *parent)
+                                                         const ClipboardItem &item, QWidget *parent)
     : PickerSheet(u"pellora.transformSheet"_qs, QSize(720, 440), 14, 20, parent)
     , m_viewModel(viewModel)
     , m_scriptRunner(scriptRunner)

@@ -100,20 +100,20 @@ void PasteQueueView::rebuild()
         layout->addWidget(name, 1);
 
         const QUuid entryID = clip.entry.id;
-        auto *earlier = symbolButton(u"chevron.up"_qs,
-                                     pickerTexts::moveEarlier.toString().arg(title), row);
+        auto *earlier =
+            symbolButton(u"chevron.up"_qs, pickerTexts::moveEarlier.toString().arg(title), row);
         earlier->setObjectName(QStringLiteral("pellora.pasteQueue.earlier"));
         earlier->setEnabled(position > 0);
         connect(earlier, &QToolButton::clicked, this,
                 [this, entryID] { m_viewModel.moveQueueEntry(entryID, -1); });
-        auto *later = symbolButton(u"chevron.down"_qs,
-                                   pickerTexts::moveLater.toString().arg(title), row);
+        auto *later =
+            symbolButton(u"chevron.down"_qs, pickerTexts::moveLater.toString().arg(title), row);
         later->setObjectName(QStringLiteral("pellora.pasteQueue.later"));
         later->setEnabled(position < m_rowCount - 1);
         connect(later, &QToolButton::clicked, this,
                 [this, entryID] { m_viewModel.moveQueueEntry(entryID, 1); });
-        auto *remove = symbolButton(u"xmark"_qs,
-                                    pickerTexts::removeFromQueue.toString().arg(title), row);
+        auto *remove =
+            symbolButton(u"xmark"_qs, pickerTexts::removeFromQueue.toString().arg(title), row);
         remove->setObjectName(QStringLiteral("pellora.pasteQueue.remove"));
         connect(remove, &QToolButton::clicked, this,
                 [this, entryID] { m_viewModel.removeQueueEntry(entryID); });

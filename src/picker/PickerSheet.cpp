@@ -39,8 +39,7 @@ QLabel *PickerSheet::addHeading(const QString &text)
     return heading;
 }
 
-QPlainTextEdit *PickerSheet::makeEditor(const QString &name, const QString &text,
-                                        bool monospaced)
+QPlainTextEdit *PickerSheet::makeEditor(const QString &name, const QString &text, bool monospaced)
 {
     auto *editor = new QPlainTextEdit(this);
     editor->setObjectName(name);

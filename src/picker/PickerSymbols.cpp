@@ -143,6 +143,15 @@ void pin(const Pen &pen, bool filled)
     pen.line(12, 13.5, 12, 21);
 }
 
+// The almond of the eye symbols.
+QPainterPath eyeOutline()
+{
+    QPainterPath outline({2, 12});
+    outline.quadTo(12, 1.5, 22, 12);
+    outline.quadTo(12, 22.5, 2, 12);
+    return outline;
+}
+
 void star(const Pen &pen, qreal cx, qreal cy, qreal radius)
 {
     QPainterPath path;
@@ -311,33 +320,28 @@ const QHash<QString, Drawing> &drawings()
          }},
         {u"eye"_qs,
          [](const Pen &pen) {
-             QPainterPath outline({2, 12});
-             outline.quadTo(12, 1.5, 22, 12);
-             outline.quadTo(12, 22.5, 2, 12);
-             pen.stroke(outline);
+             pen.stroke(eyeOutline());
              pen.dot(12, 12, 3.2);
          }},
         {u"eye.fill"_qs,
          [](const Pen &pen) {
-             QPainterPath outline({2, 12});
-             outline.quadTo(12, 1.5, 22, 12);
-             outline.quadTo(12, 22.5, 2, 12);
-             pen.fill(outline);
+             pen.fill(eyeOutline());
              pen.cutDot(12, 12, 3.2);
          }},
         {u"eye.slash"_qs,
          [](const Pen &pen) {
-             QPainterPath outline({2, 12});
-             outline.quadTo(12, 1.5, 22, 12);
-             outline.quadTo(12, 22.5, 2, 12);
-             pen.stroke(outline);
+             pen.stroke(eyeOutline());
              pen.dot(12, 12, 3.2);
              pen.line(4, 20, 20, 4);
          }},
         {u"chevron.up"_qs,
-         [](const Pen &pen) { pen.stroke(Pen::polyline({{5, 15.5}, {12, 8.5}, {19, 15.5}}), 2.2); }},
+         [](const Pen &pen) {
+             pen.stroke(Pen::polyline({{5, 15.5}, {12, 8.5}, {19, 15.5}}), 2.2);
+         }},
         {u"chevron.down"_qs,
-         [](const Pen &pen) { pen.stroke(Pen::polyline({{5, 8.5}, {12, 15.5}, {19, 8.5}}), 2.2); }},
+         [](const Pen &pen) {
+             pen.stroke(Pen::polyline({{5, 8.5}, {12, 15.5}, {19, 8.5}}), 2.2);
+         }},
         {u"xmark"_qs,
          [](const Pen &pen) {
              pen.line(6, 6, 18, 18, 2.2);
@@ -373,7 +377,8 @@ const QHash<QString, Drawing> &drawings()
          }},
         {u"curlybraces"_qs,
          [](const Pen &pen) {
-             pen.stroke(Pen::polyline({{9, 3}, {7, 3}, {7, 10}, {4.5, 12}, {7, 14}, {7, 21}, {9, 21}}));
+             pen.stroke(
+                 Pen::polyline({{9, 3}, {7, 3}, {7, 10}, {4.5, 12}, {7, 14}, {7, 21}, {9, 21}}));
              pen.stroke(Pen::polyline({{15, 3}, {17, 3}, {17, 10}, {19.5, 12}, {17, 14}, {17, 21},
                                        {15, 21}}));
          }},

@@ -145,7 +145,8 @@ inline constexpr QStringView noSafePreview = u"No Safe Preview";
 inline constexpr QStringView noSafePreviewDescription =
     u"The original formats remain available for copying.";
 inline constexpr QStringView transactionItems = u"Transaction items";
-inline constexpr QStringView recognizingImageText = u"Recognizing image text on this computer\u2026";
+inline constexpr QStringView recognizingImageText =
+    u"Recognizing image text on this computer\u2026";
 inline constexpr QStringView imageRecognitionFailed = u"Image recognition failed: %1";
 inline constexpr QStringView retry = u"Retry";
 inline constexpr QStringView recognizedText = u"Recognized Text";

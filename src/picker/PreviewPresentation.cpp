@@ -9,8 +9,7 @@ namespace pellora {
 
 PreviewContentKind previewContentKind(const ClipboardItem &item,
                                       const std::optional<QList<QUrl>> &missingFiles,
-                                      const std::optional<QString> &plainText,
-                                      bool imageDecodes)
+                                      const std::optional<QString> &plainText, bool imageDecodes)
 {
     if (missingFiles)
         return PreviewContentKind::missingFile;
@@ -118,10 +117,12 @@ SmartContentButtons smartContentButtons(const SmartContentMatch &match)
 {
     SmartContentButtons buttons;
     if (match.alternateValue)
-        buttons.copyAlternateTitle = pickerTexts::copyAlternate.toString().arg(*match.alternateValue);
+        buttons.copyAlternateTitle =
+            pickerTexts::copyAlternate.toString().arg(*match.alternateValue);
     // The same check the view model applies before opening anything: http and https only.
-    buttons.open = (match.kind == SmartContentKind::url || match.kind == SmartContentKind::qrCode) &&
-                   webAddress(match.value).has_value();
+    buttons.open =
+        (match.kind == SmartContentKind::url || match.kind == SmartContentKind::qrCode) &&
+        webAddress(match.value).has_value();
     return buttons;
 }
 

@@ -1,7 +1,7 @@
 #include "picker/SheetPresentation.h"
 
-#include "platform/text/Text.h"
 #include "picker/PickerTexts.h"
+#include "platform/text/Text.h"
 #include "storage/ClipboardHistoryStore.h"
 
 namespace pellora {

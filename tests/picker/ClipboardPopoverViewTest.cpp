@@ -146,11 +146,11 @@ TEST_F(ClipboardPopoverViewTest, ResultCountsAreSpokenOnceABurstSettles)
     history();
     showColumn();
     speakInAccessibilityMode();
-    viewModel->setSearchQuery(u"a"_qs);       // alpha one, alpha two, beta, gamma
+    viewModel->setSearchQuery(u"a"_qs); // alpha one, alpha two, beta, gamma
     clock.advance(0.1);
-    viewModel->setSearchQuery(u"alpha"_qs);   // 2
+    viewModel->setSearchQuery(u"alpha"_qs); // 2
     clock.advance(0.1);
-    viewModel->setSearchQuery(u"one"_qs);     // 1
+    viewModel->setSearchQuery(u"one"_qs); // 1
     clock.advance(0.29);
     EXPECT_TRUE(spokenCounts().empty());
     clock.advance(0.01);

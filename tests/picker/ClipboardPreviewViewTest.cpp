@@ -1,7 +1,7 @@
 // The preview pane offscreen: large content stays off the main thread or is cut to a prefix,
 // files are shown from their icon, name and size, and the buttons reach the view model.
-#include "PickerFixture.h"
 #include "picker/ClipboardPreviewView.h"
+#include "PickerFixture.h"
 #include "picker/EmptyState.h"
 #include "platform/image/ImageFixtures.h"
 #include "platform/pasteboard/PasteboardType.h"
@@ -74,7 +74,8 @@ TEST_F(ClipboardPreviewViewTest, ALongTextShowsAPrefixAndSaysSo)
     ASSERT_TRUE(view);
     EXPECT_EQ(view->toPlainText().size(), 100'000);
     ASSERT_TRUE(part<QLabel>("pellora.preview.truncated"));
-    EXPECT_TRUE(part<QLabel>("pellora.preview.truncated")->text().startsWith(u"Showing the first "_qs));
+    EXPECT_TRUE(
+        part<QLabel>("pellora.preview.truncated")->text().startsWith(u"Showing the first "_qs));
 }
 
 TEST_F(ClipboardPreviewViewTest, FilesShowNameSizeAndTheirPictureOrTheMissingFileView)
@@ -84,9 +85,9 @@ TEST_F(ClipboardPreviewViewTest, FilesShowNameSizeAndTheirPictureOrTheMissingFil
     picture.fill(Qt::darkGreen);
     const QString path = folder.filePath(u"holiday.png"_qs);
     ASSERT_TRUE(picture.save(path));
-    show(itemOf({ClipboardRepresentation(PasteboardType::fileURL,
-                                         QUrl::fromLocalFile(path).toEncoded())},
-                ClipboardItem::Kind::file));
+    show(itemOf(
+        {ClipboardRepresentation(PasteboardType::fileURL, QUrl::fromLocalFile(path).toEncoded())},
+        ClipboardItem::Kind::file));
     EXPECT_EQ(part<QLabel>("pellora.preview.fileName")->text(), u"holiday.png"_qs);
     EXPECT_FALSE(part<QLabel>("pellora.preview.fileSize")->text().isEmpty());
     pane->waitForImages();
@@ -116,7 +117,8 @@ TEST_F(ClipboardPreviewViewTest, ButtonsReachTheViewModel)
     // Both groups start collapsed.
     QWidget *smart = part<QWidget>("pellora.preview.smartContent");
     ASSERT_TRUE(smart);
-    const QList<QPushButton *> open = smart->findChildren<QPushButton *>(u"pellora.preview.smart.open"_qs);
+    const QList<QPushButton *> open =
+        smart->findChildren<QPushButton *>(u"pellora.preview.smart.open"_qs);
     ASSERT_EQ(open.size(), 1); // the web address; the e-mail address has Copy only
     EXPECT_FALSE(open.at(0)->isVisible());
     smart->findChild<QToolButton *>(u"pellora.preview.smartContent.toggle"_qs)->click();

@@ -1,8 +1,8 @@
 // What the preview pane, the sheets and the picker root decide, without widgets.
+#include "PickerFixture.h"
 #include "picker/PickerRootPresentation.h"
 #include "picker/PreviewPresentation.h"
 #include "picker/SheetPresentation.h"
-#include "PickerFixture.h"
 #include "platform/pasteboard/PasteboardType.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +34,10 @@ const QByteArray rtf = "{\\rtf1\\ansi Bold {\\b text}\\par}";
 
 TEST(PreviewPresentation, ContentFollowsTheFirstRuleThatApplies)
 {
-    const ClipboardPayloadItem png = pickertest::makeItem(
-        {.title = u"p"_qs, .kind = ClipboardItem::Kind::image}, now).items().first();
+    const ClipboardPayloadItem png =
+        pickertest::makeItem({.title = u"p"_qs, .kind = ClipboardItem::Kind::image}, now)
+            .items()
+            .first();
     const QString missing = u"file:///nonexistent/pellora/report.pdf"_qs;
     struct Case {
         const char *name;
@@ -118,10 +120,10 @@ TEST(PreviewPresentation, SmartContentButtonsOpenOnlyWebAddresses)
     EXPECT_EQ(phone.copyAlternateTitle, u"Copy +15550100"_qs);
 
     // Recognized text is searched when there is no plain text; QR payloads always count.
-    const ClipboardItem scanned = itemWith(
-        {payload({{u"com.example.custom"_qs, "x"}})},
-        {.recognizedText = u"mail me: someone@example.org"_qs,
-         .recognizedQRPayloads = {u"https://example.org/qr"_qs}});
+    const ClipboardItem scanned =
+        itemWith({payload({{u"com.example.custom"_qs, "x"}})},
+                 {.recognizedText = u"mail me: someone@example.org"_qs,
+                  .recognizedQRPayloads = {u"https://example.org/qr"_qs}});
     const QList<SmartContentMatch> matches = previewSmartContent(scanned, scanned.plainText());
     ASSERT_EQ(matches.size(), 2);
     EXPECT_EQ(matches.at(0).kind, SmartContentKind::qrCode);
@@ -160,8 +162,8 @@ TEST(RootPresentation, SizesEscapeOrderAndCounts)
 
 TEST(EditSheetPresentation, SeedsAndSavedValues)
 {
-    const ClipboardItem image = pickertest::makeItem(
-        {.title = u"Shot"_qs, .kind = ClipboardItem::Kind::image}, now);
+    const ClipboardItem image =
+        pickertest::makeItem({.title = u"Shot"_qs, .kind = ClipboardItem::Kind::image}, now);
     const EditSheetFields imageFields = editSheetFields(image);
     EXPECT_FALSE(imageFields.hasText);
     EXPECT_EQ(editSheetSize(false), QSize(500, 250));
@@ -183,16 +185,16 @@ TEST(EditSheetPresentation, SeedsAndSavedValues)
 TEST(TransformSheetPresentation, OfferedCasesSourcesAndOutcomes)
 {
     using T = ClipboardTextTransformation;
-    const ClipboardItem plain = itemWith(
-        {payload({{PasteboardType::string, " \u00A0one\t two\n\nthree  \n"}})});
+    const ClipboardItem plain =
+        itemWith({payload({{PasteboardType::string, " \u00A0one\t two\n\nthree  \n"}})});
     EXPECT_EQ(availableTransformations(plain).size(), 8);
     EXPECT_FALSE(availableTransformations(plain).contains(T::htmlToMarkdown));
     EXPECT_EQ(transformationOutcome(plain, T::normalizeWhitespace).result, u"one two three"_qs);
-    EXPECT_EQ(transformationOutcome(plain, T::trimWhitespace).result,
-              u"one\t two\n\nthree"_qs);
+    EXPECT_EQ(transformationOutcome(plain, T::trimWhitespace).result, u"one\t two\n\nthree"_qs);
     EXPECT_EQ(transformationTitle(T::removeTrackingParameters), u"Remove URL Tracking"_qs);
 
-    const ClipboardItem json = itemWith({payload({{PasteboardType::string, "{\"b\":1,\"a\":[2]}"}})});
+    const ClipboardItem json =
+        itemWith({payload({{PasteboardType::string, "{\"b\":1,\"a\":[2]}"}})});
     EXPECT_EQ(transformationOutcome(json, T::minifyJSON).result, u"{\"a\":[2],\"b\":1}"_qs);
     EXPECT_TRUE(transformationOutcome(json, T::formatJSON).result->contains(u"\n  \"a\""_qs));
 
@@ -201,12 +203,13 @@ TEST(TransformSheetPresentation, OfferedCasesSourcesAndOutcomes)
     EXPECT_EQ(notJSON.error, u"This text is not valid JSON."_qs);
     EXPECT_EQ(transformationOutcome(plain, T::removeTrackingParameters).error,
               u"This text is not a valid absolute URL."_qs);
-    const ClipboardItem image = pickertest::makeItem(
-        {.title = u"Shot"_qs, .kind = ClipboardItem::Kind::image}, now);
-    EXPECT_EQ(transformationOutcome(image, T::formatJSON).error, u"This text is not valid JSON."_qs);
+    const ClipboardItem image =
+        pickertest::makeItem({.title = u"Shot"_qs, .kind = ClipboardItem::Kind::image}, now);
+    EXPECT_EQ(transformationOutcome(image, T::formatJSON).error,
+              u"This text is not valid JSON."_qs);
 
-    const ClipboardItem html = itemWith({payload(
-        {{PasteboardType::html, "<h1>Title</h1>"}, {PasteboardType::string, "Title"}})});
+    const ClipboardItem html = itemWith(
+        {payload({{PasteboardType::html, "<h1>Title</h1>"}, {PasteboardType::string, "Title"}})});
     EXPECT_TRUE(availableTransformations(html).contains(T::htmlToMarkdown));
     EXPECT_EQ(transformationSourceText(html, T::htmlToMarkdown), u"<h1>Title</h1>"_qs);
     EXPECT_EQ(transformationSourceText(html, T::uppercase), u"Title"_qs);
@@ -229,8 +232,8 @@ TEST(SnippetSheetPresentation, SeedsHeadingAndEnabledControls)
     EXPECT_EQ(snippetSheetHeading(snippet), u"Edit Snippet"_qs);
     EXPECT_EQ(snippetSheetFields(snippet).keyword, u";sig"_qs);
 
-    const ClipboardItem image = pickertest::makeItem(
-        {.title = u"Shot"_qs, .kind = ClipboardItem::Kind::image}, now);
+    const ClipboardItem image =
+        pickertest::makeItem({.title = u"Shot"_qs, .kind = ClipboardItem::Kind::image}, now);
     EXPECT_FALSE(canSaveSnippet(snippetSheetFields(image).templateText));
     EXPECT_TRUE(canSaveSnippet(u"  "_qs));
 }

@@ -162,10 +162,9 @@ TEST_F(ViewModelPickerSheetsTest, QueueEditsChangeTheQueueOnceEachAndReportIt)
     model.removeQueueEntry(entryOf("b"));
     EXPECT_EQ(queuedTitles(), (QStringList{u"a"_qs, u"c"_qs}));
     EXPECT_EQ(changes, 4);
-    EXPECT_EQ(takeEvents(), (std::vector<Event>{queueEvent("item_moved", 4),
-                                                queueEvent("item_moved", 4),
-                                                queueEvent("order_reset", 4),
-                                                queueEvent("item_removed", 3)}));
+    EXPECT_EQ(takeEvents(),
+              (std::vector<Event>{queueEvent("item_moved", 4), queueEvent("item_moved", 4),
+                                  queueEvent("order_reset", 4), queueEvent("item_removed", 3)}));
 
     model.cancelPasteQueue();
     EXPECT_TRUE(model.pasteQueue().entries.isEmpty());

@@ -95,13 +95,13 @@ protected:
 
 TEST_F(PreviewAndSheetsScreenshotTest, TextWithNoteAndAddress)
 {
-    const WindowShot shot = showPreviewOf(
-        previewItem(u"https://example.org/pellora/release-notes?tab=all#fixes"_qs,
-                    ClipboardItem::Kind::text,
-                    {one(PasteboardType::string,
-                         "https://example.org/pellora/release-notes?tab=all#fixes")},
-                    u"Read before Friday"_qs),
-        "preview-text");
+    const WindowShot shot =
+        showPreviewOf(previewItem(u"https://example.org/pellora/release-notes?tab=all#fixes"_qs,
+                                  ClipboardItem::Kind::text,
+                                  {one(PasteboardType::string,
+                                       "https://example.org/pellora/release-notes?tab=all#fixes")},
+                                  u"Read before Friday"_qs),
+                      "preview-text");
     EXPECT_TRUE(test::isNotBlank(shot, shot.regionOf(column->preview())));
     EXPECT_TRUE(shows("pellora.preview.text"));
     EXPECT_EQ(part<QLabel>("pellora.preview.destination.value")->text(),
@@ -147,10 +147,10 @@ TEST_F(PreviewAndSheetsScreenshotTest, FileAndMissingFile)
     EXPECT_TRUE(shows("pellora.preview.fileSize"));
     EXPECT_TRUE(test::isNotBlank(shot, shot.regionOf(part<QLabel>("pellora.preview.fileImage"))));
 
-    shot = showPreviewOf(previewItem(u"old.pdf"_qs, ClipboardItem::Kind::file,
-                                     {one(PasteboardType::fileURL,
-                                          "file:///nonexistent/pellora/old.pdf")}),
-                         "preview-missing-file");
+    shot = showPreviewOf(
+        previewItem(u"old.pdf"_qs, ClipboardItem::Kind::file,
+                    {one(PasteboardType::fileURL, "file:///nonexistent/pellora/old.pdf")}),
+        "preview-missing-file");
     auto *missing = part<EmptyState>("pellora.preview.missingFile");
     ASSERT_TRUE(missing && missing->isVisible());
     EXPECT_EQ(missing->title(), u"Referenced File Missing"_qs);
@@ -160,13 +160,13 @@ TEST_F(PreviewAndSheetsScreenshotTest, FileAndMissingFile)
 TEST_F(PreviewAndSheetsScreenshotTest, RichTextAndTransaction)
 {
     const WindowShot shot = showPreviewOf(
-        previewItem(u"Meeting moved"_qs, ClipboardItem::Kind::richText,
-                    {ClipboardPayloadItem(
-                         {ClipboardRepresentation(PasteboardType::rtf,
-                                                  "{\\rtf1\\ansi Meeting moved to "
-                                                  "{\\b Thursday}\\par Room 4\\par}"),
-                          ClipboardRepresentation(PasteboardType::string, "Meeting moved")}),
-                     one(PasteboardType::string, "Second part")}),
+        previewItem(
+            u"Meeting moved"_qs, ClipboardItem::Kind::richText,
+            {ClipboardPayloadItem(
+                 {ClipboardRepresentation(PasteboardType::rtf, "{\\rtf1\\ansi Meeting moved to "
+                                                               "{\\b Thursday}\\par Room 4\\par}"),
+                  ClipboardRepresentation(PasteboardType::string, "Meeting moved")}),
+             one(PasteboardType::string, "Second part")}),
         "preview-rich-text");
     auto *text = part<QPlainTextEdit>("pellora.preview.text");
     ASSERT_TRUE(text);
@@ -180,17 +180,15 @@ TEST_F(PreviewAndSheetsScreenshotTest, SmartContent)
 {
     const WindowShot shot = showPreviewOf(
         previewItem(u"Contact"_qs, ClipboardItem::Kind::text,
-                    {one(PasteboardType::string,
-                         "Call +1 415 555 0100, mail team@example.org, see "
-                         "https://example.org and use #3B82F6")}),
+                    {one(PasteboardType::string, "Call +1 415 555 0100, mail team@example.org, see "
+                                                 "https://example.org and use #3B82F6")}),
         "preview-smart-content", "pellora.preview.smartContent.toggle");
     QWidget *smart = part<QWidget>("pellora.preview.smartContent");
     ASSERT_TRUE(smart);
     EXPECT_EQ(smart->findChildren<QPushButton *>(u"pellora.preview.smart.open"_qs).size(), 1);
     EXPECT_GE(smart->findChildren<QPushButton *>(u"pellora.preview.smart.copy"_qs).size(), 3);
-    EXPECT_TRUE(smart->findChildren<QPushButton *>(u"pellora.preview.smart.open"_qs)
-                    .at(0)
-                    ->isVisible());
+    EXPECT_TRUE(
+        smart->findChildren<QPushButton *>(u"pellora.preview.smart.open"_qs).at(0)->isVisible());
     EXPECT_TRUE(test::isNotBlank(shot, shot.regionOf(smart)));
 }
 
