@@ -104,7 +104,11 @@ bool PickerPopover::event(QEvent *event)
         // Another window took the focus (a click elsewhere): the picker leaves, as a popover.
         // A menu, alert or sheet of the picker itself keeps it open.
         QWidget *active = QApplication::activeWindow();
-        if (!active || !isAncestorOf(active)) {
+        // isAncestorOf stops at window borders, and the sheets and the alert are windows.
+        bool ownWindow = false;
+        for (const QWidget *widget = active; widget && !ownWindow; widget = widget->parentWidget())
+            ownWindow = widget == this;
+        if (!ownWindow) {
             if (m_callbacks.onDismiss)
                 m_callbacks.onDismiss();
         }
