@@ -193,7 +193,9 @@ void ClipboardPopoverView::refresh()
     m_emptyState->setVisible(!placeholder && (emptyHistory || noMatches));
     m_emptyState->setTexts(emptyHistory ? emptyHistoryState(m_viewModel.isMonitoringEnabled())
                                         : noMatchingClipsState());
-    const bool queueShown = !placeholder && !m_viewModel.queuedClips().isEmpty();
+    // The live entries are only looked up when there are entries at all.
+    const bool queueShown = !placeholder && !m_viewModel.pasteQueue().entries.isEmpty() &&
+                            !m_viewModel.queuedClips().isEmpty();
     m_queueDivider->setVisible(queueShown);
     m_pasteQueue->setVisible(queueShown);
     m_footer->setAccessibilityMode(accessibilityMode);
@@ -289,6 +291,11 @@ void ClipboardPopoverView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     cancelResultAnnouncement();
+    // The picker leaving closes what it presented, as any other way of closing it would.
+    if (m_sheet)
+        m_sheet->reject();
+    if (m_alert)
+        m_alert->reject();
 }
 
 void ClipboardPopoverView::updateSearchFocus()

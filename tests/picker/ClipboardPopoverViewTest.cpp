@@ -281,6 +281,13 @@ TEST_F(ClipboardPopoverViewTest, AFailedEditKeepsTheSheetOpenWithWhatWasTyped)
     viewModel->openEditor(clipTitled(u"renamed"_qs));
     qobject_cast<ClipboardEditView *>(column->openSheet())->cancelButton()->click();
     EXPECT_FALSE(viewModel->editingClip());
+
+    // The picker going away closes its sheet too.
+    viewModel->openEditor(clipTitled(u"renamed"_qs));
+    ASSERT_TRUE(column->openSheet());
+    column->hide();
+    EXPECT_FALSE(column->openSheet());
+    EXPECT_FALSE(viewModel->editingClip());
 }
 
 TEST_F(ClipboardPopoverViewTest, TransformSheetCopiesTheResultAndDisablesOnErrors)
