@@ -7,7 +7,7 @@
 #include "app/ShellHotKeys.h"
 #include "app/StatusIconFeedback.h"
 #include "app/StatusIconState.h"
-#include "picker/PickerViewModelSeam.h"
+#include "picker/PrivacyStatus.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/Scheduler.h"
 #include "platform/workspace/RunningApplications.h"
@@ -71,7 +71,9 @@ ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
                 self->openSettingsFromPicker();
         };
         callbacks.onQuit = m_services.quit;
-        m_popover = new PickerPopover(m_viewModel, m_services.clock, std::move(callbacks));
+        m_popover = new PickerPopover(m_viewModel, m_scriptRunner, m_services.clock,
+                                      m_services.scheduler, m_services.announcer,
+                                      std::move(callbacks));
         m_popover->setAttribute(Qt::WA_DeleteOnClose, false);
         m_feedback = std::make_unique<StatusIconFeedback>(
             m_services.scheduler,
@@ -146,7 +148,7 @@ void ClipboardMenuController::refreshStatusIcon()
     if (!m_statusItem || (m_feedback && m_feedback->isPlaying()))
         return;
     const ClipboardPrivacyStatus status = pickerViewModel::privacyStatus(m_viewModel, m_services.clock.now());
-    const StatusIconState state = statusIconState(pickerViewModel::automaticPasteAvailability(m_viewModel),
+    const StatusIconState state = statusIconState(m_viewModel.automaticPasteAvailability(),
                                                   status, pickerViewModel::privacyStatusText(status));
     showStatusImage(PelloraStatusIconRenderer().restingImage(state.badge, trayAppearance()));
     m_statusItem->setToolTip(state.tooltip);

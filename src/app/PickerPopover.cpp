@@ -1,11 +1,6 @@
 #include "app/PickerPopover.h"
 
 #include "picker/ClipListView.h"
-#include "picker/PickerFooter.h"
-#include "picker/PickerHeader.h"
-#include "picker/PickerPresentation.h"
-#include "picker/PickerViewModelSeam.h"
-#include "platform/clock/Clock.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QApplication>
@@ -16,90 +11,84 @@
 
 namespace pellora {
 
-PickerPopover::PickerPopover(ViewModel &viewModel, const Clock &clock, Callbacks callbacks,
+namespace {
+
+ClipboardPopoverView::Callbacks viewCallbacks(ViewModel &viewModel,
+                                              const PickerPopover::Callbacks &given)
+{
+    const PlainCallback dismiss = given.onDismiss;
+    ClipboardPopoverView::Callbacks callbacks{
+        .onPaste = given.onPaste,
+        .onAction = given.onAction,
+        .onOpenSettings = given.onOpenSettings,
+        .openSettings = given.openSettings,
+        .onRequestAccessibility = given.onRequestAccessibility,
+        .onOpenAccessibilitySettings = given.onOpenAccessibilitySettings,
+        .onContinueCopyOnly = given.onContinueCopyOnly,
+        .onDismiss = dismiss,
+        .onQuit = given.onQuit,
+    };
+    if (!callbacks.onRequestAccessibility) {
+        callbacks.onRequestAccessibility = [&viewModel, dismiss] {
+            if (dismiss)
+                dismiss();
+            viewModel.refreshPermissions(true, true);
+        };
+    }
+    if (!callbacks.onOpenAccessibilitySettings) {
+        callbacks.onOpenAccessibilitySettings = [&viewModel, dismiss] {
+            if (dismiss)
+                dismiss();
+            viewModel.openAccessibilitySettings();
+        };
+    }
+    if (!callbacks.onContinueCopyOnly)
+        callbacks.onContinueCopyOnly = [&viewModel] {
+            viewModel.setAllowsPickerCopyOnlyMode(true);
+        };
+    return callbacks;
+}
+
+} // namespace
+
+PickerPopover::PickerPopover(ViewModel &viewModel, AppleScriptRunner &scriptRunner,
+                             const Clock &clock, Scheduler &scheduler,
+                             AccessibilityAnnouncer &announcer, Callbacks callbacks,
                              QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_viewModel(viewModel)
-    , m_clock(clock)
     , m_callbacks(std::move(callbacks))
 {
     setWindowTitle(QStringLiteral("Pellora"));
-    setObjectName(QStringLiteral("pellora.picker"));
+    setObjectName(QStringLiteral("pellora.picker.window"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(8);
-
-    m_header = new PickerHeader(
-        [this] {
-            m_viewModel.setPauseUntil(std::nullopt);
-            m_viewModel.setIsPausedIndefinitely(false);
-        },
-        [this] {
-            const Date now = m_clock.now();
-            const auto deadline = m_viewModel.ignoreNextCopyDeadline();
-            m_viewModel.setIgnoreNextCopyDeadline(
-                deadline && *deadline >= now
-                    ? std::nullopt
-                    : std::optional<Date>(now.adding(600)));
-        },
-        this);
-    layout->addWidget(m_header);
-
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("pellora.search"));
-    m_search->setPlaceholderText(QStringLiteral("Search"));
-    m_search->setClearButtonEnabled(true);
-    m_search->installEventFilter(this);
-    connect(m_search, &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_viewModel.setSearchQuery(text); });
-    connect(&m_viewModel, &ViewModel::searchQueryChanged, this, [this] {
-        if (m_search->text() != m_viewModel.searchQuery())
-            m_search->setText(m_viewModel.searchQuery());
-    });
-    layout->addWidget(m_search);
-
-    m_list = new ClipListView(viewModel, clock, nullptr, this);
-    m_list->setOnPaste(m_callbacks.onPaste);
-    m_list->setOnAction(m_callbacks.onAction);
-    layout->addWidget(m_list, 1);
-
-    m_footer = new PickerFooter(m_callbacks.onOpenSettings, [] {}, m_callbacks.onQuit, this);
-    layout->addWidget(m_footer);
-
-    for (auto changed : {&ViewModel::clipsChanged, &ViewModel::permissionSnapshotChanged,
-                         &ViewModel::pauseUntilChanged, &ViewModel::isPausedIndefinitelyChanged,
-                         &ViewModel::isMonitoringEnabledChanged,
-                         &ViewModel::ignoreNextCopyDeadlineChanged})
-        connect(&m_viewModel, changed, this, &PickerPopover::refreshHeader);
-    refreshHeader();
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_view = new ClipboardPopoverView(viewModel, scriptRunner, {clock, scheduler, announcer},
+                                      viewCallbacks(viewModel, m_callbacks), this);
+    layout->addWidget(m_view);
+    searchField()->installEventFilter(this);
+    list()->installEventFilter(this);
 }
 
 PickerPopover::~PickerPopover() = default;
 
-void PickerPopover::refreshHeader()
+QLineEdit *PickerPopover::searchField() const
 {
-    const ClipboardPrivacyStatus status = pickerViewModel::privacyStatus(m_viewModel, m_clock.now());
-    const AutomaticPasteAvailability availability = pickerViewModel::automaticPasteAvailability(m_viewModel);
-    PickerHeaderState state;
-    state.clipCount = int(m_viewModel.clips().size());
-    state.statusTitle = headerStatusTitle(availability, pickerViewModel::privacyStatusText(status));
-    state.isPaused = isCapturePaused(status);
-    state.hasPermissionIssue = availability != AutomaticPasteAvailability::ready;
-    const auto deadline = m_viewModel.ignoreNextCopyDeadline();
-    state.isIgnoringNextCopy = deadline && *deadline >= m_clock.now();
-    m_header->setState(state);
-    m_footer->setAccessibilityMode(m_viewModel.accessibilityModeEnabled());
+    return m_view->searchField();
+}
+
+ClipListView *PickerPopover::list() const
+{
+    return m_view->list();
 }
 
 void PickerPopover::present(QPoint origin)
 {
-    m_search->setText(m_viewModel.searchQuery());
-    refreshHeader();
     move(origin);
     show();
     raise();
     activateWindow();
-    m_search->setFocus(Qt::PopupFocusReason);
 }
 
 void PickerPopover::dismiss()
@@ -113,15 +102,19 @@ bool PickerPopover::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowDeactivate && isVisible() && !m_dismissing) {
         // Another window took the focus (a click elsewhere): the picker leaves, as a popover.
-        // A menu or dialog of the picker itself keeps it open.
+        // A menu, alert or sheet of the picker itself keeps it open.
         QWidget *active = QApplication::activeWindow();
-        if (!active || !isAncestorOf(active)) {
+        // isAncestorOf stops at window borders, and the sheets and the alert are windows.
+        bool ownWindow = false;
+        for (const QWidget *widget = active; widget && !ownWindow; widget = widget->parentWidget())
+            ownWindow = widget == this;
+        if (!ownWindow) {
             if (m_callbacks.onDismiss)
                 m_callbacks.onDismiss();
         }
     } else if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Escape) {
+        if (key->key() == Qt::Key_Escape && !m_viewModel.accessibilityModeEnabled()) {
             if (m_callbacks.onDismiss)
                 m_callbacks.onDismiss();
             return true;
@@ -132,7 +125,8 @@ bool PickerPopover::event(QEvent *event)
 
 bool PickerPopover::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_search && event->type() == QEvent::KeyPress) {
+    if ((watched == searchField() || watched == list()) && event->type() == QEvent::KeyPress &&
+        !m_viewModel.accessibilityModeEnabled()) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (handleKey(key->key(), key->modifiers()))
             return true;
@@ -152,10 +146,12 @@ bool PickerPopover::handleKey(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (const std::optional<ClipboardItem> item = m_viewModel.selectedClip()) {
-            if (modifiers & Qt::ShiftModifier)
-                m_callbacks.onAction(ClipboardItemAction::pastePlainText, *item);
-            else if (m_callbacks.onPaste)
+            if (modifiers & Qt::ShiftModifier) {
+                if (m_callbacks.onAction)
+                    m_callbacks.onAction(ClipboardItemAction::pastePlainText, *item);
+            } else if (m_callbacks.onPaste) {
                 m_callbacks.onPaste(*item);
+            }
         }
         return true;
     case Qt::Key_Escape:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picker/ClipboardPopoverView.h"
 #include "picker/PickerCallbacks.h"
 
 #include <QWidget>
@@ -8,16 +9,19 @@ class QLineEdit;
 
 namespace pellora {
 
+class AccessibilityAnnouncer;
+class AppleScriptRunner;
 class ClipListView;
 class Clock;
-class PickerFooter;
-class PickerHeader;
+class Scheduler;
 class ViewModel;
 
-// The picker's window: frameless, above other windows, with the header, the search field,
-// the list of clips and the footer. It takes the keyboard when shown, so typing goes into the
-// search field, and it leaves as a popover does: when another window takes the focus, or on
-// Escape (onDismiss either way).
+// The picker's window: frameless, above other windows, holding the picker
+// (ClipboardPopoverView). It takes the keyboard when shown, so typing goes into the search
+// field, and it leaves as a popover does: when another window takes the focus, or on Escape
+// (onDismiss either way). Outside accessibility mode it also answers the picker's keys (the
+// arrows move the selection, Return pastes, Shift+Return pastes plain text); in accessibility
+// mode the picker handles them itself.
 class PickerPopover final : public QWidget {
     Q_OBJECT
 
@@ -28,9 +32,17 @@ public:
         PlainCallback onDismiss;
         PlainCallback onOpenSettings;
         PlainCallback onQuit;
+        // Optional. Without them: asking for access closes the picker and asks again, opening
+        // the settings pane closes it and reports the request, copy-only mode is switched on
+        // in the view model, and opening settings does nothing beyond onOpenSettings.
+        PlainCallback onRequestAccessibility = {};
+        PlainCallback onOpenAccessibilitySettings = {};
+        PlainCallback onContinueCopyOnly = {};
+        PlainCallback openSettings = {};
     };
 
-    PickerPopover(ViewModel &viewModel, const Clock &clock, Callbacks callbacks,
+    PickerPopover(ViewModel &viewModel, AppleScriptRunner &scriptRunner, const Clock &clock,
+                  Scheduler &scheduler, AccessibilityAnnouncer &announcer, Callbacks callbacks,
                   QWidget *parent = nullptr);
     ~PickerPopover() override;
 
@@ -39,24 +51,20 @@ public:
     // Hides it without calling onDismiss.
     void dismiss();
 
-    QLineEdit *searchField() const { return m_search; }
-    ClipListView *list() const { return m_list; }
+    ClipboardPopoverView *view() const { return m_view; }
+    QLineEdit *searchField() const;
+    ClipListView *list() const;
 
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void refreshHeader();
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
 
     ViewModel &m_viewModel;
-    const Clock &m_clock;
     Callbacks m_callbacks;
-    PickerHeader *m_header;
-    QLineEdit *m_search;
-    ClipListView *m_list;
-    PickerFooter *m_footer;
+    ClipboardPopoverView *m_view;
     bool m_dismissing = false;
 };
 

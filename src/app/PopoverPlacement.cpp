@@ -1,14 +1,14 @@
 #include "app/PopoverPlacement.h"
 
+#include "picker/PickerRootPresentation.h"
+
 #include <algorithm>
 
 namespace pellora {
 
 QSize popoverContentSize(bool accessibilityMode, bool previewShown)
 {
-    if (accessibilityMode)
-        return previewShown ? QSize(861, 520) : QSize(480, 520);
-    return previewShown ? QSize(741, 430) : QSize(400, 430);
+    return pickerRootSize(accessibilityMode, previewShown);
 }
 
 QPoint popoverOrigin(QSize size, const std::optional<QRect> &trayIconGeometry, QPoint pointer,

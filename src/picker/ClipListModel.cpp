@@ -1,7 +1,6 @@
 #include "picker/ClipListModel.h"
 
 #include "picker/PickerTexts.h"
-#include "picker/PickerViewModelSeam.h"
 #include "platform/clock/Clock.h"
 #include "viewmodel/ViewModel.h"
 
@@ -94,7 +93,7 @@ const ClipRowPresentation &ClipListModel::presentation(int row) const
         const ClipboardItem &item = m_viewModel.visibleClips().at(entry.position);
         ClipRowContext context;
         context.position = entry.position;
-        context.shortcutNumber = pickerViewModel::shortcutNumber(m_viewModel, item.id());
+        context.shortcutNumber = m_viewModel.shortcutNumber(item.id());
         context.accessibilityMode = m_viewModel.accessibilityModeEnabled();
         context.searching = !m_viewModel.searchQuery().isEmpty();
         context.now = m_clock.now();

@@ -174,7 +174,7 @@ void ClipListView::contextMenuEvent(QContextMenuEvent *event)
         return;
     QMenu menu(this);
     const QColor color = AppPalette::primaryText(colorSchemeOf(this));
-    for (ClipboardItemAction action : rowActions(*item)) {
+    for (ClipboardItemAction action : ViewModel::availableActions(*item)) {
         QAction *entry = menu.addAction(PickerSymbols::icon(systemImageName(action), color),
                                         menuTitle(action, *item));
         entry->setObjectName(QStringLiteral("pellora.rowAction.") + rawValue(action));

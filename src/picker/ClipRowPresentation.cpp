@@ -74,16 +74,6 @@ QString rowAccessibilityValue(bool isSelected)
     return isSelected ? pickerTexts::selected.toString() : QString();
 }
 
-QList<ClipboardItemAction> rowActions(const ClipboardItem &item)
-{
-    QList<ClipboardItemAction> actions;
-    for (ClipboardItemAction action : allClipboardItemActions) {
-        if (isAvailable(action, item))
-            actions.append(action);
-    }
-    return actions;
-}
-
 ClipRowPresentation presentClipRow(const ClipboardItem &item, const ClipRowContext &context)
 {
     const std::optional<QString> missingMessage =

@@ -33,8 +33,6 @@ QString shortcutBadgeText(int number, bool usesAlternate);
 QString rowAccessibilityHint(bool accessibilityMode);
 // "Selected" for the selected row, else empty.
 QString rowAccessibilityValue(bool isSelected);
-// The actions a row offers (context menu, screen-reader actions), in declaration order.
-QList<ClipboardItemAction> rowActions(const ClipboardItem &item);
 
 // What a row needs besides its item.
 struct ClipRowContext {

@@ -5,7 +5,6 @@
 #include "picker/PickerStyle.h"
 #include "picker/PickerSymbols.h"
 #include "picker/PickerTexts.h"
-#include "picker/PickerViewModelSeam.h"
 #include "picker/SymbolLabel.h"
 #include "viewmodel/ViewModel.h"
 
@@ -246,7 +245,7 @@ void FilterBar::rebuildFilterMenu()
     m_menu->clear();
     const ClipboardSearchFilters filters = m_viewModel.searchFilters();
     const QList<ClipboardSourceApplication> applications =
-        pickerViewModel::sourceApplications(m_viewModel);
+        m_viewModel.sourceApplications();
     const QColor iconColor = AppPalette::primaryText(colorSchemeOf(this));
     // Each choice replaces one field of the current filters and stores the whole value once.
     const auto write = [this](auto change) {
@@ -302,7 +301,7 @@ void FilterBar::rebuildFilterMenu()
     reset->setObjectName(QStringLiteral("pellora.filters.reset"));
     reset->setEnabled(filters.hasActiveFilters());
     connect(reset, &QAction::triggered, this,
-            [this] { pickerViewModel::resetFilters(m_viewModel); });
+            [this] { m_viewModel.resetFilters(); });
 }
 
 } // namespace pellora

@@ -50,4 +50,16 @@ void applyColorScheme(QWidget *widget, ColorScheme scheme)
     widget->setPalette(AppPalette::widgetPalette(scheme));
 }
 
+QWidget *makeDivider(QWidget *parent, Qt::Orientation orientation)
+{
+    auto *line = new QWidget(parent);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    line->setAutoFillBackground(true);
+    line->setBackgroundRole(QPalette::Mid);
+    return line;
+}
+
 } // namespace pellora

@@ -28,4 +28,7 @@ void setTextColor(QWidget *widget, const QColor &color);
 // Gives the widget (and its children) the picker's palette for the scheme.
 void applyColorScheme(QWidget *widget, ColorScheme scheme);
 
+// A one-pixel line between parts of the picker: horizontal, or vertical between columns.
+QWidget *makeDivider(QWidget *parent, Qt::Orientation orientation = Qt::Horizontal);
+
 } // namespace pellora

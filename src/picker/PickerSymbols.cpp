@@ -143,6 +143,15 @@ void pin(const Pen &pen, bool filled)
     pen.line(12, 13.5, 12, 21);
 }
 
+// The almond of the eye symbols.
+QPainterPath eyeOutline()
+{
+    QPainterPath outline({2, 12});
+    outline.quadTo(12, 1.5, 22, 12);
+    outline.quadTo(12, 22.5, 2, 12);
+    return outline;
+}
+
 void star(const Pen &pen, qreal cx, qreal cy, qreal radius)
 {
     QPainterPath path;
@@ -311,11 +320,75 @@ const QHash<QString, Drawing> &drawings()
          }},
         {u"eye"_qs,
          [](const Pen &pen) {
-             QPainterPath outline({2, 12});
-             outline.quadTo(12, 1.5, 22, 12);
-             outline.quadTo(12, 22.5, 2, 12);
-             pen.stroke(outline);
+             pen.stroke(eyeOutline());
              pen.dot(12, 12, 3.2);
+         }},
+        {u"eye.fill"_qs,
+         [](const Pen &pen) {
+             pen.fill(eyeOutline());
+             pen.cutDot(12, 12, 3.2);
+         }},
+        {u"eye.slash"_qs,
+         [](const Pen &pen) {
+             pen.stroke(eyeOutline());
+             pen.dot(12, 12, 3.2);
+             pen.line(4, 20, 20, 4);
+         }},
+        {u"chevron.up"_qs,
+         [](const Pen &pen) {
+             pen.stroke(Pen::polyline({{5, 15.5}, {12, 8.5}, {19, 15.5}}), 2.2);
+         }},
+        {u"chevron.down"_qs,
+         [](const Pen &pen) {
+             pen.stroke(Pen::polyline({{5, 8.5}, {12, 15.5}, {19, 8.5}}), 2.2);
+         }},
+        {u"xmark"_qs,
+         [](const Pen &pen) {
+             pen.line(6, 6, 18, 18, 2.2);
+             pen.line(18, 6, 6, 18, 2.2);
+         }},
+        {u"exclamationmark.triangle"_qs,
+         [](const Pen &pen) {
+             pen.stroke(Pen::polyline({{12, 3}, {22, 20.5}, {2, 20.5}}, true));
+             pen.line(12, 9, 12, 14.5, 2.0);
+             pen.dot(12, 17.5, 1.2);
+         }},
+        {u"link"_qs,
+         [](const Pen &pen) {
+             pen.stroke(Pen::rounded(2.5, 8.5, 11, 7, 3.5));
+             pen.stroke(Pen::rounded(10.5, 8.5, 11, 7, 3.5));
+         }},
+        {u"envelope"_qs,
+         [](const Pen &pen) {
+             pen.stroke(Pen::rounded(3, 5.5, 18, 13, 2));
+             pen.stroke(Pen::polyline({{3.5, 6.5}, {12, 13}, {20.5, 6.5}}));
+         }},
+        {u"phone"_qs,
+         [](const Pen &pen) {
+             pen.stroke(Pen::rounded(7, 2.5, 10, 19, 2.5));
+             pen.line(10.5, 18.5, 13.5, 18.5);
+         }},
+        {u"paintpalette"_qs,
+         [](const Pen &pen) {
+             pen.stroke(Pen::circle(12, 12, 9));
+             pen.dot(8, 9, 1.5);
+             pen.dot(12.5, 7, 1.5);
+             pen.dot(16, 10, 1.5);
+         }},
+        {u"curlybraces"_qs,
+         [](const Pen &pen) {
+             pen.stroke(
+                 Pen::polyline({{9, 3}, {7, 3}, {7, 10}, {4.5, 12}, {7, 14}, {7, 21}, {9, 21}}));
+             pen.stroke(Pen::polyline({{15, 3}, {17, 3}, {17, 10}, {19.5, 12}, {17, 14}, {17, 21},
+                                       {15, 21}}));
+         }},
+        {u"qrcode"_qs,
+         [](const Pen &pen) {
+             pen.stroke(Pen::rounded(3, 3, 7, 7, 1));
+             pen.stroke(Pen::rounded(14, 3, 7, 7, 1));
+             pen.stroke(Pen::rounded(3, 14, 7, 7, 1));
+             pen.dot(16, 16, 1.4);
+             pen.dot(19.5, 19.5, 1.4);
          }},
         {u"pencil"_qs,
          [](const Pen &pen) {
@@ -414,6 +487,18 @@ const QHash<QString, QStringList> &themeTable()
         {u"calendar"_qs, {u"x-office-calendar-symbolic"_qs}},
         {u"arrow.counterclockwise"_qs, {u"edit-undo-symbolic"_qs}},
         {u"eye"_qs, {u"document-print-preview-symbolic"_qs}},
+        {u"eye.fill"_qs, {u"view-reveal-symbolic"_qs}},
+        {u"eye.slash"_qs, {u"view-conceal-symbolic"_qs}},
+        {u"chevron.up"_qs, {u"go-up-symbolic"_qs}},
+        {u"chevron.down"_qs, {u"go-down-symbolic"_qs}},
+        {u"xmark"_qs, {u"window-close-symbolic"_qs}},
+        {u"exclamationmark.triangle"_qs, {u"dialog-warning-symbolic"_qs}},
+        {u"link"_qs, {u"insert-link-symbolic"_qs}},
+        {u"envelope"_qs, {u"mail-unread-symbolic"_qs}},
+        {u"phone"_qs, {u"phone-symbolic"_qs}},
+        {u"paintpalette"_qs, {u"applications-graphics-symbolic"_qs}},
+        {u"curlybraces"_qs, {u"text-x-script-symbolic"_qs}},
+        {u"qrcode"_qs, {u"qrscanner-symbolic"_qs}},
         {u"pencil"_qs, {u"document-edit-symbolic"_qs}},
         {u"arrow.down.doc"_qs, {u"edit-paste-symbolic"_qs}},
         {u"textformat"_qs, {u"format-text-plaintext-symbolic"_qs}},

@@ -117,4 +117,88 @@ inline constexpr QStringView pinnedOption = u"Pinned";
 inline constexpr QStringView unpinnedOption = u"Unpinned";
 inline constexpr QStringView unknownSource = u"Unknown Source";
 
+// Picker root.
+inline constexpr QStringView oneResult = u"1 result";
+inline constexpr QStringView manyResults = u"%1 results";
+inline constexpr QStringView errorPrefix = u"Error. ";
+inline constexpr QStringView deletePinnedTitle = u"Delete pinned item?";
+inline constexpr QStringView deletePinnedMessage =
+    u"Pinned items are protected from automatic cleanup. This removes the selected item and all "
+    u"of its stored representations.";
+inline constexpr QStringView cancel = u"Cancel";
+inline constexpr QStringView deleteButton = u"Delete";
+
+// Preview pane.
+inline constexpr QStringView previewOf = u"Preview of %1";
+inline constexpr QStringView metadataSeparator = u" \u00B7 ";
+inline constexpr QStringView referencedFileMissing = u"Referenced File Missing";
+inline constexpr QStringView missingFileDescription =
+    u"The complete transaction cannot be copied or pasted because %1 no longer exists.";
+inline constexpr QStringView aReferencedFile = u"a referenced file";
+inline constexpr QStringView imagePreviewOf = u"Image preview of %1";
+inline constexpr QStringView recognizedTextBelow = u"Recognized text is available below.";
+inline constexpr QStringView noTextDescription = u"No text description is available.";
+inline constexpr QStringView filePreviewOf = u"File preview of %1";
+inline constexpr QStringView richTextPreviewOf = u"Rich text preview of %1";
+inline constexpr QStringView unableToPreviewRichText = u"Unable to preview rich text.";
+inline constexpr QStringView noSafePreview = u"No Safe Preview";
+inline constexpr QStringView noSafePreviewDescription =
+    u"The original formats remain available for copying.";
+inline constexpr QStringView transactionItems = u"Transaction items";
+inline constexpr QStringView recognizingImageText =
+    u"Recognizing image text on this computer\u2026";
+inline constexpr QStringView imageRecognitionFailed = u"Image recognition failed: %1";
+inline constexpr QStringView retry = u"Retry";
+inline constexpr QStringView recognizedText = u"Recognized Text";
+inline constexpr QStringView copyRecognizedText = u"Copy Recognized Text";
+inline constexpr QStringView smartContent = u"Smart Content";
+inline constexpr QStringView copyAlternate = u"Copy %1";
+inline constexpr QStringView open = u"Open";
+inline constexpr QStringView copy = u"Copy";
+inline constexpr QStringView destination = u"Destination";
+inline constexpr QStringView note = u"Note";
+// Shown under a text preview that was cut short; the whole text stays in the item.
+inline constexpr QStringView previewTruncated =
+    u"Showing the first %1 characters of %2.";
+
+// Edit sheet.
+inline constexpr QStringView editTitle = u"Edit Clipboard Item";
+inline constexpr QStringView name = u"Name";
+inline constexpr QStringView optionalNote = u"Optional note";
+inline constexpr QStringView editedTextExplanation =
+    u"Text used the next time this item is copied or pasted";
+inline constexpr QStringView save = u"Save";
+
+// Transform sheet.
+inline constexpr QStringView transformTitle = u"Transform Text";
+inline constexpr QStringView transformation = u"Transformation";
+inline constexpr QStringView transformNote =
+    u"The stored clip is never changed. Review the result before copying or pasting.";
+inline constexpr QStringView original = u"Original";
+inline constexpr QStringView result = u"Result";
+inline constexpr QStringView copyResult = u"Copy Result";
+inline constexpr QStringView pasteResult = u"Paste Result";
+
+// Snippet sheet.
+inline constexpr QStringView editSnippet = u"Edit Snippet";
+inline constexpr QStringView createSnippet = u"Create Snippet";
+inline constexpr QStringView snippetTitle = u"Title";
+inline constexpr QStringView folderOptional = u"Folder (optional)";
+inline constexpr QStringView keywordOptional = u"Expansion keyword (optional)";
+inline constexpr QStringView allowExpansion = u"Allow keyword expansion";
+inline constexpr QStringView snippetHelp =
+    u"Safe placeholders: {{date}}, {{time}}, {{clipboard}}, and {{cursor}}. Expansion is blocked "
+    u"in secure text fields and excluded applications.";
+inline constexpr QStringView removeSnippet = u"Remove Snippet";
+inline constexpr QStringView saveSnippet = u"Save Snippet";
+
+// Paste queue.
+inline constexpr QStringView pasteQueue = u"Paste Queue";
+inline constexpr QStringView pastesNext = u"Ctrl+Alt+Super+V pastes next";
+inline constexpr QStringView reset = u"Reset";
+inline constexpr QStringView queuePosition = u"Queue position %1, %2";
+inline constexpr QStringView moveEarlier = u"Move %1 earlier";
+inline constexpr QStringView moveLater = u"Move %1 later";
+inline constexpr QStringView removeFromQueue = u"Remove %1 from queue";
+
 } // namespace pellora::pickerTexts

@@ -12,9 +12,11 @@ constexpr int decodingThreads = 2;
 
 } // namespace
 
-ThumbnailCache::ThumbnailCache(QSize tilePixels, int maximumEntries, QObject *parent)
+ThumbnailCache::ThumbnailCache(QSize tilePixels, int maximumEntries, QObject *parent,
+                               Scaling scaling)
     : QObject(parent)
     , m_tilePixels(tilePixels)
+    , m_scaling(scaling)
     , m_thumbnails(maximumEntries)
 {
     m_workers.setMaxThreadCount(decodingThreads);
@@ -46,9 +48,13 @@ ThumbnailCache::Thumbnail ThumbnailCache::thumbnail(const ClipboardItem &item)
 
     m_pending.insert(key);
     const QSize tile = m_tilePixels;
-    m_workers.start([this, item, key, tile] {
+    const Scaling scaling = m_scaling;
+    m_workers.start([this, item, key, tile, scaling] {
         const std::optional<QImage> image = item.firstImage();
-        const QImage scaled = image ? scaledToFill(*image, tile) : QImage();
+        QImage scaled;
+        if (image)
+            scaled = scaling == Scaling::fill ? scaledToFill(*image, tile)
+                                              : scaledToFit(*image, tile);
         QMetaObject::invokeMethod(
             this, [this, key, id = item.id(), scaled] { finish(key, id, scaled); },
             Qt::QueuedConnection);
@@ -78,6 +84,17 @@ QImage ThumbnailCache::scaledToFill(const QImage &image, QSize tilePixels)
                               (scaled.height() - tilePixels.height()) / 2),
                        tilePixels);
     return scaled.copy(middle).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage ThumbnailCache::scaledToFit(const QImage &image, QSize tilePixels)
+{
+    if (image.isNull() || tilePixels.isEmpty())
+        return {};
+    const QImage fitting = image.width() <= tilePixels.width() && image.height() <= tilePixels.height()
+                               ? image
+                               : image.scaled(tilePixels, Qt::KeepAspectRatio,
+                                              Qt::SmoothTransformation);
+    return fitting.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace pellora

@@ -33,8 +33,12 @@ public:
         QImage image;
     };
 
+    // How a picture meets its tile: covering it (the middle kept) or fitting inside it whole.
+    enum class Scaling { fill, fit };
+
     // tilePixels: the tile's size in device pixels; maximumEntries: how many are kept.
-    explicit ThumbnailCache(QSize tilePixels, int maximumEntries = 400, QObject *parent = nullptr);
+    explicit ThumbnailCache(QSize tilePixels, int maximumEntries = 400, QObject *parent = nullptr,
+                            Scaling scaling = Scaling::fill);
     // Waits for the pictures being made.
     ~ThumbnailCache() override;
 
@@ -46,6 +50,9 @@ public:
 
     // Scales the image to cover a tile of that size (aspect kept, the middle kept).
     static QImage scaledToFill(const QImage &image, QSize tilePixels);
+    // Scales the image down to fit inside the tile (aspect kept); smaller images stay as they
+    // are.
+    static QImage scaledToFit(const QImage &image, QSize tilePixels);
 
 Q_SIGNALS:
     void thumbnailReady(const QUuid &itemID);
@@ -55,6 +62,7 @@ private:
     void finish(const QString &key, const QUuid &itemID, const QImage &image);
 
     QSize m_tilePixels;
+    Scaling m_scaling;
     QCache<QString, Thumbnail> m_thumbnails;
     QSet<QString> m_pending;
     QThreadPool m_workers;

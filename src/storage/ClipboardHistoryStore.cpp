@@ -409,6 +409,18 @@ ClipboardHistoryStore::updateSnippet(const QUuid &id,
     });
 }
 
+QList<ClipboardItem>
+ClipboardHistoryStore::updateTitleAndSnippet(const QUuid &id, const QString &title,
+                                             const std::optional<SnippetDefinition> &snippet)
+{
+    return changeClip(id, [&](const StoredClip &clip) {
+        const ClipboardItem stored = resolveClip(clip);
+        const ClipboardItem item =
+            stored.updatingDetails(title, stored.note(), stored.editedText()).updatingSnippet(snippet);
+        return std::optional(clip.updatingMetadata(item));
+    });
+}
+
 QList<ClipboardItem> ClipboardHistoryStore::applyStorageLimits(const HistoryLimits &limits,
                                                                Date date)
 {

@@ -163,6 +163,10 @@ public:
                                              const QStringList &recognizedQRPayloads);
     QList<ClipboardItem> updateSnippet(const QUuid &id,
                                        const std::optional<SnippetDefinition> &snippet);
+    // The title and the snippet in one save: both are stored or neither. The clip's note and
+    // edited text stay as they are stored.
+    QList<ClipboardItem> updateTitleAndSnippet(const QUuid &id, const QString &title,
+                                               const std::optional<SnippetDefinition> &snippet);
 
     // Prunes with the limits and the reference date; saves only when something was dropped.
     QList<ClipboardItem> applyStorageLimits(const HistoryLimits &limits, Date date);

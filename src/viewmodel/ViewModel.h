@@ -520,6 +520,34 @@ public:
     // Shows the onboarding again as the privacy guide.
     void openPrivacyGuide();
 
+    // Picker sheets and the paste-queue panel -----------------------------------------------
+
+    // What the snippet sheet's fields hold when Save is pressed.
+    struct SnippetEdits {
+        QString title;
+        QString folder;
+        QString keyword;
+        QString templateText;
+        bool expansionEnabled = true;
+    };
+    // Stores the item's title and snippet in one write (a blank title keeps the item's title,
+    // folder and keyword are trimmed, the template is kept as typed, expansion only with a
+    // keyword), closes the snippet sheet and reports "created" or "updated". The note and edited
+    // text stay as stored at the time of saving. False with the reason in persistenceError
+    // when nothing was stored (no store, or the write failed): the sheet stays open.
+    bool saveSnippetDefinition(const ClipboardItem &item, const SnippetEdits &edits);
+    // Queue edits from the paste-queue panel, each reported as one "paste_queue_action".
+    // Back to the order of adding.
+    void resetPasteQueueOrder();
+    // Empties the queue; numbering starts again at 0.
+    void cancelPasteQueue();
+    // Moves the entry (found by its id, never by row) by offset places, clamped to the ends.
+    void moveQueueEntry(const QUuid &entryID, int offset);
+    void removeQueueEntry(const QUuid &entryID);
+    // The actions an item offers, in declaration order (the selected item's are
+    // availableActions()).
+    static QList<ClipboardItemAction> availableActions(const ClipboardItem &item);
+
     // Backup, private sync and the picker shortcut -------------------------------------------
 
     using Completion = std::function<void()>;

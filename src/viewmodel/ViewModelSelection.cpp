@@ -18,14 +18,7 @@ void ViewModel::clampSelection()
 QList<ClipboardItemAction> ViewModel::availableActions() const
 {
     const std::optional<ClipboardItem> item = selectedClip();
-    if (!item)
-        return {};
-    QList<ClipboardItemAction> actions;
-    for (ClipboardItemAction action : allClipboardItemActions) {
-        if (isAvailable(action, *item))
-            actions.append(action);
-    }
-    return actions;
+    return item ? availableActions(*item) : QList<ClipboardItemAction>();
 }
 
 std::optional<ClipboardItemAction> ViewModel::selectedAction() const

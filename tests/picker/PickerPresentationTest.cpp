@@ -3,7 +3,7 @@
 #include "PickerFixture.h"
 #include "picker/AppPalette.h"
 #include "picker/ClipRowPresentation.h"
-#include "picker/PickerViewModelSeam.h"
+#include "picker/PrivacyStatus.h"
 #include "picker/RelativeDateText.h"
 #include "viewmodel/ViewModel.h"
 
@@ -137,7 +137,7 @@ TEST(ClipRowPresentation, SourceLineSymbolsAndBadge)
 TEST(ClipRowPresentation, ActionsFollowTheItem)
 {
     using A = ClipboardItemAction;
-    const auto actionsOf = [](const ItemSpec &spec) { return rowActions(makeItem(spec, now)); };
+    const auto actionsOf = [](const ItemSpec &spec) { return ViewModel::availableActions(makeItem(spec, now)); };
     EXPECT_EQ(
         actionsOf({.title = u"https://example.org/a"_qs}),
         (QList<A>{A::paste, A::pastePlainText, A::copy, A::preview, A::edit, A::addToQueue,
@@ -397,9 +397,9 @@ TEST(AppPaletteTest, MembersAreMadeOnceAndDifferInEachScheme)
     EXPECT_EQ(resolvedColorScheme(PelloraAppearance::dark, ColorScheme::light), ColorScheme::dark);
 }
 
-class PickerSeamTest : public pickertest::PickerTest {};
+class PickerViewModelReadsTest : public pickertest::PickerTest {};
 
-TEST_F(PickerSeamTest, ShortcutNumbersSectionsSourcesAndPrivacyStatus)
+TEST_F(PickerViewModelReadsTest, ShortcutNumbersSectionsSourcesAndPrivacyStatus)
 {
     std::vector<ItemSpec> specs;
     for (int i = 0; i < 11; ++i)
@@ -409,18 +409,18 @@ TEST_F(PickerSeamTest, ShortcutNumbersSectionsSourcesAndPrivacyStatus)
                          .applicationId = i % 2 ? std::optional(u"org.beta"_qs) : std::nullopt,
                          .pinned = i == 3});
     const QList<ClipboardItem> items = setHistory(specs);
-    EXPECT_EQ(pickerViewModel::shortcutNumber(*viewModel, items.at(0).id()), 1);
-    EXPECT_EQ(pickerViewModel::shortcutNumber(*viewModel, items.at(8).id()), 9);
-    EXPECT_EQ(pickerViewModel::shortcutNumber(*viewModel, items.at(9).id()), std::nullopt);
+    EXPECT_EQ(viewModel->shortcutNumber(items.at(0).id()), 1);
+    EXPECT_EQ(viewModel->shortcutNumber(items.at(8).id()), 9);
+    EXPECT_EQ(viewModel->shortcutNumber(items.at(9).id()), std::nullopt);
     viewModel->setSearchQuery(u"item 1"_qs); // item 1 and item 10
-    EXPECT_EQ(pickerViewModel::shortcutNumber(*viewModel, items.at(10).id()).has_value(), true);
+    EXPECT_EQ(viewModel->shortcutNumber(items.at(10).id()).has_value(), true);
 
     viewModel->setSearchQuery(QString());
-    EXPECT_EQ(pickerViewModel::pinnedVisibleClips(*viewModel).size(), 1);
-    EXPECT_EQ(pickerViewModel::unpinnedVisibleClips(*viewModel).size(), 10);
+    EXPECT_EQ(viewModel->pinnedVisibleClips().size(), 1);
+    EXPECT_EQ(viewModel->unpinnedVisibleClips().size(), 10);
 
     const QList<ClipboardSourceApplication> sources =
-        pickerViewModel::sourceApplications(*viewModel);
+        viewModel->sourceApplications();
     ASSERT_EQ(sources.size(), 2);
     EXPECT_EQ(sources.at(0).name, u"beta"_qs);
     EXPECT_EQ(sources.at(1),
@@ -429,7 +429,7 @@ TEST_F(PickerSeamTest, ShortcutNumbersSectionsSourcesAndPrivacyStatus)
     viewModel->setSearchFilters({ClipboardItem::Kind::text, std::nullopt, ClipboardAgeFilter::any,
                                  ClipboardPinnedFilter::any});
     viewModel->setSearchQuery(u"item"_qs);
-    pickerViewModel::resetFilters(*viewModel);
+    viewModel->resetFilters();
     EXPECT_FALSE(viewModel->searchFilters().hasActiveFilters());
     EXPECT_EQ(viewModel->searchQuery(), u"item"_qs);
 

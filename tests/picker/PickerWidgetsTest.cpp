@@ -246,8 +246,10 @@ TEST_F(PickerWidgetsTest, HeaderPrivacyMenuAndStatus)
     EXPECT_EQ(actionTitles(header->privacyMenu()),
               (QStringList{u"Resume Immediately"_qs, u"Ignore Next Copy"_qs}));
     header->privacyMenu()->actions().at(0)->trigger();
-    header->privacyMenu()->actions().at(1)->trigger();
-    EXPECT_EQ(recorded.calls, (QStringList{u"resume"_qs, u"ignoreNext"_qs}));
+    EXPECT_FALSE(viewModel->isPausedIndefinitely());
+    // Ignoring was on: the second choice turns it off.
+    header->privacyMenu()->actions().at(0)->trigger();
+    EXPECT_FALSE(viewModel->ignoreNextCopyDeadline().has_value());
 }
 
 TEST_F(PickerWidgetsTest, PlaceholderStandsInForTheListUntilCopyOnlyMode)

@@ -1,4 +1,4 @@
-#include "picker/PickerViewModelSeam.h"
+#include "picker/PrivacyStatus.h"
 
 #include "picker/PickerTexts.h"
 #include "viewmodel/ViewModel.h"
@@ -6,36 +6,6 @@
 #include <QLocale>
 
 namespace pellora::pickerViewModel {
-
-QList<ClipboardItem> pinnedVisibleClips(const ViewModel &viewModel)
-{
-    return viewModel.pinnedVisibleClips();
-}
-
-QList<ClipboardItem> unpinnedVisibleClips(const ViewModel &viewModel)
-{
-    return viewModel.unpinnedVisibleClips();
-}
-
-std::optional<int> shortcutNumber(const ViewModel &viewModel, const QUuid &id)
-{
-    return viewModel.shortcutNumber(id);
-}
-
-QList<ClipboardSourceApplication> sourceApplications(const ViewModel &viewModel)
-{
-    return viewModel.sourceApplications();
-}
-
-void resetFilters(ViewModel &viewModel)
-{
-    viewModel.resetFilters();
-}
-
-AutomaticPasteAvailability automaticPasteAvailability(const ViewModel &viewModel)
-{
-    return viewModel.automaticPasteAvailability();
-}
 
 ClipboardPrivacyStatus privacyStatus(const ViewModel &viewModel, Date now)
 {
@@ -63,6 +33,20 @@ QString privacyStatusText(const ClipboardPrivacyStatus &status)
     }
     const QTime time = status.pausedUntilDate()->toDateTime().toLocalTime().time();
     return pickerTexts::pausedUntil.toString().arg(QLocale().toString(time, QLocale::ShortFormat));
+}
+
+void resumeCapture(ViewModel &viewModel)
+{
+    viewModel.setPauseUntil(std::nullopt);
+    viewModel.setIsPausedIndefinitely(false);
+}
+
+void toggleIgnoreNextCopy(ViewModel &viewModel, Date now)
+{
+    const std::optional<Date> deadline = viewModel.ignoreNextCopyDeadline();
+    viewModel.setIgnoreNextCopyDeadline(deadline && *deadline >= now
+                                            ? std::nullopt
+                                            : std::optional<Date>(now.adding(600)));
 }
 
 } // namespace pellora::pickerViewModel

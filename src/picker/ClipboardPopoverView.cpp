@@ -1,0 +1,582 @@
+#include "picker/ClipboardPopoverView.h"
+
+#include "picker/ClipListView.h"
+#include "picker/ClipRowPresentation.h"
+#include "picker/ClipboardEditView.h"
+#include "picker/ClipboardPreviewView.h"
+#include "picker/ClipboardTransformationView.h"
+#include "picker/EmptyState.h"
+#include "picker/FilterBar.h"
+#include "picker/PasteQueueView.h"
+#include "picker/PermissionPlaceholder.h"
+#include "picker/PickerFooter.h"
+#include "picker/PickerHeader.h"
+#include "picker/PickerPresentation.h"
+#include "picker/PickerRootPresentation.h"
+#include "picker/PickerStyle.h"
+#include "picker/PickerTexts.h"
+#include "picker/PrivacyStatus.h"
+#include "picker/SnippetEditorView.h"
+#include "platform/clock/Clock.h"
+#include "services/AppleScriptRunner.h"
+#include "services/VoiceOverAnnouncements.h"
+#include "viewmodel/ViewModel.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pellora {
+
+namespace {
+
+constexpr int ordinaryPriority = 50;
+constexpr int errorPriority = 90;
+constexpr double resultAnnouncementDelay = 0.3;
+
+} // namespace
+
+ClipboardPopoverView::ClipboardPopoverView(ViewModel &viewModel, AppleScriptRunner &scriptRunner,
+                                           Services services, Callbacks callbacks, QWidget *parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_scriptRunner(scriptRunner)
+    , m_services(services)
+    , m_callbacks(std::move(callbacks))
+{
+    setObjectName(QStringLiteral("pellora.picker"));
+    setAutoFillBackground(true);
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    m_mainColumn = new QWidget(this);
+    auto *column = new QVBoxLayout(m_mainColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = new PickerHeader(
+        [this] { pickerViewModel::resumeCapture(m_viewModel); },
+        [this] { pickerViewModel::toggleIgnoreNextCopy(m_viewModel, m_services.clock.now()); },
+        m_mainColumn);
+    column->addWidget(m_header);
+    m_placeholderDivider = makeDivider(m_mainColumn);
+    column->addWidget(m_placeholderDivider);
+    m_placeholder = new PermissionPlaceholder(m_callbacks.onRequestAccessibility,
+                                              m_callbacks.onOpenAccessibilitySettings,
+                                              m_callbacks.onContinueCopyOnly, m_mainColumn);
+    column->addWidget(m_placeholder, 1);
+
+    m_filterRow = new QWidget(m_mainColumn);
+    auto *filterLayout = new QHBoxLayout(m_filterRow);
+    filterLayout->setContentsMargins(10, 0, 10, 6);
+    filterLayout->setSpacing(6);
+    m_filterBar = new FilterBar(viewModel, m_callbacks.onPaste, m_filterRow);
+    filterLayout->addWidget(m_filterBar);
+    column->addWidget(m_filterRow);
+    m_filterDivider = makeDivider(m_mainColumn);
+    column->addWidget(m_filterDivider);
+    m_list = new ClipListView(viewModel, m_services.clock, nullptr, m_mainColumn);
+    m_list->setOnPaste(m_callbacks.onPaste);
+    m_list->setOnAction(m_callbacks.onAction);
+    m_list->installEventFilter(this);
+    column->addWidget(m_list, 1);
+    m_emptyState = new EmptyState(m_mainColumn);
+    column->addWidget(m_emptyState, 1);
+    m_queueDivider = makeDivider(m_mainColumn);
+    column->addWidget(m_queueDivider);
+    m_pasteQueue = new PasteQueueView(viewModel, m_mainColumn);
+    m_pasteQueue->setMaximumHeight(pasteQueueMaximumHeight);
+    column->addWidget(m_pasteQueue);
+    column->addWidget(makeDivider(m_mainColumn));
+
+    m_errorLine = new QLabel(m_mainColumn);
+    m_errorLine->setObjectName(QStringLiteral("pellora.picker.error"));
+    m_errorLine->setTextFormat(Qt::PlainText);
+    m_errorLine->setWordWrap(true);
+    m_errorLine->setContentsMargins(10, 6, 10, 6);
+    m_errorLine->setFont(pickerFonts::caption(font()));
+    column->addWidget(m_errorLine);
+    m_errorDivider = makeDivider(m_mainColumn);
+    column->addWidget(m_errorDivider);
+    m_footer = new PickerFooter(m_callbacks.onOpenSettings, m_callbacks.openSettings,
+                                m_callbacks.onQuit, m_mainColumn);
+    column->addWidget(m_footer);
+    root->addWidget(m_mainColumn);
+
+    m_previewDivider = makeDivider(this, Qt::Vertical);
+    root->addWidget(m_previewDivider);
+    m_preview = new ClipboardPreviewView(viewModel, this);
+    root->addWidget(m_preview);
+    root->addStretch(1);
+
+    // What the parts show follows the view model.
+    for (auto changed :
+         {&ViewModel::clipsChanged, &ViewModel::visibleClipsChanged,
+          &ViewModel::permissionSnapshotChanged, &ViewModel::allowsPickerCopyOnlyModeChanged,
+          &ViewModel::accessibilityModeEnabledChanged, &ViewModel::ignoreNextCopyDeadlineChanged,
+          &ViewModel::isMonitoringEnabledChanged, &ViewModel::pauseUntilChanged,
+          &ViewModel::isPausedIndefinitelyChanged, &ViewModel::pasteQueueChanged,
+          &ViewModel::isPreviewPresentedChanged, &ViewModel::selectedClipIndexChanged,
+          &ViewModel::appearanceModeChanged, &ViewModel::pickerSearchEnabledChanged,
+          &ViewModel::pickerSessionIDChanged})
+        connect(&m_viewModel, changed, this, &ClipboardPopoverView::refresh);
+    connect(&m_scriptRunner, &AppleScriptRunner::errorChanged, this,
+            &ClipboardPopoverView::refreshErrorLine);
+
+    // The change handlers, in the order they run.
+    for (auto changed :
+         {&ViewModel::pickerSessionIDChanged, &ViewModel::pickerSearchEnabledChanged,
+          &ViewModel::permissionSnapshotChanged, &ViewModel::allowsPickerCopyOnlyModeChanged})
+        connect(&m_viewModel, changed, this, &ClipboardPopoverView::updateSearchFocus);
+    connect(&m_viewModel, &ViewModel::selectedClipIndexChanged, this,
+            &ClipboardPopoverView::selectionDidChange);
+    connect(&m_viewModel, &ViewModel::visibleClipsChanged, this,
+            &ClipboardPopoverView::visibleCountDidChange);
+    for (auto changed : {&ViewModel::isMonitoringEnabledChanged, &ViewModel::pauseUntilChanged,
+                         &ViewModel::isPausedIndefinitelyChanged})
+        connect(&m_viewModel, changed, this, &ClipboardPopoverView::statusTextDidChange);
+    connect(&m_viewModel, &ViewModel::persistenceErrorChanged, this,
+            &ClipboardPopoverView::persistenceErrorDidChange);
+
+    connect(&m_viewModel, &ViewModel::pendingPinnedDeletionChanged, this,
+            &ClipboardPopoverView::syncPinnedDeletionAlert);
+    for (auto changed : {&ViewModel::editingClipChanged, &ViewModel::transformingClipChanged,
+                         &ViewModel::snippetEditingClipChanged})
+        connect(&m_viewModel, changed, this, &ClipboardPopoverView::syncSheets);
+
+    refresh();
+    refreshErrorLine();
+}
+
+ClipboardPopoverView::~ClipboardPopoverView()
+{
+    cancelResultAnnouncement();
+    if (m_searchFocus)
+        m_services.scheduler.cancel(*m_searchFocus);
+}
+
+QLineEdit *ClipboardPopoverView::searchField() const
+{
+    return m_filterBar->searchField();
+}
+
+ClipboardPreviewView *ClipboardPopoverView::preview() const
+{
+    return m_preview->isHidden() ? nullptr : m_preview;
+}
+
+bool ClipboardPopoverView::placeholderShown() const
+{
+    return showsPermissionPlaceholder(m_viewModel.automaticPasteAvailability(),
+                                      m_viewModel.allowsPickerCopyOnlyMode());
+}
+
+void ClipboardPopoverView::refresh()
+{
+    const bool accessibilityMode = m_viewModel.accessibilityModeEnabled();
+    const bool placeholder = placeholderShown();
+    refreshHeader();
+    m_placeholderDivider->setVisible(placeholder);
+    m_placeholder->setVisible(placeholder);
+    m_placeholder->setAvailability(m_viewModel.automaticPasteAvailability());
+    m_filterRow->setVisible(!placeholder);
+    m_filterDivider->setVisible(!placeholder);
+
+    const bool emptyHistory = m_viewModel.clips().isEmpty();
+    const bool noMatches = !emptyHistory && m_viewModel.visibleClipCount() == 0;
+    m_list->setVisible(!placeholder && !emptyHistory && !noMatches);
+    m_emptyState->setVisible(!placeholder && (emptyHistory || noMatches));
+    m_emptyState->setTexts(emptyHistory ? emptyHistoryState(m_viewModel.isMonitoringEnabled())
+                                        : noMatchingClipsState());
+    // The live entries are only looked up when there are entries at all.
+    const bool queueShown = !placeholder && !m_viewModel.pasteQueue().entries.isEmpty() &&
+                            !m_viewModel.queuedClips().isEmpty();
+    m_queueDivider->setVisible(queueShown);
+    m_pasteQueue->setVisible(queueShown);
+    m_footer->setAccessibilityMode(accessibilityMode);
+
+    m_mainColumn->setFixedSize(pickerMainColumnWidth(accessibilityMode),
+                               pickerHeight(accessibilityMode));
+    setFixedSize(pickerRootSize(accessibilityMode, m_viewModel.isPreviewPresented()));
+    ColorScheme scheme = ColorScheme::light;
+    switch (m_viewModel.appearanceMode()) {
+    case PelloraAppearance::light:
+        scheme = ColorScheme::light;
+        break;
+    case PelloraAppearance::dark:
+        scheme = ColorScheme::dark;
+        break;
+    case PelloraAppearance::system:
+        scheme = QApplication::palette().color(QPalette::Window).lightness() < 128
+                     ? ColorScheme::dark
+                     : ColorScheme::light;
+        break;
+    }
+    if (colorSchemeOf(this) != scheme || !testAttribute(Qt::WA_SetPalette))
+        applyColorScheme(this, scheme);
+    refreshPreview();
+}
+
+void ClipboardPopoverView::refreshHeader()
+{
+    const AutomaticPasteAvailability availability = m_viewModel.automaticPasteAvailability();
+    const ClipboardPrivacyStatus status =
+        pickerViewModel::privacyStatus(m_viewModel, m_services.clock.now());
+    m_header->setState({
+        .clipCount = int(m_viewModel.clips().size()),
+        .statusTitle = headerStatusTitle(availability, pickerViewModel::privacyStatusText(status)),
+        .isPaused = isCapturePaused(status),
+        .hasPermissionIssue = availability != AutomaticPasteAvailability::ready,
+        .isIgnoringNextCopy = m_viewModel.ignoreNextCopyDeadline().has_value(),
+    });
+}
+
+void ClipboardPopoverView::refreshPreview()
+{
+    const bool accessibilityMode = m_viewModel.accessibilityModeEnabled();
+    const std::optional<ClipboardItem> selected =
+        m_viewModel.isPreviewPresented() ? m_viewModel.selectedClip() : std::nullopt;
+    m_previewDivider->setVisible(selected.has_value());
+    m_preview->setVisible(selected.has_value());
+    if (!selected) {
+        m_preview->setFixedSize(0, 0);
+        return;
+    }
+    m_preview->setFixedSize(pickerPreviewWidth(accessibilityMode), pickerHeight(accessibilityMode));
+    // A new item, or the same item changed (a note, a finished analysis): built afresh.
+    const std::optional<ClipboardItem> &shown = m_preview->item();
+    if (!shown || !(*shown == *selected))
+        m_preview->setItem(*selected);
+}
+
+void ClipboardPopoverView::refreshErrorLine()
+{
+    const std::optional<AppleScriptExecutionError> &error = m_scriptRunner.error();
+    m_errorLine->setVisible(error.has_value());
+    m_errorDivider->setVisible(error.has_value());
+    if (!error)
+        return;
+    setTextColor(m_errorLine, AppPalette::secondaryText().in(colorSchemeOf(this)));
+    m_errorLine->setText(error->message());
+    m_errorLine->setMaximumHeight(2 * m_errorLine->fontMetrics().lineSpacing() + 12);
+}
+
+void ClipboardPopoverView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_lastSessionID = m_viewModel.pickerSessionID();
+    m_lastPlaceholderShown = placeholderShown();
+    m_lastSearchEnabled = m_viewModel.pickerSearchEnabled();
+    m_lastSelectedIndex = m_viewModel.selectedClipIndex();
+    m_lastVisibleCount = m_viewModel.visibleClipCount();
+    m_lastStatusText = pickerViewModel::privacyStatusText(
+        pickerViewModel::privacyStatus(m_viewModel, m_services.clock.now()));
+    m_lastPersistenceError = m_viewModel.persistenceError();
+    // Focus the first time the picker appears, and for every session after that.
+    m_lastSessionID = QUuid();
+    updateSearchFocus();
+    syncPinnedDeletionAlert();
+    syncSheets();
+}
+
+void ClipboardPopoverView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    cancelResultAnnouncement();
+    // The picker leaving closes what it presented, as any other way of closing it would.
+    if (m_sheet)
+        m_sheet->reject();
+    if (m_alert)
+        m_alert->reject();
+}
+
+void ClipboardPopoverView::updateSearchFocus()
+{
+    if (!m_appeared)
+        return;
+    const bool placeholder = placeholderShown();
+    const bool changed = m_lastSessionID != m_viewModel.pickerSessionID() ||
+                         m_lastPlaceholderShown != placeholder ||
+                         m_lastSearchEnabled != m_viewModel.pickerSearchEnabled();
+    m_lastSessionID = m_viewModel.pickerSessionID();
+    m_lastPlaceholderShown = placeholder;
+    m_lastSearchEnabled = m_viewModel.pickerSearchEnabled();
+    if (!changed)
+        return;
+    const bool wanted =
+        m_viewModel.pickerSearchEnabled() &&
+        (m_viewModel.automaticPasteAvailability() == AutomaticPasteAvailability::ready ||
+         m_viewModel.allowsPickerCopyOnlyMode());
+    if (m_searchFocus) {
+        m_services.scheduler.cancel(*m_searchFocus);
+        m_searchFocus.reset();
+    }
+    if (!wanted) {
+        searchField()->clearFocus();
+        return;
+    }
+    // On a later turn, once the field is shown again.
+    m_searchFocus = m_services.scheduler.schedule(0, [self = QPointer(this)] {
+        if (!self)
+            return;
+        self->m_searchFocus.reset();
+        self->searchField()->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void ClipboardPopoverView::selectionDidChange()
+{
+    const int index = m_viewModel.selectedClipIndex();
+    if (!m_appeared || index == m_lastSelectedIndex)
+        return;
+    m_lastSelectedIndex = index;
+    if (!m_viewModel.accessibilityModeEnabled())
+        return;
+    const std::optional<ClipboardItem> selected = m_viewModel.selectedClip();
+    if (!selected)
+        return;
+    const QList<ClipboardItem> &visible = m_viewModel.visibleClips();
+    for (int position = 0; position < visible.size(); ++position) {
+        if (visible.at(position).id() != selected->id())
+            continue;
+        ClipRowContext context;
+        context.position = position;
+        context.shortcutNumber = m_viewModel.shortcutNumber(selected->id());
+        context.accessibilityMode = true;
+        context.searching = !m_viewModel.searchQuery().isEmpty();
+        context.now = m_services.clock.now();
+        announce(rowAccessibilityLabel(*selected, context), ordinaryPriority);
+        return;
+    }
+}
+
+void ClipboardPopoverView::visibleCountDidChange()
+{
+    const qsizetype count = m_viewModel.visibleClipCount();
+    if (!m_appeared || count == m_lastVisibleCount)
+        return;
+    m_lastVisibleCount = count;
+    if (!m_viewModel.accessibilityModeEnabled())
+        return;
+    // Only the last count of a burst is spoken.
+    cancelResultAnnouncement();
+    m_resultAnnouncement =
+        m_services.scheduler.schedule(resultAnnouncementDelay, [self = QPointer(this), count] {
+            if (!self)
+                return;
+            self->m_resultAnnouncement.reset();
+            self->announce(resultCountText(count), ordinaryPriority);
+        });
+}
+
+void ClipboardPopoverView::statusTextDidChange()
+{
+    const QString text = pickerViewModel::privacyStatusText(
+        pickerViewModel::privacyStatus(m_viewModel, m_services.clock.now()));
+    if (!m_appeared || text == m_lastStatusText)
+        return;
+    m_lastStatusText = text;
+    announce(text, ordinaryPriority);
+}
+
+void ClipboardPopoverView::persistenceErrorDidChange()
+{
+    const std::optional<QString> &error = m_viewModel.persistenceError();
+    if (!m_appeared || error == m_lastPersistenceError)
+        return;
+    m_lastPersistenceError = error;
+    if (error)
+        announce(spokenErrorText(*error), errorPriority);
+}
+
+void ClipboardPopoverView::announce(const QString &text, int priority)
+{
+    if (m_viewModel.accessibilityModeEnabled())
+        announceForVoiceOver(text, priority, m_services.announcer);
+}
+
+void ClipboardPopoverView::cancelResultAnnouncement()
+{
+    if (m_resultAnnouncement)
+        m_services.scheduler.cancel(*m_resultAnnouncement);
+    m_resultAnnouncement.reset();
+}
+
+bool ClipboardPopoverView::handleMoveCommand(Qt::Key key)
+{
+    if (!m_viewModel.accessibilityModeEnabled())
+        return false;
+    switch (key) {
+    case Qt::Key_Up:
+        m_viewModel.selectPreviousClip();
+        break;
+    case Qt::Key_Down:
+        m_viewModel.selectNextClip();
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        return true;
+    default:
+        return false;
+    }
+    // Keyboard focus follows to the selected row (the list's current row follows the
+    // selection).
+    if (m_viewModel.selectedClip() && m_list->isVisible())
+        m_list->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool ClipboardPopoverView::handleExitCommand()
+{
+    if (!m_viewModel.accessibilityModeEnabled())
+        return false;
+    switch (exitStep(m_viewModel.isPreviewPresented(), m_viewModel.isActionMenuPresented(),
+                     m_viewModel.searchQuery())) {
+    case ExitStep::closePreview:
+        m_viewModel.setIsPreviewPresented(false);
+        break;
+    case ExitStep::closeActionMenu:
+        m_viewModel.setIsActionMenuPresented(false);
+        break;
+    case ExitStep::clearSearch:
+        m_viewModel.setSearchQuery(QString());
+        break;
+    case ExitStep::dismiss:
+        if (m_callbacks.onDismiss)
+            m_callbacks.onDismiss();
+        break;
+    }
+    return true;
+}
+
+void ClipboardPopoverView::keyPressEvent(QKeyEvent *event)
+{
+    const auto key = Qt::Key(event->key());
+    const bool handled = key == Qt::Key_Escape                      ? handleExitCommand()
+                         : event->modifiers() & ~Qt::KeypadModifier ? false
+                                                                    : handleMoveCommand(key);
+    if (handled) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ClipboardPopoverView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The list moves its own current row with the arrows; in accessibility mode the picker
+    // moves the selection instead, so focus and selection stay one.
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!(key->modifiers() & ~Qt::KeypadModifier) && handleMoveCommand(Qt::Key(key->key())))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ClipboardPopoverView::syncPinnedDeletionAlert()
+{
+    if (!m_appeared)
+        return;
+    const std::optional<ClipboardItem> &pending = m_viewModel.pendingPinnedDeletion();
+    if (!pending) {
+        if (m_alert)
+            m_alert->done(QMessageBox::Cancel);
+        return;
+    }
+    if (m_alert)
+        return;
+    auto *alert =
+        new QMessageBox(QMessageBox::Warning, pickerTexts::deletePinnedTitle.toString(),
+                        pickerTexts::deletePinnedTitle.toString(), QMessageBox::NoButton, this);
+    alert->setObjectName(QStringLiteral("pellora.picker.deletePinned"));
+    alert->setInformativeText(pickerTexts::deletePinnedMessage.toString());
+    QPushButton *cancel = alert->addButton(pickerTexts::cancel.toString(), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("pellora.picker.deletePinned.cancel"));
+    QPushButton *remove =
+        alert->addButton(pickerTexts::deleteButton.toString(), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("pellora.picker.deletePinned.delete"));
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    connect(alert, &QMessageBox::finished, this, [this, alert, remove] {
+        if (alert->clickedButton() == remove)
+            m_viewModel.confirmPendingPinnedDeletion();
+        // However the alert went away, nothing waits for deletion any more.
+        if (m_viewModel.pendingPinnedDeletion())
+            m_viewModel.setPendingPinnedDeletion(std::nullopt);
+    });
+    m_alert = alert;
+    alert->open();
+}
+
+template <typename Make>
+void ClipboardPopoverView::presentSheet(const QUuid &itemID, Make make,
+                                        void (ViewModel::*clear)(std::optional<ClipboardItem>))
+{
+    if (m_sheet && m_sheetItemID == itemID)
+        return;
+    if (m_sheet)
+        m_sheet->done(QDialog::Rejected);
+    QDialog *sheet = make();
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet = sheet;
+    m_sheetItemID = itemID;
+    connect(sheet, &QDialog::finished, this, [this, sheet, clear] {
+        if (m_sheet == sheet) {
+            m_sheet = nullptr;
+            m_sheetItemID = QUuid();
+        }
+        // Closing a sheet by any means clears its item, unless the view model did already.
+        (m_viewModel.*clear)(std::nullopt);
+    });
+    sheet->open();
+}
+
+void ClipboardPopoverView::syncSheets()
+{
+    if (!m_appeared)
+        return;
+    if (const std::optional<ClipboardItem> &item = m_viewModel.editingClip()) {
+        presentSheet(
+            item->id(),
+            [&] {
+                const ClipboardItem edited = *item;
+                return new ClipboardEditView(
+                    edited,
+                    [this, edited](const EditSheetSave &values) {
+                        m_viewModel.saveClipEdits(edited, values.title, values.note, values.text);
+                    },
+                    this);
+            },
+            &ViewModel::setEditingClip);
+    } else if (const std::optional<ClipboardItem> &item = m_viewModel.transformingClip()) {
+        presentSheet(
+            item->id(),
+            [&] {
+                return new ClipboardTransformationView(m_viewModel, m_scriptRunner, *item, this);
+            },
+            &ViewModel::setTransformingClip);
+    } else if (const std::optional<ClipboardItem> &item = m_viewModel.snippetEditingClip()) {
+        presentSheet(
+            item->id(), [&] { return new SnippetEditorView(m_viewModel, *item, this); },
+            &ViewModel::setSnippetEditingClip);
+    } else if (m_sheet) {
+        // The view model closed the sheet (a save went through).
+        QPointer<QDialog> sheet = m_sheet;
+        m_sheet = nullptr;
+        m_sheetItemID = QUuid();
+        sheet->done(QDialog::Accepted);
+    }
+}
+
+} // namespace pellora

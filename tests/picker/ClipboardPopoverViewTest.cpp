@@ -1,0 +1,378 @@
+// The picker root offscreen: what it shows for each state, its keys in accessibility mode, what
+// it speaks (on the manual clock), the pinned-deletion alert and the sheets.
+#include "PickerFixture.h"
+#include "picker/ClipListView.h"
+#include "picker/ClipboardEditView.h"
+#include "picker/ClipboardPreviewView.h"
+#include "picker/ClipboardTransformationView.h"
+#include "picker/EmptyState.h"
+#include "picker/FilterBar.h"
+#include "picker/PasteQueueView.h"
+#include "picker/PermissionPlaceholder.h"
+#include "picker/SnippetEditorView.h"
+#include "platform/pasteboard/PasteboardType.h"
+#include "viewmodel/ViewModel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace pellora {
+namespace {
+
+using Announcement = RecordingAccessibilityAnnouncer::Announcement;
+
+class ClipboardPopoverViewTest : public pickertest::PickerTest {
+protected:
+    QList<ClipboardItem> history()
+    {
+        return setHistory({{.title = u"alpha one"_qs},
+                           {.title = u"alpha two"_qs, .minutesAgo = 2},
+                           {.title = u"beta"_qs, .minutesAgo = 3},
+                           {.title = u"gamma"_qs, .minutesAgo = 4, .pinned = true}});
+    }
+    // The history as stored, so that saves go through the store.
+    void storedHistory()
+    {
+        storeItems({viewmodeltest::textItem(u"older"_qs, clock.now().adding(-60)),
+                    viewmodeltest::textItem(u"newer"_qs, clock.now())});
+        makeViewModel();
+    }
+    std::vector<QString> spoken(int priority = 50) const
+    {
+        std::vector<QString> texts;
+        for (const Announcement &announcement : announcer.announcements) {
+            if (announcement.priority == priority)
+                texts.push_back(announcement.message);
+        }
+        return texts;
+    }
+    std::vector<QString> spokenCounts() const
+    {
+        std::vector<QString> counts;
+        for (const QString &text : spoken()) {
+            if (text.endsWith(u" result"_qs) || text.endsWith(u" results"_qs))
+                counts.push_back(text);
+        }
+        return counts;
+    }
+    void press(QWidget *target, Qt::Key key) { QTest::keyClick(target, key); }
+    // Focus only moves within the active window.
+    void activate()
+    {
+        QApplication::setActiveWindow(column.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(column.get()));
+    }
+};
+
+TEST_F(ClipboardPopoverViewTest, EscapeInAccessibilityModeClosesOneThingAtATime)
+{
+    history();
+    showColumn();
+    speakInAccessibilityMode();
+    viewModel->setSearchQuery(u"alpha"_qs);
+    viewModel->setIsPreviewPresented(true);
+    viewModel->setIsActionMenuPresented(true);
+    QLineEdit *field = column->filterBar->searchField();
+
+    press(field, Qt::Key_Escape);
+    EXPECT_FALSE(viewModel->isPreviewPresented());
+    EXPECT_TRUE(viewModel->isActionMenuPresented());
+    press(field, Qt::Key_Escape);
+    EXPECT_FALSE(viewModel->isActionMenuPresented());
+    EXPECT_EQ(viewModel->searchQuery(), u"alpha"_qs);
+    press(field, Qt::Key_Escape);
+    EXPECT_EQ(viewModel->searchQuery(), QString());
+    EXPECT_TRUE(recorded.calls.isEmpty());
+    press(field, Qt::Key_Escape);
+    EXPECT_EQ(recorded.calls, QStringList{u"dismiss"_qs});
+}
+
+TEST_F(ClipboardPopoverViewTest, OutsideAccessibilityModeTheKeysAndSpeechAreNotThePickers)
+{
+    history();
+    showColumn();
+    announcer.screenReaderRunning = true;
+    viewModel->setIsPreviewPresented(true);
+    EXPECT_FALSE(column->handleExitCommand());
+    EXPECT_FALSE(column->handleMoveCommand(Qt::Key_Down));
+    EXPECT_TRUE(viewModel->isPreviewPresented());
+    EXPECT_EQ(viewModel->selectedClipIndex(), 0);
+
+    // A result count pending from accessibility mode checks the mode when it is due.
+    viewModel->setAccessibilityModeEnabled(true);
+    viewModel->setSearchQuery(u"alpha"_qs);
+    viewModel->setAccessibilityModeEnabled(false);
+    clock.advance(1);
+    viewModel->setPersistenceError(u"Disk full."_qs);
+    EXPECT_TRUE(announcer.announcements.empty());
+}
+
+TEST_F(ClipboardPopoverViewTest, ArrowsMoveSelectionAndFocusTogetherAndSidewaysDoNothing)
+{
+    history();
+    showColumn();
+    speakInAccessibilityMode();
+    activate();
+    QWidget *field = column->filterBar->searchField();
+    field->setFocus();
+    press(field, Qt::Key_Down);
+    EXPECT_EQ(viewModel->selectedClipIndex(), 1);
+    EXPECT_TRUE(column->list->hasFocus() || QApplication::focusWidget() == column->list);
+    press(column->list, Qt::Key_Down);
+    EXPECT_EQ(viewModel->selectedClipIndex(), 2);
+    press(column->list, Qt::Key_Left);
+    press(column->list, Qt::Key_Right);
+    EXPECT_EQ(viewModel->selectedClipIndex(), 2);
+    press(column->list, Qt::Key_Up);
+    EXPECT_EQ(viewModel->selectedClipIndex(), 1);
+    // Each move speaks the selected row.
+    const std::vector<QString> said = spoken();
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_TRUE(said.back().contains(u"alpha one"_qs) || said.back().contains(u"alpha two"_qs))
+        << said.back().toStdString();
+}
+
+TEST_F(ClipboardPopoverViewTest, ResultCountsAreSpokenOnceABurstSettles)
+{
+    history();
+    showColumn();
+    speakInAccessibilityMode();
+    viewModel->setSearchQuery(u"a"_qs); // alpha one, alpha two, beta, gamma
+    clock.advance(0.1);
+    viewModel->setSearchQuery(u"alpha"_qs); // 2
+    clock.advance(0.1);
+    viewModel->setSearchQuery(u"one"_qs); // 1
+    clock.advance(0.29);
+    EXPECT_TRUE(spokenCounts().empty());
+    clock.advance(0.01);
+    EXPECT_EQ(spokenCounts(), std::vector<QString>{u"1 result"_qs});
+
+    viewModel->setSearchQuery(u"nothing like it"_qs);
+    clock.advance(0.3);
+    EXPECT_EQ(spokenCounts().back(), u"0 results"_qs);
+    EXPECT_EQ(column->emptyState->title(), u"No Matching Clips"_qs);
+    EXPECT_FALSE(column->list->isVisible());
+}
+
+TEST_F(ClipboardPopoverViewTest, StatusAndErrorsAreSpokenInAccessibilityMode)
+{
+    history();
+    showColumn();
+    speakInAccessibilityMode();
+    viewModel->setIsPausedIndefinitely(true);
+    EXPECT_EQ(spoken(), std::vector<QString>{u"Clipboard monitoring is paused"_qs});
+    viewModel->setPersistenceError(u"First."_qs);
+    viewModel->setPersistenceError(u"Second."_qs);
+    viewModel->setPersistenceError(std::nullopt);
+    EXPECT_EQ(spoken(90), (std::vector<QString>{u"Error. First."_qs, u"Error. Second."_qs}));
+}
+
+TEST_F(ClipboardPopoverViewTest, PlaceholderHidesTheSearchListAndQueueUntilCopyOnlyMode)
+{
+    const QList<ClipboardItem> items = history();
+    viewModel->enqueueClip(items.at(0));
+    permissions = {false, false, false};
+    viewModel->setPermissionSnapshot(permissions);
+    showColumn();
+    activate();
+    clock.advance(0);
+    EXPECT_TRUE(column->placeholder->isVisible());
+    EXPECT_FALSE(column->filterBar->isVisible());
+    EXPECT_FALSE(column->list->isVisible());
+    EXPECT_FALSE(column->pasteQueue()->isVisible());
+    EXPECT_FALSE(column->filterBar->searchField()->hasFocus());
+
+    viewModel->setAllowsPickerCopyOnlyMode(true);
+    EXPECT_TRUE(column->filterBar->isVisible());
+    EXPECT_TRUE(column->pasteQueue()->isVisible());
+    // Focus comes on a later turn, once the field is there.
+    EXPECT_FALSE(column->filterBar->searchField()->hasFocus());
+    clock.advance(0);
+    EXPECT_TRUE(column->filterBar->searchField()->hasFocus());
+}
+
+TEST_F(ClipboardPopoverViewTest, EmptyHistoryWinsOverATypedSearch)
+{
+    showColumn();
+    viewModel->setSearchQuery(u"anything"_qs);
+    EXPECT_EQ(column->emptyState->title(), u"No clips yet"_qs);
+    EXPECT_TRUE(column->emptyState->isVisible());
+}
+
+TEST_F(ClipboardPopoverViewTest, TheFrameWidensWithThePreviewEvenWithoutASelection)
+{
+    history();
+    showColumn();
+    EXPECT_EQ(column->size(), QSize(400, 430));
+    viewModel->setIsPreviewPresented(true);
+    EXPECT_EQ(column->size(), QSize(741, 430));
+    ASSERT_TRUE(column->preview());
+    EXPECT_EQ(column->preview()->item()->title(), u"gamma"_qs); // pinned first
+    viewModel->setSearchQuery(u"no such clip"_qs);
+    EXPECT_EQ(column->size(), QSize(741, 430));
+    EXPECT_FALSE(column->preview());
+    viewModel->setAccessibilityModeEnabled(true);
+    EXPECT_EQ(column->size(), QSize(861, 520));
+}
+
+TEST_F(ClipboardPopoverViewTest, ThePinnedDeletionAlertClearsItsItemHoweverItCloses)
+{
+    const QList<ClipboardItem> items = history();
+    showColumn();
+    viewModel->setPendingPinnedDeletion(items.at(3));
+    QMessageBox *alert = column->pinnedDeletionAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), u"Delete pinned item?"_qs);
+    EXPECT_EQ(alert->informativeText(),
+              u"Pinned items are protected from automatic cleanup. This removes the selected item "
+              u"and all of its stored representations."_qs);
+    alert->findChild<QPushButton *>(u"pellora.picker.deletePinned.cancel"_qs)->click();
+    EXPECT_FALSE(viewModel->pendingPinnedDeletion());
+    EXPECT_EQ(viewModel->clips().size(), 4);
+
+    viewModel->setPendingPinnedDeletion(items.at(3));
+    column->pinnedDeletionAlert()->reject(); // Escape or the window closed
+    EXPECT_FALSE(viewModel->pendingPinnedDeletion());
+    EXPECT_EQ(viewModel->clips().size(), 4);
+}
+
+TEST_F(ClipboardPopoverViewTest, DeletingThroughTheAlertRemovesTheItem)
+{
+    storedHistory();
+    showColumn();
+    viewModel->setPendingPinnedDeletion(clipTitled(u"older"_qs));
+    column->pinnedDeletionAlert()
+        ->findChild<QPushButton *>(u"pellora.picker.deletePinned.delete"_qs)
+        ->click();
+    EXPECT_FALSE(viewModel->pendingPinnedDeletion());
+    EXPECT_EQ(viewmodeltest::titles(viewModel->clips()), QStringList{u"newer"_qs});
+}
+
+TEST_F(ClipboardPopoverViewTest, AFailedEditKeepsTheSheetOpenWithWhatWasTyped)
+{
+    storedHistory();
+    showColumn();
+    viewModel->openEditor(clipTitled(u"newer"_qs));
+    auto *sheet = qobject_cast<ClipboardEditView *>(column->openSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->textEditor()->toPlainText(), u"newer"_qs);
+    sheet->titleField()->setText(u"renamed"_qs);
+    fileSystem.failAlways(FileSystemStep::writeFileAtomically);
+    sheet->saveButton()->click();
+    ASSERT_TRUE(viewModel->persistenceError());
+    EXPECT_EQ(column->openSheet(), sheet);
+    EXPECT_EQ(sheet->titleField()->text(), u"renamed"_qs);
+
+    fileSystem.clearFaults();
+    sheet->saveButton()->click();
+    EXPECT_FALSE(column->openSheet());
+    EXPECT_FALSE(viewModel->editingClip());
+    EXPECT_EQ(viewModel->clips().first().title(), u"renamed"_qs);
+
+    viewModel->openEditor(clipTitled(u"renamed"_qs));
+    qobject_cast<ClipboardEditView *>(column->openSheet())->cancelButton()->click();
+    EXPECT_FALSE(viewModel->editingClip());
+
+    // The picker going away closes its sheet too.
+    viewModel->openEditor(clipTitled(u"renamed"_qs));
+    ASSERT_TRUE(column->openSheet());
+    column->hide();
+    EXPECT_FALSE(column->openSheet());
+    EXPECT_FALSE(viewModel->editingClip());
+}
+
+TEST_F(ClipboardPopoverViewTest, TransformSheetCopiesTheResultAndDisablesOnErrors)
+{
+    history();
+    showColumn();
+    viewModel->openTransformer(viewModel->clips().at(2));
+    auto *sheet = qobject_cast<ClipboardTransformationView *>(column->openSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->transformationChooser()->count(), 8);
+    EXPECT_EQ(sheet->transformationChooser()->currentText(), u"Trim Whitespace"_qs);
+    EXPECT_TRUE(sheet->copyButton()->isEnabled());
+    sheet->setTransformation(ClipboardTextTransformation::formatJSON);
+    EXPECT_FALSE(sheet->copyButton()->isEnabled());
+    EXPECT_FALSE(sheet->pasteButton()->isEnabled());
+    EXPECT_EQ(sheet->resultPane()->toPlainText(), u"This text is not valid JSON."_qs);
+    EXPECT_TRUE(sheet->errorLabel()->text().contains(u"This text is not valid JSON."_qs));
+    sheet->setTransformation(ClipboardTextTransformation::uppercase);
+    sheet->copyButton()->click();
+    EXPECT_EQ(pasteboard.contents().first().data(PasteboardType::string), "BETA");
+    EXPECT_FALSE(column->openSheet());
+    EXPECT_FALSE(viewModel->transformingClip());
+}
+
+TEST_F(ClipboardPopoverViewTest, SnippetSheetEnablesItsControlsByTheFields)
+{
+    storedHistory();
+    showColumn();
+    viewModel->openSnippetEditor(clipTitled(u"newer"_qs));
+    auto *sheet = qobject_cast<SnippetEditorView *>(column->openSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->removeButton());
+    EXPECT_TRUE(sheet->expansionSwitch()->isChecked());
+    EXPECT_FALSE(sheet->expansionSwitch()->isEnabled());
+    sheet->keywordField()->setText(u";nw"_qs);
+    EXPECT_TRUE(sheet->expansionSwitch()->isEnabled());
+    sheet->templateEditor()->setPlainText(QString());
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    sheet->templateEditor()->setPlainText(u"Hello {{date}}"_qs);
+    // Tab goes from field to field, never into the template as a character.
+    sheet->templateEditor()->setFocus();
+    QTest::keyClick(sheet->templateEditor(), Qt::Key_Tab);
+    EXPECT_EQ(sheet->templateEditor()->toPlainText(), u"Hello {{date}}"_qs);
+    sheet->saveButton()->click();
+    EXPECT_FALSE(column->openSheet());
+    const ClipboardItem saved = clipTitled(u"newer"_qs);
+    ASSERT_TRUE(saved.snippet());
+    EXPECT_EQ(saved.snippet()->keyword, u";nw"_qs);
+
+    viewModel->openSnippetEditor(saved);
+    sheet = qobject_cast<SnippetEditorView *>(column->openSheet());
+    ASSERT_TRUE(sheet && sheet->removeButton());
+    sheet->removeButton()->click();
+    EXPECT_FALSE(clipTitled(u"newer"_qs).snippet());
+    EXPECT_FALSE(viewModel->snippetEditingClip());
+}
+
+TEST_F(ClipboardPopoverViewTest, PasteQueueRowsMoveAndRemoveTheirOwnEntry)
+{
+    const QList<ClipboardItem> items = history();
+    viewModel->enqueueClip(items.at(0));
+    showColumn();
+    PasteQueueView *queue = column->pasteQueue();
+    ASSERT_TRUE(queue->isVisible());
+    const auto buttons = [&](const char *name) {
+        return queue->findChildren<QToolButton *>(QString::fromLatin1(name));
+    };
+    ASSERT_EQ(buttons("pellora.pasteQueue.earlier").size(), 1);
+    EXPECT_FALSE(buttons("pellora.pasteQueue.earlier").at(0)->isEnabled());
+    EXPECT_FALSE(buttons("pellora.pasteQueue.later").at(0)->isEnabled());
+
+    viewModel->enqueueClip(items.at(1));
+    viewModel->enqueueClip(items.at(2));
+    EXPECT_EQ(queue->rowCount(), 3);
+    EXPECT_EQ(queue->findChild<QWidget *>(u"pellora.pasteQueue.row.1"_qs)->accessibleName(),
+              u"Queue position 1, alpha one"_qs);
+    buttons("pellora.pasteQueue.later").at(0)->click();
+    EXPECT_EQ(viewModel->queuedClips().at(0).item.title(), u"alpha two"_qs);
+    EXPECT_EQ(buttons("pellora.pasteQueue.remove").at(1)->accessibleName(),
+              u"Remove alpha one from queue"_qs);
+    buttons("pellora.pasteQueue.remove").at(1)->click();
+    EXPECT_EQ(queue->rowCount(), 2);
+    queue->findChild<QPushButton *>(u"pellora.pasteQueue.cancel"_qs)->click();
+    EXPECT_FALSE(queue->isVisible());
+}
+
+} // namespace
+} // namespace pellora
