@@ -7,7 +7,6 @@
 #include "app/ShellHotKeys.h"
 #include "app/StatusIconFeedback.h"
 #include "app/StatusIconState.h"
-#include "picker/PrivacyStatus.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/Scheduler.h"
 #include "platform/workspace/RunningApplications.h"
@@ -147,9 +146,9 @@ void ClipboardMenuController::refreshStatusIcon()
 {
     if (!m_statusItem || (m_feedback && m_feedback->isPlaying()))
         return;
-    const ClipboardPrivacyStatus status = pickerViewModel::privacyStatus(m_viewModel, m_services.clock.now());
-    const StatusIconState state = statusIconState(m_viewModel.automaticPasteAvailability(),
-                                                  status, pickerViewModel::privacyStatusText(status));
+    const StatusIconState state =
+        statusIconState(m_viewModel.automaticPasteAvailability(), m_viewModel.privacyStatus(),
+                        m_viewModel.privacyStatusText());
     showStatusImage(PelloraStatusIconRenderer().restingImage(state.badge, trayAppearance()));
     m_statusItem->setToolTip(state.tooltip);
 }

@@ -15,7 +15,6 @@
 #include "picker/PickerRootPresentation.h"
 #include "picker/PickerStyle.h"
 #include "picker/PickerTexts.h"
-#include "picker/PrivacyStatus.h"
 #include "picker/SnippetEditorView.h"
 #include "platform/clock/Clock.h"
 #include "services/AppleScriptRunner.h"
@@ -60,8 +59,8 @@ ClipboardPopoverView::ClipboardPopoverView(ViewModel &viewModel, AppleScriptRunn
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_header = new PickerHeader(
-        [this] { pickerViewModel::resumeCapture(m_viewModel); },
-        [this] { pickerViewModel::toggleIgnoreNextCopy(m_viewModel, m_services.clock.now()); },
+        [this] { m_viewModel.resumeCapture(); },
+        [this] { m_viewModel.toggleIgnoreNextCopy(m_services.clock.now()); },
         m_mainColumn);
     column->addWidget(m_header);
     m_placeholderDivider = makeDivider(m_mainColumn);
@@ -225,11 +224,10 @@ void ClipboardPopoverView::refresh()
 void ClipboardPopoverView::refreshHeader()
 {
     const AutomaticPasteAvailability availability = m_viewModel.automaticPasteAvailability();
-    const ClipboardPrivacyStatus status =
-        pickerViewModel::privacyStatus(m_viewModel, m_services.clock.now());
+    const ClipboardPrivacyStatus status = m_viewModel.privacyStatus();
     m_header->setState({
         .clipCount = int(m_viewModel.clips().size()),
-        .statusTitle = headerStatusTitle(availability, pickerViewModel::privacyStatusText(status)),
+        .statusTitle = headerStatusTitle(availability, m_viewModel.privacyStatusText()),
         .isPaused = isCapturePaused(status),
         .hasPermissionIssue = availability != AutomaticPasteAvailability::ready,
         .isIgnoringNextCopy = m_viewModel.ignoreNextCopyDeadline().has_value(),
@@ -277,8 +275,7 @@ void ClipboardPopoverView::showEvent(QShowEvent *event)
     m_lastSearchEnabled = m_viewModel.pickerSearchEnabled();
     m_lastSelectedIndex = m_viewModel.selectedClipIndex();
     m_lastVisibleCount = m_viewModel.visibleClipCount();
-    m_lastStatusText = pickerViewModel::privacyStatusText(
-        pickerViewModel::privacyStatus(m_viewModel, m_services.clock.now()));
+    m_lastStatusText = m_viewModel.privacyStatusText();
     m_lastPersistenceError = m_viewModel.persistenceError();
     // Focus the first time the picker appears, and for every session after that.
     m_lastSessionID = QUuid();
@@ -379,8 +376,7 @@ void ClipboardPopoverView::visibleCountDidChange()
 
 void ClipboardPopoverView::statusTextDidChange()
 {
-    const QString text = pickerViewModel::privacyStatusText(
-        pickerViewModel::privacyStatus(m_viewModel, m_services.clock.now()));
+    const QString text = m_viewModel.privacyStatusText();
     if (!m_appeared || text == m_lastStatusText)
         return;
     m_lastStatusText = text;

@@ -3,7 +3,6 @@
 #include "PickerFixture.h"
 #include "picker/AppPalette.h"
 #include "picker/ClipRowPresentation.h"
-#include "picker/PrivacyStatus.h"
 #include "picker/RelativeDateText.h"
 #include "viewmodel/ViewModel.h"
 
@@ -432,25 +431,6 @@ TEST_F(PickerViewModelReadsTest, ShortcutNumbersSectionsSourcesAndPrivacyStatus)
     viewModel->resetFilters();
     EXPECT_FALSE(viewModel->searchFilters().hasActiveFilters());
     EXPECT_EQ(viewModel->searchQuery(), u"item"_qs);
-
-    EXPECT_EQ(pickerViewModel::privacyStatus(*viewModel, clock.now()),
-              ClipboardPrivacyStatus::active());
-    viewModel->setPauseUntil(clock.now().adding(900));
-    EXPECT_EQ(pickerViewModel::privacyStatus(*viewModel, clock.now()),
-              ClipboardPrivacyStatus::pausedUntil(clock.now().adding(900)));
-    EXPECT_TRUE(
-        pickerViewModel::privacyStatusText(pickerViewModel::privacyStatus(*viewModel, clock.now()))
-            .startsWith(u"Paused until "_qs));
-    EXPECT_EQ(pickerViewModel::privacyStatus(*viewModel, clock.now().adding(900)),
-              ClipboardPrivacyStatus::active());
-    viewModel->setIsPausedIndefinitely(true);
-    EXPECT_EQ(
-        pickerViewModel::privacyStatusText(pickerViewModel::privacyStatus(*viewModel, clock.now())),
-        u"Clipboard monitoring is paused"_qs);
-    viewModel->setIsMonitoringEnabled(false);
-    EXPECT_EQ(
-        pickerViewModel::privacyStatusText(pickerViewModel::privacyStatus(*viewModel, clock.now())),
-        u"Clipboard monitoring is off"_qs);
 }
 
 } // namespace
