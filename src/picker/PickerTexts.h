@@ -17,12 +17,6 @@ inline constexpr QStringView privacyControlsIgnoring =
 inline constexpr QStringView resumeImmediately = u"Resume Immediately";
 inline constexpr QStringView ignoreNextCopy = u"Ignore Next Copy";
 
-// Privacy status line.
-inline constexpr QStringView monitoringActive = u"Clipboard monitoring is active";
-inline constexpr QStringView monitoringOff = u"Clipboard monitoring is off";
-inline constexpr QStringView monitoringPaused = u"Clipboard monitoring is paused";
-inline constexpr QStringView pausedUntil = u"Paused until %1";
-
 // Automatic paste availability: titles and explanations.
 inline constexpr QStringView readyTitle = u"Ready to Paste";
 inline constexpr QStringView readyExplanation =
