@@ -1,6 +1,7 @@
 #include "app/ClipboardMenuController.h"
 
 #include "app/FocusReturn.h"
+#include "app/NavigationRepeat.h"
 #include "app/PelloraStatusIconRenderer.h"
 #include "app/PickerPopover.h"
 #include "app/PopoverPlacement.h"
@@ -31,6 +32,24 @@ namespace {
 
 constexpr int errorAnnouncementPriority = 90;
 
+std::optional<QString> pickerTrigger(PickerOrigin origin)
+{
+    switch (origin) {
+    case PickerOrigin::statusItem:
+        return QStringLiteral("status_item");
+    case PickerOrigin::globalShortcut:
+        return QStringLiteral("global_shortcut");
+    case PickerOrigin::commandDoubleTap:
+        return QStringLiteral("command_double_tap");
+    case PickerOrigin::hold:
+        return QStringLiteral("hold");
+    case PickerOrigin::anotherInstance:
+    case PickerOrigin::interfaceTest:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 StatusIconAppearance trayAppearance()
 {
     StatusIconAppearance appearance;
@@ -44,35 +63,18 @@ StatusIconAppearance trayAppearance()
 ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
                                                  AppleScriptRunner &scriptRunner,
                                                  Services services, bool registersHotKeys,
-                                                 bool showsStatusItem, QObject *parent)
+                                                 bool showsStatusItem, bool usesUITestWindows,
+                                                 QObject *parent)
     : QObject(parent)
     , m_viewModel(viewModel)
     , m_scriptRunner(scriptRunner)
     , m_services(std::move(services))
+    , m_usesUITestWindows(usesUITestWindows)
 {
     if (showsStatusItem) {
         configureStatusButton();
-        PickerPopover::Callbacks callbacks;
-        QPointer<ClipboardMenuController> self(this);
-        callbacks.onPaste = [self](const ClipboardItem &item) {
-            if (self)
-                self->pasteSelectedItem(item, false);
-        };
-        callbacks.onAction = [self](ClipboardItemAction action, const ClipboardItem &item) {
-            if (self)
-                self->performPickerAction(action, item);
-        };
-        callbacks.onDismiss = [self] {
-            if (self)
-                self->closePicker(true);
-        };
-        callbacks.onOpenSettings = [self] {
-            if (self)
-                self->openSettingsFromPicker();
-        };
-        callbacks.onQuit = m_services.quit;
-        m_popover = new PickerPopover(m_viewModel, m_services.clock, std::move(callbacks));
-        m_popover->setAttribute(Qt::WA_DeleteOnClose, false);
+        // The picker's window is built when it is first opened: it is the costliest part of
+        // the start-up and many sessions start long before the first use.
         m_feedback = std::make_unique<StatusIconFeedback>(
             m_services.scheduler,
             [this](const StatusIconFeedback::Frame &frame) {
@@ -101,10 +103,25 @@ ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
                 self->refreshStatusIcon();
             });
         });
+        m_lastPermissionState = m_viewModel.permissionSnapshot();
+        m_lastCopyOnlyState = m_viewModel.allowsPickerCopyOnlyMode();
+        for (auto changed :
+             {&ViewModel::permissionSnapshotChanged, &ViewModel::allowsPickerCopyOnlyModeChanged})
+            connect(&m_viewModel, changed, this, [this] {
+                if (m_lastPermissionState == m_viewModel.permissionSnapshot()
+                    && m_lastCopyOnlyState == m_viewModel.allowsPickerCopyOnlyMode())
+                    return;
+                m_lastPermissionState = m_viewModel.permissionSnapshot();
+                m_lastCopyOnlyState = m_viewModel.allowsPickerCopyOnlyMode();
+                refreshStatusIcon();
+                reregisterPickerKeysWhilePresented();
+            });
         connect(&m_viewModel, &ViewModel::isPreviewPresentedChanged, this,
                 &ClipboardMenuController::resizePopover);
         connect(&m_viewModel, &ViewModel::accessibilityModeEnabledChanged, this, [this] {
             resizePopover();
+            reregisterPickerKeysWhilePresented();
+            refreshStatusIcon();
             if (m_viewModel.accessibilityModeEnabled())
                 announceForVoiceOver(QStringLiteral("Accessibility Mode enabled"), 50,
                                      m_services.announcer);
@@ -112,20 +129,18 @@ ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
         refreshStatusIcon();
         m_statusItem->show();
     }
-    if (registersHotKeys && m_services.hotKeys) {
-        m_shellHotKeys = std::make_unique<ShellHotKeys>(
-            *m_services.hotKeys, [this](quint32 id) { handleHotKey(id); });
-        if (const std::optional<QString> failure =
-                m_shellHotKeys->registerOpenPicker(m_viewModel.globalShortcut()))
-            m_viewModel.setGlobalShortcutError(*failure);
-    }
+    if ((registersHotKeys || usesUITestWindows) && m_services.hotKeys)
+        installHotKeys(registersHotKeys);
 }
 
 ClipboardMenuController::~ClipboardMenuController()
 {
+    m_navigationRepeat.reset();
     if (m_shellHotKeys)
         m_shellHotKeys->releaseAll();
     delete m_popover;
+    delete m_uiTestWindow;
+    delete m_uiTestSettingsWindow;
 }
 
 void ClipboardMenuController::configureStatusButton()
@@ -145,9 +160,10 @@ void ClipboardMenuController::refreshStatusIcon()
 {
     if (!m_statusItem || (m_feedback && m_feedback->isPlaying()))
         return;
-    const ClipboardPrivacyStatus status = pickerViewModel::privacyStatus(m_viewModel, m_services.clock.now());
-    const StatusIconState state = statusIconState(pickerViewModel::automaticPasteAvailability(m_viewModel),
-                                                  status, pickerViewModel::privacyStatusText(status));
+    const ClipboardPrivacyStatus status =
+        pickerViewModel::privacyStatus(m_viewModel, m_services.clock.now());
+    const StatusIconState state = statusIconState(m_viewModel.automaticPasteAvailability(), status,
+                                                  pickerViewModel::privacyStatusText(status));
     showStatusImage(PelloraStatusIconRenderer().restingImage(state.badge, trayAppearance()));
     m_statusItem->setToolTip(state.tooltip);
 }
@@ -171,6 +187,41 @@ void ClipboardMenuController::resizePopover()
                                              m_viewModel.isPreviewPresented()));
 }
 
+PickerPopover &ClipboardMenuController::ensurePopover()
+{
+    if (!m_popover) {
+        m_popover = makePickerWindow();
+        resizePopover();
+    }
+    return *m_popover;
+}
+
+PickerPopover *ClipboardMenuController::makePickerWindow()
+{
+    PickerPopover::Callbacks callbacks;
+    QPointer<ClipboardMenuController> self(this);
+    callbacks.onPaste = [self](const ClipboardItem &item) {
+        if (self)
+            self->pasteSelectedItem(item, false);
+    };
+    callbacks.onAction = [self](ClipboardItemAction action, const ClipboardItem &item) {
+        if (self)
+            self->performPickerAction(action, item);
+    };
+    callbacks.onDismiss = [self] {
+        if (self)
+            self->closePicker(true);
+    };
+    callbacks.onOpenSettings = [self] {
+        if (self)
+            self->openSettingsFromPicker();
+    };
+    callbacks.onQuit = m_services.quit;
+    auto *window = new PickerPopover(m_viewModel, m_services.clock, std::move(callbacks));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    return window;
+}
+
 void ClipboardMenuController::sendEvent(AnalyticsEvent event, const QVariantMap &parameters)
 {
     if (m_services.analytics)
@@ -183,10 +234,22 @@ void ClipboardMenuController::togglePopoverFromStatusItem()
         closePicker(true);
         return;
     }
-    m_viewModel.beginPickerSession(true);
-    sendEvent(AnalyticsEvent::pickerSession, {{QStringLiteral("action"), QStringLiteral("opened")},
-                                              {QStringLiteral("trigger"),
-                                               QStringLiteral("status_item")}});
+    openPicker(PickerOrigin::statusItem);
+}
+
+void ClipboardMenuController::openPicker(PickerOrigin origin)
+{
+    // A hold opens the picker for a quick choice: its search starts enabled only in
+    // accessibility mode, where the picker closes on Escape rather than on letting go.
+    const bool accessibilityMode = m_viewModel.accessibilityModeEnabled();
+    const bool isHold = origin == PickerOrigin::hold;
+    m_viewModel.beginPickerSession(!isHold || accessibilityMode);
+    m_openedFromHold = isHold && !accessibilityMode;
+    m_openedFromCommandDoubleTap = origin == PickerOrigin::commandDoubleTap;
+    if (const std::optional<QString> trigger = pickerTrigger(origin))
+        sendEvent(AnalyticsEvent::pickerSession,
+                  {{QStringLiteral("action"), QStringLiteral("opened")},
+                   {QStringLiteral("trigger"), *trigger}});
     showPicker();
 }
 
@@ -196,20 +259,7 @@ void ClipboardMenuController::showFromAnotherInstance()
         showPicker();
         return;
     }
-    m_viewModel.beginPickerSession(true);
-    showPicker();
-}
-
-void ClipboardMenuController::handleHotKey(quint32 id)
-{
-    if (id != ShellHotKeys::openPickerId && id != ShellHotKeys::swappedOpenPickerId)
-        return;
-    if (m_isMenuPresented) {
-        closePicker(true);
-        return;
-    }
-    m_viewModel.beginPickerSession(true);
-    showPicker();
+    openPicker(PickerOrigin::anotherInstance);
 }
 
 PasteDestination ClipboardMenuController::beginPasteSession()
@@ -231,8 +281,9 @@ PasteDestination ClipboardMenuController::beginPasteSession()
 
 void ClipboardMenuController::showPicker()
 {
-    if (!m_popover)
+    if (!m_statusItem)
         return;
+    ensurePopover();
     m_pasteSession.begin(m_isMenuPresented, [this] { return beginPasteSession(); });
     const QSize size = popoverContentSize(m_viewModel.accessibilityModeEnabled(),
                                           m_viewModel.isPreviewPresented());
@@ -248,6 +299,7 @@ void ClipboardMenuController::showPicker()
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
     m_isMenuPresented = true;
+    registerPickerInteractionHotKeys();
     if (m_popover->isVisible()) {
         m_popover->raise();
         m_popover->activateWindow();
@@ -281,9 +333,67 @@ void ClipboardMenuController::closePicker(bool reactivatePrevious)
     const PasteDestination destination = m_pasteSession.endPasteSession(reactivatePrevious);
     if (m_popover && m_popover->isVisible())
         m_popover->dismiss();
+    if (m_uiTestWindow) {
+        m_uiTestWindow->dismiss();
+        m_uiTestWindow->deleteLater();
+        m_uiTestWindow = nullptr;
+    }
     cleanUpPickerSession();
     if (destination)
         reactivate(destination);
+}
+
+void ClipboardMenuController::setSettingsWindowFactory(SettingsWindowFactory factory)
+{
+    m_settingsWindowFactory = std::move(factory);
+}
+
+namespace {
+
+void showCentred(QWidget &window, QSize size)
+{
+    window.resize(size);
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size);
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+}
+
+} // namespace
+
+void ClipboardMenuController::openUITestSettingsWindow()
+{
+    // The settings window is made by whoever provides it; without one there is nothing to open.
+    QWidget *window = m_settingsWindowFactory ? m_settingsWindowFactory() : nullptr;
+    if (!window)
+        return;
+    delete m_uiTestSettingsWindow;
+    window->setWindowFlags(Qt::Window);
+    window->setWindowTitle(QStringLiteral("Pellora Settings"));
+    showCentred(*window, QSize(720, 460));
+    m_uiTestSettingsWindow = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void ClipboardMenuController::openUITestPickerWindow()
+{
+    // No destination is resolved for a test window: the test drives Pellora alone.
+    if (!m_isMenuPresented)
+        m_pasteSession.destination = nullptr;
+    m_pasteSession.begin(true, [] { return PasteDestination(); });
+    if (m_uiTestWindow)
+        m_uiTestWindow->deleteLater();
+    m_uiTestWindow = makePickerWindow();
+    m_uiTestWindow->setWindowFlags(Qt::Window);
+    m_uiTestWindow->setWindowTitle(QStringLiteral("Pellora Picker"));
+    const QSize size(400, 430);
+    showCentred(*m_uiTestWindow, size);
+    m_isMenuPresented = true;
+    registerPickerInteractionHotKeys();
+    m_uiTestWindow->present(m_uiTestWindow->pos());
 }
 
 void ClipboardMenuController::reactivate(const PasteDestination &destination)
@@ -294,7 +404,14 @@ void ClipboardMenuController::reactivate(const PasteDestination &destination)
 
 void ClipboardMenuController::cleanUpPickerSession()
 {
+    if (m_navigationRepeat)
+        m_navigationRepeat->cancel();
+    // The digits, Return and the arrows belong to other applications again.
+    if (m_shellHotKeys)
+        m_shellHotKeys->unregisterPickerInteractionKeys();
     m_isMenuPresented = false;
+    m_openedFromHold = false;
+    m_openedFromCommandDoubleTap = false;
 }
 
 void ClipboardMenuController::openSettingsFromPicker()

@@ -4,6 +4,8 @@
 #include "app/ClipboardMenuController.h"
 #include "app/FirstRunChoice.h"
 #include "app/InterimCaptureHandler.h"
+#include "app/LaunchNotice.h"
+#include "app/ShellUpdateHost.h"
 #include "app/SingleInstance.h"
 #include "app/UITestHarness.h"
 #include "backup/PrivateCloudSyncCoordinator.h"
@@ -23,9 +25,13 @@
 #include "platform/pasteboard/ToolkitClipboard.h"
 #include "platform/pasteboard/X11Pasteboard.h"
 #include "platform/permissions/X11PermissionProvider.h"
+#include "platform/updater/QtNetworkUpdateFeedTransport.h"
+#include "platform/updater/windows/DesktopUrlOpener.h"
+#include "platform/updater/windows/WidgetUpdateUserDriver.h"
 #include "platform/workspace/X11RunningApplications.h"
 #include "platform/workspace/XdgDesktopOpener.h"
 #include "platform/workspace/XdgWorkspace.h"
+#include "services/AppUpdateController.h"
 #include "services/AppleScriptRunner.h"
 #include "services/KeyStrokePoster.h"
 #include "services/PelloraAnalytics.h"
@@ -77,6 +83,11 @@ struct PelloraApp::Objects {
     std::unique_ptr<ViewModel> viewModel;
     std::unique_ptr<AppleScriptRunner> scriptRunner;
     std::unique_ptr<X11HotKeyCenter> hotKeyCenter;
+    ShellUpdateHost updateHost;
+    std::unique_ptr<QtNetworkUpdateFeedTransport> updateTransport;
+    std::unique_ptr<WidgetUpdateUserDriver> updateUserDriver;
+    DesktopUrlOpener urlOpener;
+    std::unique_ptr<AppUpdateController> updateController;
     std::unique_ptr<ClipboardMenuController> menuController;
     std::unique_ptr<InterimCaptureHandler> captureHandler;
     std::unique_ptr<SingleInstance> singleInstance;
@@ -145,6 +156,21 @@ PelloraApp::PelloraApp(RunModes modes)
 
     // Before anything can send: a test run never sends analytics.
     PelloraAnalytics::setTestRun(m_modes.isTestRun);
+    // A test run never checks for updates: it must not reach the network or show the
+    // updater's windows in the middle of a test. The updater's parts are made on first use.
+    o.updateController = std::make_unique<AppUpdateController>(
+        !testRun, UpdateFeedConfiguration::fromBuild(),
+        [&o](UpdaterDelegate &delegate, UpdateUserDriverDelegate &userDriverDelegate) {
+            if (!o.updateTransport) {
+                o.updateTransport = std::make_unique<QtNetworkUpdateFeedTransport>();
+                o.updateUserDriver = std::make_unique<WidgetUpdateUserDriver>();
+            }
+            return AppUpdateController::feedUpdaterFactory(
+                UpdateFeedConfiguration::fromBuild(), *o.updateTransport, *o.updateUserDriver,
+                o.urlOpener)(delegate, userDriverDelegate);
+        },
+        AppUpdateController::Services{o.updateHost, o.scheduler, *o.analytics,
+                                      PelloraNetworkActivityMonitor::shared()});
     o.keyStrokePoster = std::make_unique<KeyStrokePoster>(o.keyboard, o.keyboard, o.permissions,
                                                           o.scheduler);
     o.syncCoordinator = std::make_unique<PrivateCloudSyncCoordinator>();
@@ -207,25 +233,31 @@ PelloraApp::PelloraApp(RunModes modes)
         });
 
     const bool registersHotKeys = !testRun;
-    if (registersHotKeys)
+    // An interface-test run registers no global hot key, but its picker window takes the
+    // picker's keys as the real picker does.
+    if (registersHotKeys || m_modes.isInterfaceTestRun)
         o.hotKeyCenter = std::make_unique<X11HotKeyCenter>();
     ClipboardMenuController::Services services{
         o.clock,         o.scheduler, o.runningApplications,
         o.announcer,     o.analytics, o.hotKeyCenter.get(),
-        [&withShift](bool shift) { withShift = shift; },
+        &o.keyboard,     [&withShift](bool shift) { withShift = shift; },
         [] { QApplication::quit(); }};
     o.menuController = std::make_unique<ClipboardMenuController>(
         *o.viewModel, *o.scriptRunner, std::move(services), registersHotKeys,
-        !m_modes.isHostedUnitTestRun());
+        !m_modes.isHostedUnitTestRun(), m_modes.isInterfaceTestRun);
 
     if (m_modes.isInterfaceTestRun) {
-        // The harness's launch action: the picker opened 0.3 s after start when asked for.
+        // The harness's launch actions, 0.3 s after start: the settings window, then the
+        // picker, each when asked for.
         ClipboardMenuController *controller = o.menuController.get();
         ViewModel *viewModel = o.viewModel.get();
         o.scheduler.schedule(0.3, [controller, viewModel] {
-            if (QApplication::arguments().contains(RunModes::openPickerArgument)) {
+            const QStringList arguments = QApplication::arguments();
+            if (arguments.contains(RunModes::openSettingsArgument))
+                controller->openUITestSettingsWindow();
+            if (arguments.contains(RunModes::openPickerArgument)) {
                 viewModel->beginPickerSession(true);
-                controller->showPicker();
+                controller->openUITestPickerWindow();
             }
         });
     }
@@ -235,6 +267,7 @@ PelloraApp::~PelloraApp()
 {
     // The controller's windows and the capture worker go before the view model they show.
     m_objects->appDelegate.reset();
+    m_objects->updateController.reset();
     m_objects->captureHandler.reset();
     m_objects->menuController.reset();
 }
@@ -247,14 +280,13 @@ bool PelloraApp::finishLaunching()
         [controller] { controller->showFromAnotherInstance(); });
     SingleInstance *singleInstance = o.singleInstance.get();
     o.appDelegate = std::make_unique<AppDelegate>(
-        m_modes, *o.pasteboard, o.scheduler, *o.defaults, o.analytics, [singleInstance] {
+        m_modes, *o.pasteboard, o.scheduler, *o.defaults, o.analytics, [singleInstance, controller] {
             switch (singleInstance->claim()) {
             case SingleInstance::Outcome::anotherInstanceActivated:
                 return false;
             case SingleInstance::Outcome::busUnavailable:
-                QTextStream(stderr) << "Pellora: the session bus is not available; another "
-                                       "copy of Pellora cannot be detected."
-                                    << Qt::endl;
+                showLaunchNotice(LaunchNoticeText::sessionBusUnavailable,
+                                 controller->statusItem());
                 return true;
             case SingleInstance::Outcome::firstInstance:
                 return true;
@@ -275,12 +307,8 @@ bool PelloraApp::finishLaunching()
         askFirstRunChoice(*o.viewModel);
     // A problem found at start-up (an unreadable history, a damaged manifest moved aside)
     // is shown, and the application goes on.
-    if (const std::optional<QString> &error = o.viewModel->persistenceError()) {
-        QTextStream(stderr) << "Pellora: " << *error << Qt::endl;
-        if (QSystemTrayIcon *tray = controller->statusItem();
-            tray && QSystemTrayIcon::isSystemTrayAvailable())
-            tray->showMessage(QStringLiteral("Pellora"), *error, QSystemTrayIcon::Warning);
-    }
+    if (const std::optional<QString> &error = o.viewModel->persistenceError())
+        showLaunchNotice(*error, controller->statusItem());
     return true;
 }
 
