@@ -18,6 +18,7 @@
 #include "services/VoiceOverAnnouncements.h"
 #include "viewmodel/ViewModel.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
@@ -187,6 +188,19 @@ void ClipboardMenuController::resizePopover()
                                              m_viewModel.isPreviewPresented()));
 }
 
+bool ClipboardMenuController::isKeyboardOnlyBorrowed()
+{
+    // While a grabbed key of ours is held (an arrow held down to scroll), the X server lends
+    // the keyboard to the grab and the picker hears that it lost the focus. The window manager
+    // still has the picker in front then, which it does not after a click elsewhere.
+    if (QApplication::activeWindow())
+        return false;
+    const std::optional<RunningApplication> front = m_services.applications.frontmostApplication();
+    return front
+        && front->processIdentifier
+               == m_services.applications.currentApplication().processIdentifier;
+}
+
 PickerPopover &ClipboardMenuController::ensurePopover()
 {
     if (!m_popover) {
@@ -209,7 +223,7 @@ PickerPopover *ClipboardMenuController::makePickerWindow()
             self->performPickerAction(action, item);
     };
     callbacks.onDismiss = [self] {
-        if (self)
+        if (self && !self->isKeyboardOnlyBorrowed())
             self->closePicker(true);
     };
     callbacks.onOpenSettings = [self] {

@@ -156,6 +156,7 @@ private:
     void reactivate(const PasteDestination &destination);
     PickerPopover &ensurePopover();
     PickerPopover *makePickerWindow();
+    bool isKeyboardOnlyBorrowed();
     void installHotKeys(bool registersGlobalHotKeys);
     void observeSettingsThatChangePickerKeys();
     void reregisterPickerKeysWhilePresented();

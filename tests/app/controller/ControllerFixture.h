@@ -68,17 +68,22 @@ protected:
                     done(wrote);
             });
         keyboard.setKeyRepeatTiming({0.5, 0.05});
-        ClipboardMenuController::Services services{
-            clock,     clock,    applications,
-            announcer, &analytics, &hotKeys,
-            &keyboard, [this](bool withShift) { chords.append(withShift); },
-            [] {}};
-        controller = std::make_unique<ClipboardMenuController>(*viewModel, *paster, services,
-                                                               true, true);
+        controller = std::make_unique<ClipboardMenuController>(
+            *viewModel, *paster, servicesWith(clock, clock, &hotKeys, &keyboard), true, true);
         editor = applications.launch({.bundleIdentifier = u"org.gnome.TextEditor"_qs,
                                       .linuxNames = {u"gnome-text-editor"_qs},
                                       .processIdentifier = 2000});
         applications.bringToFront(editor);
+    }
+
+    ClipboardMenuController::Services servicesWith(const Clock &controllerClock,
+                                                   Scheduler &scheduler, HotKeyCenter *center,
+                                                   KeyState *keyState)
+    {
+        return {controllerClock, scheduler,   applications,
+                announcer,       &analytics,  center,
+                keyState,        [this](bool withShift) { chords.append(withShift); },
+                [] {}};
     }
 
     ClipboardItem textItem(const QString &text)

@@ -123,12 +123,9 @@ TEST_F(ControllerHotKeysTest, GlobalKeysHeldByAnotherApplicationGiveTheirMessage
     InMemoryHotKeyCenter busy;
     busy.holdElsewhere(9, superV);
     busy.holdElsewhere(ShellHotKeys::pasteNextKeyCode, ShellHotKeys::pasteNextModifiers);
-    ClipboardMenuController::Services services{clock,      clock,    applications, announcer,
-                                               &analytics, &busy,    &keyboard,    {},
-                                               [] {}};
     controller.reset();
-    controller = std::make_unique<ClipboardMenuController>(*viewModel, *paster, services, true,
-                                                           true);
+    controller = std::make_unique<ClipboardMenuController>(
+        *viewModel, *paster, servicesWith(clock, clock, &busy, &keyboard), true, true);
     EXPECT_EQ(viewModel->globalShortcutError(),
               u"Super+V could not be registered (error 10). It may be reserved by Linux or "
               "another app. Try Alt+Super+V, Ctrl+Super+V, or another shortcut."_qs);
