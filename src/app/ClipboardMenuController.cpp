@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QPalette>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -51,12 +52,16 @@ std::optional<QString> pickerTrigger(PickerOrigin origin)
     return std::nullopt;
 }
 
-StatusIconAppearance trayAppearance()
+// The panel's colour where the tray shows the icon, when the tray gives its place.
+std::optional<QColor> trayBackground(const QSystemTrayIcon &icon)
 {
-    StatusIconAppearance appearance;
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        appearance.devicePixelRatio = screen->devicePixelRatio();
-    return appearance;
+    const QRect geometry = icon.geometry();
+    QScreen *screen = QGuiApplication::screenAt(geometry.center());
+    if (!geometry.isValid() || geometry.isEmpty() || !screen)
+        return std::nullopt;
+    const QRect around = geometry.adjusted(-2, -2, 2, 2);
+    return panelColorAround(
+        screen->grabWindow(0, around.x(), around.y(), around.width(), around.height()).toImage());
 }
 
 } // namespace
@@ -82,9 +87,9 @@ ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
                 const PelloraStatusIconRenderer renderer;
                 switch (frame.kind) {
                 case StatusIconFeedback::Frame::Kind::trail:
-                    return showStatusImage(renderer.trailFrame(frame.progress, trayAppearance()));
+                    return showStatusImage(renderer.trailFrame(frame.progress, m_trayAppearance));
                 case StatusIconFeedback::Frame::Kind::saved:
-                    return showStatusImage(renderer.savedImage(trayAppearance()));
+                    return showStatusImage(renderer.savedImage(m_trayAppearance));
                 case StatusIconFeedback::Frame::Kind::resting:
                     return refreshStatusIcon();
                 }
@@ -127,8 +132,16 @@ ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
                 announceForVoiceOver(QStringLiteral("Accessibility Mode enabled"), 50,
                                      m_services.announcer);
         });
+        m_trayAppearance = currentTrayAppearance();
         refreshStatusIcon();
         m_statusItem->show();
+        // Once the tray has placed the icon, its panel says whether to draw for a dark one.
+        m_services.scheduler.schedule(0.5, [self = QPointer(this)] {
+            if (!self)
+                return;
+            self->m_trayAppearance = self->currentTrayAppearance();
+            self->refreshStatusIcon();
+        });
     }
     if ((registersHotKeys || usesUITestWindows) && m_services.hotKeys)
         installHotKeys(registersHotKeys);
@@ -142,6 +155,19 @@ ClipboardMenuController::~ClipboardMenuController()
     delete m_popover;
     delete m_uiTestWindow;
     delete m_uiTestSettingsWindow;
+}
+
+StatusIconAppearance ClipboardMenuController::currentTrayAppearance() const
+{
+    StatusIconAppearance appearance;
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        appearance.devicePixelRatio = screen->devicePixelRatio();
+    std::optional<QColor> background;
+    if (m_statusItem && m_statusItem->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
+        background = trayBackground(*m_statusItem);
+    appearance.darkPanel = isDarkPanel(background, QIcon::themeName(),
+                                       QGuiApplication::palette().color(QPalette::Window));
+    return appearance;
 }
 
 void ClipboardMenuController::configureStatusButton()
@@ -165,7 +191,7 @@ void ClipboardMenuController::refreshStatusIcon()
         pickerViewModel::privacyStatus(m_viewModel, m_services.clock.now());
     const StatusIconState state = statusIconState(m_viewModel.automaticPasteAvailability(), status,
                                                   pickerViewModel::privacyStatusText(status));
-    showStatusImage(PelloraStatusIconRenderer().restingImage(state.badge, trayAppearance()));
+    showStatusImage(PelloraStatusIconRenderer().restingImage(state.badge, m_trayAppearance));
     m_statusItem->setToolTip(state.tooltip);
 }
 

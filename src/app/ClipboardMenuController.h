@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PasteDestination.h"
+#include "app/PelloraStatusIconRenderer.h"
 #include "app/PickerInteractionHotKeys.h"
 #include "model/GlobalShortcut.h"
 #include "model/PrivacyModels.h"
@@ -144,6 +145,7 @@ Q_SIGNALS:
 private:
     PasteDestination beginPasteSession();
     void configureStatusButton();
+    StatusIconAppearance currentTrayAppearance() const;
     void refreshStatusIcon();
     void showStatusImage(const QImage &image);
     void resizePopover();
@@ -190,6 +192,7 @@ private:
     PasteSessionState m_pasteSession;
     bool m_isPasteInFlight = false;
     bool m_iconRefreshScheduled = false;
+    StatusIconAppearance m_trayAppearance;
 };
 
 } // namespace pellora

@@ -307,8 +307,17 @@ bool PelloraApp::finishLaunching()
         askFirstRunChoice(*o.viewModel);
     // A problem found at start-up (an unreadable history, a damaged manifest moved aside)
     // is shown, and the application goes on.
-    if (const std::optional<QString> &error = o.viewModel->persistenceError())
-        showLaunchNotice(*error, controller->statusItem());
+    // A hot key another application holds is said too: the picker stays reachable from the
+    // tray icon, but the user would otherwise press the shortcut and wonder.
+    QStringList problems;
+    for (const std::optional<QString> &problem :
+         {o.viewModel->persistenceError(), o.viewModel->globalShortcutError(),
+          o.viewModel->queueShortcutError()}) {
+        if (problem)
+            problems.append(*problem);
+    }
+    if (!problems.isEmpty())
+        showLaunchNotice(problems.join(QStringLiteral("\n\n")), controller->statusItem());
     return true;
 }
 
