@@ -462,6 +462,26 @@ void ClipboardMenuController::openSettingsFromPicker()
               {{QStringLiteral("action"), QStringLiteral("settings_opened")}});
 }
 
+void ClipboardMenuController::requestAccessibilityFromPicker()
+{
+    openSettingsFromPicker();
+    sendEvent(AnalyticsEvent::permissionAction,
+              {{QStringLiteral("action"), QStringLiteral("accessibility_requested")}});
+    m_viewModel.refreshPermissions(true, false);
+}
+
+void ClipboardMenuController::openAccessibilitySettingsFromPicker()
+{
+    openSettingsFromPicker();
+    m_viewModel.openAccessibilitySettings();
+}
+
+void ClipboardMenuController::continueCopyOnlyFromPicker()
+{
+    m_viewModel.setAllowsPickerCopyOnlyMode(true);
+    registerPickerInteractionHotKeys();
+}
+
 void ClipboardMenuController::pasteSelectedItem(const ClipboardItem &item, bool asPlainText)
 {
     // A second commit (a double click, Return held down) while one paste is under way would

@@ -128,6 +128,16 @@ public:
     void performPickerAction(ClipboardItemAction action, const ClipboardItem &item);
     // Plays the "Clip saved" feedback on the icon.
     void playCopyFeedback();
+    // The picker's permission buttons: ask for the paste permission, open the desktop's
+    // accessibility settings (each closing the picker on the way to the settings window), or
+    // go on copying without pasting (the picker's keys then widen at once).
+    void requestAccessibilityFromPicker();
+    void openAccessibilitySettingsFromPicker();
+    void continueCopyOnlyFromPicker();
+    // Closes the picker without bringing the previous application back, on the way to the
+    // settings window.
+    void openSettingsFromPicker();
+
     // A later start asked this copy to show itself: open the picker.
     void showFromAnotherInstance();
 
@@ -153,7 +163,6 @@ private:
     void copyOnlyFallback(const ClipboardItem &item, bool asPlainText);
     void finishPaste();
     void cleanUpPickerSession();
-    void openSettingsFromPicker();
     void sendEvent(AnalyticsEvent event, const QVariantMap &parameters);
     void reactivate(const PasteDestination &destination);
     PickerPopover &ensurePopover();

@@ -13,25 +13,15 @@
 
 #include <QElapsedTimer>
 #include <iostream>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace pellora {
 namespace {
 
-constexpr unsigned int noModifiers = 0;
-
-// Whether another client could grab the key now, which it can only while Pellora holds no grab
-// of it.
+// Whether another client could grab the key without modifiers now.
 bool anotherClientCanGrab(const char *keysym)
 {
-    QProcess probe;
-    probe.start(PELLORA_GRAB_HOLDER, {keysym, QString::number(noModifiers)});
-    const bool answered = probe.waitForReadyRead(5000);
-    const bool granted = answered && probe.readAll().trimmed() == "grabbed";
-    probe.kill();
-    probe.waitForFinished(5000);
-    return granted;
+    return test::anotherClientCanGrab(PELLORA_GRAB_HOLDER, keysym, 0);
 }
 
 class PickerKeysTest : public test::ControllerTest {
