@@ -1,7 +1,8 @@
 // The picker's keys on a real X server, typed by xdotool while the picker window has the
 // keyboard: a tap of a key that is both grabbed and delivered to the focused picker acts once,
 // a held arrow moves the selection at the desktop's repeat rate and keeps the picker open, and
-// the keys are free for other applications as soon as the picker closes.
+// the keys are free for other applications as soon as the picker closes; another program's
+// window taking the focus still closes the picker.
 #include "app/controller/ControllerFixture.h"
 #include "app/PickerPopover.h"
 #include "platform/clock/Clock.h"
@@ -12,6 +13,7 @@
 #include "support/Processes.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <iostream>
 #include <gtest/gtest.h>
 
@@ -91,6 +93,16 @@ TEST_F(PickerKeysTest, ClosingThePickerFreesItsKeysForOtherApplications)
     ASSERT_TRUE(test::processEventsUntil([&] { return !controller->isMenuPresented(); }));
     for (const char *key : {"Return", "Down", "1", "Escape", "space"})
         EXPECT_TRUE(anotherClientCanGrab(key)) << key << " is still grabbed";
+}
+
+TEST_F(PickerKeysTest, AnotherProgramsWindowTakingTheFocusClosesThePicker)
+{
+    QProcess other;
+    other.start(PELLORA_PASTE_TARGET, {QString()});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    applications.bringToFront(editor); // as the window manager reports it now
+    EXPECT_TRUE(test::processEventsUntil([&] { return !controller->isMenuPresented(); }, 10));
+    test::stopProcess(other);
 }
 
 } // namespace
