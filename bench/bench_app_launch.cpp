@@ -1,8 +1,9 @@
 // links: pellora_storage pellora_defaults pellora_filesystem Qt6::DBus
 // The application as a user meets it, under X11 (run inside scripts/x11-session.sh, after
-// building the pellora target): launch to the tray icon with a history of 1,000 and 10,000
-// clips (the program has its tray icon before it takes its name on the session bus), and a
-// copy by another process (xclip) until the clip is in the manifest on disk.
+// building the pellora target): launch to the tray icon with no history (the cost of starting
+// at all) and with a history of 1,000 and 10,000 clips (the program has its tray icon before
+// it takes its name on the session bus), and a copy by another process (xclip) until the clip
+// is in the manifest on disk.
 #include "RealisticHistory.h"
 #include "platform/defaults/JsonFileDefaultsStore.h"
 #include "platform/filesystem/PosixFileSystem.h"
@@ -118,7 +119,7 @@ void BM_LaunchToTrayIcon(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LaunchToTrayIcon)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(
+BENCHMARK(BM_LaunchToTrayIcon)->Arg(0)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(
     benchmark::kMillisecond)->Iterations(5);
 
 void BM_CopyToDurable(benchmark::State &state)

@@ -280,7 +280,8 @@ bool PelloraApp::finishLaunching()
         [controller] { controller->showFromAnotherInstance(); });
     SingleInstance *singleInstance = o.singleInstance.get();
     o.appDelegate = std::make_unique<AppDelegate>(
-        m_modes, *o.pasteboard, o.scheduler, *o.defaults, o.analytics, [singleInstance, controller] {
+        m_modes, *o.pasteboard, o.scheduler, *o.defaults, o.analytics,
+        [singleInstance, controller] {
             switch (singleInstance->claim()) {
             case SingleInstance::Outcome::anotherInstanceActivated:
                 return false;

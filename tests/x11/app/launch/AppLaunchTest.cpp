@@ -282,7 +282,8 @@ TEST_F(AppLaunchTest, ASecondStartShowsTheFirstAndEnds)
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(pellora.state(), QProcess::Running);
-    EXPECT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10)) << "the first copy shows its picker";
+    EXPECT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10))
+        << "the first copy shows its picker";
 }
 
 } // namespace
