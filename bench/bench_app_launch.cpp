@@ -1,8 +1,9 @@
 // links: pellora_storage pellora_defaults pellora_filesystem Qt6::DBus
 // The application as a user meets it, under X11 (run inside scripts/x11-session.sh, after
-// building the pellora target): launch to the tray icon with a history of 1,000 and 10,000
-// clips (the program has its tray icon before it takes its name on the session bus), and a
-// copy by another process (xclip) until the clip is in the manifest on disk.
+// building the pellora target): launch to the tray icon with no history (the cost of starting
+// at all) and with a history of 1,000 and 10,000 clips (the program has its tray icon before
+// it takes its name on the session bus), and a copy by another process (xclip) until the clip
+// is in the manifest on disk.
 #include "RealisticHistory.h"
 #include "platform/defaults/JsonFileDefaultsStore.h"
 #include "platform/filesystem/PosixFileSystem.h"
@@ -18,6 +19,8 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -34,24 +37,39 @@ void ensureApplication()
     static QCoreApplication application(argc, argv);
 }
 
+// A home with a history of `clips` clips and settings that keep them all, made once per size
+// (recording thousands of clips durably takes far longer than a launch).
+const QTemporaryDir &seededHome(int clips)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> homes;
+    std::unique_ptr<QTemporaryDir> &home = homes[clips];
+    if (home)
+        return *home;
+    home = std::make_unique<QTemporaryDir>();
+    const QString root = home->filePath(u"data/Pellora/History"_qs);
+    ClipboardHistoryStore store(QUrl::fromLocalFile(root));
+    if (clips > 0)
+        store.importClips(benchhistory::history(clips), 1 << 30, 1 << 30);
+    // A user who keeps this many clips has said so: no count or age limit prunes them.
+    PosixFileSystem fileSystem;
+    auto settings = JsonFileDefaultsStore::open(fileSystem, u"qen.pellora"_qs,
+                                                home->filePath(u"config/pellora"_qs));
+    settings->setValue(u"settings.maximumStoredClips"_qs, DefaultsValue::integer(100000));
+    settings->setValue(u"settings.retentionPeriod"_qs, DefaultsValue::string(u"forever"_qs));
+    settings->setValue(u"onboarding.hasCompleted"_qs, DefaultsValue::boolean(true));
+    return *home;
+}
+
 struct LaunchedApp {
     QTemporaryDir home;
     QProcess process;
 
+    // Each launch gets its own copy: a launch may tidy the history it finds.
     explicit LaunchedApp(int clips)
     {
         ensureApplication();
-        const QString root = home.filePath(u"data/Pellora/History"_qs);
-        ClipboardHistoryStore store(QUrl::fromLocalFile(root));
-        if (clips > 0)
-            store.importClips(benchhistory::history(clips), 1 << 30, 1 << 30);
-        // A user who keeps this many clips has said so: no count or age limit prunes them.
-        PosixFileSystem fileSystem;
-        auto settings = JsonFileDefaultsStore::open(fileSystem, u"qen.pellora"_qs,
-                                                    home.filePath(u"config/pellora"_qs));
-        settings->setValue(u"settings.maximumStoredClips"_qs, DefaultsValue::integer(100000));
-        settings->setValue(u"settings.retentionPeriod"_qs, DefaultsValue::string(u"forever"_qs));
-        settings->setValue(u"onboarding.hasCompleted"_qs, DefaultsValue::boolean(true));
+        QProcess::execute(u"cp"_qs, {u"-a"_qs, seededHome(clips).path() + u"/."_qs,
+                                     home.path()});
     }
 
     // Seconds from start to the tray icon being up; negative on failure.
@@ -101,7 +119,7 @@ void BM_LaunchToTrayIcon(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LaunchToTrayIcon)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(
+BENCHMARK(BM_LaunchToTrayIcon)->Arg(0)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(
     benchmark::kMillisecond)->Iterations(5);
 
 void BM_CopyToDurable(benchmark::State &state)

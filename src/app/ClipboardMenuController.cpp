@@ -1,6 +1,7 @@
 #include "app/ClipboardMenuController.h"
 
 #include "app/FocusReturn.h"
+#include "app/NavigationRepeat.h"
 #include "app/PelloraStatusIconRenderer.h"
 #include "app/PickerPopover.h"
 #include "app/PopoverPlacement.h"
@@ -16,7 +17,9 @@
 #include "services/VoiceOverAnnouncements.h"
 #include "viewmodel/ViewModel.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QPalette>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -30,12 +33,34 @@ namespace {
 
 constexpr int errorAnnouncementPriority = 90;
 
-StatusIconAppearance trayAppearance()
+std::optional<QString> pickerTrigger(PickerOrigin origin)
 {
-    StatusIconAppearance appearance;
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        appearance.devicePixelRatio = screen->devicePixelRatio();
-    return appearance;
+    switch (origin) {
+    case PickerOrigin::statusItem:
+        return QStringLiteral("status_item");
+    case PickerOrigin::globalShortcut:
+        return QStringLiteral("global_shortcut");
+    case PickerOrigin::commandDoubleTap:
+        return QStringLiteral("command_double_tap");
+    case PickerOrigin::hold:
+        return QStringLiteral("hold");
+    case PickerOrigin::anotherInstance:
+    case PickerOrigin::interfaceTest:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The panel's colour where the tray shows the icon, when the tray gives its place.
+std::optional<QColor> trayBackground(const QSystemTrayIcon &icon)
+{
+    const QRect geometry = icon.geometry();
+    QScreen *screen = QGuiApplication::screenAt(geometry.center());
+    if (!geometry.isValid() || geometry.isEmpty() || !screen)
+        return std::nullopt;
+    const QRect around = geometry.adjusted(-2, -2, 2, 2);
+    return panelColorAround(
+        screen->grabWindow(0, around.x(), around.y(), around.width(), around.height()).toImage());
 }
 
 } // namespace
@@ -43,46 +68,27 @@ StatusIconAppearance trayAppearance()
 ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
                                                  AppleScriptRunner &scriptRunner,
                                                  Services services, bool registersHotKeys,
-                                                 bool showsStatusItem, QObject *parent)
+                                                 bool showsStatusItem, bool usesUITestWindows,
+                                                 QObject *parent)
     : QObject(parent)
     , m_viewModel(viewModel)
     , m_scriptRunner(scriptRunner)
     , m_services(std::move(services))
+    , m_usesUITestWindows(usesUITestWindows)
 {
     if (showsStatusItem) {
         configureStatusButton();
-        PickerPopover::Callbacks callbacks;
-        QPointer<ClipboardMenuController> self(this);
-        callbacks.onPaste = [self](const ClipboardItem &item) {
-            if (self)
-                self->pasteSelectedItem(item, false);
-        };
-        callbacks.onAction = [self](ClipboardItemAction action, const ClipboardItem &item) {
-            if (self)
-                self->performPickerAction(action, item);
-        };
-        callbacks.onDismiss = [self] {
-            if (self)
-                self->closePicker(true);
-        };
-        callbacks.onOpenSettings = [self] {
-            if (self)
-                self->openSettingsFromPicker();
-        };
-        callbacks.onQuit = m_services.quit;
-        m_popover = new PickerPopover(m_viewModel, m_scriptRunner, m_services.clock,
-                                      m_services.scheduler, m_services.announcer,
-                                      std::move(callbacks));
-        m_popover->setAttribute(Qt::WA_DeleteOnClose, false);
+        // The picker's window is built when it is first opened: it is the costliest part of
+        // the start-up and many sessions start long before the first use.
         m_feedback = std::make_unique<StatusIconFeedback>(
             m_services.scheduler,
             [this](const StatusIconFeedback::Frame &frame) {
                 const PelloraStatusIconRenderer renderer;
                 switch (frame.kind) {
                 case StatusIconFeedback::Frame::Kind::trail:
-                    return showStatusImage(renderer.trailFrame(frame.progress, trayAppearance()));
+                    return showStatusImage(renderer.trailFrame(frame.progress, m_trayAppearance));
                 case StatusIconFeedback::Frame::Kind::saved:
-                    return showStatusImage(renderer.savedImage(trayAppearance()));
+                    return showStatusImage(renderer.savedImage(m_trayAppearance));
                 case StatusIconFeedback::Frame::Kind::resting:
                     return refreshStatusIcon();
                 }
@@ -102,31 +108,65 @@ ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
                 self->refreshStatusIcon();
             });
         });
+        m_lastPermissionState = m_viewModel.permissionSnapshot();
+        m_lastCopyOnlyState = m_viewModel.allowsPickerCopyOnlyMode();
+        for (auto changed :
+             {&ViewModel::permissionSnapshotChanged, &ViewModel::allowsPickerCopyOnlyModeChanged})
+            connect(&m_viewModel, changed, this, [this] {
+                if (m_lastPermissionState == m_viewModel.permissionSnapshot()
+                    && m_lastCopyOnlyState == m_viewModel.allowsPickerCopyOnlyMode())
+                    return;
+                m_lastPermissionState = m_viewModel.permissionSnapshot();
+                m_lastCopyOnlyState = m_viewModel.allowsPickerCopyOnlyMode();
+                refreshStatusIcon();
+                reregisterPickerKeysWhilePresented();
+            });
         connect(&m_viewModel, &ViewModel::isPreviewPresentedChanged, this,
                 &ClipboardMenuController::resizePopover);
         connect(&m_viewModel, &ViewModel::accessibilityModeEnabledChanged, this, [this] {
             resizePopover();
+            reregisterPickerKeysWhilePresented();
+            refreshStatusIcon();
             if (m_viewModel.accessibilityModeEnabled())
                 announceForVoiceOver(QStringLiteral("Accessibility Mode enabled"), 50,
                                      m_services.announcer);
         });
+        m_trayAppearance = currentTrayAppearance();
         refreshStatusIcon();
         m_statusItem->show();
+        // Once the tray has placed the icon, its panel says whether to draw for a dark one.
+        m_services.scheduler.schedule(0.5, [self = QPointer(this)] {
+            if (!self)
+                return;
+            self->m_trayAppearance = self->currentTrayAppearance();
+            self->refreshStatusIcon();
+        });
     }
-    if (registersHotKeys && m_services.hotKeys) {
-        m_shellHotKeys = std::make_unique<ShellHotKeys>(
-            *m_services.hotKeys, [this](quint32 id) { handleHotKey(id); });
-        if (const std::optional<QString> failure =
-                m_shellHotKeys->registerOpenPicker(m_viewModel.globalShortcut()))
-            m_viewModel.setGlobalShortcutError(*failure);
-    }
+    if ((registersHotKeys || usesUITestWindows) && m_services.hotKeys)
+        installHotKeys(registersHotKeys);
 }
 
 ClipboardMenuController::~ClipboardMenuController()
 {
+    m_navigationRepeat.reset();
     if (m_shellHotKeys)
         m_shellHotKeys->releaseAll();
     delete m_popover;
+    delete m_uiTestWindow;
+    delete m_uiTestSettingsWindow;
+}
+
+StatusIconAppearance ClipboardMenuController::currentTrayAppearance() const
+{
+    StatusIconAppearance appearance;
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        appearance.devicePixelRatio = screen->devicePixelRatio();
+    std::optional<QColor> background;
+    if (m_statusItem && m_statusItem->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
+        background = trayBackground(*m_statusItem);
+    appearance.darkPanel = isDarkPanel(background, QIcon::themeName(),
+                                       QGuiApplication::palette().color(QPalette::Window));
+    return appearance;
 }
 
 void ClipboardMenuController::configureStatusButton()
@@ -149,7 +189,7 @@ void ClipboardMenuController::refreshStatusIcon()
     const StatusIconState state =
         statusIconState(m_viewModel.automaticPasteAvailability(), m_viewModel.privacyStatus(),
                         m_viewModel.privacyStatusText());
-    showStatusImage(PelloraStatusIconRenderer().restingImage(state.badge, trayAppearance()));
+    showStatusImage(PelloraStatusIconRenderer().restingImage(state.badge, m_trayAppearance));
     m_statusItem->setToolTip(state.tooltip);
 }
 
@@ -172,6 +212,68 @@ void ClipboardMenuController::resizePopover()
                                              m_viewModel.isPreviewPresented()));
 }
 
+bool ClipboardMenuController::isKeyboardOnlyBorrowed()
+{
+    // While a grabbed key of ours is held (an arrow held down to scroll), the X server lends
+    // the keyboard to the grab and the picker hears that it lost the focus. The window manager
+    // still has the picker in front then, which it does not after a click elsewhere.
+    if (QApplication::activeWindow())
+        return false;
+    const std::optional<RunningApplication> front = m_services.applications.frontmostApplication();
+    return front
+        && front->processIdentifier
+               == m_services.applications.currentApplication().processIdentifier;
+}
+
+PickerPopover &ClipboardMenuController::ensurePopover()
+{
+    if (!m_popover) {
+        m_popover = makePickerWindow();
+        resizePopover();
+    }
+    return *m_popover;
+}
+
+PickerPopover *ClipboardMenuController::makePickerWindow()
+{
+    PickerPopover::Callbacks callbacks;
+    QPointer<ClipboardMenuController> self(this);
+    callbacks.onPaste = [self](const ClipboardItem &item) {
+        if (self)
+            self->pasteSelectedItem(item, false);
+    };
+    callbacks.onAction = [self](ClipboardItemAction action, const ClipboardItem &item) {
+        if (self)
+            self->performPickerAction(action, item);
+    };
+    callbacks.onDismiss = [self] {
+        if (self && !self->isKeyboardOnlyBorrowed())
+            self->closePicker(true);
+    };
+    callbacks.onOpenSettings = [self] {
+        if (self)
+            self->openSettingsFromPicker();
+    };
+    callbacks.onQuit = m_services.quit;
+    callbacks.onRequestAccessibility = [self] {
+        if (self)
+            self->requestAccessibilityFromPicker();
+    };
+    callbacks.onOpenAccessibilitySettings = [self] {
+        if (self)
+            self->openAccessibilitySettingsFromPicker();
+    };
+    callbacks.onContinueCopyOnly = [self] {
+        if (self)
+            self->continueCopyOnlyFromPicker();
+    };
+    auto *window = new PickerPopover(m_viewModel, m_scriptRunner, m_services.clock,
+                                     m_services.scheduler, m_services.announcer,
+                                     std::move(callbacks));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    return window;
+}
+
 void ClipboardMenuController::sendEvent(AnalyticsEvent event, const QVariantMap &parameters)
 {
     if (m_services.analytics)
@@ -184,10 +286,27 @@ void ClipboardMenuController::togglePopoverFromStatusItem()
         closePicker(true);
         return;
     }
-    m_viewModel.beginPickerSession(true);
-    sendEvent(AnalyticsEvent::pickerSession, {{QStringLiteral("action"), QStringLiteral("opened")},
-                                              {QStringLiteral("trigger"),
-                                               QStringLiteral("status_item")}});
+    openPicker(PickerOrigin::statusItem);
+}
+
+void ClipboardMenuController::openPicker(PickerOrigin origin)
+{
+    // A hold opens the picker for a quick choice: its search starts enabled only in
+    // accessibility mode, where the picker closes on Escape rather than on letting go.
+    const bool isHold = origin == PickerOrigin::hold;
+    m_viewModel.beginPickerSession(!isHold || m_viewModel.accessibilityModeEnabled());
+    if (const std::optional<QString> trigger = pickerTrigger(origin))
+        sendEvent(AnalyticsEvent::pickerSession,
+                  {{QStringLiteral("action"), QStringLiteral("opened")},
+                   {QStringLiteral("trigger"), *trigger}});
+    showPickerOpenedBy(origin);
+}
+
+void ClipboardMenuController::showPickerOpenedBy(PickerOrigin origin)
+{
+    m_openedFromHold =
+        origin == PickerOrigin::hold && !m_viewModel.accessibilityModeEnabled();
+    m_openedFromCommandDoubleTap = origin == PickerOrigin::commandDoubleTap;
     showPicker();
 }
 
@@ -197,20 +316,7 @@ void ClipboardMenuController::showFromAnotherInstance()
         showPicker();
         return;
     }
-    m_viewModel.beginPickerSession(true);
-    showPicker();
-}
-
-void ClipboardMenuController::handleHotKey(quint32 id)
-{
-    if (id != ShellHotKeys::openPickerId && id != ShellHotKeys::swappedOpenPickerId)
-        return;
-    if (m_isMenuPresented) {
-        closePicker(true);
-        return;
-    }
-    m_viewModel.beginPickerSession(true);
-    showPicker();
+    openPicker(PickerOrigin::anotherInstance);
 }
 
 PasteDestination ClipboardMenuController::beginPasteSession()
@@ -232,8 +338,9 @@ PasteDestination ClipboardMenuController::beginPasteSession()
 
 void ClipboardMenuController::showPicker()
 {
-    if (!m_popover)
+    if (!m_statusItem)
         return;
+    ensurePopover();
     m_pasteSession.begin(m_isMenuPresented, [this] { return beginPasteSession(); });
     const QSize size = popoverContentSize(m_viewModel.accessibilityModeEnabled(),
                                           m_viewModel.isPreviewPresented());
@@ -249,6 +356,7 @@ void ClipboardMenuController::showPicker()
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
     m_isMenuPresented = true;
+    registerPickerInteractionHotKeys();
     if (m_popover->isVisible()) {
         m_popover->raise();
         m_popover->activateWindow();
@@ -282,9 +390,67 @@ void ClipboardMenuController::closePicker(bool reactivatePrevious)
     const PasteDestination destination = m_pasteSession.endPasteSession(reactivatePrevious);
     if (m_popover && m_popover->isVisible())
         m_popover->dismiss();
+    if (m_uiTestWindow) {
+        m_uiTestWindow->dismiss();
+        m_uiTestWindow->deleteLater();
+        m_uiTestWindow = nullptr;
+    }
     cleanUpPickerSession();
     if (destination)
         reactivate(destination);
+}
+
+void ClipboardMenuController::setSettingsWindowFactory(SettingsWindowFactory factory)
+{
+    m_settingsWindowFactory = std::move(factory);
+}
+
+namespace {
+
+void showCentred(QWidget &window, QSize size)
+{
+    window.resize(size);
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size);
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+}
+
+} // namespace
+
+void ClipboardMenuController::openUITestSettingsWindow()
+{
+    // The settings window is made by whoever provides it; without one there is nothing to open.
+    QWidget *window = m_settingsWindowFactory ? m_settingsWindowFactory() : nullptr;
+    if (!window)
+        return;
+    delete m_uiTestSettingsWindow;
+    window->setWindowFlags(Qt::Window);
+    window->setWindowTitle(QStringLiteral("Pellora Settings"));
+    showCentred(*window, QSize(720, 460));
+    m_uiTestSettingsWindow = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void ClipboardMenuController::openUITestPickerWindow()
+{
+    // No destination is resolved for a test window: the test drives Pellora alone.
+    if (!m_isMenuPresented)
+        m_pasteSession.destination = nullptr;
+    m_pasteSession.begin(true, [] { return PasteDestination(); });
+    if (m_uiTestWindow)
+        m_uiTestWindow->deleteLater();
+    m_uiTestWindow = makePickerWindow();
+    m_uiTestWindow->setWindowFlags(Qt::Window);
+    m_uiTestWindow->setWindowTitle(QStringLiteral("Pellora Picker"));
+    const QSize size(400, 430);
+    showCentred(*m_uiTestWindow, size);
+    m_isMenuPresented = true;
+    registerPickerInteractionHotKeys();
+    m_uiTestWindow->present(m_uiTestWindow->pos());
 }
 
 void ClipboardMenuController::reactivate(const PasteDestination &destination)
@@ -295,7 +461,14 @@ void ClipboardMenuController::reactivate(const PasteDestination &destination)
 
 void ClipboardMenuController::cleanUpPickerSession()
 {
+    if (m_navigationRepeat)
+        m_navigationRepeat->cancel();
+    // The digits, Return and the arrows belong to other applications again.
+    if (m_shellHotKeys)
+        m_shellHotKeys->unregisterPickerInteractionKeys();
     m_isMenuPresented = false;
+    m_openedFromHold = false;
+    m_openedFromCommandDoubleTap = false;
 }
 
 void ClipboardMenuController::openSettingsFromPicker()
@@ -306,6 +479,26 @@ void ClipboardMenuController::openSettingsFromPicker()
               {{QStringLiteral("action"), QStringLiteral("settings_opened")}});
     if (m_services.openSettings)
         m_services.openSettings();
+}
+
+void ClipboardMenuController::requestAccessibilityFromPicker()
+{
+    openSettingsFromPicker();
+    sendEvent(AnalyticsEvent::permissionAction,
+              {{QStringLiteral("action"), QStringLiteral("accessibility_requested")}});
+    m_viewModel.refreshPermissions(true, false);
+}
+
+void ClipboardMenuController::openAccessibilitySettingsFromPicker()
+{
+    openSettingsFromPicker();
+    m_viewModel.openAccessibilitySettings();
+}
+
+void ClipboardMenuController::continueCopyOnlyFromPicker()
+{
+    m_viewModel.setAllowsPickerCopyOnlyMode(true);
+    registerPickerInteractionHotKeys();
 }
 
 void ClipboardMenuController::pasteSelectedItem(const ClipboardItem &item, bool asPlainText)

@@ -1,16 +1,22 @@
 #pragma once
 
 #include "app/PasteDestination.h"
+#include "app/PelloraStatusIconRenderer.h"
+#include "app/PickerInteractionHotKeys.h"
+#include "model/GlobalShortcut.h"
+#include "model/PrivacyModels.h"
 #include "model/ClipboardItem.h"
 #include "model/ClipboardItemAction.h"
 #include "services/AnalyticsEvent.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 
 class QSystemTrayIcon;
+
 
 namespace pellora {
 
@@ -18,6 +24,8 @@ class AccessibilityAnnouncer;
 class AppleScriptRunner;
 class Clock;
 class HotKeyCenter;
+class KeyState;
+class NavigationRepeat;
 class PelloraAnalytics;
 class PickerPopover;
 class RunningApplications;
@@ -32,6 +40,18 @@ inline const QString focusNotReturned = QStringLiteral(
     "Pellora copied the item \u2014 press Ctrl+V to paste. Focus could not be returned to the "
     "previous application.");
 } // namespace PasteSessionText
+
+// What opened the picker: it decides the analytics trigger, whether the search starts enabled
+// and how the picker later closes (a hold-opened picker closes when its key is let go, one
+// opened by a double tap closes on the first Escape).
+enum class PickerOrigin {
+    statusItem,
+    globalShortcut,
+    commandDoubleTap,
+    hold,
+    anotherInstance,
+    interfaceTest,
+};
 
 // Pellora's presence in the tray and the owner of the picker: the tray icon (a click with
 // either button opens or closes the picker), the picker window anchored at the icon (at the
@@ -50,6 +70,8 @@ public:
         PelloraAnalytics *analytics = nullptr;
         // May be null: no global hot key.
         HotKeyCenter *hotKeys = nullptr;
+        // Which keys are held, for the repeat of held Up and Down. May be null: no repeat.
+        KeyState *keyState = nullptr;
         // Called before each paste with whether the destination wants Ctrl+Shift+V.
         std::function<void(bool withShift)> choosePasteChord;
         // Ends the application (the picker's Quit).
@@ -58,37 +80,90 @@ public:
         std::function<void()> openSettings = {};
     };
 
-    // Everything given must outlive the controller.
+    // Makes the settings window's content for an interface test ("--ui-test-open-settings").
+    using SettingsWindowFactory = std::function<QWidget *()>;
+
+    // Everything given must outlive the controller. With `usesUITestWindows` the picker opens
+    // in a titled window of its own and no global hot key is registered, but the picker's
+    // keys are.
     ClipboardMenuController(ViewModel &viewModel, AppleScriptRunner &scriptRunner,
                             Services services, bool registersHotKeys, bool showsStatusItem,
-                            QObject *parent = nullptr);
+                            bool usesUITestWindows = false, QObject *parent = nullptr);
     ~ClipboardMenuController() override;
 
     bool isMenuPresented() const { return m_isMenuPresented; }
     // Null when no tray icon was made (a hosted test run).
     QSystemTrayIcon *statusItem() const { return m_statusItem; }
+    // The picker's window; null until the picker is first opened.
     PickerPopover *popover() const { return m_popover; }
+    QWidget *uiTestSettingsWindow() const { return m_uiTestSettingsWindow; }
     const PasteSessionState &pasteSession() const { return m_pasteSession; }
     // A paste is on its way (focus being returned, or the keys being typed).
     bool isPasteInFlight() const { return m_isPasteInFlight; }
 
     // The tray icon's click.
     void togglePopoverFromStatusItem();
+    // Begins a picker session for the origin (its analytics event, its search state) and
+    // shows the picker. The entry for every trigger; it does not toggle.
+    void openPicker(PickerOrigin origin);
     // Opens the picker (or brings it forward when shown) with a new session.
     void showPicker();
     void closePicker(bool reactivatePrevious);
+    bool openedFromHold() const { return m_openedFromHold; }
+    bool openedFromCommandDoubleTap() const { return m_openedFromCommandDoubleTap; }
+    // The hold trigger key is down; a hold-opened picker stops repeating Up and Down without it.
+    void setTriggerModifierHeld(bool held) { m_isTriggerModifierHeld = held; }
+    bool isTriggerModifierHeld() const { return m_isTriggerModifierHeld; }
+
+    // A press of one of Pellora's hot keys, by id; what the hot key does follows.
+    void handleHotKey(quint32 id);
+    // (Re)registers the picker's keys for the current state; nothing while it is closed.
+    void registerPickerInteractionHotKeys();
+    // The picker's keys now registered, as a count (none while the picker is closed).
+    std::size_t pickerInteractionHotKeyCount() const;
+    // Registers the requested shortcut in place of the current one, or keeps the current one
+    // and publishes why not.
+    void applyRequestedGlobalShortcut(const GlobalShortcut &requested);
     // Pastes the item into the session's destination, or copies it with a message when the
     // focus cannot be returned. Ignored while another paste is in flight.
     void pasteSelectedItem(const ClipboardItem &item, bool asPlainText);
     void performPickerAction(ClipboardItemAction action, const ClipboardItem &item);
     // Plays the "Clip saved" feedback on the icon.
     void playCopyFeedback();
+    // The picker's permission buttons: ask for the paste permission, open the desktop's
+    // accessibility settings (each closing the picker on the way to the settings window), or
+    // go on copying without pasting (the picker's keys then widen at once).
+    void requestAccessibilityFromPicker();
+    void openAccessibilitySettingsFromPicker();
+    void continueCopyOnlyFromPicker();
+    // Closes the picker without bringing the previous application back, on the way to the
+    // settings window.
+    void openSettingsFromPicker();
+
+    // A gesture (a double tap, a hold) began the picker session and reported it itself: shows
+    // the picker as opened by it, so Escape and letting go close it as they should.
+    void showPickerOpenedBy(PickerOrigin origin);
+    // The settings' shortcut recorder is listening (or stopped): the open-picker shortcut is let
+    // go meanwhile, so pressing it records it rather than opening the picker.
+    void setPickerShortcutSuspended(bool suspended);
     // A later start asked this copy to show itself: open the picker.
     void showFromAnotherInstance();
+
+    // Interface tests: the settings window (when a factory was given) and the picker in
+    // titled windows of their own, 720 x 460 and 400 x 430.
+    void setSettingsWindowFactory(SettingsWindowFactory factory);
+    void openUITestSettingsWindow();
+    void openUITestPickerWindow();
+
+Q_SIGNALS:
+    // Any of Pellora's hot keys was pressed (before it acts): a double tap in progress is
+    // interrupted by it, a hold timer by the open-picker shortcut.
+    void hotKeyPressed(quint32 id);
 
 private:
     PasteDestination beginPasteSession();
     void configureStatusButton();
+    StatusIconAppearance currentTrayAppearance() const;
     void refreshStatusIcon();
     void showStatusImage(const QImage &image);
     void resizePopover();
@@ -96,10 +171,22 @@ private:
     void copyOnlyFallback(const ClipboardItem &item, bool asPlainText);
     void finishPaste();
     void cleanUpPickerSession();
-    void openSettingsFromPicker();
     void sendEvent(AnalyticsEvent event, const QVariantMap &parameters);
-    void handleHotKey(quint32 id);
     void reactivate(const PasteDestination &destination);
+    PickerPopover &ensurePopover();
+    PickerPopover *makePickerWindow();
+    bool isKeyboardOnlyBorrowed();
+    void installHotKeys(bool registersGlobalHotKeys);
+    void observeSettingsThatChangePickerKeys();
+    void reregisterPickerKeysWhilePresented();
+    PickerKeyMode pickerKeyMode() const;
+    bool isPickerRestricted() const;
+    void handlePickerKey(quint32 id);
+    void handleEscapeKey();
+    void commitSelectionWithHotKey();
+    void copySelectionAndClose();
+    void startNavigationRepeat(bool up, quint32 keyCode);
+    void stepNavigation(bool up);
 
     ViewModel &m_viewModel;
     AppleScriptRunner &m_scriptRunner;
@@ -107,11 +194,22 @@ private:
     bool m_isMenuPresented = false;
     QSystemTrayIcon *m_statusItem = nullptr;
     PickerPopover *m_popover = nullptr;
+    PickerPopover *m_uiTestWindow = nullptr;
+    bool m_usesUITestWindows = false;
+    bool m_openedFromHold = false;
+    bool m_openedFromCommandDoubleTap = false;
+    bool m_isTriggerModifierHeld = false;
+    QPointer<QWidget> m_uiTestSettingsWindow;
+    SettingsWindowFactory m_settingsWindowFactory;
     std::unique_ptr<ShellHotKeys> m_shellHotKeys;
+    std::unique_ptr<NavigationRepeat> m_navigationRepeat;
+    std::optional<PelloraPermissionSnapshot> m_lastPermissionState;
+    bool m_lastCopyOnlyState = false;
     std::unique_ptr<StatusIconFeedback> m_feedback;
     PasteSessionState m_pasteSession;
     bool m_isPasteInFlight = false;
     bool m_iconRefreshScheduled = false;
+    StatusIconAppearance m_trayAppearance;
 };
 
 } // namespace pellora

@@ -2,6 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/ClipboardMenuController.h"
+#include "app/LaunchNotice.h"
+#include "app/ShellUpdateHost.h"
 #include "app/SingleInstance.h"
 #include "app/TerminalPasteChord.h"
 #include "app/UITestHarness.h"
@@ -26,9 +28,13 @@
 #include "platform/pasteboard/ToolkitClipboard.h"
 #include "platform/pasteboard/X11Pasteboard.h"
 #include "platform/permissions/X11PermissionProvider.h"
+#include "platform/updater/QtNetworkUpdateFeedTransport.h"
+#include "platform/updater/windows/DesktopUrlOpener.h"
+#include "platform/updater/windows/WidgetUpdateUserDriver.h"
 #include "platform/workspace/X11RunningApplications.h"
 #include "platform/workspace/XdgDesktopOpener.h"
 #include "platform/workspace/XdgWorkspace.h"
+#include "services/AppUpdateController.h"
 #include "services/AppleScriptRunner.h"
 #include "services/KeyStrokePoster.h"
 #include "services/PelloraAnalytics.h"
@@ -85,6 +91,11 @@ struct PelloraApp::Objects {
     std::unique_ptr<ViewModel> viewModel;
     std::unique_ptr<AppleScriptRunner> scriptRunner;
     std::unique_ptr<X11HotKeyCenter> hotKeyCenter;
+    ShellUpdateHost updateHost;
+    std::unique_ptr<QtNetworkUpdateFeedTransport> updateTransport;
+    std::unique_ptr<WidgetUpdateUserDriver> updateUserDriver;
+    DesktopUrlOpener urlOpener;
+    std::unique_ptr<AppUpdateController> updateController;
     std::unique_ptr<ClipboardMenuController> menuController;
     std::unique_ptr<DesktopKeyTriggers> keyTriggers;
     std::unique_ptr<SingleInstance> singleInstance;
@@ -159,6 +170,21 @@ PelloraApp::PelloraApp(RunModes modes)
 
     // Before anything can send: a test run never sends analytics.
     PelloraAnalytics::setTestRun(m_modes.isTestRun);
+    // A test run never checks for updates: it must not reach the network or show the
+    // updater's windows in the middle of a test. The updater's parts are made on first use.
+    o.updateController = std::make_unique<AppUpdateController>(
+        !testRun, UpdateFeedConfiguration::fromBuild(),
+        [&o](UpdaterDelegate &delegate, UpdateUserDriverDelegate &userDriverDelegate) {
+            if (!o.updateTransport) {
+                o.updateTransport = std::make_unique<QtNetworkUpdateFeedTransport>();
+                o.updateUserDriver = std::make_unique<WidgetUpdateUserDriver>();
+            }
+            return AppUpdateController::feedUpdaterFactory(
+                UpdateFeedConfiguration::fromBuild(), *o.updateTransport, *o.updateUserDriver,
+                o.urlOpener)(delegate, userDriverDelegate);
+        },
+        AppUpdateController::Services{o.updateHost, o.scheduler, *o.analytics,
+                                      PelloraNetworkActivityMonitor::shared()});
     o.keyStrokePoster = std::make_unique<KeyStrokePoster>(o.keyboard, o.keyboard, o.permissions,
                                                           o.scheduler);
     o.syncCoordinator = std::make_unique<PrivateCloudSyncCoordinator>();
@@ -227,29 +253,42 @@ PelloraApp::PelloraApp(RunModes modes)
     PelloraIntentBridge::shared().assign(o.viewModel.get(), o.scriptRunner.get());
 
     const bool registersHotKeys = !testRun;
-    if (registersHotKeys)
+    // An interface-test run registers no global hot key, but its picker window takes the
+    // picker's keys as the real picker does.
+    if (registersHotKeys || m_modes.isInterfaceTestRun)
         o.hotKeyCenter = std::make_unique<X11HotKeyCenter>();
     ClipboardMenuController::Services services{
         o.clock,         o.scheduler, o.runningApplications,
         o.announcer,     o.analytics, o.hotKeyCenter.get(),
-        [&withShift](bool shift) { withShift = shift; },
+        &o.keyboard,     [&withShift](bool shift) { withShift = shift; },
         [] { QApplication::quit(); }};
-    services.openSettings = [&o] {
-        if (!o.settingsWindow) {
+    // The settings window's environment, made with the first window; the window itself is made
+    // when asked for and deleted when closed.
+    const auto makeSettingsWindow = [&o]() -> ContentView * {
+        if (!o.settingsEnvironment) {
             o.settingsEnvironment.reset(
                 new SettingsEnvironment{*o.viewModel, *o.scriptRunner, *o.analytics});
             o.settingsEnvironment->clock = &o.clock;
             o.settingsEnvironment->workspace = &o.workspace;
-            o.settingsWindow = new ContentView(*o.settingsEnvironment);
-            o.settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
+            o.settingsEnvironment->updateController = o.updateController.get();
+            o.settingsEnvironment->shortcutRecordingChanged = [&o](bool recording) {
+                o.menuController->setPickerShortcutSuspended(recording);
+            };
         }
+        auto *window = new ContentView(*o.settingsEnvironment);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    };
+    services.openSettings = [&o, makeSettingsWindow] {
+        if (!o.settingsWindow)
+            o.settingsWindow = makeSettingsWindow();
         o.settingsWindow->show();
         o.settingsWindow->raise();
         o.settingsWindow->activateWindow();
     };
     o.menuController = std::make_unique<ClipboardMenuController>(
         *o.viewModel, *o.scriptRunner, std::move(services), registersHotKeys,
-        !m_modes.isHostedUnitTestRun());
+        !m_modes.isHostedUnitTestRun(), m_modes.isInterfaceTestRun);
 
     if (registersHotKeys) {
         // The modifier gestures and typed keywords; our own posted keys are told apart.
@@ -260,22 +299,31 @@ PelloraApp::PelloraApp(RunModes modes)
             DesktopKeyTriggers::Services{
                 o.clock, o.scheduler, o.runningApplications, *o.pasteboard, *o.scriptRunner,
                 o.analytics, &o.postedKeyEvents,
-                PickerControls{[controller] { return controller->isMenuPresented(); },
-                               [controller] { controller->showPicker(); },
-                               [controller](bool back) { controller->closePicker(back); }},
+                PickerControls{
+                    [controller] { return controller->isMenuPresented(); },
+                    [controller](bool fromHold) {
+                        controller->showPickerOpenedBy(fromHold ? PickerOrigin::hold
+                                                                : PickerOrigin::commandDoubleTap);
+                    },
+                    [controller](bool back) { controller->closePicker(back); }},
                 [&withShift](const std::optional<RunningApplication> &destination) {
                     withShift = destination && pastesWithCtrlShiftV(destination->linuxNames);
                 }});
     }
 
     if (m_modes.isInterfaceTestRun) {
-        // The harness's launch action: the picker opened 0.3 s after start when asked for.
+        // The harness's launch actions, 0.3 s after start: the settings window, then the
+        // picker, each when asked for.
         ClipboardMenuController *controller = o.menuController.get();
         ViewModel *viewModel = o.viewModel.get();
+        controller->setSettingsWindowFactory(makeSettingsWindow);
         o.scheduler.schedule(0.3, [controller, viewModel] {
-            if (QApplication::arguments().contains(RunModes::openPickerArgument)) {
+            const QStringList arguments = QApplication::arguments();
+            if (arguments.contains(RunModes::openSettingsArgument))
+                controller->openUITestSettingsWindow();
+            if (arguments.contains(RunModes::openPickerArgument)) {
                 viewModel->beginPickerSession(true);
-                controller->showPicker();
+                controller->openUITestPickerWindow();
             }
         });
     }
@@ -289,6 +337,7 @@ PelloraApp::~PelloraApp()
     delete m_objects->settingsWindow;
     m_objects->appDelegate.reset();
     m_objects->keyTriggers.reset();
+    m_objects->updateController.reset();
     m_objects->menuController.reset();
 }
 
@@ -300,14 +349,14 @@ bool PelloraApp::finishLaunching()
         [controller] { controller->showFromAnotherInstance(); });
     SingleInstance *singleInstance = o.singleInstance.get();
     o.appDelegate = std::make_unique<AppDelegate>(
-        m_modes, *o.pasteboard, o.scheduler, *o.defaults, o.analytics, [singleInstance] {
+        m_modes, *o.pasteboard, o.scheduler, *o.defaults, o.analytics,
+        [singleInstance, controller] {
             switch (singleInstance->claim()) {
             case SingleInstance::Outcome::anotherInstanceActivated:
                 return false;
             case SingleInstance::Outcome::busUnavailable:
-                QTextStream(stderr) << "Pellora: the session bus is not available; another "
-                                       "copy of Pellora cannot be detected."
-                                    << Qt::endl;
+                showLaunchNotice(LaunchNoticeText::sessionBusUnavailable,
+                                 controller->statusItem());
                 return true;
             case SingleInstance::Outcome::firstInstance:
                 return true;
@@ -334,12 +383,17 @@ bool PelloraApp::finishLaunching()
         o.onboarding->presentIfRequested();
     // A problem found at start-up (an unreadable history, a damaged manifest moved aside)
     // is shown, and the application goes on.
-    if (const std::optional<QString> &error = o.viewModel->persistenceError()) {
-        QTextStream(stderr) << "Pellora: " << *error << Qt::endl;
-        if (QSystemTrayIcon *tray = controller->statusItem();
-            tray && QSystemTrayIcon::isSystemTrayAvailable())
-            tray->showMessage(QStringLiteral("Pellora"), *error, QSystemTrayIcon::Warning);
+    // A hot key another application holds is said too: the picker stays reachable from the
+    // tray icon, but the user would otherwise press the shortcut and wonder.
+    QStringList problems;
+    for (const std::optional<QString> &problem :
+         {o.viewModel->persistenceError(), o.viewModel->globalShortcutError(),
+          o.viewModel->queueShortcutError()}) {
+        if (problem)
+            problems.append(*problem);
     }
+    if (!problems.isEmpty())
+        showLaunchNotice(problems.join(QStringLiteral("\n\n")), controller->statusItem());
     return true;
 }
 

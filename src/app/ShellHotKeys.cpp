@@ -35,6 +35,22 @@ std::optional<QString> ShellHotKeys::registerPasteNext()
     return std::nullopt;
 }
 
+void ShellHotKeys::suspendOpenPicker()
+{
+    if (!m_openPicker)
+        return;
+    m_center.unregisterHotKey(*m_openPicker);
+    m_openPicker.reset();
+    m_openPickerSuspended = true;
+}
+
+std::optional<QString> ShellHotKeys::resumeOpenPicker(const GlobalShortcut &current)
+{
+    if (!std::exchange(m_openPickerSuspended, false))
+        return std::nullopt;
+    return registerOpenPicker(current);
+}
+
 ShellHotKeys::SwapOutcome
 ShellHotKeys::applyRequestedGlobalShortcut(const GlobalShortcut &requested,
                                            const GlobalShortcut &current)

@@ -48,6 +48,12 @@ public:
     std::optional<QString> registerPasteNext();
     bool hasOpenPickerHotKey() const { return m_openPicker.has_value(); }
 
+    // Lets go of the open-picker shortcut while the user records a new one, so that pressing
+    // the current combination reaches the recorder; resuming registers the shortcut in force
+    // again (its message when it cannot be).
+    void suspendOpenPicker();
+    std::optional<QString> resumeOpenPicker(const GlobalShortcut &current);
+
     SwapOutcome applyRequestedGlobalShortcut(const GlobalShortcut &requested,
                                              const GlobalShortcut &current);
 
@@ -65,6 +71,7 @@ private:
     IdHandler m_handler;
     std::optional<HotKeyCenter::HotKeyRef> m_openPicker;
     std::optional<HotKeyCenter::HotKeyRef> m_pasteNext;
+    bool m_openPickerSuspended = false;
     std::vector<HotKeyCenter::HotKeyRef> m_interaction;
 };
 

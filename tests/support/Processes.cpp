@@ -21,4 +21,15 @@ void stopProcess(QProcess &process)
            << "xdotool " << arguments.join(' ').toStdString() << " ended with " << status;
 }
 
+bool anotherClientCanGrab(const QString &holderProgram, const char *keysym, unsigned int mask)
+{
+    QProcess probe;
+    probe.start(holderProgram, {QString::fromLatin1(keysym), QString::number(mask)});
+    const bool answered = probe.waitForReadyRead(5000);
+    const bool granted = answered && probe.readAll().trimmed() == "grabbed";
+    probe.kill();
+    probe.waitForFinished(5000);
+    return granted;
+}
+
 } // namespace pellora::test

@@ -14,4 +14,9 @@ void stopProcess(QProcess &process);
 // would arrive. Fails when it cannot be run or reports an error.
 ::testing::AssertionResult xdotool(const QStringList &arguments);
 
+// Whether another client could grab the key (keysym name, X modifier mask) now, which it can
+// only while nobody else holds a grab of it: asks the grab-holder helper program at
+// `holderProgram`.
+bool anotherClientCanGrab(const QString &holderProgram, const char *keysym, unsigned int mask);
+
 } // namespace pellora::test

@@ -151,7 +151,7 @@ void ModifierTriggers::openFromCommandDoubleTap()
     m_openedFromHold = false;
     m_openedFromCommandDoubleTap = true;
     sendOpened("command_double_tap");
-    m_picker.show();
+    m_picker.show(false);
 }
 
 void ModifierTriggers::startHoldTimer()
@@ -182,7 +182,7 @@ void ModifierTriggers::openFromHold()
     m_openedFromHold = !accessibilityMode;
     m_openedFromCommandDoubleTap = false;
     sendOpened("hold");
-    m_picker.show();
+    m_picker.show(true);
 }
 
 bool ModifierTriggers::isTriggerKeyHeld()

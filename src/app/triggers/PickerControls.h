@@ -8,7 +8,9 @@ namespace pellora {
 // begin the view model's picker session themselves; `show` only presents the picker.
 struct PickerControls {
     std::function<bool()> isPresented;
-    std::function<void()> show;
+    // The gesture began the picker session and reported it; fromHold: opened by holding the
+    // trigger key (else by a double tap).
+    std::function<void(bool fromHold)> show;
     std::function<void(bool reactivatePrevious)> close;
 };
 

@@ -16,7 +16,7 @@ struct PickerRecorder {
     PickerControls controls()
     {
         return PickerControls{[this] { return presented; },
-                              [this] {
+                              [this](bool) {
                                   presented = true;
                                   ++shows;
                               },

@@ -81,13 +81,7 @@ protected:
     // no grab of it.
     bool anotherClientCanGrab(const char *keysym, unsigned int mask)
     {
-        QProcess probe;
-        probe.start(PELLORA_GRAB_HOLDER, {keysym, QString::number(mask)});
-        const bool answered = probe.waitForReadyRead(5000);
-        const bool granted = answered && probe.readAll().trimmed() == "grabbed";
-        probe.kill();
-        probe.waitForFinished(5000);
-        return granted;
+        return test::anotherClientCanGrab(PELLORA_GRAB_HOLDER, keysym, mask);
     }
 
     Display *display = nullptr;

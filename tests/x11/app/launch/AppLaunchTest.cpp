@@ -1,6 +1,7 @@
 // Pellora started as a program, with its own settings and history folders: a copy made by
-// another process is stored, the tray icon opens the picker, and the chosen item is pasted
-// into the window the user was in (a one-line editor of another process).
+// another process is stored, the tray icon or the shortcut opens the picker, and the chosen
+// item is pasted into the window the user was in (a one-line editor of another process); a
+// shortcut another process holds is reported; without a tray the picker opens at the pointer.
 #include "platform/defaults/JsonFileDefaultsStore.h"
 #include "platform/filesystem/PosixFileSystem.h"
 #include "support/EventLoop.h"
@@ -10,6 +11,7 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFileInfo>
+#include <QPoint>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -28,14 +30,43 @@ unsigned modeOf(const QString &path)
     return status.st_mode & 0777;
 }
 
-// The picker's window ("Pellora") is mapped.
-bool pickerIsShown()
+// xdotool's output on the display (empty: the session's own).
+QString xdotoolOutput(const QStringList &arguments, const QString &display = {})
 {
-    QProcess search;
-    search.start(u"xdotool"_qs,
-                 {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Pellora$"_qs});
-    search.waitForFinished(5000);
-    return !search.readAllStandardOutput().trimmed().isEmpty();
+    QProcess xdotool;
+    if (!display.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_qs, display);
+        xdotool.setProcessEnvironment(environment);
+    }
+    xdotool.start(u"xdotool"_qs, arguments);
+    xdotool.waitForFinished(5000);
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
+
+// The picker's window ("Pellora") is mapped.
+bool pickerIsShown(const QString &display = {})
+{
+    return !xdotoolOutput({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Pellora$"_qs},
+                          display)
+                .isEmpty();
+}
+
+// The picker window's top-left corner.
+QPoint pickerPosition(const QString &display)
+{
+    QPoint position(-1, -1);
+    const QString shell = xdotoolOutput({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs,
+                                         u"^Pellora$"_qs, u"getwindowgeometry"_qs,
+                                         u"--shell"_qs},
+                                        display);
+    for (const QString &line : shell.split('\n')) {
+        if (line.startsWith(u"X="_qs))
+            position.setX(line.mid(2).toInt());
+        if (line.startsWith(u"Y="_qs))
+            position.setY(line.mid(2).toInt());
+    }
+    return position;
 }
 
 class AppLaunchTest : public ::testing::Test {
@@ -57,16 +88,17 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess *process : {&second, &pellora, &target, &xclip})
+        for (QProcess *process : {&second, &pellora, &target, &xclip, &holder, &windowManager,
+                                  &privateServer})
             test::stopProcess(*process);
     }
 
     QString historyFolder() const { return home.filePath(u"data/Pellora/History"_qs); }
 
-    bool startPellora()
+    bool startPellora(QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         pellora.setProcessEnvironment(environment);
-        pellora.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        pellora.setProcessChannelMode(channels);
         pellora.start(QStringLiteral(PELLORA_APP), {});
         return pellora.waitForStarted(10000) && processEventsUntil([] {
                    return QDBusConnection::sessionBus().interface()->isServiceRegistered(
@@ -76,6 +108,7 @@ protected:
 
     bool startTarget()
     {
+        target.setProcessEnvironment(environment);
         target.start(QStringLiteral(PELLORA_PASTE_TARGET), {QString()});
         return target.waitForStarted(10000) && processEventsUntil([&] {
                    targetOutput += QString::fromUtf8(target.readAllStandardOutput());
@@ -85,6 +118,7 @@ protected:
 
     void copyWithXclip(const QByteArray &text)
     {
+        xclip.setProcessEnvironment(environment);
         xclip.start(u"xclip"_qs, {u"-i"_qs, u"-selection"_qs, u"clipboard"_qs});
         ASSERT_TRUE(xclip.waitForStarted(5000));
         xclip.write(text);
@@ -125,7 +159,36 @@ protected:
     QProcess second;
     QProcess target;
     QProcess xclip;
+    QProcess holder;
+    QProcess windowManager;
+    QProcess privateServer;
     QString targetOutput;
+
+    bool targetReceived(const QByteArray &text)
+    {
+        return processEventsUntil([&] {
+            targetOutput += QString::fromUtf8(target.readAllStandardOutput());
+            return targetOutput.contains(QString::fromUtf8(text));
+        }, 10);
+    }
+
+    // A display of its own with a window manager and no tray host; "" when it cannot start.
+    QString startDisplayWithoutTray()
+    {
+        privateServer.start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs,
+                                         u"1024x768x24"_qs, u"-nolisten"_qs, u"tcp"_qs});
+        if (!privateServer.waitForReadyRead(10000))
+            return {};
+        const QString display = u":"_qs + QString::fromUtf8(privateServer.readLine()).trimmed();
+        environment.insert(u"DISPLAY"_qs, display);
+        windowManager.setProcessEnvironment(environment);
+        windowManager.start(u"openbox"_qs, {u"--sm-disable"_qs});
+        if (!windowManager.waitForStarted(5000))
+            return {};
+        // openbox makes no window to wait for: give it a moment to take the screen.
+        processEventsUntil([] { return false; }, 1);
+        return display;
+    }
 };
 
 TEST_F(AppLaunchTest, ACopyIsStoredAndPastedBackThroughTheTrayIcon)
@@ -146,14 +209,69 @@ TEST_F(AppLaunchTest, ACopyIsStoredAndPastedBackThroughTheTrayIcon)
     QStringList centre;
     ASSERT_TRUE(processEventsUntil([&] { return !(centre = trayIconCentre()).isEmpty(); }, 20));
     ASSERT_TRUE(test::xdotool({u"mousemove"_qs, centre[0], centre[1], u"click"_qs, u"1"_qs}));
-    ASSERT_TRUE(processEventsUntil(pickerIsShown, 10)) << "the picker opened";
+    ASSERT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10)) << "the picker opened";
     // The picker has the keyboard: Return pastes the newest item into the editor.
     processEventsUntil([] { return false; }, 0.3);
     ASSERT_TRUE(test::xdotool({u"key"_qs, u"Return"_qs}));
+    EXPECT_TRUE(targetReceived(copied)) << targetOutput.toStdString();
+}
+
+TEST_F(AppLaunchTest, TheShortcutOpensAndClosesThePickerWithNumLockOnAndOff)
+{
+    ASSERT_TRUE(startPellora());
+    for (const bool numLock : {false, true}) {
+        SCOPED_TRACE(numLock ? "NumLock on" : "NumLock off");
+        if (numLock)
+            ASSERT_TRUE(test::xdotool({u"key"_qs, u"Num_Lock"_qs}));
+        ASSERT_TRUE(test::xdotool({u"key"_qs, u"super+v"_qs}));
+        EXPECT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10));
+        processEventsUntil([] { return false; }, 0.3);
+        ASSERT_TRUE(test::xdotool({u"key"_qs, u"super+v"_qs}));
+        EXPECT_TRUE(processEventsUntil([] { return !pickerIsShown(); }, 10));
+    }
+    ASSERT_TRUE(test::xdotool({u"key"_qs, u"Num_Lock"_qs}));
+}
+
+TEST_F(AppLaunchTest, AShortcutAnotherProcessHoldsIsReportedAndTheTrayStillOpensThePicker)
+{
+    holder.start(PELLORA_GRAB_HOLDER, {u"v"_qs, u"64"_qs}); // Super+V
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    ASSERT_EQ(holder.readAll().trimmed(), "grabbed");
+    ASSERT_TRUE(startPellora(QProcess::SeparateChannels));
+    QString errors;
     EXPECT_TRUE(processEventsUntil([&] {
-        targetOutput += QString::fromUtf8(target.readAllStandardOutput());
-        return targetOutput.contains(QString::fromUtf8(copied));
-    }, 10)) << targetOutput.toStdString();
+        errors += QString::fromUtf8(pellora.readAllStandardError());
+        return errors.contains(u"Super+V could not be registered (error 10). It may be reserved "
+                               "by Linux or another app. Try Alt+Super+V, Ctrl+Super+V, or "
+                               "another shortcut."_qs);
+    }, 10)) << errors.toStdString();
+
+    QStringList centre;
+    ASSERT_TRUE(processEventsUntil([&] { return !(centre = trayIconCentre()).isEmpty(); }, 20));
+    ASSERT_TRUE(test::xdotool({u"mousemove"_qs, centre[0], centre[1], u"click"_qs, u"1"_qs}));
+    EXPECT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10));
+}
+
+TEST_F(AppLaunchTest, WithoutATrayThePickerOpensAtThePointerAndPastes)
+{
+    const QString display = startDisplayWithoutTray();
+    ASSERT_FALSE(display.isEmpty());
+    ASSERT_TRUE(startPellora());
+    ASSERT_TRUE(startTarget());
+    const QByteArray copied = "pasted without a tray";
+    copyWithXclip(copied);
+    ASSERT_TRUE(processEventsUntil([&] { return manifestHolds(copied); }, 20));
+    test::stopProcess(xclip);
+
+    xdotoolOutput({u"mousemove"_qs, u"300"_qs, u"200"_qs}, display);
+    xdotoolOutput({u"key"_qs, u"super+v"_qs}, display);
+    ASSERT_TRUE(processEventsUntil([&] { return pickerIsShown(display); }, 10));
+    const QPoint origin = pickerPosition(display);
+    EXPECT_LE(std::abs(origin.x() - 300), 40) << origin.x();
+    EXPECT_LE(std::abs(origin.y() - 200), 40) << origin.y();
+    processEventsUntil([] { return false; }, 0.3);
+    xdotoolOutput({u"key"_qs, u"Return"_qs}, display);
+    EXPECT_TRUE(targetReceived(copied)) << targetOutput.toStdString();
 }
 
 TEST_F(AppLaunchTest, ASecondStartShowsTheFirstAndEnds)
@@ -164,7 +282,8 @@ TEST_F(AppLaunchTest, ASecondStartShowsTheFirstAndEnds)
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(pellora.state(), QProcess::Running);
-    EXPECT_TRUE(processEventsUntil(pickerIsShown, 10)) << "the first copy shows its picker";
+    EXPECT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10))
+        << "the first copy shows its picker";
 }
 
 } // namespace

@@ -1,0 +1,27 @@
+#include "app/LaunchNotice.h"
+
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+#include <QTextStream>
+
+namespace pellora {
+
+QWidget *showLaunchNotice(const QString &message, QSystemTrayIcon *tray)
+{
+    QTextStream(stderr) << "Pellora: " << message << Qt::endl;
+    if (tray && tray->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()
+        && QSystemTrayIcon::supportsMessages()) {
+        tray->showMessage(QStringLiteral("Pellora"), message, QSystemTrayIcon::Warning);
+        return nullptr;
+    }
+    // Without a tray the message would go unseen: a window that does not block start-up.
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pellora"), message,
+                                QMessageBox::Ok);
+    box->setObjectName(QStringLiteral("pellora.launchNotice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+    return box;
+}
+
+} // namespace pellora
