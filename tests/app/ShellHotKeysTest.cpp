@@ -127,6 +127,31 @@ TEST_F(ShellHotKeysTest, WithoutAnOpenPickerHotKeyASwapOnlyRegisters)
     EXPECT_TRUE(hotKeys.hasOpenPickerHotKey());
 }
 
+TEST_F(ShellHotKeysTest, WhileTheRecorderListensTheShortcutIsFreeAndComesBackAfterwards)
+{
+    ASSERT_EQ(hotKeys.registerOpenPicker(superV), std::nullopt);
+    ASSERT_EQ(hotKeys.registerPasteNext(), std::nullopt);
+    hotKeys.suspendOpenPicker();
+    EXPECT_FALSE(hotKeys.hasOpenPickerHotKey());
+    EXPECT_EQ(center.registrations(), (std::vector<Entry>{{3, 9, pasteNext}}));
+    center.press(9, 0x1000);
+    EXPECT_TRUE(pressed.empty()) << "the recorder gets the combination";
+
+    EXPECT_EQ(hotKeys.resumeOpenPicker(superV), std::nullopt);
+    center.press(9, 0x1000);
+    EXPECT_EQ(pressed, (std::vector<HotKeyCenter::HotKeyId>{1}));
+    // Resuming what was never suspended registers nothing twice.
+    const int attempts = center.registrationAttempts();
+    EXPECT_EQ(hotKeys.resumeOpenPicker(superV), std::nullopt);
+    EXPECT_EQ(center.registrationAttempts(), attempts);
+
+    // Taken by another program meanwhile: the message, and the tray still opens the picker.
+    hotKeys.suspendOpenPicker();
+    center.holdElsewhere(9, 0x1000);
+    EXPECT_TRUE(hotKeys.resumeOpenPicker(superV).has_value());
+    EXPECT_FALSE(hotKeys.hasOpenPickerHotKey());
+}
+
 TEST(PickerInteractionHotKeys, EachModeHasItsKeysInRegistrationOrder)
 {
     const std::vector<HotKeyBinding> normal =
