@@ -2,11 +2,10 @@
 
 #include "settings/AboutSettingsTexts.h"
 
-// Both come from the build (src/settings/CMakeLists.txt); a build without them shows the
-// fallbacks.
-#ifndef PELLORA_VERSION
-#define PELLORA_VERSION ""
-#endif
+#include "platform/updater/UpdateFeed.h"
+
+// The build number comes from the build (src/settings/CMakeLists.txt); without one the pane
+// shows the fallback.
 #ifndef PELLORA_BUILD_NUMBER
 #define PELLORA_BUILD_NUMBER ""
 #endif
@@ -23,7 +22,7 @@ QString textOr(QStringView value, QStringView fallback)
 
 QString appVersionString()
 {
-    return textOr(QStringLiteral(PELLORA_VERSION), texts::fallbackVersion);
+    return textOr(runningApplicationVersion(), texts::fallbackVersion);
 }
 
 QString appBuildNumber()

@@ -9,7 +9,7 @@ namespace pellora {
 // The identity the About pane shows: version and build of this build, the version line and the
 // fixed web addresses.
 
-// The project's version as the build was configured, "1.0" when it has none.
+// The project's version, as the updater compares it; "1.0" when the build has none.
 QString appVersionString();
 // The build number the build was configured with, "1" when it has none.
 QString appBuildNumber();
