@@ -303,6 +303,8 @@ void ClipboardMenuController::openSettingsFromPicker()
     closePicker(false);
     sendEvent(AnalyticsEvent::pickerSession,
               {{QStringLiteral("action"), QStringLiteral("settings_opened")}});
+    if (m_services.openSettings)
+        m_services.openSettings();
 }
 
 void ClipboardMenuController::pasteSelectedItem(const ClipboardItem &item, bool asPlainText)

@@ -54,6 +54,8 @@ public:
         std::function<void(bool withShift)> choosePasteChord;
         // Ends the application (the picker's Quit).
         std::function<void()> quit;
+        // Opens the settings window (the picker's settings button).
+        std::function<void()> openSettings = {};
     };
 
     // Everything given must outlive the controller.

@@ -30,12 +30,15 @@
 #include "services/KeyStrokePoster.h"
 #include "services/PelloraAnalytics.h"
 #include "services/PelloraNetworkActivityMonitor.h"
+#include "settings/ContentView.h"
+#include "settings/SettingsEnvironment.h"
 #include "storage/ClipboardHistoryStore.h"
 #include "viewmodel/PermissionClosures.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTextStream>
 #include <cstdio>
@@ -81,6 +84,9 @@ struct PelloraApp::Objects {
     std::unique_ptr<InterimCaptureHandler> captureHandler;
     std::unique_ptr<SingleInstance> singleInstance;
     std::unique_ptr<AppDelegate> appDelegate;
+    // The settings window, made when first asked for and gone when closed.
+    std::unique_ptr<SettingsEnvironment> settingsEnvironment;
+    QPointer<ContentView> settingsWindow;
 };
 
 PelloraApp::PelloraApp(RunModes modes)
@@ -214,6 +220,17 @@ PelloraApp::PelloraApp(RunModes modes)
         o.announcer,     o.analytics, o.hotKeyCenter.get(),
         [&withShift](bool shift) { withShift = shift; },
         [] { QApplication::quit(); }};
+    services.openSettings = [&o] {
+        if (!o.settingsWindow) {
+            o.settingsEnvironment.reset(
+                new SettingsEnvironment{*o.viewModel, *o.scriptRunner, *o.analytics});
+            o.settingsWindow = new ContentView(*o.settingsEnvironment);
+            o.settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        o.settingsWindow->show();
+        o.settingsWindow->raise();
+        o.settingsWindow->activateWindow();
+    };
     o.menuController = std::make_unique<ClipboardMenuController>(
         *o.viewModel, *o.scriptRunner, std::move(services), registersHotKeys,
         !m_modes.isHostedUnitTestRun());
@@ -234,6 +251,7 @@ PelloraApp::PelloraApp(RunModes modes)
 PelloraApp::~PelloraApp()
 {
     // The controller's windows and the capture worker go before the view model they show.
+    delete m_objects->settingsWindow;
     m_objects->appDelegate.reset();
     m_objects->captureHandler.reset();
     m_objects->menuController.reset();

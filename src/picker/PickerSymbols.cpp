@@ -443,10 +443,12 @@ void tint(QPixmap &pixmap, const QColor &color)
     painter.fillRect(QRectF(QPointF(0, 0), pixmap.deviceIndependentSize()), color);
 }
 
-std::optional<QPixmap> fromTheme(const QString &symbolName, QSize size, const QColor &color,
-                                 qreal devicePixelRatio)
+} // namespace
+
+std::optional<QPixmap> PickerSymbols::themed(const QStringList &themeNames, QSize size,
+                                             const QColor &color, qreal devicePixelRatio)
 {
-    for (const QString &name : themeTable().value(symbolName)) {
+    for (const QString &name : themeNames) {
         if (!QIcon::hasThemeIcon(name))
             continue;
         const QIcon icon = QIcon::fromTheme(name);
@@ -460,8 +462,6 @@ std::optional<QPixmap> fromTheme(const QString &symbolName, QSize size, const QC
     }
     return std::nullopt;
 }
-
-} // namespace
 
 QPixmap PickerSymbols::drawn(const QString &symbolName, QSize size, const QColor &color,
                              qreal devicePixelRatio)
@@ -491,7 +491,7 @@ QPixmap PickerSymbols::pixmap(const QString &symbolName, QSize size, const QColo
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
-    QPixmap result = fromTheme(symbolName, size, color, devicePixelRatio)
+    QPixmap result = themed(themeTable().value(symbolName), size, color, devicePixelRatio)
                          .value_or(drawn(symbolName, size, color, devicePixelRatio));
     QPixmapCache::insert(key, result);
     return result;

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace pellora {
 
@@ -26,6 +28,10 @@ public:
     // Draws the symbol without the theme, as on a machine with no icon theme.
     static QPixmap drawn(const QString &symbolName, QSize size, const QColor &color,
                          qreal devicePixelRatio = 1.0);
+    // The first of the theme icons that the theme has, tinted in color; none when it has none.
+    // For windows that add symbols of their own.
+    static std::optional<QPixmap> themed(const QStringList &themeNames, QSize size,
+                                         const QColor &color, qreal devicePixelRatio = 1.0);
 };
 
 } // namespace pellora

@@ -46,8 +46,14 @@ void SymbolLabel::render()
 {
     if (m_symbol.isEmpty() || !m_color)
         return;
-    setPixmap(PickerSymbols::pixmap(m_symbol, QSize(m_symbolSide, m_symbolSide),
-                                    m_color(colorSchemeOf(this)), devicePixelRatioF()));
+    setPixmap(symbolPixmap(m_symbol, QSize(m_symbolSide, m_symbolSide),
+                           m_color(colorSchemeOf(this)), devicePixelRatioF()));
+}
+
+QPixmap SymbolLabel::symbolPixmap(const QString &symbolName, QSize size, const QColor &color,
+                                  qreal devicePixelRatio) const
+{
+    return PickerSymbols::pixmap(symbolName, size, color, devicePixelRatio);
 }
 
 } // namespace pellora

@@ -27,6 +27,9 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // The picture of a symbol; labels of windows with symbols of their own draw those.
+    virtual QPixmap symbolPixmap(const QString &symbolName, QSize size, const QColor &color,
+                                 qreal devicePixelRatio) const;
 
 private:
     void render();

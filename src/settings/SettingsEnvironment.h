@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace pellora {
+
+class AppUpdateController;
+class AppleScriptRunner;
+class PelloraAnalytics;
+class ViewModel;
+
+// What the settings window and its panes read and call, handed in by whoever opens the
+// window. Every reference must outlive the window.
+struct SettingsEnvironment {
+    ViewModel &viewModel;
+    // The paster: its last failure is shown in General.
+    AppleScriptRunner &scriptRunner;
+    // The events the panes send themselves (not through view-model operations).
+    PelloraAnalytics &analytics;
+    // The update checker whose status the sidebar and About show; none while the application
+    // has no update checker.
+    AppUpdateController *updateController = nullptr;
+    // Makes the first-run onboarding sheet, a dialog over parent; the window shows it whenever
+    // the view model asks for onboarding. Empty: no sheet is shown.
+    std::function<QDialog *(QWidget *parent)> makeOnboardingSheet = {};
+    // Told true when the shortcut recorder starts listening and false when it stops: the
+    // application lets go of its global picker shortcut meanwhile, so that pressing the
+    // current combination reaches the recorder instead of opening the picker. Empty: nothing
+    // is released.
+    std::function<void(bool recording)> shortcutRecordingChanged = {};
+};
+
+} // namespace pellora
