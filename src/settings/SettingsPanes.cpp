@@ -1,6 +1,9 @@
 #include "settings/SettingsPanes.h"
 
+#include "settings/AboutSettingsView.h"
+#include "settings/EcosystemSettingsView.h"
 #include "settings/SettingsEnvironment.h"
+#include "viewmodel/ViewModel.h"
 
 #include <QWidget>
 
@@ -21,7 +24,6 @@ QWidget *placeholderPane(SettingsSection section, QWidget *parent)
 QWidget *createSettingsPane(SettingsSection section, SettingsEnvironment &environment,
                             QWidget *parent)
 {
-    Q_UNUSED(environment);
     switch (section) {
     case SettingsSection::general:
     case SettingsSection::shortcuts:
@@ -32,9 +34,12 @@ QWidget *createSettingsPane(SettingsSection section, SettingsEnvironment &enviro
     case SettingsSection::features:
         return placeholderPane(section, parent);
     case SettingsSection::ecosystem:
-        return placeholderPane(section, parent);
+        return new EcosystemSettingsView(environment.viewModel, EcosystemDialogs::desktop(), parent);
     case SettingsSection::about:
-        return placeholderPane(section, parent);
+        return new AboutSettingsView(
+            environment.updateController,
+            [&viewModel = environment.viewModel] { viewModel.setIsOnboardingPresented(true); },
+            parent);
     }
     return placeholderPane(section, parent);
 }

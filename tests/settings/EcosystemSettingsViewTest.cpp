@@ -7,6 +7,7 @@
 #include "viewmodel/ViewModelFixture.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -105,8 +106,8 @@ TEST_F(EcosystemSettingsViewTest, ExportNeedsAPasswordThatIsNotBlankWhileEncrypt
 // export and validation trim it alike.
 TEST_F(EcosystemSettingsViewTest, BackupExportedWithSpacesAroundItsPasswordValidatesAgain)
 {
-    storeItems({textItem(QStringLiteral("alpha"), Date(100)),
-                textItem(QStringLiteral("beta"), Date(200))});
+    storeItems({textItem(QStringLiteral("alpha"), clock.now()),
+                textItem(QStringLiteral("beta"), clock.now())});
     makePane();
     password()->setText(QStringLiteral("  s3cret\n"));
     chosenFile = exportPath;
@@ -133,7 +134,7 @@ TEST_F(EcosystemSettingsViewTest, BackupExportedWithSpacesAroundItsPasswordValid
 
 TEST_F(EcosystemSettingsViewTest, WrongPasswordShowsTheErrorAndNoSummary)
 {
-    storeItems({textItem(QStringLiteral("alpha"), Date(100))});
+    storeItems({textItem(QStringLiteral("alpha"), clock.now())});
     makePane();
     password()->setText(QStringLiteral("right"));
     chosenFile = exportPath;
@@ -153,7 +154,7 @@ TEST_F(EcosystemSettingsViewTest, WrongPasswordShowsTheErrorAndNoSummary)
 
 TEST_F(EcosystemSettingsViewTest, PlainExportAfterEncryptionOffAndCancelledImport)
 {
-    storeItems({textItem(QStringLiteral("alpha"), Date(100))});
+    storeItems({textItem(QStringLiteral("alpha"), clock.now())});
     makePane();
     password()->setText(QStringLiteral("typed earlier"));
     encrypt()->click(); // off: the file is written without a password
@@ -169,7 +170,7 @@ TEST_F(EcosystemSettingsViewTest, PlainExportAfterEncryptionOffAndCancelledImpor
 
     find<QPushButton>("cancelImport")->click();
     EXPECT_EQ(viewModel->backupImportPlan(), std::nullopt);
-    test::processEventsUntil([this] { return summary() == nullptr; }, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(summary(), nullptr);
 }
 
@@ -210,8 +211,7 @@ TEST_F(EcosystemSettingsViewTest, SyncIsUnavailableWithoutACloudContainer)
     EXPECT_TRUE(note.contains(QStringLiteral("pellora --intent")));
 }
 
-// A provisioned build whose cloud refuses: the toggle asks the view model and shows only what
-// it publishes, so a refused change leaves it off with the reason.
+// A provisioned build: the toggle asks the view model and shows only what it publishes.
 TEST_F(EcosystemSettingsViewTest, ProvisionedSyncTogglesThroughTheViewModelOnly)
 {
     syncProvisioned = true;
@@ -219,14 +219,14 @@ TEST_F(EcosystemSettingsViewTest, ProvisionedSyncTogglesThroughTheViewModelOnly)
     auto *toggle = find<QCheckBox>("syncToggle");
     ASSERT_TRUE(toggle->isEnabled());
     toggle->click();
-    EXPECT_FALSE(toggle->isChecked());
-    ASSERT_TRUE(test::processEventsUntil([&] { return viewModel->ecosystemError().has_value(); }));
-    EXPECT_FALSE(toggle->isChecked());
-    EXPECT_TRUE(find<QWidget>("ecosystemError")->isVisible());
-    EXPECT_EQ(find<QLabel>("syncStatus")->text(), viewModel->privateCloudSyncStatus());
+    EXPECT_FALSE(toggle->isChecked()); // until the view model has applied the change
+    ASSERT_TRUE(test::processEventsUntil([&] { return viewModel->privateCloudSyncEnabled(); }));
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(find<QLabel>("syncStatus")->text(), QStringLiteral("On — private iCloud database"));
 
     find<QPushButton>("deleteCloudData")->click();
-    EXPECT_EQ(deletionConfirmations, 1); // declined: nothing is asked of the view model
+    EXPECT_EQ(deletionConfirmations, 1);
+    EXPECT_TRUE(viewModel->privateCloudSyncEnabled()); // declined: nothing deleted
 }
 
 TEST_F(EcosystemSettingsViewTest, MessageAndErrorLinesShowTogetherMessageFirst)
