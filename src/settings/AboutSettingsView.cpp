@@ -80,7 +80,10 @@ AboutSettingsView::AboutSettingsView(AppUpdateController *updateController,
     if (m_updateController)
         layout->addWidget(new UpdatePanelView(*m_updateController, this));
 
-    auto *guide = new QPushButton(texts::privacyGuideButton.toString(), this);
+    // A single "&" would mark a mnemonic.
+    auto *guide = new QPushButton(
+        texts::privacyGuideButton.toString().replace(u'&', QStringLiteral("&&")), this);
+    guide->setAccessibleName(texts::privacyGuideButton.toString());
     guide->setObjectName(QStringLiteral("privacyGuideButton"));
     guide->setAutoDefault(false);
     connect(guide, &QPushButton::clicked, this, [openPrivacyGuide = std::move(openPrivacyGuide)] {

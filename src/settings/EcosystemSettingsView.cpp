@@ -46,6 +46,8 @@ ColoredLabel *caption(QStringView text, QWidget *parent)
     label->setFont(settingsFonts::caption(label->font()));
     label->setColor(&AppPalette::secondaryText());
     label->setWrapping();
+    // The whole width of the panel, so the text wraps only where the pane ends.
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     return label;
 }
 
@@ -134,15 +136,15 @@ EcosystemSettingsView::EcosystemSettingsView(ViewModel &viewModel, EcosystemDial
     setWidget(content);
     viewport()->setAutoFillBackground(false);
 
-    const auto refreshOnChange = [this](auto signal) {
-        connect(&m_viewModel, signal, this, &EcosystemSettingsView::refresh);
+    const auto follow = [this](auto signal, void (EcosystemSettingsView::*refresh)()) {
+        connect(&m_viewModel, signal, this, refresh);
     };
-    refreshOnChange(&ViewModel::isBackupOperationInProgressChanged);
-    refreshOnChange(&ViewModel::backupImportPlanChanged);
-    refreshOnChange(&ViewModel::ecosystemMessageChanged);
-    refreshOnChange(&ViewModel::ecosystemErrorChanged);
-    refreshOnChange(&ViewModel::privateCloudSyncEnabledChanged);
-    refreshOnChange(&ViewModel::privateCloudSyncStatusChanged);
+    follow(&ViewModel::isBackupOperationInProgressChanged, &EcosystemSettingsView::refreshButtons);
+    follow(&ViewModel::backupImportPlanChanged, &EcosystemSettingsView::refreshImportSummary);
+    follow(&ViewModel::ecosystemMessageChanged, &EcosystemSettingsView::refreshOutcome);
+    follow(&ViewModel::ecosystemErrorChanged, &EcosystemSettingsView::refreshOutcome);
+    follow(&ViewModel::privateCloudSyncEnabledChanged, &EcosystemSettingsView::refreshSync);
+    follow(&ViewModel::privateCloudSyncStatusChanged, &EcosystemSettingsView::refreshSync);
     refresh();
 }
 
@@ -224,12 +226,13 @@ SettingsPanel *EcosystemSettingsView::makeSyncPanel()
     m_sync->setObjectName(QStringLiteral("syncToggle"));
     panel->addRow(m_sync);
     m_syncStatus = caption({}, panel);
+    m_syncStatus->setWordWrap(false); // a short status: one line
     m_syncStatus->setObjectName(QStringLiteral("syncStatus"));
     panel->addRow(m_syncStatus);
     panel->addRow(caption(texts::syncNote, panel));
     m_deleteCloudData =
         button(texts::deleteCloudDataButton, QStringLiteral("deleteCloudData"), panel);
-    panel->addRow(m_deleteCloudData);
+    panel->rows()->addWidget(m_deleteCloudData, 0, Qt::AlignLeft);
 
     // The toggle shows only what the view model publishes: a click asks for the change and
     // puts the published value back until the answer arrives.
@@ -318,6 +321,7 @@ void EcosystemSettingsView::refreshImportSummary()
     // Its own buttons may be what changed the plan: the old panel goes once their click ends.
     if (m_summary) {
         m_summary->hide();
+        m_summary->setObjectName(QString());
         m_summary->deleteLater();
         m_summary = nullptr;
     }

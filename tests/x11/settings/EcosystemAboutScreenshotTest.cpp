@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -53,7 +55,8 @@ int inkPixels(const QImage &image, const QRect &region, const QColor &background
 }
 
 // A settings-sized window holding one pane in a scheme, inset as the detail area insets it.
-std::unique_ptr<QWidget> windowFor(QWidget *pane, ColorScheme scheme, const QString &title)
+std::unique_ptr<QWidget> windowFor(QWidget *pane, ColorScheme scheme, const QString &title,
+                                   int height = 640)
 {
     auto window = std::make_unique<QWidget>();
     window->setWindowTitle(title);
@@ -63,7 +66,7 @@ std::unique_ptr<QWidget> windowFor(QWidget *pane, ColorScheme scheme, const QStr
     layout->setContentsMargins(22, 22, 22, 22);
     pane->setParent(window.get());
     layout->addWidget(pane);
-    window->resize(548, 640); // the detail area beside the sidebar of a large window
+    window->resize(548, height); // the detail area beside the sidebar of a large window
     return window;
 }
 
@@ -90,7 +93,8 @@ TEST_P(SettingsPaneScreenshot, Ecosystem)
 {
     ViewModel &model = makeViewModel();
     auto *pane = new EcosystemSettingsView(model, EcosystemDialogs{});
-    auto window = windowFor(pane, GetParam(), QStringLiteral("Ecosystem"));
+    // Tall enough for every part without scrolling.
+    auto window = windowFor(pane, GetParam(), QStringLiteral("Ecosystem"), 740);
     pane->findChild<QLineEdit *>(QStringLiteral("backupPassword"))
         ->setText(QStringLiteral("correct horse"));
     BackupImportPlan plan;
@@ -119,9 +123,20 @@ TEST_P(SettingsPaneScreenshot, Ecosystem)
     expectInked(shot, part("importSummary"), "the import summary", 200);
     expectInked(shot, part("importValidatedBackup"), "Import Validated Backup");
     expectInked(shot, part("privateCloudSync"), "the sync panel", 200);
-    expectInked(shot, part("automation"), "the automation note", 100);
-    expectInked(shot, part("ecosystemMessage"), "the message line");
-    expectInked(shot, part("ecosystemError"), "the error line");
+
+    // The end of the pane: the automation note and both outcome lines, message first.
+    auto *scroll = static_cast<QScrollArea *>(pane);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    ASSERT_TRUE(test::waitUntilOnScreen(window.get()));
+    const WindowShot end = test::grabWindowWithFrame(
+        window.get(),
+        QStringLiteral("ecosystem-end-%1").arg(QLatin1String(schemeName(GetParam()))));
+    expectInked(end, part("automation"), "the automation note", 100);
+    expectInked(end, part("ecosystemMessage"), "the message line", 100);
+    expectInked(end, part("ecosystemError"), "the error line", 100);
+    EXPECT_LT(part("ecosystemMessage")->y(), part("ecosystemError")->y());
+    EXPECT_EQ(end.regionOf(part("ecosystemError")).height(), part("ecosystemError")->height())
+        << "the error line is cut off; see " << end.savedPath.toStdString();
     // The password never shows as text.
     const QString shown =
         window->findChild<QLineEdit *>(QStringLiteral("backupPassword"))->displayText();
@@ -135,6 +150,9 @@ TEST_P(SettingsPaneScreenshot, AboutWithAnAvailableUpdate)
     auto *pane = new AboutSettingsView(&updates.controller(), [] {});
     auto window = windowFor(pane, GetParam(), QStringLiteral("About"));
     window->show();
+    // Showing the pane asked for a silent check; it finds the update again.
+    updates.updater()->finishWithUpdate(
+        {QStringLiteral("2.0"), QUrl(QStringLiteral("https://updates.example.org")), {}});
     ASSERT_TRUE(test::waitUntilOnScreen(window.get()));
     const WindowShot shot = test::grabWindowWithFrame(
         window.get(), QStringLiteral("about-%1").arg(QLatin1String(schemeName(GetParam()))));
