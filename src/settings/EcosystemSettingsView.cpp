@@ -46,8 +46,6 @@ ColoredLabel *caption(QStringView text, QWidget *parent)
     label->setFont(settingsFonts::caption(label->font()));
     label->setColor(&AppPalette::secondaryText());
     label->setWrapping();
-    // The whole width of the panel, so the text wraps only where the pane ends.
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     return label;
 }
 

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace pellora {
@@ -95,6 +96,8 @@ TEST_F(EcosystemSettingsViewTest, ExportNeedsAPasswordThatIsNotBlankWhileEncrypt
     EXPECT_FALSE(exportButton()->isEnabled());
     password()->setText(QStringLiteral(" s3cret "));
     EXPECT_TRUE(exportButton()->isEnabled());
+    QTest::keyClick(password(), Qt::Key_Return); // does nothing
+    EXPECT_EQ(exportDialogs, 0);
 
     password()->clear();
     encrypt()->click();
