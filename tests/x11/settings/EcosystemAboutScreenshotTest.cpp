@@ -36,22 +36,28 @@ public:
 const auto *const keepPictures = ::testing::AddGlobalTestEnvironment(new KeepPicturesInTheBuild);
 #endif
 
-// How many pixels of region differ clearly from the background: drawn text and symbols.
-int inkPixels(const QImage &image, const QRect &region, const QColor &background)
+// How many pixels of region lie within tolerance of color (summed channel distance).
+int pixelsNear(const QImage &image, const QRect &region, const QColor &color, int tolerance)
 {
     int count = 0;
     const QRect area = region.intersected(image.rect());
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - background.red()) +
-                    std::abs(pixel.green() - background.green()) +
-                    std::abs(pixel.blue() - background.blue()) >
-                120)
+            if (std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green()) +
+                    std::abs(pixel.blue() - color.blue()) <=
+                tolerance)
                 ++count;
         }
     }
     return count;
+}
+
+// How many pixels of region differ clearly from the background: drawn text and symbols.
+int inkPixels(const QImage &image, const QRect &region, const QColor &background)
+{
+    const QRect area = region.intersected(image.rect());
+    return area.width() * area.height() - pixelsNear(image, area, background, 120);
 }
 
 // A settings-sized window holding one pane in a scheme, inset as the detail area insets it.
@@ -172,16 +178,8 @@ TEST_P(SettingsPaneScreenshot, AboutWithAnAvailableUpdate)
     expectInked(shot, part("privacyGuideButton"), "the guide button");
     // The indicator's disc and symbol are in the accent colour.
     const QColor accent = AppPalette::accent().in(GetParam());
-    const QRect indicator = shot.regionOf(part("updateIndicator"));
-    int accentPixels = 0;
-    for (int y = indicator.top(); y <= indicator.bottom(); ++y)
-        for (int x = indicator.left(); x <= indicator.right(); ++x) {
-            const QColor pixel = shot.image.pixelColor(x, y);
-            if (std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green()) +
-                    std::abs(pixel.blue() - accent.blue()) <
-                60)
-                ++accentPixels;
-        }
+    const int accentPixels =
+        pixelsNear(shot.image, shot.regionOf(part("updateIndicator")), accent, 59);
     EXPECT_GT(accentPixels, 20) << shot.savedPath.toStdString();
 }
 
