@@ -32,8 +32,7 @@ QWidget *identityHeader(QWidget *parent)
     name->setObjectName(QStringLiteral("appName"));
     name->setFont(settingsFonts::sized(name->font(), 18, QFont::DemiBold));
     // Read again whenever the pane is built.
-    auto *version =
-        new ColoredLabel(versionLine(appVersionString(), appBuildNumber()), header);
+    auto *version = new ColoredLabel(versionLine(appVersionString(), appBuildNumber()), header);
     version->setObjectName(QStringLiteral("versionLine"));
     version->setFont(settingsFonts::sized(version->font(), 12));
     version->setColor(&AppPalette::secondaryText());
@@ -75,8 +74,7 @@ AboutSettingsView::AboutSettingsView(AppUpdateController *updateController,
     layout->addWidget(new PanelDivider(this));
     layout->addWidget(linkRow(texts::websiteTitle, texts::productHost, websiteAddress(), this));
     layout->addWidget(new PanelDivider(this));
-    layout->addWidget(
-        linkRow(texts::developerTitle, texts::makerHost, developerAddress(), this));
+    layout->addWidget(linkRow(texts::developerTitle, texts::makerHost, developerAddress(), this));
     if (m_updateController)
         layout->addWidget(new UpdatePanelView(*m_updateController, this));
 
@@ -93,9 +91,9 @@ AboutSettingsView::AboutSettingsView(AppUpdateController *updateController,
     layout->addWidget(guide, 0, Qt::AlignLeft);
 
     if (!m_updateController || !m_updateController->isUpdateFeedConfigured()) {
-        auto *notice = new MessagePanel(appUpdateTexts::feedNotConfiguredMessage.toString(),
-                                        appUpdateTexts::feedNotConfiguredInformative.toString(),
-                                        this);
+        auto *notice =
+            new MessagePanel(appUpdateTexts::feedNotConfiguredMessage.toString(),
+                             appUpdateTexts::feedNotConfiguredInformative.toString(), this);
         notice->setObjectName(QStringLiteral("feedNotConfigured"));
         layout->addWidget(notice);
     }

@@ -18,8 +18,8 @@ class AboutSettingsView : public QWidget {
 public:
     // updateController may be null (an application without an update checker): the update
     // panel is left out. openPrivacyGuide runs when the guide button is pressed.
-    AboutSettingsView(AppUpdateController *updateController,
-                      std::function<void()> openPrivacyGuide, QWidget *parent = nullptr);
+    AboutSettingsView(AppUpdateController *updateController, std::function<void()> openPrivacyGuide,
+                      QWidget *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -59,8 +59,8 @@ QList<ImportSummaryRow> importSummaryRows(const BackupImportSummary &summary)
         {texts::uncompressedSize.toString(), fileSizeText(summary.uncompressedByteCount)},
     };
     if (summary.identifierCollisionCount > 0)
-        rows.append({texts::identifiersToReassign.toString(),
-                     count(summary.identifierCollisionCount)});
+        rows.append(
+            {texts::identifiersToReassign.toString(), count(summary.identifierCollisionCount)});
     return rows;
 }
 

@@ -93,10 +93,10 @@ EcosystemDialogs EcosystemDialogs::desktop()
         QMessageBox box(parent);
         box.setIcon(QMessageBox::Warning);
         box.setText(texts::deleteConfirmationTitle.toString());
-        QPushButton *remove = box.addButton(texts::deleteConfirmationAction.toString(),
-                                            QMessageBox::DestructiveRole);
-        QPushButton *cancel = box.addButton(texts::deleteConfirmationCancel.toString(),
-                                            QMessageBox::RejectRole);
+        QPushButton *remove =
+            box.addButton(texts::deleteConfirmationAction.toString(), QMessageBox::DestructiveRole);
+        QPushButton *cancel =
+            box.addButton(texts::deleteConfirmationCancel.toString(), QMessageBox::RejectRole);
         box.setDefaultButton(cancel);
         box.setEscapeButton(cancel);
         box.exec();
@@ -124,11 +124,10 @@ EcosystemSettingsView::EcosystemSettingsView(ViewModel &viewModel, EcosystemDial
     m_content->addWidget(makeBackupPanel());
     m_content->addWidget(makeSyncPanel());
     m_content->addWidget(makeAutomationPanel());
-    m_content->addWidget(makeOutcomeLine(QStringLiteral("ecosystemMessage"), m_messageSymbol,
-                                         m_message));
-    m_messageLine = m_message->parentWidget();
     m_content->addWidget(
-        makeOutcomeLine(QStringLiteral("ecosystemError"), m_errorSymbol, m_error));
+        makeOutcomeLine(QStringLiteral("ecosystemMessage"), m_messageSymbol, m_message));
+    m_messageLine = m_message->parentWidget();
+    m_content->addWidget(makeOutcomeLine(QStringLiteral("ecosystemError"), m_errorSymbol, m_error));
     m_errorLine = m_error->parentWidget();
     m_content->addStretch(1);
     setWidget(content);
@@ -254,8 +253,7 @@ SettingsPanel *EcosystemSettingsView::makeAutomationPanel()
     return panel;
 }
 
-QWidget *EcosystemSettingsView::makeOutcomeLine(const QString &name,
-                                                SettingsSymbolLabel *&symbol,
+QWidget *EcosystemSettingsView::makeOutcomeLine(const QString &name, SettingsSymbolLabel *&symbol,
                                                 ColoredLabel *&text)
 {
     auto *line = new QWidget(this);
@@ -337,10 +335,9 @@ void EcosystemSettingsView::refreshImportSummary()
         m_summary->addRow(shown);
     }
     auto *actions = new QHBoxLayout;
-    QPushButton *cancel =
-        button(texts::cancelImport, QStringLiteral("cancelImport"), m_summary);
-    auto *import = new PickerButton(texts::importButton.toString(), PickerButton::Look::prominent,
-                                    m_summary);
+    QPushButton *cancel = button(texts::cancelImport, QStringLiteral("cancelImport"), m_summary);
+    auto *import =
+        new PickerButton(texts::importButton.toString(), PickerButton::Look::prominent, m_summary);
     import->setObjectName(QStringLiteral("importValidatedBackup"));
     import->setAutoDefault(false);
     actions->addWidget(cancel);

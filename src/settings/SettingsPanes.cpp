@@ -34,7 +34,8 @@ QWidget *createSettingsPane(SettingsSection section, SettingsEnvironment &enviro
     case SettingsSection::features:
         return placeholderPane(section, parent);
     case SettingsSection::ecosystem:
-        return new EcosystemSettingsView(environment.viewModel, EcosystemDialogs::desktop(), parent);
+        return new EcosystemSettingsView(environment.viewModel, EcosystemDialogs::desktop(),
+                                         parent);
     case SettingsSection::about:
         return new AboutSettingsView(
             environment.updateController,

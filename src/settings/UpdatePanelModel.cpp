@@ -63,7 +63,8 @@ UpdatePanelPresentation presentUpdatePanel(AppUpdateController &controller)
     shown.title = controller.statusTitle();
     shown.detail = controller.statusDetail();
     shown.mainButtonTitle = updateMainButtonTitle(controller);
-    shown.mainButtonSymbol = (available ? texts::availableSymbol : texts::checkingSymbol).toString();
+    shown.mainButtonSymbol =
+        (available ? texts::availableSymbol : texts::checkingSymbol).toString();
     shown.mainButtonEnabled = controller.canStartUpdateCheck();
     shown.showsDownloadAndRefresh = available;
     shown.refreshEnabled = available && canRefresh(controller);

@@ -1,8 +1,8 @@
 // The About pane as a widget: identity, the guide button, the silent check at each appearance,
 // the update panel following the controller, and the notice of a build without a feed.
+#include "settings/AboutSettingsView.h"
 #include "ScriptedUpdateController.h"
 #include "settings/AboutSettingsModel.h"
-#include "settings/AboutSettingsView.h"
 #include "settings/LinkRow.h"
 
 #include <QLabel>
@@ -12,7 +12,7 @@
 namespace pellora::settingstest {
 namespace {
 
-template<typename T> T *find(const QWidget &pane, const char *name)
+template <typename T> T *find(const QWidget &pane, const char *name)
 {
     T *found = pane.findChild<T *>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << name;

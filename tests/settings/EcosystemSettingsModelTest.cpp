@@ -84,12 +84,11 @@ TEST(ImportSummaryRows, AllCountsInOrderWithoutReassignment)
                                       .representationCount = 20000,
                                       .uncompressedByteCount = 1'500'000,
                                       .collectionCount = 7};
-    EXPECT_EQ(importSummaryRows(summary),
-              (Rows{{"Items in backup", "12345"},
-                    {"New items", "12000"},
-                    {"Duplicates to merge", "345"},
-                    {"Representations", "20000"},
-                    {"Uncompressed size", "1.5 MB"}}));
+    EXPECT_EQ(importSummaryRows(summary), (Rows{{"Items in backup", "12345"},
+                                                {"New items", "12000"},
+                                                {"Duplicates to merge", "345"},
+                                                {"Representations", "20000"},
+                                                {"Uncompressed size", "1.5 MB"}}));
 }
 
 TEST(ImportSummaryRows, ReassignmentRowLastOnlyWhenSomeIdentifierIsTaken)
@@ -97,13 +96,12 @@ TEST(ImportSummaryRows, ReassignmentRowLastOnlyWhenSomeIdentifierIsTaken)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     BackupImportSummary summary;
     summary.identifierCollisionCount = 1;
-    EXPECT_EQ(importSummaryRows(summary),
-              (Rows{{"Items in backup", "0"},
-                    {"New items", "0"},
-                    {"Duplicates to merge", "0"},
-                    {"Representations", "0"},
-                    {"Uncompressed size", "0 bytes"},
-                    {"Identifiers to reassign", "1"}}));
+    EXPECT_EQ(importSummaryRows(summary), (Rows{{"Items in backup", "0"},
+                                                {"New items", "0"},
+                                                {"Duplicates to merge", "0"},
+                                                {"Representations", "0"},
+                                                {"Uncompressed size", "0 bytes"},
+                                                {"Identifiers to reassign", "1"}}));
     summary.identifierCollisionCount = -1; // never shown for a count below one
     EXPECT_EQ(importSummaryRows(summary).size(), 5);
 }

@@ -53,7 +53,7 @@ protected:
         pane->show();
     }
 
-    template<typename T> T *find(const char *name) const
+    template <typename T> T *find(const char *name) const
     {
         T *found = pane->findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
@@ -63,10 +63,7 @@ protected:
     QCheckBox *encrypt() const { return find<QCheckBox>("encryptBackup"); }
     QPushButton *exportButton() const { return find<QPushButton>("exportBackup"); }
     QPushButton *validateButton() const { return find<QPushButton>("validateImport"); }
-    QWidget *summary() const
-    {
-        return pane->findChild<QWidget *>(QStringLiteral("importSummary"));
-    }
+    QWidget *summary() const { return pane->findChild<QWidget *>(QStringLiteral("importSummary")); }
 
     bool waitForBackupOperation()
     {
@@ -77,7 +74,8 @@ protected:
     QStringList summaryValues() const
     {
         QStringList values;
-        for (const QLabel *value : summary()->findChildren<QLabel *>(QStringLiteral("summaryValue")))
+        for (const QLabel *value :
+             summary()->findChildren<QLabel *>(QStringLiteral("summaryValue")))
             values.append(value->text());
         return values;
     }

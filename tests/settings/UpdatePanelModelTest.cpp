@@ -1,8 +1,8 @@
 // The update panel for each state of the update controller: indicator, texts, the main button
 // and the download and refresh controls.
+#include "settings/UpdatePanelModel.h"
 #include "ScriptedUpdateController.h"
 #include "picker/AppPalette.h"
-#include "settings/UpdatePanelModel.h"
 
 #include <gtest/gtest.h>
 
@@ -55,16 +55,16 @@ INSTANTIATE_TEST_SUITE_P(
     States, UpdatePanelPerStatus,
     ::testing::Values(
         PanelCase{"Idle", UpdateState::idle, AppPalette::success(), "checkmark.circle.fill",
-                  "Ready", "Updates are ready to check.", "Check for Updates", check, true,
-                  false, false},
+                  "Ready", "Updates are ready to check.", "Check for Updates", check, true, false,
+                  false},
         PanelCase{"Checking", UpdateState::checking, AppPalette::success(), check, "Checking",
                   "Checking for updates...", "Checking...", check, true, false, false},
-        PanelCase{"UpToDate", UpdateState::upToDate, AppPalette::success(),
-                  "checkmark.circle.fill", "Up to date", "Pellora is up to date.",
-                  "Check for Updates", check, true, false, false},
+        PanelCase{"UpToDate", UpdateState::upToDate, AppPalette::success(), "checkmark.circle.fill",
+                  "Up to date", "Pellora is up to date.", "Check for Updates", check, true, false,
+                  false},
         PanelCase{"Available", UpdateState::available, AppPalette::accent(), download,
-                  "Update available", "Version 2.0 is available.", "Update to 2.0", download,
-                  true, true, true},
+                  "Update available", "Version 2.0 is available.", "Update to 2.0", download, true,
+                  true, true},
         PanelCase{"PreparingAvailable", UpdateState::preparingAvailable, AppPalette::accent(),
                   download, "Update available", "Preparing version 2.0...", "Preparing...",
                   download, false, true, false},
