@@ -479,8 +479,8 @@ QPixmap PickerSymbols::drawn(const QString &symbolName, QSize size, const QColor
     return pixmap;
 }
 
-QPixmap PickerSymbols::pixmap(const QString &symbolName, QSize size, const QColor &color,
-                              qreal devicePixelRatio)
+QPixmap PickerSymbols::cached(const QString &symbolName, QSize size, const QColor &color,
+                              qreal devicePixelRatio, const std::function<QPixmap()> &make)
 {
     const QString key = QStringLiteral("pellora.symbol/%1/%2x%3/%4/%5")
                             .arg(symbolName)
@@ -488,21 +488,34 @@ QPixmap PickerSymbols::pixmap(const QString &symbolName, QSize size, const QColo
                             .arg(size.height())
                             .arg(color.name(QColor::HexArgb))
                             .arg(devicePixelRatio);
-    QPixmap cached;
-    if (QPixmapCache::find(key, &cached))
-        return cached;
-    QPixmap result = themed(themeTable().value(symbolName), size, color, devicePixelRatio)
-                         .value_or(drawn(symbolName, size, color, devicePixelRatio));
+    QPixmap found;
+    if (QPixmapCache::find(key, &found))
+        return found;
+    QPixmap result = make();
     QPixmapCache::insert(key, result);
     return result;
 }
 
-QIcon PickerSymbols::icon(const QString &symbolName, const QColor &color)
+QIcon PickerSymbols::iconOf(const std::function<QPixmap(QSize)> &pixmapAt)
 {
     QIcon icon;
     for (int side : {16, 20, 24, 32})
-        icon.addPixmap(pixmap(symbolName, QSize(side, side), color));
+        icon.addPixmap(pixmapAt(QSize(side, side)));
     return icon;
+}
+
+QPixmap PickerSymbols::pixmap(const QString &symbolName, QSize size, const QColor &color,
+                              qreal devicePixelRatio)
+{
+    return cached(symbolName, size, color, devicePixelRatio, [&] {
+        return themed(themeTable().value(symbolName), size, color, devicePixelRatio)
+            .value_or(drawn(symbolName, size, color, devicePixelRatio));
+    });
+}
+
+QIcon PickerSymbols::icon(const QString &symbolName, const QColor &color)
+{
+    return iconOf([&](QSize size) { return pixmap(symbolName, size, color); });
 }
 
 QStringList PickerSymbols::themeNames(const QString &symbolName)

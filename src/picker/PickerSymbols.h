@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace pellora {
@@ -32,6 +33,12 @@ public:
     // For windows that add symbols of their own.
     static std::optional<QPixmap> themed(const QStringList &themeNames, QSize size,
                                          const QColor &color, qreal devicePixelRatio = 1.0);
+    // The picture make renders, made once per symbol name, size, colour and ratio and then
+    // taken from the cache.
+    static QPixmap cached(const QString &symbolName, QSize size, const QColor &color,
+                          qreal devicePixelRatio, const std::function<QPixmap()> &make);
+    // An icon in one colour at the sizes buttons and menus use, from a symbol's pictures.
+    static QIcon iconOf(const std::function<QPixmap(QSize)> &pixmapAt);
 };
 
 } // namespace pellora

@@ -70,6 +70,41 @@ protected:
     }
 };
 
+// The sidebar's button to an available update: its symbol and "Update <version>" in the accent
+// colour, without a frame; the whole row takes clicks.
+class UpdateButton : public QPushButton {
+public:
+    explicit UpdateButton(QWidget *parent)
+        : QPushButton(parent)
+    {
+        setFixedHeight(24);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = AppPalette::accent().in(colorSchemeOf(this));
+        const int left = 8;
+        painter.drawPixmap(QPointF(left, (height() - 11) / 2.0),
+                           SettingsSymbols::pixmap(QStringLiteral("arrow.down.circle.fill"),
+                                                   QSize(11, 11), accent, devicePixelRatioF()));
+        const QFont caption = settingsFonts::caption(font());
+        painter.setFont(settingsFonts::sized(caption, caption.pixelSize(), QFont::DemiBold));
+        painter.setPen(accent);
+        const QRect textRect(left + 11 + 7, 0, width() - left - 18 - 8, height());
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+        if (hasFocus()) {
+            painter.setPen(QPen(withOpacity(accent, 0.6), 1.5));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+        }
+    }
+};
+
 } // namespace
 
 ContentView::ContentView(SettingsEnvironment &environment, QWidget *parent)
@@ -145,16 +180,8 @@ QWidget *ContentView::makeSidebar()
     column->addLayout(list);
     column->addStretch(1);
 
-    m_updateButton = new QPushButton(sidebar);
+    m_updateButton = new UpdateButton(sidebar);
     m_updateButton->setObjectName(QStringLiteral("updateAvailableButton"));
-    m_updateButton->setFlat(true);
-    m_updateButton->setFixedHeight(24);
-    m_updateButton->setIconSize(QSize(11, 11));
-    m_updateButton->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding: 0 8px; border: none; }"));
-    m_updateButton->setFont(settingsFonts::sized(settingsFonts::caption(font()),
-                                                 settingsFonts::caption(font()).pixelSize(),
-                                                 QFont::DemiBold));
     connect(m_updateButton, &QPushButton::clicked, this,
             [this] { selectSection(SettingsSection::about); });
     column->addWidget(m_updateButton);
@@ -196,7 +223,6 @@ QWidget *ContentView::makeDetail()
     header->addWidget(m_title);
     header->addWidget(m_subtitle);
     m_detailLayout->addLayout(header);
-    m_detailLayout->addStretch(1);
     return detail;
 }
 
@@ -211,8 +237,8 @@ void ContentView::selectSection(SettingsSection section)
     // The previous pane goes with its local state; the new one starts afresh.
     delete m_pane;
     m_pane = createSettingsPane(section, m_environment, m_detailLayout->parentWidget());
-    const int stretchIndex = m_detailLayout->count() - 1;
-    m_detailLayout->insertWidget(stretchIndex, m_pane, 1);
+    // The pane takes the rest of the height; a short one keeps its rows at the top.
+    m_detailLayout->addWidget(m_pane, 1);
     m_pane->show();
     if (paneHadFocus)
         m_sidebarButtons.at(section)->setFocus();
@@ -247,7 +273,11 @@ void ContentView::applyAppearance()
     m_applyingAppearance = true;
     const ColorScheme scheme = preferredColorScheme(m_environment.viewModel.appearanceMode())
                                    .value_or(desktopColorScheme());
-    applyColorScheme(this, scheme);
+    QPalette palette = AppPalette::widgetPalette(scheme);
+    // Check boxes and fields stand out from the window in both schemes.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Base, AppPalette::controlFill().in(scheme));
+    setPalette(palette);
     m_applyingAppearance = false;
     refreshUpdateRow();
     update();
@@ -268,10 +298,8 @@ void ContentView::refreshUpdateRow()
     m_updateButton->setVisible(state.isUpdateButton);
     m_updateStatus->setVisible(!state.isUpdateButton);
     if (state.isUpdateButton) {
-        const QColor color = state.color->in(colorSchemeOf(this));
         m_updateButton->setText(state.text);
-        m_updateButton->setIcon(SettingsSymbols::icon(state.symbolName, color));
-        setTextColor(m_updateButton, color);
+        m_updateButton->setAccessibleName(state.text);
     } else {
         static_cast<StatusDot *>(m_updateDot)->setColor(state.color);
         m_updateStatusTitle->setText(state.text);

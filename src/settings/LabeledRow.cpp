@@ -8,21 +8,25 @@ namespace pellora {
 
 LabeledRow::LabeledRow(const QString &title, QWidget *parent)
     : QWidget(parent)
+    , m_row(new QHBoxLayout(this))
     , m_title(new ColoredLabel(title, this))
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(m_title);
-    layout->addStretch(1);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(12);
+    m_row->addWidget(m_title);
+    m_row->addStretch(1);
     m_content = new QHBoxLayout;
     m_content->setSpacing(6);
-    layout->addLayout(m_content);
+    m_row->addLayout(m_content);
 }
 
-void LabeledRow::addContent(QWidget *widget)
+void LabeledRow::addContent(QWidget *widget, bool stretches)
 {
-    m_content->addWidget(widget);
+    m_content->addWidget(widget, stretches ? 1 : 0);
+    if (stretches) {
+        m_row->setStretch(1, 0);
+        m_row->setStretch(2, 1);
+    }
     if (!m_title->buddy() && widget->focusPolicy() != Qt::NoFocus)
         m_title->setBuddy(widget);
 }

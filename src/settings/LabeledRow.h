@@ -17,10 +17,12 @@ public:
     explicit LabeledRow(const QString &title, QWidget *parent = nullptr);
 
     ColoredLabel *titleLabel() const { return m_title; }
-    // Adds a widget to the content, after those already there; the row takes ownership.
-    void addContent(QWidget *widget);
+    // Adds a widget to the content, after those already there; the row takes ownership. A
+    // content that stretches takes all the width beside the label.
+    void addContent(QWidget *widget, bool stretches = false);
 
 private:
+    QHBoxLayout *m_row;
     ColoredLabel *m_title;
     QHBoxLayout *m_content;
 };

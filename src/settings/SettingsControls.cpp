@@ -1,11 +1,17 @@
 #include "settings/SettingsControls.h"
 
+#include "picker/AppPalette.h"
+#include "picker/PickerStyle.h"
 #include "settings/SettingsStyle.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QEvent>
+#include <QMenu>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QToolButton>
 
 namespace pellora {
@@ -24,7 +30,33 @@ SegmentedChoice::SegmentedChoice(const QStringList &titles, QWidget *parent)
         m_group->addButton(segment, index);
         layout->addWidget(segment);
     }
-    connect(m_group, &QButtonGroup::idClicked, this, &SegmentedChoice::chosen);
+    connect(m_group, &QButtonGroup::idClicked, this, [this](int index) {
+        restyle();
+        Q_EMIT chosen(index);
+    });
+}
+
+void SegmentedChoice::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_restyling)
+        restyle();
+}
+
+void SegmentedChoice::restyle()
+{
+    m_restyling = true;
+    const ColorScheme scheme = colorSchemeOf(this);
+    for (QAbstractButton *button : m_group->buttons()) {
+        // Only the two roles are set: the rest follows the window.
+        QPalette marked;
+        if (button->isChecked()) {
+            marked.setColor(QPalette::Button, AppPalette::accent().in(scheme));
+            marked.setColor(QPalette::ButtonText, AppPalette::accentForeground().in(scheme));
+        }
+        button->setPalette(marked);
+    }
+    m_restyling = false;
 }
 
 void SegmentedChoice::setCurrentIndex(int index)
@@ -34,6 +66,7 @@ void SegmentedChoice::setCurrentIndex(int index)
     for (QAbstractButton *button : m_group->buttons())
         button->setChecked(m_group->id(button) == index);
     m_group->setExclusive(true);
+    restyle();
 }
 
 int SegmentedChoice::currentIndex() const
@@ -103,6 +136,56 @@ void SettingsStepper::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+LinkButton::LinkButton(const QString &text, QWidget *parent)
+    : QPushButton(text, parent)
+{
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    QFont underlined = font();
+    underlined.setUnderline(true);
+    setFont(underlined);
+    applyColor();
+}
+
+void LinkButton::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_applying)
+        applyColor();
+}
+
+void LinkButton::applyColor()
+{
+    m_applying = true;
+    setTextColor(this, AppPalette::accent().in(colorSchemeOf(this)));
+    m_applying = false;
+}
+
+MenuButton::MenuButton(const QString &text, QWidget *parent)
+    : QPushButton(text, parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void MenuButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    const QRect content = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    int x = content.left() + 4;
+    if (!icon().isNull()) {
+        const QSize size = iconSize();
+        icon().paint(&painter, QRect(QPoint(x, content.center().y() - size.height() / 2), size),
+                     Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        x += size.width() + 6;
+    }
+    painter.drawItemText(QRect(x, content.top(), content.right() - x, content.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, option.palette, isEnabled(), text(),
+                         QPalette::ButtonText);
 }
 
 } // namespace pellora

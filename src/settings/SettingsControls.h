@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPushButton>
 #include <QStringList>
 #include <QWidget>
 
@@ -28,8 +29,42 @@ public:
 Q_SIGNALS:
     void chosen(int index);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The marked segment in the accent colour, the others as plain buttons.
+    void restyle();
+
     QButtonGroup *m_group;
+    bool m_restyling = false;
+};
+
+// A button that reads as a link: accent-coloured underlined text without a frame.
+class LinkButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit LinkButton(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyColor();
+    bool m_applying = false;
+};
+
+// A button with a pull-down menu whose symbol and title sit at its leading edge, across the
+// width it is given.
+class MenuButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit MenuButton(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // A labelled stepper: the label (which shows the value) and a pair of buttons that lower and

@@ -2,7 +2,10 @@
 
 #include "settings/AboutSettingsView.h"
 #include "settings/EcosystemSettingsView.h"
+#include "settings/GeneralSettingsView.h"
+#include "settings/HistorySettingsView.h"
 #include "settings/SettingsEnvironment.h"
+#include "settings/ShortcutSettingsView.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QWidget>
@@ -26,9 +29,11 @@ QWidget *createSettingsPane(SettingsSection section, SettingsEnvironment &enviro
 {
     switch (section) {
     case SettingsSection::general:
+        return new GeneralSettingsView(environment, parent);
     case SettingsSection::shortcuts:
+        return new ShortcutSettingsView(environment, parent);
     case SettingsSection::history:
-        return placeholderPane(section, parent);
+        return new HistorySettingsView(environment, parent);
     case SettingsSection::privacy:
         return placeholderPane(section, parent);
     case SettingsSection::features:

@@ -6,7 +6,6 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 
 #include <cmath>
 #include <functional>
@@ -292,27 +291,15 @@ QPixmap SettingsSymbols::pixmap(const QString &symbolName, QSize size, const QCo
     const auto found = symbols().constFind(symbolName);
     if (found == symbols().constEnd())
         return PickerSymbols::pixmap(symbolName, size, color, devicePixelRatio);
-    const QString key = QStringLiteral("pellora.settings.symbol/%1/%2x%3/%4/%5")
-                            .arg(symbolName)
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(color.name(QColor::HexArgb))
-                            .arg(devicePixelRatio);
-    QPixmap cached;
-    if (QPixmapCache::find(key, &cached))
-        return cached;
-    QPixmap result = PickerSymbols::themed(found->themeNames, size, color, devicePixelRatio)
-                         .value_or(drawn(symbolName, size, color, devicePixelRatio));
-    QPixmapCache::insert(key, result);
-    return result;
+    return PickerSymbols::cached(symbolName, size, color, devicePixelRatio, [&] {
+        return PickerSymbols::themed(found->themeNames, size, color, devicePixelRatio)
+            .value_or(drawn(symbolName, size, color, devicePixelRatio));
+    });
 }
 
 QIcon SettingsSymbols::icon(const QString &symbolName, const QColor &color)
 {
-    QIcon icon;
-    for (int side : {16, 20, 24, 32})
-        icon.addPixmap(pixmap(symbolName, QSize(side, side), color));
-    return icon;
+    return PickerSymbols::iconOf([&](QSize size) { return pixmap(symbolName, size, color); });
 }
 
 bool SettingsSymbols::canDraw(const QString &symbolName)

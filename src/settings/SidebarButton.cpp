@@ -44,6 +44,15 @@ void SidebarButton::keyPressEvent(QKeyEvent *event)
     QAbstractButton::keyPressEvent(event);
 }
 
+void SidebarButton::focusInEvent(QFocusEvent *event)
+{
+    m_showsFocusRing = event->reason() == Qt::TabFocusReason
+                       || event->reason() == Qt::BacktabFocusReason
+                       || event->reason() == Qt::ShortcutFocusReason
+                       || (event->reason() == Qt::OtherFocusReason && m_showsFocusRing);
+    QAbstractButton::focusInEvent(event);
+}
+
 QSize SidebarButton::sizeHint() const
 {
     return {148, rowHeight};
@@ -73,7 +82,7 @@ void SidebarButton::paintEvent(QPaintEvent *)
                                    : AppPalette::primaryText(scheme));
     const QRect textRect(left + 16 + 9, 0, width() - left - 16 - 9 - 8, height());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
-    if (hasFocus()) {
+    if (hasFocus() && m_showsFocusRing) {
         painter.setPen(QPen(withOpacity(accent, 0.6), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);

@@ -27,11 +27,14 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     QSize sizeHint() const override;
 
 private:
     SettingsSection m_section;
+    // The focus ring shows only when the keyboard brought the focus here.
+    bool m_showsFocusRing = false;
 };
 
 } // namespace pellora

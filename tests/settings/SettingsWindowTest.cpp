@@ -175,8 +175,13 @@ TEST_F(SettingsWindowTest, BottomRowFollowsTheUpdateChecker)
     ASSERT_TRUE(button->isVisible());
     EXPECT_FALSE(title->isVisible());
     EXPECT_EQ(button->text(), u"Update 2.1"_qs);
-    EXPECT_EQ(button->palette().color(QPalette::ButtonText),
-              AppPalette::accent().in(colorSchemeOf(&window)));
+    const QImage drawn = button->grab().toImage();
+    const QColor accent = AppPalette::accent().in(colorSchemeOf(&window));
+    int accentPixels = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            accentPixels += drawn.pixelColor(x, y).rgb() == accent.rgb();
+    EXPECT_GT(accentPixels, 10) << "the update button is not drawn in the accent colour";
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(window.selectedSection(), SettingsSection::about);
     EXPECT_EQ(named<QLabel>(&window, u"sectionSubtitle"_qs)->text(),

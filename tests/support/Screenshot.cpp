@@ -199,6 +199,28 @@ WindowShot grabWindowWithFrame(const QWidget *window, const QString &name)
     return shot;
 }
 
+void keepScreenshotsIn(const char *folder)
+{
+    if (qEnvironmentVariableIsEmpty("PELLORA_SCREENSHOT_DIR"))
+        qputenv("PELLORA_SCREENSHOT_DIR", folder);
+}
+
+int pixelsNear(const QImage &image, const QRect &region, const QColor &color, int tolerance)
+{
+    int count = 0;
+    const QRect area = region.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green()) +
+                    std::abs(pixel.blue() - color.blue()) <=
+                tolerance)
+                ++count;
+        }
+    }
+    return count;
+}
+
 QString screenshotFolder()
 {
     const QString chosen = qEnvironmentVariable("PELLORA_SCREENSHOT_DIR");

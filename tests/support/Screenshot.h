@@ -35,6 +35,14 @@ WindowShot grabWindowWithFrame(const QWidget *window, const QString &name);
 // $PELLORA_SCREENSHOT_DIR when it is set (created when missing); otherwise a temporary folder
 // that is removed when the test program ends.
 QString screenshotFolder();
+// Makes folder the screenshot folder of this test program unless the run names one; for a
+// program's pictures to stay in the build for people to look at. Call before the tests run.
+void keepScreenshotsIn(const char *folder);
+
+// How many pixels inside region are within tolerance of color (the red, green and blue
+// differences summed).
+int pixelsNear(const QImage &image, const QRect &region, const QColor &color,
+               int tolerance = 40);
 
 // Checks that read the pixels. Each explains a failure in words and names the PNG to look at.
 

@@ -32,30 +32,9 @@ using test::WindowShot;
 
 class KeepPicturesInTheBuild : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("PELLORA_SCREENSHOT_DIR"))
-            qputenv("PELLORA_SCREENSHOT_DIR", PELLORA_PICKER_SCREENSHOTS);
-    }
+    void SetUp() override { test::keepScreenshotsIn(PELLORA_PICKER_SCREENSHOTS); }
 };
 const auto *const keepPictures = ::testing::AddGlobalTestEnvironment(new KeepPicturesInTheBuild);
-
-// How many pixels in region are close to color.
-int pixelsNear(const QImage &image, const QRect &region, const QColor &color, int tolerance = 40)
-{
-    int count = 0;
-    const QRect area = region.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green()) +
-                    std::abs(pixel.blue() - color.blue()) <=
-                tolerance)
-                ++count;
-        }
-    }
-    return count;
-}
 
 std::vector<ItemSpec> aDaysWork()
 {
@@ -148,14 +127,14 @@ TEST_P(PickerOnScreenTest, ShowsTheStatesParts)
     } else {
         // The dark window background fills the picture.
         const QColor background = AppPalette::windowBackground().in(ColorScheme::dark);
-        EXPECT_GT(pixelsNear(shot.image, shot.regionOf(column.get()), background, 12),
+        EXPECT_GT(test::pixelsNear(shot.image, shot.regionOf(column.get()), background, 12),
                   shot.regionOf(column.get()).width() * shot.regionOf(column.get()).height() / 2);
         // Every part follows the scheme: light text on the dark controls too.
         const QColor text = AppPalette::primaryText(ColorScheme::dark);
         for (const QWidget *part : {static_cast<const QWidget *>(column->header),
                                     static_cast<const QWidget *>(column->filterBar->filterButton()),
                                     static_cast<const QWidget *>(column->footer)}) {
-            EXPECT_GT(pixelsNear(shot.image, shot.regionOf(part), text, 60), 10)
+            EXPECT_GT(test::pixelsNear(shot.image, shot.regionOf(part), text, 60), 10)
                 << part->objectName().toStdString() << " has no light text";
         }
     }
@@ -170,7 +149,7 @@ TEST_P(PickerOnScreenTest, ShowsTheStatesParts)
         QRect selected = column->list->visualRect(model->index(*row));
         selected.translate(column->list->viewport()->mapTo(column.get(), QPoint(0, 0)));
         selected.translate(shot.regionOf(column.get()).topLeft());
-        EXPECT_GT(pixelsNear(shot.image, selected, accent()), 20) << "no selection drawn";
+        EXPECT_GT(test::pixelsNear(shot.image, selected, accent()), 20) << "no selection drawn";
         EXPECT_TRUE(test::isNotBlank(shot, shot.regionOf(column->list)));
     }
     if (state.placeholder) {

@@ -24,40 +24,11 @@ using settingstest::ScriptedUpdateController;
 using settingstest::UpdateState;
 using test::WindowShot;
 
-#ifdef PELLORA_SETTINGS_SCREENSHOTS
-class KeepPicturesInTheBuild : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("PELLORA_SCREENSHOT_DIR"))
-            qputenv("PELLORA_SCREENSHOT_DIR", PELLORA_SETTINGS_SCREENSHOTS);
-    }
-};
-const auto *const keepPictures = ::testing::AddGlobalTestEnvironment(new KeepPicturesInTheBuild);
-#endif
-
-// How many pixels of region lie within tolerance of color (summed channel distance).
-int pixelsNear(const QImage &image, const QRect &region, const QColor &color, int tolerance)
-{
-    int count = 0;
-    const QRect area = region.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green()) +
-                    std::abs(pixel.blue() - color.blue()) <=
-                tolerance)
-                ++count;
-        }
-    }
-    return count;
-}
-
 // How many pixels of region differ clearly from the background: drawn text and symbols.
 int inkPixels(const QImage &image, const QRect &region, const QColor &background)
 {
     const QRect area = region.intersected(image.rect());
-    return area.width() * area.height() - pixelsNear(image, area, background, 120);
+    return area.width() * area.height() - test::pixelsNear(image, area, background, 120);
 }
 
 // A settings-sized window holding one pane in a scheme, inset as the detail area insets it.
@@ -179,7 +150,7 @@ TEST_P(SettingsPaneScreenshot, AboutWithAnAvailableUpdate)
     // The indicator's disc and symbol are in the accent colour.
     const QColor accent = AppPalette::accent().in(GetParam());
     const int accentPixels =
-        pixelsNear(shot.image, shot.regionOf(part("updateIndicator")), accent, 59);
+        test::pixelsNear(shot.image, shot.regionOf(part("updateIndicator")), accent, 59);
     EXPECT_GT(accentPixels, 20) << shot.savedPath.toStdString();
 }
 
