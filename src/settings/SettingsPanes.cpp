@@ -3,12 +3,15 @@
 #include "platform/clock/Clock.h"
 #include "platform/workspace/InstalledApplications.h"
 #include "platform/workspace/XdgWorkspace.h"
+#include "settings/AboutSettingsView.h"
+#include "settings/EcosystemSettingsView.h"
 #include "settings/FeatureSettingsView.h"
 #include "settings/GeneralSettingsView.h"
 #include "settings/HistorySettingsView.h"
 #include "settings/PrivacySettingsView.h"
 #include "settings/SettingsEnvironment.h"
 #include "settings/ShortcutSettingsView.h"
+#include "viewmodel/ViewModel.h"
 
 #include <QWidget>
 
@@ -64,9 +67,13 @@ QWidget *createSettingsPane(SettingsSection section, SettingsEnvironment &enviro
         return new FeatureSettingsView(environment.viewModel, workspaceOf(environment),
                                        installedApplicationsOf(environment), parent);
     case SettingsSection::ecosystem:
-        return placeholderPane(section, parent);
+        return new EcosystemSettingsView(environment.viewModel, EcosystemDialogs::desktop(),
+                                         parent);
     case SettingsSection::about:
-        return placeholderPane(section, parent);
+        return new AboutSettingsView(
+            environment.updateController,
+            [&viewModel = environment.viewModel] { viewModel.openPrivacyGuide(); },
+            parent);
     }
     return placeholderPane(section, parent);
 }

@@ -41,7 +41,9 @@ void ColoredLabel::setColor(const NamedColor *color)
 void ColoredLabel::setWrapping()
 {
     setWordWrap(true);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Expanding: inside a leading-aligned panel the text takes the panel's whole width and
+    // wraps only where the pane ends.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
 }
 
 void ColoredLabel::changeEvent(QEvent *event)

@@ -194,6 +194,61 @@ const QHash<QString, Symbol> &symbols()
               p.strokePath(line(20, 5, 20, 13), penOf(c, 2.0));
               p.fillPath(circle(20, 17, 1.2), c);
           }}},
+        {u"checkmark.circle"_qs,
+         {{u"emblem-ok-symbolic"_qs},
+          [](QPainter &p, const QColor &c) {
+              p.strokePath(circle(12, 12, 9), penOf(c));
+              QPainterPath mark({7.8, 12.4});
+              mark.lineTo(10.7, 15.3);
+              mark.lineTo(16.3, 9);
+              p.strokePath(mark, penOf(c));
+          }}},
+        {u"exclamationmark.triangle"_qs,
+         {{u"dialog-warning-symbolic"_qs},
+          [](QPainter &p, const QColor &c) {
+              QPainterPath triangle({12, 3.5});
+              triangle.lineTo(21, 19.5);
+              triangle.lineTo(3, 19.5);
+              triangle.closeSubpath();
+              p.strokePath(triangle, penOf(c));
+              p.strokePath(line(12, 9.5, 12, 13.8), penOf(c, 2.0));
+              p.fillPath(circle(12, 16.6, 1.1), c);
+          }}},
+        {u"arrow.triangle.2.circlepath"_qs,
+         {{u"view-refresh-symbolic"_qs},
+          [](QPainter &p, const QColor &c) {
+              QPainterPath upper;
+              upper.arcMoveTo(QRectF(4.5, 4.5, 15, 15), 160);
+              upper.arcTo(QRectF(4.5, 4.5, 15, 15), 160, -150);
+              p.strokePath(upper, penOf(c));
+              QPainterPath lower;
+              lower.arcMoveTo(QRectF(4.5, 4.5, 15, 15), 340);
+              lower.arcTo(QRectF(4.5, 4.5, 15, 15), 340, -150);
+              p.strokePath(lower, penOf(c));
+              QPainterPath head({16.8, 10.4});
+              head.lineTo(21.2, 10.4);
+              head.lineTo(19.5, 14.2);
+              head.closeSubpath();
+              p.fillPath(head, c);
+              QPainterPath tail({7.2, 13.6});
+              tail.lineTo(2.8, 13.6);
+              tail.lineTo(4.5, 9.8);
+              tail.closeSubpath();
+              p.fillPath(tail, c);
+          }}},
+        {u"arrow.clockwise"_qs,
+         {{u"view-refresh-symbolic"_qs},
+          [](QPainter &p, const QColor &c) {
+              QPainterPath arc;
+              arc.arcMoveTo(QRectF(4.5, 4.5, 15, 15), 60);
+              arc.arcTo(QRectF(4.5, 4.5, 15, 15), 60, 300);
+              p.strokePath(arc, penOf(c));
+              QPainterPath head({13.2, 2.6});
+              head.lineTo(17.6, 5.4);
+              head.lineTo(13.2, 8.6);
+              head.closeSubpath();
+              p.fillPath(head, c);
+          }}},
         {u"waveform.path.ecg"_qs,
          {{u"utilities-system-monitor-symbolic"_qs},
           [](QPainter &p, const QColor &c) {

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QScrollArea>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QHBoxLayout;
+class QLineEdit;
+class QProgressBar;
+class QVBoxLayout;
+class QPushButton;
+
+namespace pellora {
+
+class ColoredLabel;
+class SettingsPanel;
+class SettingsSymbolLabel;
+class ViewModel;
+
+// The dialogs the Ecosystem pane opens, replaceable so tests need no desktop dialog.
+struct EcosystemDialogs {
+    // The file a backup is exported to; none when the user cancels.
+    std::function<std::optional<QString>(QWidget *parent)> chooseExportFile;
+    // The backup (or JSON) file to validate; none when the user cancels.
+    std::function<std::optional<QString>(QWidget *parent)> chooseImportFile;
+    // Whether the user confirms deleting the private cloud data.
+    std::function<bool(QWidget *parent)> confirmCloudDeletion;
+
+    // The desktop's save and open dialogs and a confirmation message box.
+    static EcosystemDialogs desktop();
+};
+
+// The Ecosystem section: portable backup with its password, the import summary of a validated
+// backup, private sync, the automation note and the outcome lines. Everything it shows follows
+// the view model; the password lives only in its field and is wiped when the pane goes.
+class EcosystemSettingsView : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit EcosystemSettingsView(ViewModel &viewModel,
+                                   EcosystemDialogs dialogs = EcosystemDialogs::desktop(),
+                                   QWidget *parent = nullptr);
+    ~EcosystemSettingsView() override;
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    SettingsPanel *makeBackupPanel();
+    SettingsPanel *makeSyncPanel();
+    SettingsPanel *makeAutomationPanel();
+    QWidget *makeOutcomeLine(const QString &name, SettingsSymbolLabel *&symbol,
+                             ColoredLabel *&text);
+
+    void chooseBackupExportFile();
+    void chooseBackupImportFile();
+    void confirmCloudDeletion();
+    void wipePassword();
+
+    void refresh();
+    void refreshButtons();
+    void refreshImportSummary();
+    void refreshSync();
+    void refreshOutcome();
+
+    ViewModel &m_viewModel;
+    EcosystemDialogs m_dialogs;
+
+    QVBoxLayout *m_content;
+
+    QCheckBox *m_encrypt;
+    QLineEdit *m_password;
+    QPushButton *m_export;
+    QPushButton *m_validate;
+    QProgressBar *m_progress;
+    SettingsPanel *m_summary = nullptr; // only while a validated plan waits
+    QCheckBox *m_sync;
+    ColoredLabel *m_syncStatus;
+    QPushButton *m_deleteCloudData;
+    QWidget *m_messageLine;
+    SettingsSymbolLabel *m_messageSymbol;
+    ColoredLabel *m_message;
+    QWidget *m_errorLine;
+    SettingsSymbolLabel *m_errorSymbol;
+    ColoredLabel *m_error;
+};
+
+} // namespace pellora

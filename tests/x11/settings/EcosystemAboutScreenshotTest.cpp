@@ -1,0 +1,178 @@
+// The Ecosystem and About panes on a real X server in light and dark, with a pending import
+// summary, outcome lines and an available update, checked on their pixels. The pictures are
+// kept in the build folder (screenshots/settings) for people to look at.
+#include "ScriptedUpdateController.h"
+#include "picker/AppPalette.h"
+#include "picker/PickerStyle.h"
+#include "settings/AboutSettingsView.h"
+#include "settings/EcosystemSettingsView.h"
+#include "support/Screenshot.h"
+#include "viewmodel/ViewModelFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace pellora {
+namespace {
+
+using settingstest::ScriptedUpdateController;
+using settingstest::UpdateState;
+using test::WindowShot;
+
+// How many pixels of region differ clearly from the background: drawn text and symbols.
+int inkPixels(const QImage &image, const QRect &region, const QColor &background)
+{
+    const QRect area = region.intersected(image.rect());
+    return area.width() * area.height() - test::pixelsNear(image, area, background, 120);
+}
+
+// A settings-sized window holding one pane in a scheme, inset as the detail area insets it.
+std::unique_ptr<QWidget> windowFor(QWidget *pane, ColorScheme scheme, const QString &title,
+                                   int height = 640)
+{
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(title);
+    applyColorScheme(window.get(), scheme);
+    window->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(22, 22, 22, 22);
+    pane->setParent(window.get());
+    layout->addWidget(pane);
+    window->resize(548, height); // the detail area beside the sidebar of a large window
+    return window;
+}
+
+const char *schemeName(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? "dark" : "light";
+}
+
+class SettingsPaneScreenshot : public viewmodeltest::ViewModelTest,
+                               public ::testing::WithParamInterface<ColorScheme> {
+protected:
+    void expectInked(const WindowShot &shot, const QWidget *part, const char *what,
+                     int atLeast = 20)
+    {
+        ASSERT_NE(part, nullptr) << what;
+        EXPECT_TRUE(part->isVisible()) << what;
+        const QColor background = AppPalette::windowBackground().in(GetParam());
+        EXPECT_GE(inkPixels(shot.image, shot.regionOf(part), background), atLeast)
+            << what << " is not drawn; see " << shot.savedPath.toStdString();
+    }
+};
+
+TEST_P(SettingsPaneScreenshot, Ecosystem)
+{
+    ViewModel &model = makeViewModel();
+    auto *pane = new EcosystemSettingsView(model, EcosystemDialogs{});
+    // Tall enough for every part without scrolling.
+    auto window = windowFor(pane, GetParam(), QStringLiteral("Ecosystem"), 740);
+    pane->findChild<QLineEdit *>(QStringLiteral("backupPassword"))
+        ->setText(QStringLiteral("correct horse"));
+    BackupImportPlan plan;
+    plan.summary = {.archiveItemCount = 120,
+                    .newItemCount = 97,
+                    .duplicateItemCount = 23,
+                    .identifierCollisionCount = 2,
+                    .representationCount = 164,
+                    .uncompressedByteCount = 4'812'000};
+    model.setBackupImportPlan(plan);
+    model.setEcosystemMessage(
+        QStringLiteral("Backup validated. Review the import summary before continuing."));
+    model.setEcosystemError(QStringLiteral("The backup password is incorrect."));
+    window->show();
+    ASSERT_TRUE(test::waitUntilOnScreen(window.get()));
+    const WindowShot shot = test::grabWindowWithFrame(
+        window.get(), QStringLiteral("ecosystem-%1").arg(QLatin1String(schemeName(GetParam()))));
+
+    EXPECT_TRUE(test::isNotBlank(shot));
+    const auto part = [&](const char *name) {
+        return window->findChild<QWidget *>(QString::fromLatin1(name));
+    };
+    expectInked(shot, part("portableBackup"), "the backup panel", 200);
+    expectInked(shot, part("backupPassword"), "the password field (its dots)");
+    expectInked(shot, part("exportBackup"), "Export Backup");
+    expectInked(shot, part("importSummary"), "the import summary", 200);
+    expectInked(shot, part("importValidatedBackup"), "Import Validated Backup");
+    expectInked(shot, part("privateCloudSync"), "the sync panel", 200);
+
+    // The end of the pane: the automation note and both outcome lines, message first.
+    auto *scroll = static_cast<QScrollArea *>(pane);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    ASSERT_TRUE(test::waitUntilOnScreen(window.get()));
+    const WindowShot end = test::grabWindowWithFrame(
+        window.get(),
+        QStringLiteral("ecosystem-end-%1").arg(QLatin1String(schemeName(GetParam()))));
+    expectInked(end, part("automation"), "the automation note", 100);
+    expectInked(end, part("ecosystemMessage"), "the message line", 100);
+    expectInked(end, part("ecosystemError"), "the error line", 100);
+    EXPECT_LT(part("ecosystemMessage")->y(), part("ecosystemError")->y());
+    EXPECT_EQ(end.regionOf(part("ecosystemError")).height(), part("ecosystemError")->height())
+        << "the error line is cut off; see " << end.savedPath.toStdString();
+    // The password never shows as text.
+    const QString shown =
+        window->findChild<QLineEdit *>(QStringLiteral("backupPassword"))->displayText();
+    EXPECT_EQ(shown.size(), 13);
+    EXPECT_FALSE(shown.contains(QStringLiteral("horse")));
+}
+
+TEST_P(SettingsPaneScreenshot, AboutWithAnAvailableUpdate)
+{
+    ScriptedUpdateController updates(UpdateState::available);
+    auto *pane = new AboutSettingsView(&updates.controller(), [] {});
+    auto window = windowFor(pane, GetParam(), QStringLiteral("About"));
+    window->show();
+    // Showing the pane asked for a silent check; it finds the update again.
+    updates.updater()->finishWithUpdate(
+        {QStringLiteral("2.0"), QUrl(QStringLiteral("https://updates.example.org")), {}});
+    ASSERT_TRUE(test::waitUntilOnScreen(window.get()));
+    const WindowShot shot = test::grabWindowWithFrame(
+        window.get(), QStringLiteral("about-%1").arg(QLatin1String(schemeName(GetParam()))));
+
+    EXPECT_TRUE(test::isNotBlank(shot));
+    const auto part = [&](const char *name) {
+        return window->findChild<QWidget *>(QString::fromLatin1(name));
+    };
+    expectInked(shot, part("appIdentity"), "the mark, name and version", 200);
+    expectInked(shot, part("websiteLink"), "the website link");
+    expectInked(shot, part("developerLink"), "the developer link");
+    expectInked(shot, part("updateIndicator"), "the update indicator", 40);
+    expectInked(shot, part("updateTitle"), "the update title");
+    expectInked(shot, part("updateButton"), "Update to 2.0");
+    expectInked(shot, part("downloadLink"), "Download DMG");
+    expectInked(shot, part("refreshButton"), "Refresh");
+    expectInked(shot, part("privacyGuideButton"), "the guide button");
+    // The indicator's disc and symbol are in the accent colour.
+    const QColor accent = AppPalette::accent().in(GetParam());
+    const int accentPixels =
+        test::pixelsNear(shot.image, shot.regionOf(part("updateIndicator")), accent, 59);
+    EXPECT_GT(accentPixels, 20) << shot.savedPath.toStdString();
+}
+
+TEST_P(SettingsPaneScreenshot, AboutWithoutAFeed)
+{
+    ScriptedUpdateController updates(UpdateState::feedNotConfigured);
+    auto *pane = new AboutSettingsView(&updates.controller(), [] {});
+    auto window = windowFor(pane, GetParam(), QStringLiteral("About"));
+    window->show();
+    ASSERT_TRUE(test::waitUntilOnScreen(window.get()));
+    const WindowShot shot = test::grabWindowWithFrame(
+        window.get(),
+        QStringLiteral("about-no-feed-%1").arg(QLatin1String(schemeName(GetParam()))));
+    expectInked(shot, window->findChild<QWidget *>(QStringLiteral("feedNotConfigured")),
+                "the feed notice", 100);
+    expectInked(shot, window->findChild<QWidget *>(QStringLiteral("updateButton")),
+                "the disabled update button");
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, SettingsPaneScreenshot,
+                         ::testing::Values(ColorScheme::light, ColorScheme::dark),
+                         [](const auto &info) { return std::string(schemeName(info.param)); });
+
+} // namespace
+} // namespace pellora
