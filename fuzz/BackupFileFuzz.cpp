@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Small limits keep a run within the fuzzer's memory; the checks are the same.
     service.maximumArchiveBytes = 8 * 1024 * 1024;
     service.maximumRepresentationBytes = 4 * 1024 * 1024;
-    fuzz::expectingOwnErrors([&] {
-        (void)service.validateArchive(archive, QString::fromUtf8(password), {});
-    });
+    fuzz::expectingOwnErrors(
+        [&] { (void)service.validateArchive(archive, QString::fromUtf8(password), {}); });
     return 0;
 }

@@ -22,8 +22,7 @@ inline QByteArrayView bytesOf(const std::uint8_t *data, std::size_t size)
 // Runs a reader over input that may be anything. The program's own errors are the expected
 // answer to bad input; anything else escaping (a library's exception, a bad_alloc from a size
 // taken on trust) is a fault, so it aborts and the input becomes a reproducer.
-template <typename Body>
-void expectingOwnErrors(Body &&body);
+template <typename Body> void expectingOwnErrors(Body &&body);
 
 // The input cut at the first "\n--\n" into two parts (the second empty when there is none):
 // harnesses that need two inputs (a file and a password, two files) take them this way, so a
@@ -37,8 +36,7 @@ std::pair<QByteArray, QByteArray> splitInTwo(QByteArrayView input);
 #include <cstdlib>
 #include <exception>
 
-template <typename Body>
-void pellora::fuzz::expectingOwnErrors(Body &&body)
+template <typename Body> void pellora::fuzz::expectingOwnErrors(Body &&body)
 {
     try {
         body();

@@ -5,9 +5,9 @@
 #include "FuzzSupport.h"
 
 #include "model/ClipboardItem.h"
-#include "platform/pasteboard/PasteboardType.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/filesystem/PosixFileSystem.h"
+#include "platform/pasteboard/PasteboardType.h"
 #include "storage/ClipboardHistoryStore.h"
 #include "storage/HistoryLimits.h"
 

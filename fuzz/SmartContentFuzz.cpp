@@ -16,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::expectingOwnErrors([&] {
         const QStringList payloads =
             payload.isEmpty() ? QStringList() : QStringList{QString::fromUtf8(payload)};
-        (void)detectSmartContent(QString::fromUtf8(text), payloads, QLocale(QLocale::English,
-                                                                            QLocale::UnitedStates));
-        (void)detectSmartContent(QString::fromUtf8(text), payloads, QLocale(QLocale::German,
-                                                                            QLocale::Germany));
+        (void)detectSmartContent(QString::fromUtf8(text), payloads,
+                                 QLocale(QLocale::English, QLocale::UnitedStates));
+        (void)detectSmartContent(QString::fromUtf8(text), payloads,
+                                 QLocale(QLocale::German, QLocale::Germany));
     });
     return 0;
 }

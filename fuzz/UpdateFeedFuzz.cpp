@@ -42,8 +42,7 @@ QString publicKeyText()
     std::size_t length = publicKey.size();
     EVP_PKEY_get_raw_public_key(testKey(), publicKey.data(), &length);
     return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char *>(publicKey.data()), qsizetype(length))
-            .toBase64());
+        QByteArray(reinterpret_cast<const char *>(publicKey.data()), qsizetype(length)).toBase64());
 }
 
 QByteArray signature(const QByteArray &document)

@@ -25,8 +25,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,7 +48,8 @@ double quantile(std::vector<double> values, double q)
     if (values.empty())
         return -1;
     std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(values.size() - 1, std::size_t(q * (values.size() - 1) + 0.5));
+    const std::size_t index =
+        std::min(values.size() - 1, std::size_t(q * (values.size() - 1) + 0.5));
     return values[index];
 }
 
@@ -69,8 +70,9 @@ public:
             store.importClips(benchhistory::history(clips), 1 << 30, 1 << 30);
         // A user who keeps this many clips has said so: no count or age limit prunes them.
         PosixFileSystem fileSystem;
-        auto settings = JsonFileDefaultsStore::open(fileSystem, QStringLiteral("qen.pellora"),
-                                                    m_home.filePath(QStringLiteral("config/pellora")));
+        auto settings =
+            JsonFileDefaultsStore::open(fileSystem, QStringLiteral("qen.pellora"),
+                                        m_home.filePath(QStringLiteral("config/pellora")));
         settings->setValue(QStringLiteral("settings.maximumStoredClips"),
                            DefaultsValue::integer(100000));
         settings->setValue(QStringLiteral("settings.retentionPeriod"),
@@ -102,7 +104,8 @@ public:
     std::optional<double> start()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                           m_home.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                            m_home.filePath(QStringLiteral("config")));
         m_process.setProcessEnvironment(environment);
@@ -181,9 +184,8 @@ std::optional<double> copyToDurable(App &app, const QByteArray &bytes, const QSt
     QElapsedTimer timer;
     timer.start();
     QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                 QStringLiteral("-t"), type});
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"),
+                                          QStringLiteral("clipboard"), QStringLiteral("-t"), type});
     xclip.waitForStarted();
     xclip.write(bytes);
     while (xclip.bytesToWrite() > 0)

@@ -4,6 +4,7 @@
 #include "picker/PickerStyle.h"
 #include "picker/PickerSymbols.h"
 #include "picker/PickerTexts.h"
+#include "picker/StatusDot.h"
 #include "picker/SymbolLabel.h"
 
 #include <QEvent>
@@ -17,36 +18,6 @@
 namespace pellora {
 
 namespace {
-
-// The round status light: warning or success, as the status text beside it.
-class StatusDot : public QWidget {
-public:
-    explicit StatusDot(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(5, 5);
-    }
-    void setWarning(bool warning)
-    {
-        m_warning = warning;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const ColorScheme scheme = colorSchemeOf(this);
-        painter.setBrush(m_warning ? AppPalette::warning().in(scheme)
-                                   : AppPalette::success().in(scheme));
-        painter.drawEllipse(rect());
-    }
-
-private:
-    bool m_warning = false;
-};
 
 // The privacy menu's button: the hand symbol alone, a light fill under the pointer.
 class SymbolMenuButton : public QToolButton {
@@ -97,7 +68,7 @@ PickerHeader::PickerHeader(PlainCallback onResume, PlainCallback onIgnoreNext, Q
     : QWidget(parent)
     , m_onResume(std::move(onResume))
     , m_onIgnoreNext(std::move(onIgnoreNext))
-    , m_dot(new StatusDot(this))
+    , m_dot(new StatusDot(5, this))
     , m_status(new QLabel(this))
     , m_privacyButton(new SymbolMenuButton(this))
     , m_privacyMenu(new QMenu(this))
@@ -157,7 +128,8 @@ void PickerHeader::refresh()
 {
     const ColorScheme scheme = colorSchemeOf(this);
     const bool warning = headerStatusIsWarning(m_state.isPaused, m_state.hasPermissionIssue);
-    static_cast<StatusDot *>(m_dot)->setWarning(warning);
+    static_cast<StatusDot *>(m_dot)->setColor(warning ? &AppPalette::warning()
+                                                     : &AppPalette::success());
 
     m_status->setText(m_state.statusTitle);
     m_status->setAccessibleName(m_state.statusTitle);

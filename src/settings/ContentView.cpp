@@ -1,6 +1,7 @@
 #include "settings/ContentView.h"
 
 #include "picker/PickerStyle.h"
+#include "picker/StatusDot.h"
 #include "services/AppUpdateController.h"
 #include "settings/BrandMark.h"
 #include "settings/SettingsEnvironment.h"
@@ -23,36 +24,6 @@
 namespace pellora {
 
 namespace {
-
-// The 7-point dot of the sidebar's status line, in the colour of the state.
-class StatusDot : public QWidget {
-public:
-    explicit StatusDot(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(7, 7);
-        setAccessibleName(QString());
-    }
-    void setColor(const NamedColor *color)
-    {
-        m_color = color;
-        update();
-    }
-    const NamedColor *color() const { return m_color; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color->in(colorSchemeOf(this)));
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    const NamedColor *m_color = &AppPalette::success();
-};
 
 // Fills its whole area with the panel border colour: the line between sidebar and detail.
 class VerticalDivider : public QWidget {
@@ -191,7 +162,7 @@ QWidget *ContentView::makeSidebar()
     auto *statusRow = new QHBoxLayout(m_updateStatus);
     statusRow->setContentsMargins(8, 0, 8, 2);
     statusRow->setSpacing(6);
-    m_updateDot = new StatusDot(m_updateStatus);
+    m_updateDot = new StatusDot(7, m_updateStatus);
     m_updateDot->setObjectName(QStringLiteral("updateStatusDot"));
     statusRow->addWidget(m_updateDot);
     m_updateStatusTitle = new ColoredLabel(QString(), m_updateStatus);

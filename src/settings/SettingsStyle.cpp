@@ -57,10 +57,15 @@ void ColoredLabel::applyColor()
 {
     const ColorScheme scheme = colorSchemeOf(this);
     const QColor color = m_color ? m_color->in(scheme) : AppPalette::primaryText(scheme);
-    if (palette().color(QPalette::WindowText) == color)
+    // Links (a link row's address) take the accent, readable on either scheme's background.
+    const QColor link = AppPalette::accent().in(scheme);
+    if (palette().color(QPalette::WindowText) == color && palette().color(QPalette::Link) == link)
         return;
     m_applying = true;
     setTextColor(this, color);
+    QPalette withLink = palette();
+    withLink.setColor(QPalette::Link, link);
+    setPalette(withLink);
     m_applying = false;
 }
 

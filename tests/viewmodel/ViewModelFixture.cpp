@@ -92,6 +92,14 @@ void ViewModelTest::storeItems(const QList<ClipboardItem> &items)
         target.record(item, keepEverything(), largeLimit, largeLimit);
 }
 
+ViewModel &ViewModelTest::makeModelWith(const QList<ClipboardItem> &oldestFirst)
+{
+    storeItems(oldestFirst);
+    ViewModel &model = makeViewModel();
+    takeEvents();
+    return model;
+}
+
 ViewModel &ViewModelTest::makeViewModel(bool withStore)
 {
     viewModel.reset(); // a restart: the next view model opens the same history again

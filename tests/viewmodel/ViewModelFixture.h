@@ -112,6 +112,9 @@ protected:
     ClipboardHistoryStore &openStore();
     // Records items into the store, oldest first (so the last is newest).
     void storeItems(const QList<ClipboardItem> &items);
+    // A model over stored items, oldest first in the argument, with the start-up's events
+    // dropped.
+    ViewModel &makeModelWith(const QList<ClipboardItem> &oldestFirst);
 
     // The view model's item with this title (a test failure when there is none).
     ClipboardItem clipTitled(const QString &title) const;

@@ -14,15 +14,6 @@ using Announcement = RecordingAccessibilityAnnouncer::Announcement;
 
 class ViewModelItemActionsTest : public ViewModelTest {
 protected:
-    // A model over stored items, oldest first in the argument.
-    ViewModel &makeModelWith(const QList<ClipboardItem> &oldestFirst)
-    {
-        storeItems(oldestFirst);
-        ViewModel &model = makeViewModel();
-        takeEvents();
-        return model;
-    }
-
     static Event historyAction(const QString &action, const QString &kind)
     {
         return {u"history_action"_qs, {{u"action"_qs, action}, {u"content_type"_qs, kind}}};

@@ -10,14 +10,6 @@ namespace {
 
 class ViewModelPickerSheetsTest : public ViewModelTest {
 protected:
-    ViewModel &makeModelWith(const QList<ClipboardItem> &oldestFirst)
-    {
-        storeItems(oldestFirst);
-        ViewModel &model = makeViewModel();
-        takeEvents();
-        return model;
-    }
-
     static Event snippetEvent(const char *action, int folder, int keyword, int expansion)
     {
         return {u"snippet_action"_qs,

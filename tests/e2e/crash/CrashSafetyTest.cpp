@@ -9,8 +9,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -55,13 +55,15 @@ QStringList leftovers(const QString &root, const StoredManifest &manifest)
     while (files.hasNext()) {
         const QString path = files.next();
         const QString name = files.fileName();
-        if (path == root + QStringLiteral("/History.json") || path == root + QStringLiteral("/History.backup.json") ||
+        if (path == root + QStringLiteral("/History.json") ||
+            path == root + QStringLiteral("/History.backup.json") ||
             (QFileInfo(path).path() == root && !name.startsWith(u'.')))
             continue;
         if (!referenced.contains(path))
             found << path.mid(root.size() + 1);
     }
-    QDirIterator folders(root + QStringLiteral("/Blobs"), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    QDirIterator folders(root + QStringLiteral("/Blobs"),
+                         QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     while (folders.hasNext()) {
         const QString path = folders.next();
         if (QDir(path).isEmpty())

@@ -17,6 +17,8 @@ AppUnderTest::AppUnderTest()
     m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                          m_home.filePath(QStringLiteral("config")));
     m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+    // A hosted test run is told by this variable; this is the real application.
+    m_environment.remove(QStringLiteral("XCTestConfigurationFilePath"));
     m_process.setProcessEnvironment(m_environment);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     setSetting(QStringLiteral("onboarding.hasCompleted"), DefaultsValue::boolean(true));
@@ -35,8 +37,8 @@ QString AppUnderTest::historyFolder() const
 bool AppUnderTest::setSetting(const QString &key, const DefaultsValue &value)
 {
     PosixFileSystem fileSystem;
-    auto settings = JsonFileDefaultsStore::open(
-        fileSystem, QStringLiteral("qen.pellora"), m_home.filePath(QStringLiteral("config/pellora")));
+    auto settings = JsonFileDefaultsStore::open(fileSystem, QStringLiteral("qen.pellora"),
+                                                m_home.filePath(QStringLiteral("config/pellora")));
     if (!settings)
         return false;
     settings->setValue(key, value);
@@ -69,6 +71,16 @@ std::optional<StoredManifest> AppUnderTest::manifestOnDisk() const
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+
+bool pickerIsShown()
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--name"), QStringLiteral("^Pellora$")});
+    search.waitForFinished(5000);
+    return !search.readAllStandardOutput().trimmed().isEmpty();
 }
 
 bool pelloraOwnsItsBusName()

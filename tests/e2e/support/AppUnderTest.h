@@ -44,5 +44,7 @@ private:
 
 // True when the bus name is owned (the app is up and answering).
 bool pelloraOwnsItsBusName();
+// True when a mapped window is named exactly "Pellora" (the picker).
+bool pickerIsShown();
 
 } // namespace pellora::e2e
