@@ -207,9 +207,15 @@ void ClipboardMenuController::playCopyFeedback()
 
 void ClipboardMenuController::resizePopover()
 {
-    if (m_popover)
-        m_popover->resize(popoverContentSize(m_viewModel.accessibilityModeEnabled(),
-                                             m_viewModel.isPreviewPresented()));
+    if (!m_popover)
+        return;
+    const QSize size =
+        popoverContentSize(m_viewModel.accessibilityModeEnabled(), m_viewModel.isPreviewPresented());
+    m_popover->resize(size);
+    // The picker grows from where it stands (the preview opens beside the list), kept inside
+    // the screen: the tray sits at an edge, and growing past it would hide the preview.
+    if (QScreen *screen = m_popover->screen(); screen && m_popover->isVisible())
+        m_popover->move(keptOnScreen(m_popover->pos(), size, screen->availableGeometry()));
 }
 
 bool ClipboardMenuController::isKeyboardOnlyBorrowed()

@@ -24,15 +24,18 @@ QPoint popoverOrigin(QSize size, const std::optional<QRect> &trayIconGeometry, Q
     } else {
         origin = pointer;
     }
-    if (availableScreen.isValid()) {
-        origin.setX(std::clamp(origin.x(), availableScreen.left(),
-                               std::max(availableScreen.left(),
-                                        availableScreen.right() + 1 - size.width())));
-        origin.setY(std::clamp(origin.y(), availableScreen.top(),
-                               std::max(availableScreen.top(),
-                                        availableScreen.bottom() + 1 - size.height())));
-    }
-    return origin;
+    return keptOnScreen(origin, size, availableScreen);
+}
+
+QPoint keptOnScreen(QPoint origin, QSize size, const QRect &availableScreen)
+{
+    if (!availableScreen.isValid())
+        return origin;
+    return {std::clamp(origin.x(), availableScreen.left(),
+                       std::max(availableScreen.left(), availableScreen.right() + 1 - size.width())),
+            std::clamp(origin.y(), availableScreen.top(),
+                       std::max(availableScreen.top(),
+                                availableScreen.bottom() + 1 - size.height()))};
 }
 
 } // namespace pellora

@@ -17,4 +17,8 @@ QSize popoverContentSize(bool accessibilityMode, bool previewShown);
 QPoint popoverOrigin(QSize size, const std::optional<QRect> &trayIconGeometry, QPoint pointer,
                      const QRect &availableScreen);
 
+// The top-left corner nearest to origin at which a window of the size lies inside the screen's
+// available area (an invalid area leaves origin as it is).
+QPoint keptOnScreen(QPoint origin, QSize size, const QRect &availableScreen);
+
 } // namespace pellora

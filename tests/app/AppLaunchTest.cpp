@@ -140,6 +140,9 @@ TEST(PopoverPlacementTest, AnchoredAtTheTrayIconOrElseThePointerAndKeptOnScreen)
     // No tray icon, or no geometry: at the pointer, kept inside the screen.
     EXPECT_EQ(popoverOrigin(size, std::nullopt, QPoint(300, 200), screen), QPoint(300, 200));
     EXPECT_EQ(popoverOrigin(size, QRect(), QPoint(1800, 1000), screen), QPoint(1520, 650));
+    // Opening the preview at the right edge: the wider picker moves left to stay on screen.
+    EXPECT_EQ(keptOnScreen(QPoint(1520, 24), QSize(741, 430), screen), QPoint(1179, 24));
+    EXPECT_EQ(keptOnScreen(QPoint(300, 200), QSize(741, 430), screen), QPoint(300, 200));
 }
 
 } // namespace
