@@ -185,9 +185,15 @@ protected:
         windowManager.start(u"openbox"_qs, {u"--sm-disable"_qs});
         if (!windowManager.waitForStarted(5000))
             return {};
-        // openbox makes no window to wait for: give it a moment to take the screen.
-        processEventsUntil([] { return false; }, 1);
-        return display;
+        // The window manager is ready once it has announced itself on the root window.
+        const bool managed = processEventsUntil([&] {
+            QProcess xprop;
+            xprop.start(u"xprop"_qs,
+                        {u"-display"_qs, display, u"-root"_qs, u"_NET_SUPPORTING_WM_CHECK"_qs});
+            xprop.waitForFinished(5000);
+            return xprop.readAllStandardOutput().contains("window id");
+        }, 20);
+        return managed ? display : QString();
     }
 };
 
