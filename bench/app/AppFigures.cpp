@@ -1,8 +1,9 @@
 // The application's figures as a user meets them, on the real program under X11 (run by
 // bench/app/run.sh inside scripts/x11-session.sh): launch to the tray icon, a copy by another
-// process until its clip is in the manifest on disk, and the memory the idle program holds.
-// Prints one "name value unit" line per figure. Arguments name the groups to run (launch, copy,
-// memory); none runs all.
+// process until its clip is in the manifest on disk, the memory the idle program holds, and a
+// key press until the picker's frame is on the screen (the program marks each painted frame
+// when PELLORA_PAINT_MARKS is set). Prints one "name value unit" line per figure. Arguments
+// name the groups to run (launch, copy, memory, picker); none runs all.
 #include "RealisticHistory.h"
 #include "platform/defaults/JsonFileDefaultsStore.h"
 #include "platform/filesystem/PosixFileSystem.h"
@@ -24,12 +25,18 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+// Xlib defines None, Bool and Status as macros: it comes after every C++ header.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -62,7 +69,8 @@ void printSeries(const QByteArray &name, const std::vector<double> &values, cons
 // One run of the program with a home of its own holding a history of the given size.
 class App {
 public:
-    explicit App(int clips)
+    explicit App(int clips, bool paintMarks = false)
+        : m_paintMarks(paintMarks)
     {
         const QString root = m_home.filePath(QStringLiteral("data/Pellora/History"));
         ClipboardHistoryStore store(QUrl::fromLocalFile(root));
@@ -108,8 +116,11 @@ public:
                            m_home.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                            m_home.filePath(QStringLiteral("config")));
+        if (m_paintMarks)
+            environment.insert(QStringLiteral("PELLORA_PAINT_MARKS"), QStringLiteral("1"));
         m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProcessChannelMode(m_paintMarks ? QProcess::SeparateChannels
+                                                     : QProcess::ForwardedErrorChannel);
         QElapsedTimer timer;
         timer.start();
         m_process.start(appPath, {});
@@ -168,9 +179,30 @@ public:
         return {rss, pss};
     }
 
+    // The paint marks written since the last call (monotonic nanoseconds), waiting up to
+    // `waitMilliseconds` for the first; other lines of standard error are passed on.
+    std::vector<std::int64_t> takePaintMarks(int waitMilliseconds)
+    {
+        std::vector<std::int64_t> marks;
+        m_process.waitForReadyRead(waitMilliseconds);
+        m_errors += m_process.readAllStandardError();
+        qsizetype end;
+        while ((end = m_errors.indexOf('\n')) >= 0) {
+            const QByteArray line = m_errors.left(end);
+            m_errors.remove(0, end + 1);
+            if (line.startsWith("pellora-paint "))
+                marks.push_back(line.mid(14).toLongLong());
+            else
+                std::fprintf(stderr, "%s\n", line.constData());
+        }
+        return marks;
+    }
+
 private:
     QTemporaryDir m_home;
     QProcess m_process;
+    bool m_paintMarks = false;
+    QByteArray m_errors;
     std::pair<QDateTime, qint64> m_lastStamp;
     QUuid m_lastNewest;
     std::int64_t m_storedBytes = 0;
@@ -323,6 +355,128 @@ void memoryFigures()
           double(app.storedBytes() - storedBefore) / (1024 * 1024), "MiB");
 }
 
+std::int64_t monotonicNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Key presses posted straight to the server, as a keyboard's would arrive: no helper process
+// starts between the moment taken and the press.
+class PostedKeys {
+public:
+    PostedKeys() : m_display(XOpenDisplay(nullptr)) {}
+    ~PostedKeys()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool isOpen() const { return m_display != nullptr; }
+
+    // Presses the keys in order and lets go of them in reverse: a chord, or one key.
+    void press(std::initializer_list<KeySym> keys)
+    {
+        for (const KeySym key : keys)
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), True, CurrentTime);
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, *key), False, CurrentTime);
+        XFlush(m_display);
+    }
+
+private:
+    Display *m_display;
+};
+
+// Milliseconds from `start` to the last frame painted before the picker has been quiet for
+// `quietMilliseconds`; none when nothing was painted within five seconds.
+std::optional<double> lastPaintBeforeQuiet(App &app, std::int64_t start, int quietMilliseconds)
+{
+    std::optional<std::int64_t> last;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (sinceStart.elapsed() < 5000) {
+        for (const std::int64_t mark : app.takePaintMarks(5)) {
+            if (mark > start) {
+                last = mark;
+                quiet.restart();
+            }
+        }
+        if (last && quiet.elapsed() >= quietMilliseconds)
+            break;
+    }
+    if (!last)
+        return std::nullopt;
+    return (*last - start) / 1e6;
+}
+
+// Milliseconds from `start` to the first frame painted after it.
+std::optional<double> firstPaintAfter(App &app, std::int64_t start)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000) {
+        for (const std::int64_t mark : app.takePaintMarks(5)) {
+            if (mark > start)
+                return (mark - start) / 1e6;
+        }
+    }
+    return std::nullopt;
+}
+
+void settle(App &app)
+{
+    lastPaintBeforeQuiet(app, monotonicNow(), 300);
+}
+
+void pickerFigures()
+{
+    PostedKeys keys;
+    App app(10000, true);
+    if (!keys.isOpen() || !app.start())
+        return;
+    QThread::sleep(2); // past start-up
+    app.takePaintMarks(0);
+
+    // The shortcut (Super+V) until the picker's first frame; the first opening also builds
+    // the window.
+    std::vector<double> warm;
+    for (int run = 0; run < 11; ++run) {
+        const std::int64_t start = monotonicNow();
+        keys.press({XK_Super_L, XK_v});
+        const std::optional<double> milliseconds = firstPaintAfter(app, start);
+        if (milliseconds && run == 0)
+            print("hotkey_to_first_paint_first_open_10000_clips", *milliseconds, "ms");
+        else if (milliseconds)
+            warm.push_back(*milliseconds);
+        settle(app);
+        if (run + 1 < 11) {
+            keys.press({XK_Escape});
+            settle(app);
+        }
+    }
+    printSeries("hotkey_to_first_paint_10000_clips", warm, "ms");
+
+    // Each letter of a query typed, then erased, until the list it filters is painted.
+    std::vector<double> keystrokes;
+    const std::vector<KeySym> query = {XK_s, XK_e, XK_r, XK_v, XK_e, XK_r, XK_space, XK_c,
+                                       XK_o, XK_n};
+    for (int round = 0; round < 3; ++round) {
+        std::vector<KeySym> presses = query;
+        presses.insert(presses.end(), query.size(), XK_BackSpace);
+        for (const KeySym key : presses) {
+            const std::int64_t start = monotonicNow();
+            keys.press({key});
+            if (const std::optional<double> milliseconds = lastPaintBeforeQuiet(app, start, 150))
+                keystrokes.push_back(*milliseconds);
+        }
+    }
+    printSeries("keystroke_to_painted_list_10000_clips", keystrokes, "ms");
+    keys.press({XK_Escape});
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -339,5 +493,7 @@ int main(int argc, char **argv)
         copyFigures();
     if (wanted(QStringLiteral("memory")))
         memoryFigures();
+    if (wanted(QStringLiteral("picker")))
+        pickerFigures();
     return 0;
 }

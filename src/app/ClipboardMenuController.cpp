@@ -2,6 +2,7 @@
 
 #include "app/FocusReturn.h"
 #include "app/NavigationRepeat.h"
+#include "app/PaintMarks.h"
 #include "app/PelloraStatusIconRenderer.h"
 #include "app/PickerPopover.h"
 #include "app/PopoverPlacement.h"
@@ -277,6 +278,7 @@ PickerPopover *ClipboardMenuController::makePickerWindow()
                                      m_services.scheduler, m_services.announcer,
                                      std::move(callbacks));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
+    PaintMarks::watchIfAsked(*window);
     return window;
 }
 

@@ -36,11 +36,29 @@ struct X11Keyboard::Connection {
     PostedKeyEventLedger *ledger = nullptr;
     // Modifier keys pressed to complete a chord, let go again after its key-up.
     std::vector<KeyCode> pressedForChord;
+    // The chord's own key while it is down.
+    std::optional<KeyCode> chordKey;
 
+    // The server keeps posted keys down after their client has gone: a chord cut short by
+    // quitting would leave the user's Ctrl held for every later key.
     ~Connection()
     {
-        if (display)
-            XCloseDisplay(display);
+        if (!display)
+            return;
+        ledger = nullptr; // it may be gone already, and no monitor listens any more
+        letGoOfChord();
+        XSync(display, False);
+        XCloseDisplay(display);
+    }
+
+    void letGoOfChord()
+    {
+        if (chordKey)
+            fake(*chordKey, false);
+        chordKey.reset();
+        for (auto k = pressedForChord.rbegin(); k != pressedForChord.rend(); ++k)
+            fake(*k, false);
+        pressedForChord.clear();
     }
 
     // Every posted event is announced first, so a key monitor can drop it when it comes back.
@@ -166,11 +184,11 @@ void X11Keyboard::postKeyEvent(quint32 key, EventFlags flags, bool keyDown)
             }
         }
         c->fake(keycode, true);
+        c->chordKey = keycode;
     } else {
-        c->fake(keycode, false);
-        for (auto k = c->pressedForChord.rbegin(); k != c->pressedForChord.rend(); ++k)
-            c->fake(*k, false);
-        c->pressedForChord.clear();
+        if (c->chordKey != keycode)
+            c->fake(keycode, false);
+        c->letGoOfChord();
     }
     XSync(c->display, False);
 }

@@ -73,14 +73,40 @@ std::optional<StoredManifest> AppUnderTest::manifestOnDisk() const
     }
 }
 
-bool pickerIsShown()
+QString xdotoolOutput(const QStringList &arguments, const QString &display)
 {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                  QStringLiteral("--name"), QStringLiteral("^Pellora$")});
-    search.waitForFinished(5000);
-    return !search.readAllStandardOutput().trimmed().isEmpty();
+    QProcess xdotool;
+    if (!display.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        xdotool.setProcessEnvironment(environment);
+    }
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    xdotool.waitForFinished(5000);
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
+
+namespace {
+
+QStringList pickerWindows(const QString &display)
+{
+    return xdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--name"), QStringLiteral("^Pellora$")},
+                         display)
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+bool pickerIsShown(const QString &display)
+{
+    return !pickerWindows(display).isEmpty();
+}
+
+bool pickerHasTheKeyboard(const QString &display)
+{
+    const QString focused = xdotoolOutput({QStringLiteral("getwindowfocus")}, display);
+    return !focused.isEmpty() && pickerWindows(display).contains(focused);
 }
 
 bool pelloraOwnsItsBusName()

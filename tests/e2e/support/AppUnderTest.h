@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -42,9 +43,15 @@ private:
     QProcess m_process;
 };
 
+// Runs xdotool on the display (empty: the session's own) and returns its output, trimmed.
+QString xdotoolOutput(const QStringList &arguments, const QString &display = {});
+
 // True when the bus name is owned (the app is up and answering).
 bool pelloraOwnsItsBusName();
-// True when a mapped window is named exactly "Pellora" (the picker).
-bool pickerIsShown();
+// True when a mapped window is named exactly "Pellora" (the picker); empty display: the
+// session's own.
+bool pickerIsShown(const QString &display = {});
+// True when the picker is shown and has the keyboard focus, so typed keys reach it.
+bool pickerHasTheKeyboard(const QString &display = {});
 
 } // namespace pellora::e2e

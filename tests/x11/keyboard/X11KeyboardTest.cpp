@@ -7,6 +7,7 @@
 #include "services/AppleScriptRunner.h"
 #include "services/KeyStrokePoster.h"
 #include "support/EventLoop.h"
+#include "support/KeyboardState.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -197,6 +198,16 @@ TEST_F(X11KeyboardTest, AHeldCtrlDoesNotTurnBackSpaceIntoAWordDelete)
     keyboard.postKeyEvent(VirtualKeyCode::deleteKey, EventFlag::nonCoalesced, false);
     EXPECT_TRUE(targetReports("6:one tw")) << reports.join('\n').toStdString();
     EXPECT_FALSE(reports.contains("4:one "));
+}
+
+TEST_F(X11KeyboardTest, AChordCutShortByQuittingLeavesNoKeyDown)
+{
+    {
+        X11Keyboard quitting;
+        quitting.postKeyEvent(VirtualKeyCode::v, EventFlag::command, true);
+        ASSERT_FALSE(test::noKeyIsDown()) << "Ctrl and V are down mid-chord";
+    }
+    EXPECT_TRUE(test::noKeyIsDown());
 }
 
 } // namespace

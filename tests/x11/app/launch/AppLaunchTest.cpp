@@ -2,9 +2,11 @@
 // another process is stored, the tray icon or the shortcut opens the picker, and the chosen
 // item is pasted into the window the user was in (a one-line editor of another process); a
 // shortcut another process holds is reported; without a tray the picker opens at the pointer.
+#include "e2e/support/AppUnderTest.h"
 #include "platform/defaults/JsonFileDefaultsStore.h"
 #include "platform/filesystem/PosixFileSystem.h"
 #include "support/EventLoop.h"
+#include "support/KeyboardState.h"
 #include "support/Processes.h"
 
 #include <QDBusConnection>
@@ -20,6 +22,9 @@
 namespace pellora {
 namespace {
 
+using e2e::pickerHasTheKeyboard;
+using e2e::pickerIsShown;
+using e2e::xdotoolOutput;
 using test::processEventsUntil;
 
 unsigned modeOf(const QString &path)
@@ -28,28 +33,6 @@ unsigned modeOf(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return 0;
     return status.st_mode & 0777;
-}
-
-// xdotool's output on the display (empty: the session's own).
-QString xdotoolOutput(const QStringList &arguments, const QString &display = {})
-{
-    QProcess xdotool;
-    if (!display.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"DISPLAY"_qs, display);
-        xdotool.setProcessEnvironment(environment);
-    }
-    xdotool.start(u"xdotool"_qs, arguments);
-    xdotool.waitForFinished(5000);
-    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
-}
-
-// The picker's window ("Pellora") is mapped.
-bool pickerIsShown(const QString &display = {})
-{
-    return !xdotoolOutput({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Pellora$"_qs},
-                          display)
-                .isEmpty();
 }
 
 // The picker window's top-left corner.
@@ -217,9 +200,11 @@ TEST_F(AppLaunchTest, ACopyIsStoredAndPastedBackThroughTheTrayIcon)
     ASSERT_TRUE(test::xdotool({u"mousemove"_qs, centre[0], centre[1], u"click"_qs, u"1"_qs}));
     ASSERT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10)) << "the picker opened";
     // The picker has the keyboard: Return pastes the newest item into the editor.
-    processEventsUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(processEventsUntil([] { return pickerHasTheKeyboard(); }, 10));
     ASSERT_TRUE(test::xdotool({u"key"_qs, u"Return"_qs}));
     EXPECT_TRUE(targetReceived(copied)) << targetOutput.toStdString();
+    // The pasted chord is let go of completely: no key stays down for the user's next keys.
+    EXPECT_TRUE(processEventsUntil([] { return test::noKeyIsDown(); }, 10));
 }
 
 TEST_F(AppLaunchTest, TheShortcutOpensAndClosesThePickerWithNumLockOnAndOff)
@@ -230,8 +215,7 @@ TEST_F(AppLaunchTest, TheShortcutOpensAndClosesThePickerWithNumLockOnAndOff)
         if (numLock)
             ASSERT_TRUE(test::xdotool({u"key"_qs, u"Num_Lock"_qs}));
         ASSERT_TRUE(test::xdotool({u"key"_qs, u"super+v"_qs}));
-        EXPECT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10));
-        processEventsUntil([] { return false; }, 0.3);
+        EXPECT_TRUE(processEventsUntil([] { return pickerHasTheKeyboard(); }, 10));
         ASSERT_TRUE(test::xdotool({u"key"_qs, u"super+v"_qs}));
         EXPECT_TRUE(processEventsUntil([] { return !pickerIsShown(); }, 10));
     }
@@ -275,7 +259,7 @@ TEST_F(AppLaunchTest, WithoutATrayThePickerOpensAtThePointerAndPastes)
     const QPoint origin = pickerPosition(display);
     EXPECT_LE(std::abs(origin.x() - 300), 40) << origin.x();
     EXPECT_LE(std::abs(origin.y() - 200), 40) << origin.y();
-    processEventsUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(processEventsUntil([&] { return pickerHasTheKeyboard(display); }, 10));
     xdotoolOutput({u"key"_qs, u"Return"_qs}, display);
     EXPECT_TRUE(targetReceived(copied)) << targetOutput.toStdString();
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace pellora::test {
+
+// Whether no key of the X server's core keyboard is down (empty display: the session's own).
+// A paste posts its chord as key events; the chord is complete once every key is up again,
+// and a key left down would turn the next test's keys into other combinations.
+bool noKeyIsDown(const QString &display = {});
+
+} // namespace pellora::test
