@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QStyledItemDelegate>
+
+#include <optional>
 
 namespace pellora {
 
@@ -33,8 +36,18 @@ private:
     void paintClip(QPainter *painter, const QStyleOptionViewItem &option,
                    const ClipListModel &model, int row) const;
 
+    // The two row heights for the list's font. A layout asks for every row's size: working the
+    // font metrics out once keeps typing into the search quick with thousands of rows.
+    struct RowHeights {
+        QFont base;
+        int header = 0;
+        int clip = 0;
+    };
+    const RowHeights &rowHeights(const QFont &base) const;
+
     ThumbnailCache *m_thumbnails;
     SourceApplicationIcons *m_icons;
+    mutable std::optional<RowHeights> m_rowHeights;
 };
 
 } // namespace pellora
