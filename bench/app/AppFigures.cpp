@@ -36,6 +36,7 @@
 // Xlib defines None, Bool and Status as macros: it comes after every C++ header.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -208,13 +209,53 @@ private:
     std::int64_t m_storedBytes = 0;
 };
 
+// Tells when another client takes the clipboard: the moment a copy is made.
+class ClipboardOwnerWatch {
+public:
+    ClipboardOwnerWatch()
+        : m_display(XOpenDisplay(nullptr))
+    {
+        int events = 0, errors = 0;
+        if (!m_display || !XFixesQueryExtension(m_display, &events, &errors))
+            return;
+        m_notify = events + XFixesSelectionNotify;
+        XFixesSelectSelectionInput(m_display, DefaultRootWindow(m_display),
+                                   XInternAtom(m_display, "CLIPBOARD", False),
+                                   XFixesSetSelectionOwnerNotifyMask);
+        XSync(m_display, False);
+    }
+    ~ClipboardOwnerWatch()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+
+    // Whether the owner changed since the last call.
+    bool ownerChanged()
+    {
+        bool changed = false;
+        while (m_display && XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            changed = changed || event.type == m_notify;
+        }
+        return changed;
+    }
+
+private:
+    Display *m_display;
+    int m_notify = -1;
+};
+
 // Copies the bytes as the given type with xclip, as another application's copy; returns
-// seconds until the manifest on disk holds a new newest clip, none after 10 s.
+// seconds from the moment xclip owns the clipboard until the manifest on disk holds a new
+// newest clip (xclip's own start is not Pellora's), none after 10 s.
 std::optional<double> copyToDurable(App &app, const QByteArray &bytes, const QString &type)
 {
     const QUuid before = app.newestClipOnDisk();
+    ClipboardOwnerWatch owner;
     QElapsedTimer timer;
-    timer.start();
+    bool copied = false;
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"),
                                           QStringLiteral("clipboard"), QStringLiteral("-t"), type});
@@ -224,12 +265,18 @@ std::optional<double> copyToDurable(App &app, const QByteArray &bytes, const QSt
         xclip.waitForBytesWritten(5000); // no event loop runs here to write it later
     xclip.closeWriteChannel();
     std::optional<double> seconds;
-    while (timer.elapsed() < 10000) {
-        if (app.newestClipOnDisk() != before) {
+    QElapsedTimer limit;
+    limit.start();
+    while (limit.elapsed() < 10000) {
+        if (!copied && owner.ownerChanged()) {
+            timer.start();
+            copied = true;
+        }
+        if (copied && app.newestClipOnDisk() != before) {
             seconds = timer.nsecsElapsed() / 1e9;
             break;
         }
-        QThread::usleep(300);
+        QThread::usleep(200);
     }
     // xclip forks to serve the selection; it ends when the next copy takes it over.
     xclip.waitForFinished(5000);

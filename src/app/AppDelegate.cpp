@@ -22,8 +22,18 @@ AppDelegate::AppDelegate(RunModes modes, Pasteboard &pasteboard, Scheduler &sche
 
 AppDelegate::~AppDelegate()
 {
-    if (m_pollTask)
-        m_scheduler.cancel(*m_pollTask);
+    stopWatching();
+}
+
+void AppDelegate::stopWatching()
+{
+    if (m_pollTask || m_toldCheck)
+        m_pasteboard.setChangeListener({});
+    for (std::optional<Scheduler::TaskId> *task : {&m_pollTask, &m_toldCheck}) {
+        if (*task)
+            m_scheduler.cancel(**task);
+        task->reset();
+    }
 }
 
 bool AppDelegate::applicationDidFinishLaunching()
@@ -39,6 +49,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     // The application icon comes from the installed desktop entry and icon theme.
     m_lastChangeCount = m_pasteboard.changeCount();
     schedulePoll();
+    m_pasteboard.setChangeListener([this] { pasteboardToldOfChange(); });
     return true;
 }
 
@@ -47,10 +58,7 @@ void AppDelegate::applicationWillTerminate()
     if (m_analytics)
         m_analytics->logAnalyticsEvent(AnalyticsEvent::appLifecycle,
                                        {{QStringLiteral("action"), QStringLiteral("terminated")}});
-    if (m_pollTask) {
-        m_scheduler.cancel(*m_pollTask);
-        m_pollTask.reset();
-    }
+    stopWatching();
 }
 
 void AppDelegate::schedulePoll()
@@ -59,6 +67,16 @@ void AppDelegate::schedulePoll()
         m_pollTask.reset();
         checkPasteboardNow();
         schedulePoll();
+    });
+}
+
+void AppDelegate::pasteboardToldOfChange()
+{
+    if (m_toldCheck)
+        return;
+    m_toldCheck = m_scheduler.schedule(0.0, [this] {
+        m_toldCheck.reset();
+        checkPasteboardNow();
     });
 }
 

@@ -48,6 +48,10 @@ Q_SIGNALS:
 
 private:
     void schedulePoll();
+    // The pasteboard told of a change: look on the next turn of the loop, once for everything
+    // told until then, instead of waiting for the poll.
+    void pasteboardToldOfChange();
+    void stopWatching();
 
     RunModes m_modes;
     Pasteboard &m_pasteboard;
@@ -56,6 +60,7 @@ private:
     PelloraAnalytics *m_analytics;
     SingleInstanceCheck m_enforceSingleInstance;
     std::optional<Scheduler::TaskId> m_pollTask;
+    std::optional<Scheduler::TaskId> m_toldCheck;
     std::int64_t m_lastChangeCount = 0;
 };
 

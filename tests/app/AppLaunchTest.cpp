@@ -104,6 +104,26 @@ TEST(AppDelegateTest, PollReportsChangesAfterLaunchFoldedPerInterval)
     EXPECT_EQ(changes.count(), 2);
 }
 
+TEST(AppDelegateTest, ChangesThePasteboardTellsOfAreLookedAtOnTheNextTurnNotTheNextPoll)
+{
+    DelegateFixture f;
+    auto delegate = f.make(RunModes{});
+    QSignalSpy changes(delegate.get(), &AppDelegate::pasteboardDidChange);
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    f.pasteboard.copyStringFromOtherApplication(u"one"_qs);
+    f.pasteboard.copyStringFromOtherApplication(u"two"_qs);
+    EXPECT_EQ(changes.count(), 0) << "never from inside the pasteboard's own call";
+    f.clock.advance(0);
+    EXPECT_EQ(changes.count(), 1) << "both told changes are looked at once, before any poll";
+    f.clock.advance(0.05);
+    EXPECT_EQ(changes.count(), 1);
+
+    delegate->applicationWillTerminate();
+    f.pasteboard.copyStringFromOtherApplication(u"after"_qs);
+    f.clock.advance(0.2);
+    EXPECT_EQ(changes.count(), 1);
+}
+
 TEST(AppDelegateTest, SecondCopyEndsAndTestRunsDoNoLaunchWork)
 {
     DelegateFixture f;

@@ -221,9 +221,20 @@ InMemoryPasteboard::copyFromOtherApplication(const QList<PasteboardItemContents>
 
 std::int64_t InMemoryPasteboard::copyFromOtherApplication(const QList<ForeignItem> &items)
 {
-    QMutexLocker locker(&m_mutex);
-    replaceContents(items);
-    return m_state->changeCount;
+    std::int64_t count = 0;
+    {
+        QMutexLocker locker(&m_mutex);
+        replaceContents(items);
+        count = m_state->changeCount;
+    }
+    if (m_changeListener)
+        m_changeListener();
+    return count;
+}
+
+void InMemoryPasteboard::setChangeListener(std::function<void()> listener)
+{
+    m_changeListener = std::move(listener);
 }
 
 std::int64_t InMemoryPasteboard::copyStringFromOtherApplication(const QString &text)

@@ -42,6 +42,8 @@ public:
                  const QString &type) override;
     bool writeItems(const QList<PasteboardItemContents> &items) override;
     bool setString(const QString &text, const QString &type) override;
+    // Told at once, on the caller's thread, of every copy from another application.
+    void setChangeListener(std::function<void()> listener) override;
 
     // Test hooks.
 
@@ -73,6 +75,7 @@ private:
 
     mutable QMutex m_mutex;
     std::shared_ptr<State> m_state;
+    std::function<void()> m_changeListener;
 };
 
 } // namespace pellora

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -132,6 +133,12 @@ public:
     // for a caller that no longer wants what they would give. Thread-safe. The default has
     // nothing to interrupt: its reads never wait.
     virtual void interruptReads() const {}
+
+    // Asks to be told soon after the contents change, so a caller that polls changeCount() can
+    // look at once instead of at its next poll. Called on the thread that set the listener,
+    // from its event loop; several changes may come as one call, and our own changes may be
+    // told too. An empty listener stops it. The default never tells: its callers poll.
+    virtual void setChangeListener(std::function<void()> listener) { (void)listener; }
 };
 
 } // namespace pellora

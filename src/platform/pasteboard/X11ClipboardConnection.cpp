@@ -148,6 +148,9 @@ struct X11ClipboardConnection::Worker {
 
     QMutex changesMutex;
     QList<unsigned long> ownerChanges;
+    // Held while the listener runs, so that once a new one is set the old is never called.
+    QMutex listenerMutex;
+    std::function<void()> ownerChangeListener;
     // Owner changes seen so far (worker thread only).
     std::uint64_t ownerChangeSerial = 0;
     // Raised by other threads to make a read in progress give up.
@@ -322,8 +325,13 @@ struct X11ClipboardConnection::Worker {
             const auto &notify = reinterpret_cast<const XFixesSelectionNotifyEvent &>(event);
             if (notify.selection == clipboard) {
                 ++ownerChangeSerial;
-                QMutexLocker locker(&changesMutex);
-                ownerChanges.append(notify.owner);
+                {
+                    QMutexLocker locker(&changesMutex);
+                    ownerChanges.append(notify.owner);
+                }
+                QMutexLocker locker(&listenerMutex);
+                if (ownerChangeListener)
+                    ownerChangeListener();
             }
             return true;
         }
@@ -806,6 +814,14 @@ QList<unsigned long> X11ClipboardConnection::takeOwnerChanges()
         return {};
     QMutexLocker locker(&m_worker->changesMutex);
     return std::exchange(m_worker->ownerChanges, {});
+}
+
+void X11ClipboardConnection::setOwnerChangeListener(std::function<void()> listener)
+{
+    if (!m_worker)
+        return;
+    QMutexLocker locker(&m_worker->listenerMutex);
+    m_worker->ownerChangeListener = std::move(listener);
 }
 
 unsigned long X11ClipboardConnection::ownWindow() const

@@ -106,6 +106,10 @@ public:
     // The owner windows of the CLIPBOARD owner changes seen since the last call, in order
     // (0 where the selection was left without owner). Never blocks.
     QList<unsigned long> takeOwnerChanges();
+    // Called on the connection's own thread right after each owner change is queued for
+    // takeOwnerChanges(); it must be quick. Once this returns, the previous listener is no
+    // longer called.
+    void setOwnerChangeListener(std::function<void()> listener);
 
     unsigned long owner();
     Snapshot snapshot();

@@ -8,8 +8,10 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QObject>
 #include <QSet>
 
+#include <atomic>
 #include <limits>
 
 namespace pellora {
@@ -304,7 +306,31 @@ X11Pasteboard::X11Pasteboard(X11ClipboardConnection::Limits limits)
 {
 }
 
-X11Pasteboard::~X11Pasteboard() = default;
+X11Pasteboard::~X11Pasteboard()
+{
+    // Items read from this pasteboard may keep the connection: it must not call back into a
+    // context that is gone.
+    m_shared->connection.setOwnerChangeListener({});
+}
+
+void X11Pasteboard::setChangeListener(std::function<void()> listener)
+{
+    m_shared->connection.setOwnerChangeListener({});
+    m_changeContext.reset();
+    if (!listener)
+        return;
+    m_changeContext = std::make_unique<QObject>();
+    QObject *context = m_changeContext.get();
+    auto pending = std::make_shared<std::atomic_bool>(false);
+    auto tell = [pending, listener = std::move(listener)] {
+        pending->store(false);
+        listener();
+    };
+    m_shared->connection.setOwnerChangeListener([context, pending, tell] {
+        if (!pending->exchange(true))
+            QMetaObject::invokeMethod(context, tell, Qt::QueuedConnection);
+    });
+}
 
 bool X11Pasteboard::isAvailable() const
 {

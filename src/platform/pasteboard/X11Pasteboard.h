@@ -3,6 +3,7 @@
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/pasteboard/X11ClipboardConnection.h"
 
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,6 +54,9 @@ public:
     bool writeItems(const QList<PasteboardItemContents> &items) override;
     bool setString(const QString &text, const QString &type) override;
     void interruptReads() const override;
+    // Owner changes that XFixes reports are told on the listener's thread at its next event-loop
+    // turn; those that come before then are told once.
+    void setChangeListener(std::function<void()> listener) override;
 
     // The state that the items read from this pasteboard share with it.
     struct Shared;
@@ -63,6 +67,8 @@ private:
     bool putOnClipboard(const QList<PasteboardItemContents> &items);
 
     std::shared_ptr<Shared> m_shared;
+    // Lives on the listener's thread: the listener is called through its event queue.
+    std::unique_ptr<QObject> m_changeContext;
 };
 
 } // namespace pellora

@@ -190,6 +190,19 @@ TEST_F(X11PasteboardTest, TextCopiedElsewhereIsCaptured)
     EXPECT_EQ(bytesOf(*item, 0, 0), QStringLiteral("Grüße aus Köln").toUtf8());
 }
 
+TEST_F(X11PasteboardTest, ACopyElsewhereIsToldOnTheListenersThread)
+{
+    int told = 0;
+    pasteboard->setChangeListener([&] { ++told; });
+    const std::int64_t before = pasteboard->changeCount();
+    QProcess &xclip = start(QStringLiteral("xclip"), {"-i", "-selection", "clipboard"});
+    xclip.write("told at once");
+    xclip.closeWriteChannel();
+    ASSERT_TRUE(test::processEventsUntil([&] { return told > 0; }, 10));
+    EXPECT_GT(pasteboard->changeCount(), before) << "the change is counted when it is told";
+    pasteboard->setChangeListener({});
+}
+
 TEST_F(X11PasteboardTest, HtmlAndPngCopiedElsewhereAreCaptured)
 {
     xclipCopy("text/html", "<p>Hello <b>world</b></p>");

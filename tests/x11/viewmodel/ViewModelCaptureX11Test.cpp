@@ -9,6 +9,7 @@
 #include "platform/defaults/InMemoryDefaultsStore.h"
 #include "platform/filesystem/PosixFileSystem.h"
 #include "platform/loginitem/InMemoryLoginItem.h"
+#include "platform/pasteboard/PasteboardType.h"
 #include "platform/pasteboard/X11Pasteboard.h"
 #include "platform/workspace/InMemoryWorkspace.h"
 #include "platform/workspace/RecordingDesktopOpener.h"
@@ -69,9 +70,19 @@ protected:
         ASSERT_TRUE(xclip.waitForStarted(5000));
         xclip.write(text);
         xclip.closeWriteChannel();
-        ASSERT_TRUE(
-            test::processEventsUntil([&] { return pasteboard.changeCount() > before; }, 10));
+        // The old owner's exit is a change too, and it may be seen only after `before` was
+        // read: wait for the new copy itself.
+        ASSERT_TRUE(test::processEventsUntil(
+            [&] { return pasteboard.changeCount() > before && clipboardText() == text; }, 10));
         notify();
+    }
+
+    QByteArray clipboardText() const
+    {
+        const std::optional<QList<PasteboardItem>> items = pasteboard.items();
+        if (!items || items->isEmpty())
+            return {};
+        return items->first().data(PasteboardType::string).value_or(QByteArray());
     }
 
     void notify()
