@@ -53,6 +53,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 namespace pellora {
 
@@ -210,6 +211,9 @@ PelloraApp::PelloraApp(RunModes modes)
         ViewModelEnvironment{o.clock, o.scheduler, o.fileSystem, *o.analytics, o.announcer,
                              o.workspace, o.runningApplications, o.desktopOpener,
                              *o.loginItem});
+    // Reading the history built and dropped a tree of the whole manifest: hand the freed
+    // pages back, or the idle program keeps the size of that tree for good.
+    ::malloc_trim(0);
 
     if (m_modes.isInterfaceTestRun && !m_modes.isOnboardingScenario()
         && o.viewModel->historyStore()) {

@@ -5,11 +5,18 @@
 #include <QDir>
 #include <QProcessEnvironment>
 
+#include <malloc.h>
+
 int main(int argc, char *argv[])
 {
     // The automation client talks to the running copy and starts no interface of its own.
     if (pellora::IntentCommandLine::isRequested(argc, argv))
         return pellora::IntentCommandLine::run(argc, argv);
+    // Every save encodes the whole manifest into a buffer of a megabyte or more. Such buffers
+    // go straight to their own mappings and back to the system when freed; left to the heap
+    // (where glibc puts them once large blocks have been freed) they leave it fragmented and
+    // the idle program grows with each capture.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellora"));
     QApplication::setOrganizationDomain(QStringLiteral("qen.pellora"));
