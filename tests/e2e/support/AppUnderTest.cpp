@@ -63,12 +63,7 @@ void AppUnderTest::kill()
 {
     m_process.kill();
     m_process.waitForFinished(10000);
-    // Keys the app held down for a paste stay down when it dies between their press and
-    // release (the server keeps them pressed): let them go, so the next keys typed mean what
-    // they say.
-    test::xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl"), QStringLiteral("shift"),
-                   QStringLiteral("alt"), QStringLiteral("super"), QStringLiteral("v"),
-                   QStringLiteral("BackSpace"), QStringLiteral("Left")});
+    test::releaseKeysOfAnInterruptedPaste();
     // The bus drops the name with the dead connection; wait for it so the next start is
     // not taken for a second instance.
     test::processEventsUntil([] { return !pelloraOwnsItsBusName(); }, 10);
