@@ -41,9 +41,21 @@ function(pellora_test name)
     if(NOT ARG_LABELS)
         set(ARG_LABELS unit)
     endif()
-    gtest_discover_tests(${name}
-        PROPERTIES LABELS "${ARG_LABELS}"
-        DISCOVERY_TIMEOUT 60)
+    pellora_discover_tests(${name} "${ARG_LABELS}")
+endfunction()
+
+# Registers the test program's cases with CTest under the labels. The discovery script takes
+# its properties as name-value pairs and loses the escaping of a list on the way, so a second
+# label would be read as the name of another property: the labels are set by a file of our own
+# that CTest reads after the discovered list.
+function(pellora_discover_tests name labels)
+    gtest_discover_tests(${name} TEST_LIST ${name}_TESTS DISCOVERY_TIMEOUT 60)
+    set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    file(WRITE "${labels_file}"
+        "if(${name}_TESTS)\n"
+        "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
 endfunction()
 
 function(pellora_add_subfolders)
@@ -79,6 +91,6 @@ function(pellora_tests_per_file prefix)
         target_compile_definitions(${name} PRIVATE
             PELLORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
         target_link_libraries(${name} PRIVATE ${ARG_LINKS} pellora_test_main_${ARG_APP})
-        gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+        pellora_discover_tests(${name} "${ARG_LABELS}")
     endforeach()
 endfunction()

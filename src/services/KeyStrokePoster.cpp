@@ -195,7 +195,8 @@ KeyStrokePoster::Outcome KeyStrokePoster::waitForModifierRelease()
     // counts as done.
     Sequence &sequence = *m_running;
     while (sequence.modifierPolls < modifierPollLimit) {
-        if ((m_modifiers.currentModifierFlags() & waitedModifiers) == 0)
+        if ((m_modifiers.currentModifierFlags() & waitedModifiers) == 0 &&
+            !m_modifiers.isOrdinaryKeyDown())
             return Outcome::next;
         ++sequence.modifierPolls;
         if (!m_cancelled) {

@@ -15,8 +15,11 @@ namespace pellora {
 
 // The default access check and key-stroke posters of the paster. Each sequence first puts its
 // content on the clipboard, then waits for the user to let go of Shift, Control and Option
-// (Shift, Super and Alt on X11), lets go of any that are still held when the wait gives up,
-// and posts its strokes with fixed pauses on the scheduler, so the event loop never blocks.
+// (Shift, Super and Alt on X11) and of any other key that is no modifier (the key of the
+// shortcut that asked for the paste: until it is up, the X server hands every key to that
+// shortcut's grab, the posted ones included), lets go of any modifiers that are still held
+// when the wait gives up, and posts its strokes with fixed pauses on the scheduler, so the
+// event loop never blocks.
 // Sequences never interleave: one that is asked for while another runs starts, clipboard
 // write included, when that one ends; so the clipboard holds a sequence's own content until
 // its paste stroke is posted. Main thread only; the keyboard, the permissions and the

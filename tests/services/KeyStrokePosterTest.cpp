@@ -123,6 +123,30 @@ TEST_F(KeyStrokePosterTest, HeldOptionDelaysTheStrokesIn10MsStepsUntilReleased)
     EXPECT_EQ(results, std::vector<bool>{true});
 }
 
+TEST_F(KeyStrokePosterTest, AHeldKeyThatIsNoModifierDelaysTheStrokesUntilReleased)
+{
+    // The V of Ctrl+Alt+Super+V let go after the modifiers: the grab of the shortcut would
+    // take a paste posted before.
+    keyboard.holdOrdinaryKeyUntil(start + 0.025);
+    poster.postPasteKeystroke({}, recordResult());
+    clock.advance(1);
+    expectTimes(keyboard.actions(),
+                {down(0.030, VirtualKeyCode::v, command), up(0.042, VirtualKeyCode::v, command)});
+    EXPECT_EQ(results, std::vector<bool>{true});
+
+    // One never let go holds the strokes back no longer than held modifiers would.
+    keyboard.holdOrdinaryKeyUntil(clock.monotonicSeconds() + 60);
+    results.clear();
+    const double again = clock.monotonicSeconds();
+    poster.postPasteKeystroke({}, recordResult());
+    clock.advance(0.3999);
+    EXPECT_EQ(keyboard.actions().size(), 2u);
+    clock.advance(1);
+    ASSERT_EQ(keyboard.actions().size(), 4u);
+    EXPECT_NEAR(keyboard.actions()[2].time, again + 0.4, 1e-9);
+    EXPECT_EQ(results, std::vector<bool>{true});
+}
+
 TEST_F(KeyStrokePosterTest, HeldCommandDoesNotDelayThePaste)
 {
     keyboard.setHeldModifiers(EventFlag::command);

@@ -9,6 +9,9 @@ class ModifierState {
 public:
     virtual ~ModifierState() = default;
     virtual EventFlags currentModifierFlags() = 0;
+    // Whether a key that is no modifier is held down now, such as the V of a shortcut that
+    // has not been let go yet. None where the state cannot be read.
+    virtual bool isOrdinaryKeyDown() { return false; }
 };
 
 } // namespace pellora

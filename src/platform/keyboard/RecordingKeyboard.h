@@ -30,6 +30,8 @@ public:
     void setHeldModifiers(EventFlags flags) { m_held = flags; }
     // Modifiers held until the clock's monotonic time reaches `untilSeconds`.
     void holdModifiersUntil(EventFlags flags, double untilSeconds);
+    // A key that is no modifier held until the clock's monotonic time reaches `untilSeconds`.
+    void holdOrdinaryKeyUntil(double untilSeconds) { m_ordinaryKeyHeldUntil = untilSeconds; }
     void setEventSourceAvailable(bool available) { m_sourceAvailable = available; }
     void setKeyAvailable(quint32 key, bool available);
     void setModifierReleaseAvailable(bool available) { m_releaseAvailable = available; }
@@ -42,6 +44,10 @@ public:
     int sourceOpenings() const { return m_sourceOpenings; }
 
     EventFlags currentModifierFlags() override;
+    bool isOrdinaryKeyDown() override
+    {
+        return m_clock.monotonicSeconds() < m_ordinaryKeyHeldUntil;
+    }
     bool isKeyDown(quint32 keyCode) override { return m_keysDown.contains(keyCode); }
     KeyRepeatTiming keyRepeatTiming() override { return m_repeatTiming; }
     bool openEventSource() override;
@@ -54,6 +60,7 @@ private:
     EventFlags m_held = 0;
     EventFlags m_heldUntilFlags = 0;
     double m_heldUntil = 0;
+    double m_ordinaryKeyHeldUntil = 0;
     bool m_sourceAvailable = true;
     bool m_releaseAvailable = true;
     std::set<quint32> m_unavailableKeys;

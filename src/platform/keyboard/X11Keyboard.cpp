@@ -13,6 +13,7 @@
 // Xlib defines None, Bool and Status as macros: it comes after every C++ header.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -114,6 +115,20 @@ EventFlags X11Keyboard::currentModifierFlags()
     const KeyMap keys(c->display);
     return X11ModifierMap::read(c->display).flagsOfKeysDown(
         [&](unsigned char k) { return keys.isDown(k); });
+}
+
+bool X11Keyboard::isOrdinaryKeyDown()
+{
+    Connection *c = connection();
+    if (!c)
+        return false;
+    const KeyMap keys(c->display);
+    for (int keycode = 8; keycode < 256; ++keycode) {
+        if (keys.isDown(KeyCode(keycode)) &&
+            !IsModifierKey(XkbKeycodeToKeysym(c->display, KeyCode(keycode), 0, 0)))
+            return true;
+    }
+    return false;
 }
 
 bool X11Keyboard::isKeyDown(quint32 keyCode)

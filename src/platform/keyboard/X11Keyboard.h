@@ -31,6 +31,7 @@ public:
     bool isAvailable();
 
     EventFlags currentModifierFlags() override;
+    bool isOrdinaryKeyDown() override;
     bool isKeyDown(quint32 keyCode) override;
     // The server's repeat delay and interval; the defaults without a server.
     KeyRepeatTiming keyRepeatTiming() override;

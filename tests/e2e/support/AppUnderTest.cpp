@@ -2,11 +2,13 @@
 
 #include "platform/defaults/JsonFileDefaultsStore.h"
 #include "platform/filesystem/PosixFileSystem.h"
+#include "platform/pasteboard/PasteboardType.h"
 #include "support/EventLoop.h"
 #include "support/Processes.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDirIterator>
 #include <QFile>
 
 namespace pellora::e2e {
@@ -26,7 +28,9 @@ AppUnderTest::AppUnderTest()
 
 AppUnderTest::~AppUnderTest()
 {
-    test::stopProcess(m_process);
+    // The next app started on this bus must not take a dying one's name for a first instance.
+    if (isRunning())
+        kill();
 }
 
 QString AppUnderTest::historyFolder() const
@@ -47,6 +51,9 @@ bool AppUnderTest::setSetting(const QString &key, const DefaultsValue &value)
 
 bool AppUnderTest::start(double timeoutSeconds)
 {
+    // An app of an earlier test may still be giving up its name.
+    if (!test::processEventsUntil([] { return !pelloraOwnsItsBusName(); }, 10))
+        return false;
     m_process.start(QStringLiteral(PELLORA_APP), {});
     return m_process.waitForStarted(10000) &&
            test::processEventsUntil(pelloraOwnsItsBusName, timeoutSeconds);
@@ -56,9 +63,34 @@ void AppUnderTest::kill()
 {
     m_process.kill();
     m_process.waitForFinished(10000);
+    test::releaseKeysOfAnInterruptedPaste();
     // The bus drops the name with the dead connection; wait for it so the next start is
     // not taken for a second instance.
     test::processEventsUntil([] { return !pelloraOwnsItsBusName(); }, 10);
+}
+
+bool AppUnderTest::waitForQuit(double timeoutSeconds)
+{
+    const bool ended = test::processEventsUntil([&] { return !isRunning(); }, timeoutSeconds);
+    return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0 &&
+           test::processEventsUntil([] { return !pelloraOwnsItsBusName(); }, 10);
+}
+
+::testing::AssertionResult AppUnderTest::runIntent(const QStringList &words, QString *output) const
+{
+    QProcess client;
+    client.setProcessEnvironment(m_environment);
+    client.start(QStringLiteral(PELLORA_APP), QStringList{QStringLiteral("--intent")} + words);
+    // Waiting on the client's own end, which comes with the service's reply.
+    const bool ended = client.waitForFinished(60000);
+    const QString printed = QString::fromUtf8(client.readAllStandardOutput());
+    if (output)
+        *output = printed;
+    if (ended && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "pellora --intent " << words.join(u' ').toStdString() << " ended with "
+           << client.exitCode() << ": " << client.readAllStandardError().toStdString();
 }
 
 std::optional<StoredManifest> AppUnderTest::manifestOnDisk() const
@@ -71,6 +103,65 @@ std::optional<StoredManifest> AppUnderTest::manifestOnDisk() const
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+
+std::optional<StoredClip>
+AppUnderTest::waitForClip(const std::function<bool(const StoredClip &)> &accepts,
+                          double timeoutSeconds) const
+{
+    std::optional<StoredClip> found;
+    test::processEventsUntil(
+        [&] {
+            const std::optional<StoredManifest> manifest = manifestOnDisk();
+            if (!manifest)
+                return false;
+            for (const StoredClip &clip : manifest->clips) {
+                if (accepts(clip)) {
+                    found = clip;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutSeconds);
+    return found;
+}
+
+std::optional<QByteArray>
+AppUnderTest::storedBytes(const StoredRepresentation &representation) const
+{
+    QFile file(historyFolder() + u'/' + representation.relativePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+std::optional<QByteArray> AppUnderTest::storedBytes(const StoredClip &clip,
+                                                    const QString &type) const
+{
+    for (const StoredPayloadItem &item : clip.items) {
+        for (const StoredRepresentation &representation : item.representations) {
+            if (representation.type == type)
+                return storedBytes(representation);
+        }
+    }
+    return std::nullopt;
+}
+
+bool AppUnderTest::holdsText(const StoredClip &clip, const QString &text) const
+{
+    return storedBytes(clip, PasteboardType::string) == text.toUtf8();
+}
+
+bool AppUnderTest::anyHistoryFileContains(const QByteArray &bytes) const
+{
+    QDirIterator files(historyFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(bytes))
+            return true;
+    }
+    return false;
 }
 
 QString xdotoolOutput(const QStringList &arguments, const QString &display)
@@ -107,6 +198,18 @@ bool pickerHasTheKeyboard(const QString &display)
 {
     const QString focused = xdotoolOutput({QStringLiteral("getwindowfocus")}, display);
     return !focused.isEmpty() && pickerWindows(display).contains(focused);
+}
+
+::testing::AssertionResult openPickerWithShortcut()
+{
+    if (::testing::AssertionResult pressed =
+            test::xdotool({QStringLiteral("key"), QStringLiteral("super+v")});
+        !pressed)
+        return pressed;
+    if (test::processEventsUntil([] { return pickerHasTheKeyboard(); }, 15))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the picker did not take the keyboard; it is "
+                                         << (pickerIsShown() ? "shown" : "not shown");
 }
 
 bool pelloraOwnsItsBusName()

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace pellora::e2e {
@@ -30,12 +32,31 @@ public:
 
     // Starts the app and waits until it owns its bus name (its history is open by then).
     bool start(double timeoutSeconds = 20);
-    // SIGKILL, as a crash or a power cut would end it, and waits for the process to end.
+    // SIGKILL, as a crash or a power cut would end it, and waits for the process to end; then
+    // lets go of any key it held down for a paste.
     void kill();
+    // Waits for the app to end by itself, as it does when the user quits it: true when it
+    // ended normally and gave up its bus name.
+    bool waitForQuit(double timeoutSeconds = 20);
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+
+    // `pellora --intent WORDS...`, run as a script would run it; succeeds when it ends with
+    // status 0. What it printed goes to `output` when one is given.
+    ::testing::AssertionResult runIntent(const QStringList &words, QString *output = nullptr) const;
 
     // The manifest on disk; none when it is missing or does not decode.
     std::optional<StoredManifest> manifestOnDisk() const;
+    // Waits until the manifest on disk holds a clip that `accepts` takes, and returns it.
+    std::optional<StoredClip> waitForClip(const std::function<bool(const StoredClip &)> &accepts,
+                                          double timeoutSeconds = 20) const;
+    // The bytes of the representation's file; none when it cannot be read.
+    std::optional<QByteArray> storedBytes(const StoredRepresentation &representation) const;
+    // The stored bytes of the clip's first representation of the type; none without one.
+    std::optional<QByteArray> storedBytes(const StoredClip &clip, const QString &type) const;
+    // Whether the clip is plain text that reads back as exactly `text`.
+    bool holdsText(const StoredClip &clip, const QString &text) const;
+    // Whether any file under the history folder holds the bytes.
+    bool anyHistoryFileContains(const QByteArray &bytes) const;
 
 private:
     QTemporaryDir m_home;
@@ -53,5 +74,7 @@ bool pelloraOwnsItsBusName();
 bool pickerIsShown(const QString &display = {});
 // True when the picker is shown and has the keyboard focus, so typed keys reach it.
 bool pickerHasTheKeyboard(const QString &display = {});
+// Presses the picker shortcut (Super+V) and waits until the picker has the keyboard.
+::testing::AssertionResult openPickerWithShortcut();
 
 } // namespace pellora::e2e

@@ -138,17 +138,20 @@ TEST_F(X11KeyboardTest, ModifierStateMapsCtrlToCommandSuperToControlAndAltToOpti
     EXPECT_EQ(keyboard.currentModifierFlags(), 0u);
 }
 
-TEST_F(X11KeyboardTest, KeyStateTellsRightFromLeftAndTheRepeatTimingIsTheServers)
+TEST_F(X11KeyboardTest, KeyStateTellsSidesAndModifiersFromOtherKeysAndTheRepeatTimingIsTheServers)
 {
     fakeKey(XK_Control_R, true);
+    EXPECT_FALSE(keyboard.isOrdinaryKeyDown()) << "a modifier alone";
     fakeKey(XK_Down, true);
     EXPECT_TRUE(keyboard.isKeyDown(VirtualKeyCode::rightCommand));
     EXPECT_FALSE(keyboard.isKeyDown(55)) << "the left Ctrl key";
     EXPECT_TRUE(keyboard.isKeyDown(VirtualKeyCode::downArrow));
+    EXPECT_TRUE(keyboard.isOrdinaryKeyDown());
     fakeKey(XK_Down, false);
     fakeKey(XK_Control_R, false);
     EXPECT_FALSE(keyboard.isKeyDown(VirtualKeyCode::rightCommand));
     EXPECT_FALSE(keyboard.isKeyDown(VirtualKeyCode::downArrow));
+    EXPECT_FALSE(keyboard.isOrdinaryKeyDown());
 
     unsigned int delay = 0, interval = 0;
     ASSERT_TRUE(XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval));

@@ -74,6 +74,7 @@ protected:
         for (QProcess *process : {&second, &pellora, &target, &xclip, &holder, &windowManager,
                                   &privateServer})
             test::stopProcess(*process);
+        test::releaseKeysOfAnInterruptedPaste();
     }
 
     QString historyFolder() const { return home.filePath(u"data/Pellora/History"_qs); }

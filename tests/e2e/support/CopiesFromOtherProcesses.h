@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+class QProcess;
+
+namespace pellora::e2e {
+
+// Copies made by other applications: each one a process that owns the clipboard and serves
+// its content until another copy takes the clipboard or the test ends. Every copy returns once
+// the clipboard is its own.
+class CopiesFromOtherProcesses {
+public:
+    CopiesFromOtherProcesses();
+    ~CopiesFromOtherProcesses();
+
+    // xclip serving the bytes; plain text (with the usual string targets) without a MIME type.
+    ::testing::AssertionResult copy(const QByteArray &bytes, const QString &mimeType = {});
+    // Several targets served together, as a browser copies HTML along with its text
+    // ({"text/html", "<b>x</b>"}, {"UTF8_STRING", "x"}).
+    ::testing::AssertionResult copyServing(const QList<QPair<QString, QByteArray>> &targets);
+    // A password manager's copy, marked with x-kde-passwordManagerHint "secret".
+    ::testing::AssertionResult copyAsPasswordManager(const QByteArray &password);
+
+private:
+    ::testing::AssertionResult startOwner(const QStringList &arguments);
+
+    std::vector<std::unique_ptr<QProcess>> m_owners;
+};
+
+// The targets the clipboard's owner offers now (xclip's TARGETS request).
+QStringList clipboardTargets();
+
+} // namespace pellora::e2e
