@@ -413,7 +413,10 @@ std::int64_t monotonicNow()
 // starts between the moment taken and the press.
 class PostedKeys {
 public:
-    PostedKeys() : m_display(XOpenDisplay(nullptr)) {}
+    PostedKeys()
+        : m_display(XOpenDisplay(nullptr))
+    {
+    }
     ~PostedKeys()
     {
         if (m_display)
@@ -508,8 +511,8 @@ void pickerFigures()
 
     // Each letter of a query typed, then erased, until the list it filters is painted.
     std::vector<double> keystrokes;
-    const std::vector<KeySym> query = {XK_s, XK_e, XK_r, XK_v, XK_e, XK_r, XK_space, XK_c,
-                                       XK_o, XK_n};
+    const std::vector<KeySym> query = {XK_s, XK_e,     XK_r, XK_v, XK_e,
+                                       XK_r, XK_space, XK_c, XK_o, XK_n};
     for (int round = 0; round < 3; ++round) {
         std::vector<KeySym> presses = query;
         presses.insert(presses.end(), query.size(), XK_BackSpace);

@@ -83,21 +83,20 @@ ClipRowDelegate::ClipRowDelegate(ThumbnailCache *thumbnails, SourceApplicationIc
 
 const ClipRowDelegate::RowHeights &ClipRowDelegate::rowHeights(const QFont &base) const
 {
-    if (m_rowHeights && m_rowHeights->base == base && m_rowHeights->base.resolveMask() ==
-                                                            base.resolveMask())
+    if (m_rowHeights && m_rowHeights->base == base &&
+        m_rowHeights->base.resolveMask() == base.resolveMask())
         return *m_rowHeights;
     const QFontMetrics body(pickerFonts::body(base));
     const QFontMetrics caption(pickerFonts::caption2(base));
     const int content = std::max(body.height() + 2 + caption.height(), badgeHeight);
-    m_rowHeights = RowHeights{base, 4 + caption.height() + 4,
-                              rowGap + rowPaddingY + content + rowPaddingY};
+    m_rowHeights =
+        RowHeights{base, 4 + caption.height() + 4, rowGap + rowPaddingY + content + rowPaddingY};
     return *m_rowHeights;
 }
 
 QSize ClipRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const RowHeights &heights =
-        rowHeights(option.widget ? option.widget->font() : option.font);
+    const RowHeights &heights = rowHeights(option.widget ? option.widget->font() : option.font);
     const int width = option.rect.width() > 0 ? option.rect.width() : 300;
     const auto *model = qobject_cast<const ClipListModel *>(index.model());
     const bool header = model ? model->row(index.row()).kind == ClipListModel::Row::Kind::header

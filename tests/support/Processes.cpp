@@ -23,8 +23,8 @@ void stopProcess(QProcess &process)
 
 void releaseKeysOfAnInterruptedPaste()
 {
-    QProcess::execute("xdotool", {"keyup", "ctrl", "shift", "alt", "super", "v", "BackSpace",
-                                  "Left"});
+    QProcess::execute("xdotool",
+                      {"keyup", "ctrl", "shift", "alt", "super", "v", "BackSpace", "Left"});
 }
 
 bool anotherClientCanGrab(const QString &holderProgram, const char *keysym, unsigned int mask)

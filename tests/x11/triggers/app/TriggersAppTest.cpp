@@ -45,13 +45,15 @@ protected:
 TEST_F(TriggersAppTest, DoubleTapAndHoldOfCtrlOpenAndCloseThePicker)
 {
     ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl"_qs, u"ctrl"_qs}));
-    ASSERT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10)) << "a double tap opens the picker";
+    ASSERT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10))
+        << "a double tap opens the picker";
     ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl"_qs, u"ctrl"_qs}));
     ASSERT_TRUE(processEventsUntil([] { return !pickerIsShown(); }, 10))
         << "a second double tap closes it";
 
     ASSERT_TRUE(xdotool({u"keydown"_qs, u"ctrl"_qs}));
-    ASSERT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10)) << "holding Ctrl opens the picker";
+    ASSERT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10))
+        << "holding Ctrl opens the picker";
     ASSERT_TRUE(xdotool({u"keyup"_qs, u"ctrl"_qs}));
     EXPECT_TRUE(processEventsUntil([] { return !pickerIsShown(); }, 10)) << "letting go closes it";
 }
