@@ -1,7 +1,7 @@
 // The app killed at random moments while another process copies 20 times a second: after
 // each restart the history opens as it was left (no recovery needed), every clip the manifest
 // held before the kill is still there with files that read back to their recorded hash, and
-// nothing left over by an interrupted write piles up from kill to kill.
+// nothing left over by an interrupted write outlives the next start.
 #include "e2e/support/AppUnderTest.h"
 #include "support/EventLoop.h"
 #include "support/Processes.h"
@@ -85,6 +85,7 @@ TEST(CrashSafetyTest, KillsWhileCopyingLoseNothingThatWasStored)
     QRandomGenerator random(seed);
     int storedBeforeKills = 0;
     qsizetype mostLeftovers = 0;
+    QStringList leftAtTheLastKill;
 
     for (int round = 0; round < killCount; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
@@ -120,9 +121,11 @@ TEST(CrashSafetyTest, KillsWhileCopyingLoseNothingThatWasStored)
                         << representation.relativePath.toStdString() << " reads back";
         }
         const QStringList left = leftovers(app.historyFolder(), *after);
-        // An interrupted write may leave one staging folder or temporary file behind; the
-        // next start clears it, so the count never grows beyond what one write leaves.
-        EXPECT_LE(left.size(), 3) << left.join(QStringLiteral(", ")).toStdString();
+        // The writes in flight at the kill may leave their staging folders and temporary
+        // files behind; the next start clears them, so nothing outlives the start after it.
+        for (const QString &earlier : std::as_const(leftAtTheLastKill))
+            EXPECT_FALSE(left.contains(earlier)) << earlier.toStdString() << " outlived a start";
+        leftAtTheLastKill = left;
         mostLeftovers = std::max(mostLeftovers, left.size());
     }
     test::stopProcess(copier);
