@@ -12,6 +12,7 @@
 #include "settings/EcosystemSettingsTexts.h"
 #include "support/EventLoop.h"
 #include "support/Processes.h"
+#include "viewmodel/EcosystemTexts.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -448,6 +449,7 @@ TEST_F(BackupThroughSettingsTest, AnEncryptedBackupBringsTheClearedHistoryBack)
     const std::optional<AccessibleRef> import =
         widgets->waitFor(pushButton, texts::importButton.toString(), 30);
     ASSERT_TRUE(import) << widgets->describeShowingElements();
+    EXPECT_TRUE(widgets->find(u"label"_qs, EcosystemTexts::backupValidated.toString()));
     ASSERT_TRUE(widgets->press(*import));
 
     const ClipContents expected = contentsOf(*before);
