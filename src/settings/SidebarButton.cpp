@@ -24,14 +24,28 @@ SidebarButton::SidebarButton(SettingsSection section, QWidget *parent)
     setFixedHeight(rowHeight);
     setObjectName(QStringLiteral("sidebar.") + rawValue(section));
     setSelected(false);
+    connect(this, &QAbstractButton::toggled, this, &SidebarButton::takeToggleAsClick);
 }
 
 void SidebarButton::setSelected(bool selected)
 {
+    m_settingSelection = true;
     setChecked(selected);
+    m_settingSelection = false;
     // Read as the row's state by screen readers, beside the checked state.
     setAccessibleDescription(sidebarRowLook(selected).accessibleValue);
     update();
+}
+
+// A screen reader works a checkable row through its toggle action, which flips the checked state
+// without a click. The row takes its state back and reports a click, so the window selects the
+// section as it would for a mouse or the keyboard.
+void SidebarButton::takeToggleAsClick()
+{
+    if (m_settingSelection)
+        return;
+    setSelected(!isChecked());
+    click();
 }
 
 void SidebarButton::keyPressEvent(QKeyEvent *event)

@@ -26,13 +26,18 @@ Q_SIGNALS:
     void stepRequested(int step);
 
 protected:
+    // The window decides which row is selected (setSelected); a click only asks for a section.
+    void nextCheckState() override {}
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     QSize sizeHint() const override;
 
 private:
+    void takeToggleAsClick();
+
     SettingsSection m_section;
+    bool m_settingSelection = false;
     // The focus ring shows only when the keyboard brought the focus here.
     bool m_showsFocusRing = false;
 };

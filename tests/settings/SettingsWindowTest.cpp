@@ -7,6 +7,7 @@
 #include "settings/SettingsWindowPresentation.h"
 #include "settings/SidebarButton.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -117,6 +118,40 @@ TEST_F(SettingsWindowTest, OpensOnGeneralAndSelectsByClickOrArrowKeys)
     EXPECT_EQ(window.selectedSection(), SettingsSection::general);
     // Selecting sends nothing.
     EXPECT_TRUE(takeEvents().empty());
+}
+
+// A screen reader works a sidebar row through its accessible toggle action, which flips the
+// row's checked state without a click: the section is chosen all the same, and the rows still
+// show exactly one selection.
+TEST_F(SettingsWindowTest, ASidebarRowsToggleActionSelectsItsSection)
+{
+    ContentView window(environment());
+    window.show();
+    const auto toggle = [&](SettingsSection section) {
+        QAccessibleInterface *row = QAccessible::queryAccessibleInterface(
+            named<SidebarButton>(&window, u"sidebar."_qs + rawValue(section)));
+        ASSERT_TRUE(row && row->actionInterface());
+        // The first action is the one assistive technology takes for the row's default.
+        ASSERT_EQ(row->actionInterface()->actionNames().value(0),
+                  QAccessibleActionInterface::toggleAction());
+        row->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    const auto selectedRows = [&] {
+        QList<SettingsSection> selected;
+        for (SettingsSection section : allSettingsSections)
+            if (named<SidebarButton>(&window, u"sidebar."_qs + rawValue(section))->isSelected())
+                selected << section;
+        return selected;
+    };
+
+    toggle(SettingsSection::ecosystem);
+    EXPECT_EQ(window.selectedSection(), SettingsSection::ecosystem);
+    EXPECT_EQ(named<QLabel>(&window, u"sectionTitle"_qs)->text(), u"Ecosystem"_qs);
+    EXPECT_EQ(selectedRows(), QList{SettingsSection::ecosystem});
+    // The selected row's toggle leaves it selected rather than leaving no section.
+    toggle(SettingsSection::ecosystem);
+    EXPECT_EQ(window.selectedSection(), SettingsSection::ecosystem);
+    EXPECT_EQ(selectedRows(), QList{SettingsSection::ecosystem});
 }
 
 TEST_F(SettingsWindowTest, FollowsAppearanceAndAccessibilityMode)

@@ -1,20 +1,27 @@
 // The real application met the way a user meets it: other programs copy (xclip and a small
 // clipboard owner), keys arrive from another X client (xdotool), the pastes land in the
-// one-line editor of another process and automation runs as `pellora --intent`. Every wait
-// ends on something observable: the manifest on disk, the editor's report, a process's end.
+// one-line editor of another process, automation runs as `pellora --intent` and the settings
+// window is worked over the accessibility bus. Every wait ends on something observable: the
+// manifest on disk, the editor's report, a process's end, a widget the app shows.
+#include "backup/PortableBackupError.h"
+#include "e2e/support/AccessibleApplication.h"
 #include "e2e/support/AppUnderTest.h"
 #include "e2e/support/CopiesFromOtherProcesses.h"
 #include "e2e/support/EditorOfAnotherProcess.h"
 #include "platform/pasteboard/PasteboardType.h"
+#include "settings/EcosystemSettingsTexts.h"
 #include "support/EventLoop.h"
 #include "support/Processes.h"
+#include "viewmodel/EcosystemTexts.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace pellora {
 namespace {
@@ -279,6 +286,204 @@ TEST_F(UserRoadsTest, AfterQuittingAndStartingAgainTheHistoryIsAllThere)
     ASSERT_TRUE(xdotool({u"type"_qs, u"kept"_qs}));
     ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs}));
     EXPECT_TRUE(editor.waitForText(u"kept across a restart"_qs)) << editor.transcript();
+}
+
+namespace texts = ecosystemSettingsTexts;
+
+// The portable backup, worked through the settings window's Ecosystem pane the way a screen
+// reader user works it: every button, field and dialog is found on the accessibility bus, and
+// every step waits for what the pane shows next (a dialog, the import summary, a button
+// enabled again) or for the file on disk.
+class BackupThroughSettingsTest : public UserRoadsTest {
+protected:
+    BackupThroughSettingsTest() { app.showWidgetsOnTheAccessibilityBus(); }
+
+    void SetUp() override
+    {
+        UserRoadsTest::SetUp();
+        ASSERT_TRUE(backupFolder.isValid());
+        ASSERT_TRUE(app.start());
+        widgets.emplace(app.processId());
+    }
+
+    ::testing::AssertionResult failure(const std::string &what)
+    {
+        return ::testing::AssertionFailure() << what << "; the app shows:\n"
+                                             << widgets->describeShowingElements();
+    }
+
+    // The picker's Ctrl+S opens the settings window; its sidebar leads to the pane.
+    ::testing::AssertionResult openEcosystemPane()
+    {
+        if (::testing::AssertionResult opened = openPickerWithShortcut(); !opened)
+            return opened;
+        if (::testing::AssertionResult pressed = xdotool({u"key"_qs, u"ctrl+s"_qs}); !pressed)
+            return pressed;
+        // Its sidebar rows are checkable: screen readers call them check boxes.
+        const std::optional<AccessibleRef> section =
+            widgets->waitFor(u"check box"_qs, u"Ecosystem"_qs);
+        if (!section || !widgets->press(*section))
+            return failure("the settings window shows no Ecosystem section to choose");
+        if (!widgets->waitFor(pushButton, texts::exportButton.toString()))
+            return failure("the Ecosystem pane did not show");
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult typeBackupPassword(const QString &password)
+    {
+        const std::optional<AccessibleRef> field =
+            widgets->find(u"text"_qs, texts::passwordField.toString());
+        if (!field || !widgets->setText(*field, password))
+            return failure("the backup password field takes no text");
+        return ::testing::AssertionSuccess();
+    }
+
+    // Presses the pane's button and answers the file dialog it opens with the path, as typed
+    // into the dialog's file name field. What the field proposed goes to `proposedName`.
+    ::testing::AssertionResult chooseFileThrough(QStringView buttonTitle,
+                                                 const QString &dialogTitle,
+                                                 const QString &acceptButton, const QString &path,
+                                                 QString *proposedName = nullptr)
+    {
+        const std::optional<AccessibleRef> button =
+            widgets->find(pushButton, buttonTitle.toString());
+        if (!button || !widgets->waitUntilEnabled(*button) || !widgets->press(*button))
+            return failure("\"" + buttonTitle.toString().toStdString() + "\" cannot be pressed");
+        if (!widgets->waitFor({}, dialogTitle))
+            return failure("no \"" + dialogTitle.toStdString() + "\" dialog opened");
+        const std::optional<AccessibleRef> nameField = widgets->waitFor(u"text"_qs, fileNameField);
+        if (!nameField)
+            return failure("the file dialog has no file name field");
+        if (proposedName)
+            *proposedName = widgets->text(*nameField).value_or(QString());
+        if (!widgets->setText(*nameField, path))
+            return failure("the file name field takes no text");
+        const std::optional<AccessibleRef> accept = widgets->find(pushButton, acceptButton);
+        if (!accept || !widgets->waitUntilEnabled(*accept) || !widgets->press(*accept))
+            return failure("\"" + acceptButton.toStdString() + "\" cannot be pressed");
+        if (!widgets->waitUntilGone({}, dialogTitle))
+            return failure("the file dialog stayed open");
+        return ::testing::AssertionSuccess();
+    }
+
+    // Exports to the path and waits until the file is there and the pane takes a new
+    // operation (its buttons are disabled while one runs).
+    ::testing::AssertionResult exportBackup(const QString &path, QString *proposedName = nullptr)
+    {
+        if (::testing::AssertionResult chosen = chooseFileThrough(
+                texts::exportButton, u"Save As"_qs, u"Save"_qs, path, proposedName);
+            !chosen)
+            return chosen;
+        if (!processEventsUntil([&] { return QFile::exists(path); }, 30))
+            return failure("no backup file was written");
+        const std::optional<AccessibleRef> exportButton =
+            widgets->find(pushButton, texts::exportButton.toString());
+        if (!exportButton || !widgets->waitUntilEnabled(*exportButton, 30))
+            return failure("the export did not end");
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult chooseBackupToValidate(const QString &path)
+    {
+        return chooseFileThrough(texts::validateButton, u"Open"_qs, u"Open"_qs, path);
+    }
+
+    QString backupPath() const { return backupFolder.filePath(u"Pellora Backup.pellorabackup"_qs); }
+
+    static inline const QString pushButton = u"push button"_qs;
+    static inline const QString fileNameField = u"File name:"_qs;
+
+    QTemporaryDir backupFolder;
+    std::optional<e2e::AccessibleApplication> widgets;
+};
+
+// What a clip is, as far as a backup must keep it: its title, whether it is pinned, and the
+// type and hash of each stored representation.
+using ClipContents = std::map<QUuid, QStringList>;
+
+ClipContents contentsOf(const StoredManifest &manifest)
+{
+    ClipContents contents;
+    for (const StoredClip &clip : manifest.clips) {
+        QStringList &described = contents[clip.id];
+        described << clip.title << (clip.pinned() ? u"pinned"_qs : u"unpinned"_qs);
+        for (const StoredPayloadItem &item : clip.items)
+            for (const StoredRepresentation &representation : item.representations)
+                described << representation.type + u' ' + representation.contentHash;
+    }
+    return contents;
+}
+
+TEST_F(BackupThroughSettingsTest, AnEncryptedBackupBringsTheClearedHistoryBack)
+{
+    ASSERT_TRUE(copyAndWaitUntilStored(u"first copy for the backup"_qs));
+    ASSERT_TRUE(copyAndWaitUntilStored(u"second copy for the backup"_qs));
+    ASSERT_TRUE(copies.copy(pngOfSize({12, 10}), u"image/png"_qs));
+    ASSERT_TRUE(app.waitForClip(
+        [](const StoredClip &clip) { return clip.kind == ClipboardItem::Kind::image; }));
+    ASSERT_TRUE(app.runIntent({u"create"_qs, u"a pinned note for the backup"_qs}));
+    const std::optional<StoredManifest> before = app.manifestOnDisk();
+    ASSERT_TRUE(before);
+    ASSERT_EQ(before->clips.size(), 4);
+
+    const QString password = u"a passphrase for the backup"_qs;
+    ASSERT_TRUE(openEcosystemPane());
+    ASSERT_TRUE(typeBackupPassword(password));
+    QString proposedName;
+    ASSERT_TRUE(exportBackup(backupPath(), &proposedName));
+    EXPECT_EQ(proposedName, texts::proposedFileName.toString());
+    QFile backup(backupPath());
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(backup.readAll().contains("first copy for the backup")) << "it is encrypted";
+
+    // Clearing keeps the pinned note: the import merges it and brings the others back.
+    ASSERT_TRUE(app.runIntent({u"clear"_qs, u"sixtyMinutes"_qs}));
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            const std::optional<StoredManifest> manifest = app.manifestOnDisk();
+            return manifest && manifest->clips.size() == 1 && manifest->clips.front().pinned();
+        },
+        20));
+
+    ASSERT_TRUE(chooseBackupToValidate(backupPath()));
+    const std::optional<AccessibleRef> import =
+        widgets->waitFor(pushButton, texts::importButton.toString(), 30);
+    ASSERT_TRUE(import) << widgets->describeShowingElements();
+    EXPECT_TRUE(widgets->find(u"label"_qs, EcosystemTexts::backupValidated.toString()));
+    ASSERT_TRUE(widgets->press(*import));
+
+    const ClipContents expected = contentsOf(*before);
+    const auto historyIsBack = [&] {
+        const std::optional<StoredManifest> manifest = app.manifestOnDisk();
+        return manifest && contentsOf(*manifest) == expected;
+    };
+    EXPECT_TRUE(processEventsUntil(historyIsBack, 30))
+        << "the manifest holds the clips of before, by identifier, title and hashes";
+    EXPECT_TRUE(widgets->waitUntilGone(pushButton, texts::importButton.toString()))
+        << "the import summary goes once it is imported";
+    const std::optional<StoredManifest> after = app.manifestOnDisk();
+    ASSERT_TRUE(after);
+    for (const StoredClip &clip : after->clips)
+        for (const StoredPayloadItem &item : clip.items)
+            for (const StoredRepresentation &representation : item.representations)
+                EXPECT_EQ(sha256(app.storedBytes(representation).value_or(QByteArray())),
+                          representation.contentHash)
+                    << representation.relativePath.toStdString() << " holds the bytes";
+}
+
+TEST_F(BackupThroughSettingsTest, AWrongPasswordAtValidationOffersNothingToImport)
+{
+    ASSERT_TRUE(copyAndWaitUntilStored(u"a copy behind a password"_qs));
+    ASSERT_TRUE(openEcosystemPane());
+    ASSERT_TRUE(typeBackupPassword(u"the right password"_qs));
+    ASSERT_TRUE(exportBackup(backupPath()));
+
+    ASSERT_TRUE(typeBackupPassword(u"a wrong password"_qs));
+    ASSERT_TRUE(chooseBackupToValidate(backupPath()));
+    EXPECT_TRUE(widgets->waitFor(
+        u"label"_qs, PortableBackupError::invalidPasswordOrDamagedArchive().errorDescription(), 30))
+        << widgets->describeShowingElements();
+    EXPECT_FALSE(widgets->find(pushButton, texts::importButton.toString()));
 }
 
 } // namespace

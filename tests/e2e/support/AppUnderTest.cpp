@@ -49,6 +49,12 @@ bool AppUnderTest::setSetting(const QString &key, const DefaultsValue &value)
     return true;
 }
 
+void AppUnderTest::showWidgetsOnTheAccessibilityBus()
+{
+    m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    m_process.setProcessEnvironment(m_environment);
+}
+
 bool AppUnderTest::start(double timeoutSeconds)
 {
     // An app of an earlier test may still be giving up its name.

@@ -39,6 +39,10 @@ public:
     // ended normally and gave up its bus name.
     bool waitForQuit(double timeoutSeconds = 20);
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    qint64 processId() const { return m_process.processId(); }
+    // Puts the app's widgets on the accessibility bus, as a running screen reader would have
+    // it, so a test can find and work them there. Before start().
+    void showWidgetsOnTheAccessibilityBus();
 
     // `pellora --intent WORDS...`, run as a script would run it; succeeds when it ends with
     // status 0. What it printed goes to `output` when one is given.
