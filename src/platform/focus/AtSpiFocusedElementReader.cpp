@@ -1,5 +1,7 @@
 #include "platform/focus/AtSpiFocusedElementReader.h"
 
+#include "platform/focus/AtSpiReplies.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -53,40 +55,16 @@ struct AtSpiFocusedElementReader::Bus final : AccessibleTree {
             call(element, QStringLiteral("GetState"), timeout);
         if (!reply)
             return std::nullopt;
-        const QVariant value = reply->arguments().constFirst();
-        QList<uint> words;
-        if (value.canConvert<QDBusArgument>())
-            words = qdbus_cast<QList<uint>>(value.value<QDBusArgument>());
-        else
-            words = value.value<QList<uint>>();
-        if (words.isEmpty())
-            return std::nullopt;
-        const quint64 high = words.size() > 1 ? quint64(words.at(1)) << 32 : 0;
-        return high | words.at(0);
+        return atspi::statesFromReply(reply->arguments().constFirst());
     }
 
     std::vector<AccessibleRef> children(const AccessibleRef &element, int timeout) override
     {
-        std::vector<AccessibleRef> result;
         const std::optional<QDBusMessage> reply =
             call(element, QStringLiteral("GetChildren"), timeout);
-        if (!reply || !reply->arguments().constFirst().canConvert<QDBusArgument>())
-            return result;
-        const QDBusArgument argument = reply->arguments().constFirst().value<QDBusArgument>();
-        if (argument.currentSignature() != QLatin1String("a(so)"))
-            return result;
-        argument.beginArray();
-        while (!argument.atEnd()) {
-            AccessibleRef child;
-            QDBusObjectPath path;
-            argument.beginStructure();
-            argument >> child.service >> path;
-            argument.endStructure();
-            child.path = path.path();
-            result.push_back(std::move(child));
-        }
-        argument.endArray();
-        return result;
+        if (!reply)
+            return {};
+        return atspi::referencesFromReply(reply->arguments().constFirst());
     }
 
     std::optional<qint64> processId(const QString &service, int timeout) override

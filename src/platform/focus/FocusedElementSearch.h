@@ -33,7 +33,9 @@ public:
 
 namespace atspi {
 inline constexpr quint64 activeState = quint64(1) << 1;
+inline constexpr quint64 enabledState = quint64(1) << 8;
 inline constexpr quint64 focusedState = quint64(1) << 12;
+inline constexpr quint64 showingState = quint64(1) << 25;
 // The registry's root, whose children are the applications.
 AccessibleRef registryRoot();
 } // namespace atspi

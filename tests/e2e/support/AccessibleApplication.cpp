@@ -1,5 +1,6 @@
 #include "e2e/support/AccessibleApplication.h"
 
+#include "platform/focus/AtSpiReplies.h"
 #include "support/EventLoop.h"
 
 #include <QDBusArgument>
@@ -17,32 +18,6 @@ const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 constexpr int callTimeoutMilliseconds = 2000;
 // A settings window with an open file dialog has a few hundred elements.
 constexpr int elementBudget = 5000;
-
-// Bits of AT-SPI's state enumeration.
-constexpr quint64 enabledState = quint64(1) << 8;
-constexpr quint64 showingState = quint64(1) << 25;
-
-std::vector<AccessibleRef> readReferences(const QVariant &value)
-{
-    std::vector<AccessibleRef> result;
-    if (!value.canConvert<QDBusArgument>())
-        return result;
-    const QDBusArgument argument = value.value<QDBusArgument>();
-    if (argument.currentSignature() != QLatin1String("a(so)"))
-        return result;
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        AccessibleRef child;
-        QDBusObjectPath path;
-        argument.beginStructure();
-        argument >> child.service >> path;
-        argument.endStructure();
-        child.path = path.path();
-        result.push_back(std::move(child));
-    }
-    argument.endArray();
-    return result;
-}
 
 } // namespace
 
@@ -103,7 +78,7 @@ std::optional<AccessibleRef> AccessibleApplication::findApplication()
     if (!applications)
         return std::nullopt;
     for (const AccessibleRef &application :
-         readReferences(applications->arguments().constFirst())) {
+         atspi::referencesFromReply(applications->arguments().constFirst())) {
         QDBusMessage request = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
@@ -142,7 +117,8 @@ AccessibleApplication::findFirst(const std::function<bool(const AccessibleRef &,
             callOn(m_connection, element, accessibleInterface, QStringLiteral("GetChildren"));
         if (!reply)
             continue;
-        const std::vector<AccessibleRef> children = readReferences(reply->arguments().first());
+        const std::vector<AccessibleRef> children =
+            atspi::referencesFromReply(reply->arguments().first());
         for (auto child = children.crbegin(); child != children.crend(); ++child)
             pending.emplace_back(*child, depth + 1);
     }
@@ -179,24 +155,17 @@ std::optional<quint64> AccessibleApplication::states(const AccessibleRef &elemen
         callOn(m_connection, element, accessibleInterface, QStringLiteral("GetState"));
     if (!reply)
         return std::nullopt;
-    const QVariant value = reply->arguments().constFirst();
-    const QList<uint> words = value.canConvert<QDBusArgument>()
-                                  ? qdbus_cast<QList<uint>>(value.value<QDBusArgument>())
-                                  : value.value<QList<uint>>();
-    if (words.isEmpty())
-        return std::nullopt;
-    const quint64 high = words.size() > 1 ? quint64(words.at(1)) << 32 : 0;
-    return high | words.at(0);
+    return atspi::statesFromReply(reply->arguments().constFirst());
 }
 
 bool AccessibleApplication::isShowing(const AccessibleRef &element)
 {
-    return (states(element).value_or(0) & showingState) != 0;
+    return (states(element).value_or(0) & atspi::showingState) != 0;
 }
 
 bool AccessibleApplication::isEnabled(const AccessibleRef &element)
 {
-    return (states(element).value_or(0) & enabledState) != 0;
+    return (states(element).value_or(0) & atspi::enabledState) != 0;
 }
 
 bool AccessibleApplication::isFocused(const AccessibleRef &element)
