@@ -1,6 +1,8 @@
 #include "support/KeyboardState.h"
 
 #include <QByteArray>
+#include <QProcess>
+#include <QStringList>
 #include <algorithm>
 #include <iterator>
 
@@ -19,6 +21,12 @@ bool noKeyIsDown(const QString &display)
     XQueryKeymap(connection, keys);
     XCloseDisplay(connection);
     return std::all_of(std::begin(keys), std::end(keys), [](char bits) { return bits == 0; });
+}
+
+void releaseKeysOfAnInterruptedPaste()
+{
+    QProcess::execute("xdotool",
+                      {"keyup", "ctrl", "shift", "alt", "super", "v", "BackSpace", "Left"});
 }
 
 } // namespace pellora::test

@@ -21,12 +21,6 @@ void stopProcess(QProcess &process)
            << "xdotool " << arguments.join(' ').toStdString() << " ended with " << status;
 }
 
-void releaseKeysOfAnInterruptedPaste()
-{
-    QProcess::execute("xdotool",
-                      {"keyup", "ctrl", "shift", "alt", "super", "v", "BackSpace", "Left"});
-}
-
 bool anotherClientCanGrab(const QString &holderProgram, const char *keysym, unsigned int mask)
 {
     QProcess probe;

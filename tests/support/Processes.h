@@ -14,11 +14,6 @@ void stopProcess(QProcess &process);
 // would arrive. Fails when it cannot be run or reports an error.
 ::testing::AssertionResult xdotool(const QStringList &arguments);
 
-// Lets go of the keys a paste holds down for a moment (Ctrl, Shift, Alt, Super, V, BackSpace,
-// Left). A program killed in the middle of a paste leaves them pressed on the server, and every
-// key typed afterwards would carry them.
-void releaseKeysOfAnInterruptedPaste();
-
 // Whether another client could grab the key (keysym name, X modifier mask) now, which it can
 // only while nobody else holds a grab of it: asks the grab-holder helper program at
 // `holderProgram`.

@@ -10,7 +10,7 @@ public:
     virtual ~ModifierState() = default;
     virtual EventFlags currentModifierFlags() = 0;
     // Whether a key that is no modifier is held down now, such as the V of a shortcut that
-    // has not been let go yet. None where the state cannot be read.
+    // has not been let go yet. False where the state cannot be read.
     virtual bool isOrdinaryKeyDown() { return false; }
 };
 

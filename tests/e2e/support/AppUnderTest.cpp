@@ -4,6 +4,7 @@
 #include "platform/filesystem/PosixFileSystem.h"
 #include "platform/pasteboard/PasteboardType.h"
 #include "support/EventLoop.h"
+#include "support/KeyboardState.h"
 #include "support/Processes.h"
 
 #include <QDBusConnection>
