@@ -11,7 +11,6 @@
 #include <QObject>
 #include <QSet>
 
-#include <atomic>
 #include <limits>
 
 namespace pellora {
@@ -321,14 +320,8 @@ void X11Pasteboard::setChangeListener(std::function<void()> listener)
         return;
     m_changeContext = std::make_unique<QObject>();
     QObject *context = m_changeContext.get();
-    auto pending = std::make_shared<std::atomic_bool>(false);
-    auto tell = [pending, listener = std::move(listener)] {
-        pending->store(false);
-        listener();
-    };
-    m_shared->connection.setOwnerChangeListener([context, pending, tell] {
-        if (!pending->exchange(true))
-            QMetaObject::invokeMethod(context, tell, Qt::QueuedConnection);
+    m_shared->connection.setOwnerChangeListener([context, listener = std::move(listener)] {
+        QMetaObject::invokeMethod(context, listener, Qt::QueuedConnection);
     });
 }
 

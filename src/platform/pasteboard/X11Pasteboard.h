@@ -54,8 +54,8 @@ public:
     bool writeItems(const QList<PasteboardItemContents> &items) override;
     bool setString(const QString &text, const QString &type) override;
     void interruptReads() const override;
-    // Owner changes that XFixes reports are told on the listener's thread at its next event-loop
-    // turn; those that come before then are told once.
+    // Each owner change that XFixes reports is told on the listener's thread, from its event
+    // loop.
     void setChangeListener(std::function<void()> listener) override;
 
     // The state that the items read from this pasteboard share with it.
