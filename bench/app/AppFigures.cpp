@@ -272,8 +272,11 @@ std::optional<double> copyToDurable(App &app, const QByteArray &bytes, const QSt
             timer.start();
             copied = true;
         }
+        // The moment is taken before the manifest is read: reading a changed one takes the
+        // benchmark itself tens of milliseconds.
+        const qint64 checked = timer.nsecsElapsed();
         if (copied && app.newestClipOnDisk() != before) {
-            seconds = timer.nsecsElapsed() / 1e9;
+            seconds = checked / 1e9;
             break;
         }
         QThread::usleep(200);
