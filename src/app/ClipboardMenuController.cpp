@@ -30,6 +30,12 @@
 
 namespace pellora {
 
+QString PasteSessionText::focusNotReturned(PasteChord chord)
+{
+    return QStringLiteral("Pellora copied the item \u2014 ") + pasteInstruction(chord) +
+           QStringLiteral(". Focus could not be returned to the previous application.");
+}
+
 namespace {
 
 constexpr int errorAnnouncementPriority = 90;
@@ -248,6 +254,10 @@ PickerPopover *ClipboardMenuController::makePickerWindow()
     callbacks.onPaste = [self](const ClipboardItem &item) {
         if (self)
             self->pasteSelectedItem(item, false);
+    };
+    callbacks.onPasteText = [self](const QString &text, const ClipboardItem &item) {
+        if (self)
+            self->pasteTransformedResult(text, item);
     };
     callbacks.onAction = [self](ClipboardItemAction action, const ClipboardItem &item) {
         if (self)
@@ -520,49 +530,77 @@ void ClipboardMenuController::pasteSelectedItem(const ClipboardItem &item, bool 
         m_viewModel.setPersistenceError(*message);
         return;
     }
+    const QPointer<ViewModel> viewModel(&m_viewModel);
+    AppleScriptRunner *paster = &m_scriptRunner;
+    startPaste({[viewModel, paster, item, asPlainText](std::function<void()> finished) {
+                    if (viewModel)
+                        viewModel->pasteClip(item, asPlainText, *paster, std::move(finished));
+                },
+                [viewModel, item, asPlainText] {
+                    if (viewModel)
+                        viewModel->copyClip(item, asPlainText, false);
+                }});
+}
+
+void ClipboardMenuController::pasteTransformedResult(const QString &text, const ClipboardItem &item)
+{
+    if (m_isPasteInFlight)
+        return;
+    const QPointer<ViewModel> viewModel(&m_viewModel);
+    AppleScriptRunner *paster = &m_scriptRunner;
+    startPaste({[viewModel, paster, text, item](std::function<void()> finished) {
+                    if (viewModel)
+                        viewModel->pasteTransformedText(text, item, *paster, std::move(finished));
+                },
+                [viewModel, text, item] {
+                    if (viewModel)
+                        viewModel->copyTextToPasteboard(text, item);
+                }});
+}
+
+void ClipboardMenuController::startPaste(PasteContent content)
+{
     PasteDestination destination = m_pasteSession.takeDestination();
     closePicker(false);
     m_isPasteInFlight = true;
-    m_services.scheduler.schedule(0, [self = QPointer(this), destination, item, asPlainText] {
-        if (self)
-            self->returnFocusAndPaste(destination, item, asPlainText);
-    });
-}
-
-void ClipboardMenuController::returnFocusAndPaste(PasteDestination destination,
-                                                  ClipboardItem item, bool asPlainText)
-{
-    auto activatable = std::dynamic_pointer_cast<ActivatablePasteDestination>(destination);
-    if (!activatable) {
-        copyOnlyFallback(item, asPlainText);
-        return finishPaste();
-    }
-    const qint64 ownProcess = m_services.applications.currentApplication().processIdentifier;
-    FocusReturn::start(
-        activatable, ownProcess, m_services.scheduler,
-        [self = QPointer(this), activatable, item, asPlainText](bool focusReturned) {
-            if (!self)
-                return;
-            if (!focusReturned) {
-                self->copyOnlyFallback(item, asPlainText);
-                return self->finishPaste();
-            }
-            if (self->m_services.choosePasteChord)
-                self->m_services.choosePasteChord(activatable->pastesWithShift());
-            self->m_viewModel.pasteClip(item, asPlainText, self->m_scriptRunner, [self] {
-                if (self)
-                    self->finishPaste();
-            });
+    m_services.scheduler.schedule(
+        0, [self = QPointer(this), destination, content = std::move(content)] {
+            if (self)
+                self->returnFocusAndPaste(destination, content);
         });
 }
 
-void ClipboardMenuController::copyOnlyFallback(const ClipboardItem &item, bool asPlainText)
+void ClipboardMenuController::returnFocusAndPaste(PasteDestination destination,
+                                                  PasteContent content)
 {
-    m_viewModel.copyClip(item, asPlainText, false);
-    m_scriptRunner.reportFailure(PasteSessionText::focusNotReturned);
+    auto activatable = std::dynamic_pointer_cast<ActivatablePasteDestination>(destination);
+    if (!activatable) {
+        copyOnlyFallback(content, PasteChord::ctrlV);
+        return finishPaste();
+    }
+    const qint64 ownProcess = m_services.applications.currentApplication().processIdentifier;
+    FocusReturn::start(activatable, ownProcess, m_services.scheduler,
+                       [self = QPointer(this), activatable, content](bool focusReturned) {
+                           if (!self)
+                               return;
+                           if (!focusReturned) {
+                               self->copyOnlyFallback(content, activatable->pasteChord());
+                               return self->finishPaste();
+                           }
+                           content.paste([self] {
+                               if (self)
+                                   self->finishPaste();
+                           });
+                       });
+}
+
+void ClipboardMenuController::copyOnlyFallback(const PasteContent &content, PasteChord chord)
+{
+    content.copy();
+    const QString message = PasteSessionText::focusNotReturned(chord);
+    m_scriptRunner.reportFailure(message);
     if (m_viewModel.accessibilityModeEnabled())
-        announceForVoiceOver(PasteSessionText::focusNotReturned, errorAnnouncementPriority,
-                             m_services.announcer);
+        announceForVoiceOver(message, errorAnnouncementPriority, m_services.announcer);
 }
 
 void ClipboardMenuController::finishPaste()

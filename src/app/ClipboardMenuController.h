@@ -36,9 +36,8 @@ class ViewModel;
 
 // The texts of the paste session, in one place.
 namespace PasteSessionText {
-inline const QString focusNotReturned = QStringLiteral(
-    "Pellora copied the item \u2014 press Ctrl+V to paste. Focus could not be returned to the "
-    "previous application.");
+// Said with the chord that pastes into the application the item was meant for.
+QString focusNotReturned(PasteChord chord = PasteChord::ctrlV);
 } // namespace PasteSessionText
 
 // What opened the picker: it decides the analytics trigger, whether the search starts enabled
@@ -72,8 +71,6 @@ public:
         HotKeyCenter *hotKeys = nullptr;
         // Which keys are held, for the repeat of held Up and Down. May be null: no repeat.
         KeyState *keyState = nullptr;
-        // Called before each paste with whether the destination wants Ctrl+Shift+V.
-        std::function<void(bool withShift)> choosePasteChord;
         // Ends the application (the picker's Quit).
         std::function<void()> quit;
         // Opens the settings window (the picker's settings button).
@@ -127,6 +124,9 @@ public:
     // Pastes the item into the session's destination, or copies it with a message when the
     // focus cannot be returned. Ignored while another paste is in flight.
     void pasteSelectedItem(const ClipboardItem &item, bool asPlainText);
+    // The transform sheet's Paste Result: the text made from the item goes where the item
+    // would, the same way.
+    void pasteTransformedResult(const QString &text, const ClipboardItem &item);
     void performPickerAction(ClipboardItemAction action, const ClipboardItem &item);
     // Plays the "Clip saved" feedback on the icon.
     void playCopyFeedback();
@@ -167,8 +167,15 @@ private:
     void refreshStatusIcon();
     void showStatusImage(const QImage &image);
     void resizePopover();
-    void returnFocusAndPaste(PasteDestination destination, ClipboardItem item, bool asPlainText);
-    void copyOnlyFallback(const ClipboardItem &item, bool asPlainText);
+    // What a paste puts on the clipboard: the paste through the paster (calling its argument
+    // when done) once the focus is back, or the copy alone when it does not come back.
+    struct PasteContent {
+        std::function<void(std::function<void()> finished)> paste;
+        std::function<void()> copy;
+    };
+    void startPaste(PasteContent content);
+    void returnFocusAndPaste(PasteDestination destination, PasteContent content);
+    void copyOnlyFallback(const PasteContent &content, PasteChord chord);
     void finishPaste();
     void cleanUpPickerSession();
     void sendEvent(AnalyticsEvent event, const QVariantMap &parameters);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/PasteChord.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -26,8 +28,10 @@ public:
     virtual bool activate() = 0;
     // Whether its window is the active one now.
     virtual bool isActiveAndFrontmost() = 0;
-    // The paste chord needs Shift as well (a terminal emulator's window).
-    virtual bool pastesWithShift() const { return false; }
+    // Whether its window is on another workspace, which activating it switches to.
+    virtual bool isOnAnotherWorkspace() { return false; }
+    // The keys that paste into it (a terminal emulator's window may take other keys, or none).
+    virtual PasteChord pasteChord() const { return PasteChord::ctrlV; }
 };
 
 using PasteDestination = std::shared_ptr<PasteDestinationRepresenting>;

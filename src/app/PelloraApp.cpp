@@ -87,7 +87,6 @@ struct PelloraApp::Objects {
     PostedKeyEventLedger postedKeyEvents{clock};
     X11Keyboard keyboard;
     std::unique_ptr<KeyStrokePoster> keyStrokePoster;
-    bool pastesWithShift = false;
     std::unique_ptr<PrivateCloudSyncCoordinator> syncCoordinator;
     std::unique_ptr<ViewModel> viewModel;
     std::unique_ptr<AppleScriptRunner> scriptRunner;
@@ -229,30 +228,11 @@ PelloraApp::PelloraApp(RunModes modes)
         o.viewModel->refreshVisibleClips();
     }
 
-    // The paste chord follows the destination: terminals paste with Ctrl+Shift+V.
-    KeyStrokePoster &poster = *o.keyStrokePoster;
-    bool &withShift = o.pastesWithShift;
-    o.scriptRunner = std::make_unique<AppleScriptRunner>(
-        [&poster] { return poster.isPasteAccessGranted(); },
-        [&poster, &withShift](AppleScriptRunner::ClipboardWrite write,
-                              AppleScriptRunner::Completion done) {
-            poster.postPasteKeystroke(withShift ? EventFlag::command | EventFlag::shift
-                                                : EventFlags(EventFlag::command),
-                                      std::move(write), std::move(done));
-            withShift = false;
-        },
-        [&poster, &withShift](int deleteCount, int leftArrowCount,
-                              AppleScriptRunner::ClipboardWrite write,
-                              AppleScriptRunner::Completion done) {
-            poster.postSnippetReplacement(deleteCount, leftArrowCount,
-                                          withShift ? EventFlag::command | EventFlag::shift
-                                                    : EventFlags(EventFlag::command),
-                                          std::move(write), std::move(done));
-            withShift = false;
-        },
-        [&poster](AppleScriptRunner::ClipboardWrite write, AppleScriptRunner::Completion done) {
-            poster.writeClipboard(std::move(write), std::move(done));
-        });
+    // The paste chord follows the window typed into: terminals paste with Ctrl+Shift+V, or
+    // with neither chord.
+    o.scriptRunner = AppleScriptRunner::withDefaultPosters(*o.keyStrokePoster);
+    o.scriptRunner->setPasteChordSource(
+        [&o] { return pasteChordFor(o.runningApplications.frontmostApplication()); });
 
     PelloraIntentBridge::shared().assign(o.viewModel.get(), o.scriptRunner.get());
 
@@ -262,10 +242,8 @@ PelloraApp::PelloraApp(RunModes modes)
     if (registersHotKeys || m_modes.isInterfaceTestRun)
         o.hotKeyCenter = std::make_unique<X11HotKeyCenter>();
     ClipboardMenuController::Services services{
-        o.clock,         o.scheduler, o.runningApplications,
-        o.announcer,     o.analytics, o.hotKeyCenter.get(),
-        &o.keyboard,     [&withShift](bool shift) { withShift = shift; },
-        [] { QApplication::quit(); }};
+        o.clock,     o.scheduler,          o.runningApplications, o.announcer,
+        o.analytics, o.hotKeyCenter.get(), &o.keyboard,           [] { QApplication::quit(); }};
     // The settings window's environment, made with the first window; the window itself is made
     // when asked for and deleted when closed.
     const auto makeSettingsWindow = [&o]() -> ContentView * {
@@ -309,10 +287,7 @@ PelloraApp::PelloraApp(RunModes modes)
                         controller->showPickerOpenedBy(fromHold ? PickerOrigin::hold
                                                                 : PickerOrigin::commandDoubleTap);
                     },
-                    [controller](bool back) { controller->closePicker(back); }},
-                [&withShift](const std::optional<RunningApplication> &destination) {
-                    withShift = destination && pastesWithCtrlShiftV(destination->linuxNames);
-                }});
+                    [controller](bool back) { controller->closePicker(back); }}});
     }
 
     if (m_modes.isInterfaceTestRun) {

@@ -19,6 +19,7 @@ ClipboardPopoverView::Callbacks viewCallbacks(ViewModel &viewModel,
     const PlainCallback dismiss = given.onDismiss;
     ClipboardPopoverView::Callbacks callbacks{
         .onPaste = given.onPaste,
+        .onPasteText = given.onPasteText,
         .onAction = given.onAction,
         .onOpenSettings = given.onOpenSettings,
         .openSettings = given.openSettings,

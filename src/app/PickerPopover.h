@@ -32,6 +32,8 @@ public:
         PlainCallback onDismiss;
         PlainCallback onOpenSettings;
         PlainCallback onQuit;
+        // Optional: pastes the transform sheet's result as onPaste pastes an item.
+        PasteTextCallback onPasteText = {};
         // Optional. Without them: asking for access closes the picker and asks again, opening
         // the settings pane closes it and reports the request, copy-only mode is switched on
         // in the view model, and opening settings does nothing beyond onOpenSettings.

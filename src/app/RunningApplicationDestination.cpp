@@ -34,9 +34,14 @@ bool RunningApplicationDestination::isActiveAndFrontmost()
     return m_applications.isActiveAndFrontmost(m_application);
 }
 
-bool RunningApplicationDestination::pastesWithShift() const
+bool RunningApplicationDestination::isOnAnotherWorkspace()
 {
-    return pastesWithCtrlShiftV(m_application.linuxNames);
+    return m_applications.isOnAnotherWorkspace(m_application);
+}
+
+PasteChord RunningApplicationDestination::pasteChord() const
+{
+    return pasteChordFor(m_application.linuxNames);
 }
 
 PasteDestination

@@ -21,7 +21,8 @@ public:
     bool isTerminated() const override;
     bool activate() override;
     bool isActiveAndFrontmost() override;
-    bool pastesWithShift() const override;
+    bool isOnAnotherWorkspace() override;
+    PasteChord pasteChord() const override;
 
     static PasteDestination make(const std::optional<RunningApplication> &application,
                                  RunningApplications &applications);

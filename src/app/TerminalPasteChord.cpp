@@ -1,5 +1,7 @@
 #include "app/TerminalPasteChord.h"
 
+#include <algorithm>
+
 namespace pellora {
 
 const QStringList &ctrlShiftVTerminalClasses()
@@ -27,15 +29,50 @@ const QStringList &ctrlShiftVTerminalClasses()
     return classes;
 }
 
+namespace {
+
+QString withoutDesktopSuffix(QString name)
+{
+    if (name.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive))
+        name.chop(8);
+    return name;
+}
+
+// Whether a name is a terminal emulator's: xterm and its kin (uxterm, aterm, mlterm, kterm,
+// Eterm...), "...terminal", "term..." (termite...), the rxvt family and a few without "term".
+bool isTerminalName(const QString &name)
+{
+    static const QStringList others{QStringLiteral("st"), QStringLiteral("st-256color"),
+                                    QStringLiteral("zutty"), QStringLiteral("xvt")};
+    const QString last = name.section(u'.', -1).toLower();
+    return last.endsWith(QStringLiteral("term")) || last.endsWith(QStringLiteral("terminal")) ||
+           last.startsWith(QStringLiteral("term")) || last.contains(QStringLiteral("rxvt")) ||
+           others.contains(last);
+}
+
+} // namespace
+
 bool pastesWithCtrlShiftV(const QStringList &linuxNames)
 {
-    for (QString name : linuxNames) {
-        if (name.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive))
-            name.chop(8);
-        if (ctrlShiftVTerminalClasses().contains(name, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    return std::any_of(linuxNames.cbegin(), linuxNames.cend(), [](const QString &name) {
+        return ctrlShiftVTerminalClasses().contains(withoutDesktopSuffix(name),
+                                                    Qt::CaseInsensitive);
+    });
+}
+
+PasteChord pasteChordFor(const QStringList &linuxNames)
+{
+    if (pastesWithCtrlShiftV(linuxNames))
+        return PasteChord::ctrlShiftV;
+    const bool isTerminal =
+        std::any_of(linuxNames.cbegin(), linuxNames.cend(),
+                    [](const QString &name) { return isTerminalName(withoutDesktopSuffix(name)); });
+    return isTerminal ? PasteChord::none : PasteChord::ctrlV;
+}
+
+PasteChord pasteChordFor(const std::optional<RunningApplication> &application)
+{
+    return application ? pasteChordFor(application->linuxNames) : PasteChord::ctrlV;
 }
 
 } // namespace pellora

@@ -559,7 +559,8 @@ void ClipboardPopoverView::syncSheets()
         presentSheet(
             item->id(),
             [&] {
-                return new ClipboardTransformationView(m_viewModel, m_scriptRunner, *item, this);
+                return new ClipboardTransformationView(m_viewModel, m_scriptRunner, *item,
+                                                       m_callbacks.onPasteText, this);
             },
             &ViewModel::setTransformingClip);
     } else if (const std::optional<ClipboardItem> &item = m_viewModel.snippetEditingClip()) {

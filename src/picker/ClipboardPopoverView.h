@@ -41,6 +41,8 @@ class ClipboardPopoverView : public QWidget {
 public:
     struct Callbacks {
         PasteCallback onPaste;
+        // Optional: without it the transform sheet pastes into whatever window is in front.
+        PasteTextCallback onPasteText;
         ActionCallback onAction;
         // Closes the picker without returning focus; openSettings then opens the settings.
         PlainCallback onOpenSettings;

@@ -17,10 +17,13 @@ namespace pellora {
 
 ClipboardTransformationView::ClipboardTransformationView(ViewModel &viewModel,
                                                          AppleScriptRunner &scriptRunner,
-                                                         const ClipboardItem &item, QWidget *parent)
+                                                         const ClipboardItem &item,
+                                                         PasteTextCallback pasteText,
+                                                         QWidget *parent)
     : PickerSheet(u"pellora.transformSheet"_qs, QSize(720, 440), 14, 20, parent)
     , m_viewModel(viewModel)
     , m_scriptRunner(scriptRunner)
+    , m_pasteText(std::move(pasteText))
     , m_item(item)
 {
     auto *header = new QHBoxLayout;
@@ -130,6 +133,14 @@ void ClipboardTransformationView::pasteResult()
         return;
     // The sheet goes first; the paste does not wait for it and the sheet does not wait for
     // the paste.
+    if (m_pasteText) {
+        // The shell closes the picker (and so this sheet) on its way back to the window.
+        const PasteTextCallback pasteText = m_pasteText;
+        const ClipboardItem item = m_item;
+        reject();
+        pasteText(*outcome.result, item);
+        return;
+    }
     reject();
     m_viewModel.pasteTransformedText(*outcome.result, m_item, m_scriptRunner);
 }

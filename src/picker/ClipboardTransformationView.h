@@ -2,6 +2,7 @@
 
 #include "model/ClipboardItem.h"
 #include "model/ClipboardTextTransformation.h"
+#include "picker/PickerCallbacks.h"
 #include "picker/PickerSheet.h"
 
 class QComboBox;
@@ -20,8 +21,11 @@ class ClipboardTransformationView : public PickerSheet {
     Q_OBJECT
 
 public:
+    // pasteText carries "Paste Result" out (the shell returns the focus first); without it the
+    // result is pasted into whatever window is in front.
     ClipboardTransformationView(ViewModel &viewModel, AppleScriptRunner &scriptRunner,
-                                const ClipboardItem &item, QWidget *parent = nullptr);
+                                const ClipboardItem &item, PasteTextCallback pasteText = {},
+                                QWidget *parent = nullptr);
 
     ClipboardTextTransformation transformation() const { return m_transformation; }
     void setTransformation(ClipboardTextTransformation transformation);
@@ -40,6 +44,7 @@ private:
 
     ViewModel &m_viewModel;
     AppleScriptRunner &m_scriptRunner;
+    PasteTextCallback m_pasteText;
     ClipboardItem m_item;
     ClipboardTextTransformation m_transformation = ClipboardTextTransformation::trimWhitespace;
     QComboBox *m_chooser;

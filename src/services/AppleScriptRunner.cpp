@@ -9,6 +9,17 @@
 
 namespace pellora {
 
+namespace {
+
+// Command is Ctrl on X11.
+EventFlags chordFlags(PasteChord chord)
+{
+    return chord == PasteChord::ctrlShiftV ? EventFlag::command | EventFlag::shift
+                                           : EventFlags(EventFlag::command);
+}
+
+} // namespace
+
 AppleScriptRunner::State AppleScriptRunner::State::failed(AppleScriptExecutionError error)
 {
     State state(Kind::error);
@@ -32,12 +43,13 @@ std::unique_ptr<AppleScriptRunner> AppleScriptRunner::withDefaultPosters(KeyStro
 {
     return std::make_unique<AppleScriptRunner>(
         [&poster] { return poster.isPasteAccessGranted(); },
-        [&poster](ClipboardWrite write, Completion done) {
-            poster.postPasteKeystroke(std::move(write), std::move(done));
+        [&poster](PasteChord chord, ClipboardWrite write, Completion done) {
+            poster.postPasteKeystroke(chordFlags(chord), std::move(write), std::move(done));
         },
-        [&poster](int deleteCount, int leftArrowCount, ClipboardWrite write, Completion done) {
-            poster.postSnippetReplacement(deleteCount, leftArrowCount, std::move(write),
-                                          std::move(done));
+        [&poster](int deleteCount, int leftArrowCount, PasteChord chord, ClipboardWrite write,
+                  Completion done) {
+            poster.postSnippetReplacement(deleteCount, leftArrowCount, chordFlags(chord),
+                                          std::move(write), std::move(done));
         },
         [&poster](ClipboardWrite write, Completion done) {
             poster.writeClipboard(std::move(write), std::move(done));
@@ -56,13 +68,20 @@ void AppleScriptRunner::performPaste(ClipboardWrite write, Completion done)
 {
     const Outcome before{m_error, m_state};
     begin();
+    const PasteChord chord = m_lastPasteChord = pasteChord();
+    // A terminal that pastes with neither chord would take a posted Ctrl+V as a control
+    // character: it gets the copy alone.
+    if (chord == PasteChord::none) {
+        refuse(PasterMessages::windowPastesWithNoChord(), std::move(write), std::move(done));
+        return;
+    }
     if (!m_pasteAccessCheck()) {
-        refuse(PasterMessages::pasteAccessDenied(), std::move(write), std::move(done));
+        refuse(PasterMessages::pasteAccessDenied(chord), std::move(write), std::move(done));
         return;
     }
     const auto writeFailed = std::make_shared<bool>(false);
-    m_pasteEventPoster(watching(std::move(write), writeFailed),
-                       finishing(PasterMessages::pasteKeystrokeUnavailable(), std::move(done),
+    m_pasteEventPoster(chord, watching(std::move(write), writeFailed),
+                       finishing(PasterMessages::pasteKeystrokeUnavailable(chord), std::move(done),
                                  writeFailed, before));
 }
 
@@ -71,19 +90,20 @@ void AppleScriptRunner::replaceTypedKeyword(int deleteCount, int leftArrowCount,
 {
     const Outcome before{m_error, m_state};
     begin();
+    const PasteChord chord = m_lastPasteChord = pasteChord();
     if (!m_pasteAccessCheck()) {
         refuse(PasterMessages::replacementAccessDenied(), std::move(write), std::move(done));
         return;
     }
-    if (deleteCount <= 0 || leftArrowCount < 0) {
-        refuse(PasterMessages::keywordNotReplaced(), std::move(write), std::move(done));
+    // Erasing the keyword without pasting would only lose what the user typed.
+    if (deleteCount <= 0 || leftArrowCount < 0 || chord == PasteChord::none) {
+        refuse(PasterMessages::keywordNotReplaced(chord), std::move(write), std::move(done));
         return;
     }
     const auto writeFailed = std::make_shared<bool>(false);
-    m_snippetReplacementPoster(deleteCount, leftArrowCount,
-                               watching(std::move(write), writeFailed),
-                               finishing(PasterMessages::keywordNotReplaced(), std::move(done),
-                                         writeFailed, before));
+    m_snippetReplacementPoster(
+        deleteCount, leftArrowCount, chord, watching(std::move(write), writeFailed),
+        finishing(PasterMessages::keywordNotReplaced(chord), std::move(done), writeFailed, before));
 }
 
 AppleScriptRunner::ClipboardWrite AppleScriptRunner::watching(ClipboardWrite write,
@@ -110,6 +130,11 @@ void AppleScriptRunner::refuse(const QString &message, ClipboardWrite write, Com
     }
     if (done)
         done(false);
+}
+
+PasteChord AppleScriptRunner::pasteChord() const
+{
+    return m_pasteChordSource ? m_pasteChordSource() : PasteChord::ctrlV;
 }
 
 void AppleScriptRunner::reportFailure(const QString &message)

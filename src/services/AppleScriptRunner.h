@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/AppleScriptExecutionError.h"
+#include "services/PasteChord.h"
 
 #include <QObject>
 #include <functional>
@@ -46,11 +47,13 @@ public:
     // Puts the content to be pasted on the clipboard; false when it could not be written.
     using ClipboardWrite = std::function<bool()>;
     using AccessCheck = std::function<bool()>;
-    // Each poster writes the clipboard and posts the strokes that paste it as one unit, which
-    // no other write of the program comes between.
-    using PasteEventPoster = std::function<void(ClipboardWrite, Completion)>;
-    using SnippetReplacementPoster =
-        std::function<void(int deleteCount, int leftArrowCount, ClipboardWrite, Completion)>;
+    // Each poster writes the clipboard and posts the strokes that paste it (with the chord,
+    // never none) as one unit, which no other write of the program comes between.
+    using PasteEventPoster = std::function<void(PasteChord, ClipboardWrite, Completion)>;
+    using SnippetReplacementPoster = std::function<void(int deleteCount, int leftArrowCount,
+                                                        PasteChord, ClipboardWrite, Completion)>;
+    // The chord that pastes into the window in front now.
+    using PasteChordSource = std::function<PasteChord()>;
     // Writes the clipboard in turn with the posters' units, posting nothing.
     using ClipboardWriter = std::function<void(ClipboardWrite, Completion)>;
 
@@ -66,9 +69,18 @@ public:
     const std::optional<AppleScriptExecutionError> &error() const { return m_error; }
     const State &state() const { return m_state; }
 
+    // Where each paste and replacement learns the chord of the window it types into; without
+    // a source every window pastes with Ctrl+V.
+    void setPasteChordSource(PasteChordSource source) { m_pasteChordSource = std::move(source); }
+    // The chord of the window in front now.
+    PasteChord pasteChord() const;
+    // The chord the last paste or replacement was asked for with (none: it was only copied).
+    PasteChord lastPasteChord() const { return m_lastPasteChord; }
+
     // Puts the content on the clipboard with `write` and posts the paste into the focused
     // window. Completes with true when the key strokes were posted. When the paste is refused
-    // the content is still put on the clipboard, as the failure text tells the user.
+    // (also into a window that no chord pastes into) the content is still put on the
+    // clipboard, as the failure text tells the user.
     void performPaste(ClipboardWrite write, Completion done = {});
     // Puts the expanded snippet on the clipboard with `write`, erases deleteCount characters
     // before the caret, pastes it and moves the caret leftArrowCount characters back.
@@ -100,6 +112,8 @@ private:
     PasteEventPoster m_pasteEventPoster;
     SnippetReplacementPoster m_snippetReplacementPoster;
     ClipboardWriter m_clipboardWriter;
+    PasteChordSource m_pasteChordSource;
+    PasteChord m_lastPasteChord = PasteChord::ctrlV;
     State m_state = State::idle();
 };
 

@@ -2,18 +2,27 @@
 
 namespace pellora {
 
-QString PasterMessages::pasteAccessDenied()
+namespace {
+
+QString copiedTheItem(PasteChord chord)
 {
-    return QStringLiteral(
-        "Pellora copied the item \u2014 press Ctrl+V to paste. Linux blocked automatic paste; "
-        "enable Pellora in the desktop's settings > Privacy & Security > Accessibility, "
-        "then quit and reopen Pellora.");
+    return QStringLiteral("Pellora copied the item \u2014 ") + pasteInstruction(chord) +
+           QStringLiteral(". ");
 }
 
-QString PasterMessages::pasteKeystrokeUnavailable()
+} // namespace
+
+QString PasterMessages::pasteAccessDenied(PasteChord chord)
 {
-    return QStringLiteral("Pellora copied the item \u2014 press Ctrl+V to paste. The paste "
-                          "keystroke could not be created.");
+    return copiedTheItem(chord) +
+           QStringLiteral("Linux blocked automatic paste; enable Pellora in the desktop's "
+                          "settings > Privacy & Security > Accessibility, then quit and reopen "
+                          "Pellora.");
+}
+
+QString PasterMessages::pasteKeystrokeUnavailable(PasteChord chord)
+{
+    return copiedTheItem(chord) + QStringLiteral("The paste keystroke could not be created.");
 }
 
 QString PasterMessages::replacementAccessDenied()
@@ -24,10 +33,22 @@ QString PasterMessages::replacementAccessDenied()
         "and reopen Pellora.");
 }
 
-QString PasterMessages::keywordNotReplaced()
+QString PasterMessages::keywordNotReplaced(PasteChord chord)
 {
+    const QString instruction = chord == PasteChord::none
+                                    ? QStringLiteral("Paste it yourself.")
+                                    : QStringLiteral("Press ") + pasteChordName(chord) +
+                                          QStringLiteral(" to paste it manually.");
     return QStringLiteral("Pellora copied the expanded snippet, but the typed keyword could not "
-                          "be replaced. Press Ctrl+V to paste it manually.");
+                          "be replaced. ") +
+           instruction;
+}
+
+QString PasterMessages::windowPastesWithNoChord()
+{
+    return copiedTheItem(PasteChord::none) +
+           QStringLiteral("This terminal pastes with neither Ctrl+V nor Ctrl+Shift+V, so "
+                          "Pellora does not type into it.");
 }
 
 } // namespace pellora

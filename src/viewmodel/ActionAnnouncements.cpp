@@ -2,14 +2,26 @@
 
 namespace pellora {
 
+namespace {
+
+// "Press Ctrl+V to paste.", as a sentence of its own.
+QString pasteSentence(PasteChord chord)
+{
+    QString sentence = pasteInstruction(chord) + u'.';
+    sentence[0] = sentence[0].toUpper();
+    return sentence;
+}
+
+} // namespace
+
 QString ActionAnnouncements::pastedTransformedText()
 {
     return QStringLiteral("Pasted transformed text");
 }
 
-QString ActionAnnouncements::copiedTransformedText()
+QString ActionAnnouncements::copiedTransformedText(PasteChord chord)
 {
-    return QStringLiteral("Copied transformed text. Press Ctrl+V to paste.");
+    return QStringLiteral("Copied transformed text. ") + pasteSentence(chord);
 }
 
 QString ActionAnnouncements::pasted(const QString &title)
@@ -17,9 +29,9 @@ QString ActionAnnouncements::pasted(const QString &title)
     return QStringLiteral("Pasted ") + title;
 }
 
-QString ActionAnnouncements::copiedPressToPaste(const QString &title)
+QString ActionAnnouncements::copiedPressToPaste(const QString &title, PasteChord chord)
 {
-    return QStringLiteral("Copied ") + title + QStringLiteral(". Press Ctrl+V to paste.");
+    return QStringLiteral("Copied ") + title + QStringLiteral(". ") + pasteSentence(chord);
 }
 
 QString ActionAnnouncements::copied(const QString &title)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/PasteChord.h"
+
 #include <QString>
 
 namespace pellora {
@@ -8,10 +10,11 @@ namespace pellora {
 // can hold them to the letter. Key names are the Linux desktop's.
 struct ActionAnnouncements {
     static QString pastedTransformedText();
-    static QString copiedTransformedText();
+    // After a copy that could not be pasted for the user; the chord is the one that pastes
+    // where the user is.
+    static QString copiedTransformedText(PasteChord chord = PasteChord::ctrlV);
     static QString pasted(const QString &title);
-    // After a copy that could not be pasted for the user.
-    static QString copiedPressToPaste(const QString &title);
+    static QString copiedPressToPaste(const QString &title, PasteChord chord = PasteChord::ctrlV);
     static QString copied(const QString &title);
     static QString copyFailed(const QString &reason);
     // The reason a failed copy gives when none was published.

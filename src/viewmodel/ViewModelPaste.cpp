@@ -22,6 +22,12 @@ QString pasteResult(bool posted)
     return posted ? u"success"_qs : u"copied_only"_qs;
 }
 
+// The chord that pastes where the paste was meant to go.
+PasteChord chordOf(const QPointer<AppleScriptRunner> &paster)
+{
+    return paster ? paster->lastPasteChord() : PasteChord::ctrlV;
+}
+
 QVariantMap withResult(QVariantMap parameters, const QString &result)
 {
     parameters.insert(u"result"_qs, result);
@@ -53,7 +59,7 @@ void ViewModel::pasteTransformedText(const QString &text, const std::optional<Cl
             *wrote = self && self->copyTextToPasteboard(text, item);
             return *wrote;
         },
-        [self = QPointer<ViewModel>(this), action, wrote,
+        [self = QPointer<ViewModel>(this), action, wrote, paster = QPointer(&paster),
          finished = std::move(finished)](bool posted) {
             if (self && !*wrote) {
                 self->sendEvent(AnalyticsEvent::clipboardAction, withResult(action, u"failed"_qs));
@@ -62,7 +68,7 @@ void ViewModel::pasteTransformedText(const QString &text, const std::optional<Cl
                                 withResult(action, pasteResult(posted)));
                 self->announceInAccessibilityMode(
                     posted ? ActionAnnouncements::pastedTransformedText()
-                           : ActionAnnouncements::copiedTransformedText(),
+                           : ActionAnnouncements::copiedTransformedText(chordOf(paster)),
                     AnnouncementPriority::medium);
             }
             if (finished)
@@ -87,7 +93,7 @@ void ViewModel::pasteClip(const ClipboardItem &item, bool asPlainText, AppleScri
             return *wrote;
         },
         [self = QPointer<ViewModel>(this), described, title = item.title(), wrote,
-         finished = std::move(finished)](bool posted) {
+         paster = QPointer(&paster), finished = std::move(finished)](bool posted) {
             if (self && !*wrote) {
                 self->sendEvent(AnalyticsEvent::clipboardAction,
                                 withResult(described, u"failed"_qs));
@@ -98,7 +104,7 @@ void ViewModel::pasteClip(const ClipboardItem &item, bool asPlainText, AppleScri
                 self->sendEvent(AnalyticsEvent::clipboardAction, parameters);
                 self->announceInAccessibilityMode(
                     posted ? ActionAnnouncements::pasted(title)
-                           : ActionAnnouncements::copiedPressToPaste(title),
+                           : ActionAnnouncements::copiedPressToPaste(title, chordOf(paster)),
                     AnnouncementPriority::medium);
             }
             if (finished)

@@ -34,8 +34,11 @@ public:
 
     qint64 pid;
     std::optional<QString> bundle;
+    bool isOnAnotherWorkspace() override { return onAnotherWorkspace; }
+
     bool terminated = false;
     bool activates = true;
+    bool onAnotherWorkspace = false;
     int activations = 0;
     int checks = 0;
     int frontmostFromCheck = 0; // 0: never
@@ -173,6 +176,23 @@ TEST(FocusReturnTest, TheSixtiethCheckStillPastesTheSixtyFirstNeverComes)
     EXPECT_NEAR(*gaveUpAt, 0.6, 0.0015);
 }
 
+TEST(FocusReturnTest, AWindowOnAnotherWorkspaceIsWaitedForLonger)
+{
+    ManualClock clock;
+    const auto elsewhere = app(200, QStringLiteral("editor"));
+    elsewhere->onAnotherWorkspace = true;
+    elsewhere->frontmostFromCheck = 250;
+    FocusOutcome outcome = runFocusReturn(clock, elsewhere, 3.0);
+    EXPECT_EQ(outcome.returned, true);
+    EXPECT_EQ(elsewhere->checks, 250);
+
+    const auto never = app(200, QStringLiteral("editor"));
+    never->onAnotherWorkspace = true;
+    outcome = runFocusReturn(clock, never, 3.1);
+    EXPECT_EQ(outcome.returned, false);
+    EXPECT_EQ(never->checks, FocusReturn::maximumChecksAcrossWorkspaces);
+}
+
 TEST(FocusReturnTest, RefusedDestinationsFallBackWithoutWaiting)
 {
     ManualClock clock;
@@ -211,6 +231,24 @@ TEST(TerminalPasteChordTest, TerminalsByWindowClassOrDesktopIdTakeCtrlShiftV)
     for (const char *name : {"gedit", "org.gnome.TextEditor", "firefox", "terminal-notes", ""})
         EXPECT_FALSE(pastesWithCtrlShiftV({QString::fromUtf8(name)})) << name;
     EXPECT_FALSE(pastesWithCtrlShiftV({}));
+}
+
+TEST(TerminalPasteChordTest, EachWindowPastesWithItsChordAndOtherTerminalsWithNone)
+{
+    const std::vector<std::pair<QStringList, PasteChord>> cases{
+        {{u"org.gnome.TextEditor"_qs, u"gnome-text-editor"_qs}, PasteChord::ctrlV},
+        {{u"firefox"_qs}, PasteChord::ctrlV},
+        {{}, PasteChord::ctrlV},
+        {{u"xfce4-terminal"_qs, u"Xfce4-terminal"_qs}, PasteChord::ctrlShiftV},
+        {{u"org.gnome.Terminal.desktop"_qs, u"gnome-terminal-server"_qs}, PasteChord::ctrlShiftV},
+        {{u"debian-xterm"_qs, u"xterm"_qs, u"XTerm"_qs}, PasteChord::none},
+        {{u"urxvt"_qs, u"URxvt"_qs}, PasteChord::none},
+        {{u"st-256color"_qs, u"St"_qs}, PasteChord::none},
+        {{u"mlterm"_qs}, PasteChord::none},
+        {{u"com.example.SomeTerminal"_qs}, PasteChord::none},
+    };
+    for (const auto &[names, chord] : cases)
+        EXPECT_EQ(pasteChordFor(names), chord) << names.join(u' ').toStdString();
 }
 
 } // namespace

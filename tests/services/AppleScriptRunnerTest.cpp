@@ -61,16 +61,20 @@ protected:
     bool accessGranted = true;
     int pasteCalls = 0;
     std::vector<std::pair<int, int>> snippetCalls;
+    std::vector<PasteChord> postedChords;
     std::vector<ClipboardWrite> writesAlone;
     Completion pendingPoster;
     AppleScriptRunner runner{
         [this] { return accessGranted; },
-        [this](ClipboardWrite, Completion done) {
+        [this](PasteChord chord, ClipboardWrite, Completion done) {
             ++pasteCalls;
+            postedChords.push_back(chord);
             pendingPoster = std::move(done);
         },
-        [this](int deleteCount, int leftArrowCount, ClipboardWrite, Completion done) {
+        [this](int deleteCount, int leftArrowCount, PasteChord chord, ClipboardWrite,
+               Completion done) {
             snippetCalls.emplace_back(deleteCount, leftArrowCount);
+            postedChords.push_back(chord);
             pendingPoster = std::move(done);
         },
         [this](ClipboardWrite write, Completion) { writesAlone.push_back(std::move(write)); }};
@@ -88,6 +92,42 @@ protected:
         EXPECT_EQ(runner.state(), State::failed(*runner.error()));
     }
 };
+
+TEST_F(AppleScriptRunnerTest, EachPasteTakesTheChordOfTheWindowInFront)
+{
+    PasteChord inFront = PasteChord::ctrlShiftV;
+    runner.setPasteChordSource([&] { return inFront; });
+    runner.performPaste({}, recordResult());
+    runner.replaceTypedKeyword(3, 0, {}, recordResult());
+    EXPECT_EQ(postedChords,
+              (std::vector<PasteChord>{PasteChord::ctrlShiftV, PasteChord::ctrlShiftV}));
+    EXPECT_EQ(runner.lastPasteChord(), PasteChord::ctrlShiftV);
+
+    // The failure texts say the chord that pastes there.
+    accessGranted = false;
+    runner.performPaste({}, recordResult());
+    expectFailure(PasterMessages::pasteAccessDenied(PasteChord::ctrlShiftV));
+    EXPECT_TRUE(
+        PasterMessages::pasteAccessDenied(PasteChord::ctrlShiftV)
+            .startsWith(u"Pellora copied the item \u2014 press Ctrl+Shift+V to paste. "_qs));
+}
+
+TEST_F(AppleScriptRunnerTest, AWindowThatNoChordPastesIntoGetsTheCopyAloneAndIsToldSo)
+{
+    runner.setPasteChordSource([] { return PasteChord::none; });
+    bool wrote = false;
+    runner.performPaste([&] { return wrote = true; }, recordResult());
+    EXPECT_EQ(pasteCalls, 0) << "no key is posted";
+    expectFailure(PasterMessages::windowPastesWithNoChord());
+    ASSERT_EQ(writesAlone.size(), 1u) << "the content still goes on the clipboard";
+    EXPECT_TRUE(writesAlone[0]());
+    EXPECT_TRUE(wrote);
+
+    runner.replaceTypedKeyword(
+        4, 0, [] { return true; }, recordResult());
+    EXPECT_TRUE(snippetCalls.empty()) << "the keyword is not erased";
+    expectFailure(PasterMessages::keywordNotReplaced(PasteChord::none));
+}
 
 TEST_F(AppleScriptRunnerTest, StartsIdleWithoutError)
 {
@@ -194,8 +234,10 @@ TEST_F(AppleScriptRunnerTest, APosterAnsweringAfterTheRunnerIsGoneStillReachesTh
     AppleScriptRunner::Completion pending;
     {
         AppleScriptRunner local(
-            [] { return true; }, [&](ClipboardWrite, Completion done) { pending = done; },
-            [](int, int, ClipboardWrite, Completion) {}, [](ClipboardWrite, Completion) {});
+            [] { return true; },
+            [&](PasteChord, ClipboardWrite, Completion done) { pending = done; },
+            [](int, int, PasteChord, ClipboardWrite, Completion) {},
+            [](ClipboardWrite, Completion) {});
         local.performPaste({}, [&](bool posted) { result = posted; });
     }
     pending(true);

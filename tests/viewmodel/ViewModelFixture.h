@@ -83,10 +83,9 @@ protected:
     std::vector<AppleScriptRunner::Completion> heldPastes;
     AppleScriptRunner paster{
         [this] { return pasteAccessGranted; },
-        [this](const AppleScriptRunner::ClipboardWrite &write, AppleScriptRunner::Completion done) {
-            postPaste(write, done);
-        },
-        [](int, int, const AppleScriptRunner::ClipboardWrite &write,
+        [this](PasteChord, const AppleScriptRunner::ClipboardWrite &write,
+               AppleScriptRunner::Completion done) { postPaste(write, done); },
+        [](int, int, PasteChord, const AppleScriptRunner::ClipboardWrite &write,
            AppleScriptRunner::Completion done) { done(write()); },
         [](const AppleScriptRunner::ClipboardWrite &write, AppleScriptRunner::Completion done) {
             const bool wrote = write();

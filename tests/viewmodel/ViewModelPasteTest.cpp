@@ -164,6 +164,29 @@ TEST_F(ViewModelPasteTest, PasteOutcomesAreReportedSpokenAndRemembered)
     }
 }
 
+TEST_F(ViewModelPasteTest, TheSpokenHintSaysTheChordThatPastesWhereTheUserIs)
+{
+    const std::vector<std::pair<PasteChord, QString>> cases{
+        {PasteChord::ctrlShiftV, u"Copied hello. Press Ctrl+Shift+V to paste."_qs},
+        {PasteChord::none, u"Copied hello. Paste it yourself."_qs},
+    };
+    ViewModel &model = makeModelWithItems();
+    speakInAccessibilityMode();
+    pasteAccessGranted = false;
+    for (const auto &[chord, spoken] : cases) {
+        SCOPED_TRACE(spoken.toStdString());
+        announcer.announcements.clear();
+        paster.setPasteChordSource([chord = chord] { return chord; });
+        model.pasteClip(clipTitled(u"hello"_qs), false, paster);
+        EXPECT_EQ(announcer.announcements, (std::vector<Announcement>{{spoken, 50}}));
+        announcer.announcements.clear();
+        model.pasteTransformedText(u"HELLO"_qs, clipTitled(u"hello"_qs), paster);
+        ASSERT_EQ(announcer.announcements.size(), 1u);
+        EXPECT_TRUE(
+            announcer.announcements[0].message.endsWith(spoken.mid(spoken.indexOf(u". ") + 2)));
+    }
+}
+
 TEST_F(ViewModelPasteTest, APasteReportsTheSearchAsItIsWhenThePasteEnds)
 {
     ViewModel &model = makeModelWithItems();

@@ -15,11 +15,11 @@ DesktopKeyTriggers::DesktopKeyTriggers(ViewModel &viewModel, Services services)
 {
     m_triggers = std::make_unique<KeyTriggers>(
         viewModel,
-        KeyTriggers::Services{
-            *m_monitor, std::move(services.picker),
-            KeywordExpander::Services{services.clock, services.scheduler, services.applications,
-                                      *m_focusedElement, services.pasteboard, services.paster,
-                                      services.analytics, std::move(services.choosePasteChord)}});
+        KeyTriggers::Services{*m_monitor, std::move(services.picker),
+                              KeywordExpander::Services{services.clock, services.scheduler,
+                                                        services.applications, *m_focusedElement,
+                                                        services.pasteboard, services.paster,
+                                                        services.analytics}});
     if (!m_triggers->start())
         QTextStream(stderr) << "Pellora: the keyboard cannot be watched (the X server offers no "
                                "XInput 2.1): double tap, hold to open and snippet keywords are "

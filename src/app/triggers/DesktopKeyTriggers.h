@@ -27,7 +27,6 @@ public:
         // Must be the ledger the application's keyboard announces its posted events in.
         PostedKeyEventLedger *postedEvents = nullptr;
         PickerControls picker;
-        std::function<void(const std::optional<RunningApplication> &destination)> choosePasteChord;
     };
 
     // Everything given must outlive the triggers.

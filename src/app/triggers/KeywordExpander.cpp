@@ -1,7 +1,6 @@
 #include "app/triggers/KeywordExpander.h"
 
-#include "model/ClipboardItem.h"
-#include "model/Snippets.h"
+#include "model/ClipboardCapture.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/Scheduler.h"
 #include "platform/keymonitor/KeyMonitor.h"
@@ -14,23 +13,45 @@
 #include "viewmodel/ViewModel.h"
 
 #include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+#include <utility>
 
 namespace pellora {
 
 namespace {
 
-// The clipboard's plain text: the first item's that carries any; none when no item does or the
-// owner does not answer.
+// The clipboard's plain text, read on a worker thread: the first item's that carries any; none
+// when no item does, the owner does not answer, the text is larger than the bound, or the copy
+// is marked as a password manager's or as not to be kept (then no content is asked for).
 std::optional<QString> plainText(const Pasteboard &pasteboard)
 {
     const std::optional<QList<PasteboardItem>> items = pasteboard.items();
     if (!items)
         return std::nullopt;
+    const QSet<QString> &markers = sensitiveMarkerTypes();
     for (const PasteboardItem &item : *items) {
-        if (item.types().contains(PasteboardType::string))
-            return item.string(PasteboardType::string);
+        const QStringList types = item.types();
+        if (std::any_of(types.cbegin(), types.cend(),
+                        [&](const QString &type) { return markers.contains(type); }))
+            return std::nullopt;
+    }
+    for (const PasteboardItem &item : *items) {
+        if (!item.types().contains(PasteboardType::string))
+            continue;
+        const PasteboardRead read =
+            item.read(PasteboardType::string, KeywordExpander::maximumClipboardBytes);
+        if (read.status != PasteboardRead::Status::ok)
+            return std::nullopt;
+        return QString::fromUtf8(read.bytes);
     }
     return std::nullopt;
+}
+
+bool usesClipboard(const QString &snippetTemplate)
+{
+    return snippetTemplate.contains(QLatin1String("{{clipboard}}"));
 }
 
 } // namespace
@@ -51,6 +72,7 @@ KeywordExpander::KeywordExpander(ViewModel &viewModel, Services services, QObjec
     , m_viewModel(viewModel)
     , m_services(std::move(services))
 {
+    m_clipboardReader.setMaxThreadCount(1);
     connect(&m_viewModel, &ViewModel::snippetExpansionEnabledChanged, this, [this] {
         if (!m_viewModel.snippetExpansionEnabled())
             forgetTypedText();
@@ -61,12 +83,18 @@ KeywordExpander::KeywordExpander(ViewModel &viewModel, Services services, QObjec
             &KeywordExpander::focusChanged);
 }
 
-KeywordExpander::~KeywordExpander() = default;
+KeywordExpander::~KeywordExpander()
+{
+    if (m_pendingReads > 0)
+        m_services.pasteboard.interruptReads();
+    m_clipboardReader.waitForDone();
+}
 
 void KeywordExpander::focusChanged()
 {
     forgetTypedText();
     m_typingIsPrivate.reset();
+    ++m_focusGeneration;
 }
 
 void KeywordExpander::forgetTypedText()
@@ -99,9 +127,23 @@ void KeywordExpander::handleInputEvent(const RawInputEvent &event)
 
 void KeywordExpander::handleKeyPress(const RawInputEvent &event)
 {
+    const bool deleteBackward = event.keyCode == VirtualKeyCode::deleteKey;
+    // A shortcut (Ctrl+L, Alt+D, F6...), a key that moves rather than types, Tab and Return may
+    // each take the focus to another field: the next key typed asks what the field is.
+    const bool typesText =
+        deleteBackward || (!event.text.isEmpty() && !containsControlCharacter(event.text));
+    const bool isShortcut =
+        event.modifiers & (EventFlag::command | EventFlag::control | EventFlag::option);
+    if (isShortcut || !typesText)
+        m_typingIsPrivate.reset();
     if (!m_viewModel.snippetExpansionEnabled() ||
         m_viewModel.automaticPasteAvailability() != AutomaticPasteAvailability::ready ||
         (event.modifiers & (EventFlag::command | EventFlag::control))) {
+        forgetTypedText();
+        return;
+    }
+    // Alt+Tab switches windows: a word it ends was not finished in the window it was typed in.
+    if ((event.modifiers & EventFlag::option) && endsWord(event.text)) {
         forgetTypedText();
         return;
     }
@@ -109,25 +151,21 @@ void KeywordExpander::handleKeyPress(const RawInputEvent &event)
         forgetTypedText();
         return;
     }
-    // Alt+Tab switches windows: a word it ends was not finished in the window it was typed in.
-    if ((event.modifiers & EventFlag::option) && endsWord(event.text)) {
-        forgetTypedText();
-        m_typingIsPrivate.reset();
-        return;
-    }
-    const bool deleteBackward = event.keyCode == VirtualKeyCode::deleteKey;
     const std::optional<TypedKeywordBuffer::EndedWord> word =
         m_buffer.type(deleteBackward, deleteBackward ? QString() : event.text);
-    // Tab and Return may move the focus to another field.
-    if (event.keyCode == VirtualKeyCode::tab || event.keyCode == VirtualKeyCode::returnKey)
-        m_typingIsPrivate.reset();
     if (word && !word->keyword.isEmpty())
         expand(*word);
 }
 
 bool KeywordExpander::isTypingPrivate()
 {
+    // The application said the focus moved (a field of the same window, a dialog's field).
+    if (m_services.focusedElement.focusMoves() != m_focusMovesJudged) {
+        m_typingIsPrivate.reset();
+        forgetTypedText();
+    }
     if (!m_typingIsPrivate) {
+        m_focusMovesJudged = m_services.focusedElement.focusMoves();
         RunningApplications &applications = m_services.applications;
         const std::optional<RunningApplication> frontmost = applications.frontmostApplication();
         m_typingIsPrivate =
@@ -157,24 +195,83 @@ void KeywordExpander::expand(const TypedKeywordBuffer::EndedWord &word)
     if (!m_viewModel.isSnippetExpansionAllowed(*item, bundleIdentifier, secureField))
         return;
 
-    const SnippetExpansionContext context{.date = m_services.clock.now(),
-                                          .clipboardContent = plainText(m_services.pasteboard),
-                                          .calendar = SnippetCalendar::current(),
-                                          .locale = QLocale()};
-    const SnippetExpansion expansion =
-        expandSnippetTemplate(item->snippet()->templateText, context);
+    const TypingPlace place = currentPlace();
     const int deleteCount = int(text::graphemeCount(word.keyword) + word.endingLength);
-    const int cursorOffset = int(expansion.cursorOffset);
-
-    // A moment for the key that ended the word to reach its application, then the paster's
-    // unit: the clipboard write, the erasing, the paste and the caret moves.
-    m_services.scheduler.schedule(replacementDelay, [self = QPointer(this), item = *item,
-                                                     text = expansion.text, deleteCount,
-                                                     cursorOffset, frontmost] {
+    const Date now = m_services.clock.now();
+    const auto expandWith = [self = QPointer(this), item = *item, deleteCount, now,
+                             place](std::optional<QString> clipboardText) {
         if (!self)
             return;
-        if (self->m_services.choosePasteChord)
-            self->m_services.choosePasteChord(frontmost);
+        const SnippetExpansionContext context{.date = now,
+                                              .clipboardContent = std::move(clipboardText),
+                                              .calendar = SnippetCalendar::current(),
+                                              .locale = QLocale()};
+        self->replace(item, expandSnippetTemplate(item.snippet()->templateText, context),
+                      deleteCount, place);
+    };
+    if (usesClipboard(item->snippet()->templateText))
+        readClipboardText(expandWith);
+    else
+        expandWith(std::nullopt);
+}
+
+KeywordExpander::TypingPlace KeywordExpander::currentPlace()
+{
+    return {m_focusGeneration, m_services.focusedElement.focusMoves(),
+            m_services.applications.frontmostApplication()};
+}
+
+bool KeywordExpander::isStillAt(const TypingPlace &place)
+{
+    const TypingPlace now = currentPlace();
+    const auto windowOf = [](const std::optional<RunningApplication> &application) {
+        return application ? std::pair(application->processIdentifier, application->window)
+                           : std::pair(qint64(0), quint64(0));
+    };
+    return now.focusGeneration == place.focusGeneration && now.focusMoves == place.focusMoves &&
+           place.frontmost && windowOf(now.frontmost) == windowOf(place.frontmost);
+}
+
+void KeywordExpander::readClipboardText(std::function<void(std::optional<QString>)> done)
+{
+    // The first of the answer and the time limit settles it; the other is ignored.
+    struct Read {
+        std::function<void(std::optional<QString>)> done;
+        bool settled = false;
+    };
+    const auto read = std::make_shared<Read>(Read{std::move(done)});
+    const auto settle = [self = QPointer(this), read](std::optional<QString> text) {
+        if (std::exchange(read->settled, true))
+            return;
+        if (self)
+            --self->m_pendingReads;
+        read->done(std::move(text));
+    };
+    ++m_pendingReads;
+    m_services.scheduler.schedule(clipboardReadLimit, [settle] { settle(std::nullopt); });
+    const Pasteboard *pasteboard = &m_services.pasteboard;
+    // The destructor waits for the read, so this object outlives it; what it posts is dropped
+    // should the object go before it is delivered.
+    m_clipboardReader.start([this, pasteboard, settle] {
+        std::optional<QString> text = plainText(*pasteboard);
+        QMetaObject::invokeMethod(
+            this, [settle, text = std::move(text)]() mutable { settle(std::move(text)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void KeywordExpander::replace(const ClipboardItem &item, const SnippetExpansion &expansion,
+                              int deleteCount, const TypingPlace &place)
+{
+    const int cursorOffset = int(expansion.cursorOffset);
+    // A moment for the key that ended the word to reach its application, then the paster's
+    // unit: the clipboard write, the erasing, the paste and the caret moves. All of it only
+    // where the word was typed: elsewhere the erasing would take the user's own words.
+    m_services.scheduler.schedule(replacementDelay, [self = QPointer(this), item,
+                                                     text = expansion.text, deleteCount,
+                                                     cursorOffset, place] {
+        if (!self || !self->isStillAt(place))
+            return;
         const QPointer<ViewModel> viewModel(&self->m_viewModel);
         const auto wrote = std::make_shared<bool>(false);
         PelloraAnalytics *analytics = self->m_services.analytics;

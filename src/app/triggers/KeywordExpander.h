@@ -1,8 +1,13 @@
 #pragma once
 
 #include "app/triggers/TypedKeywordBuffer.h"
+#include "model/ClipboardItem.h"
+#include "model/Snippets.h"
+#include "platform/workspace/RunningApplication.h"
 
 #include <QObject>
+#include <QThreadPool>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -17,21 +22,31 @@ class RunningApplications;
 class Scheduler;
 class ViewModel;
 struct RawInputEvent;
-struct RunningApplication;
 
 // Typed-keyword snippet expansion: follows the keys typed in other applications, and when a
 // word that is a snippet's keyword ends with a space, tab or return, puts the expanded snippet
 // on the clipboard and has the paster erase the word (and its ending), paste, and move the
-// caret back to the snippet's cursor mark.
+// caret back to the snippet's cursor mark. The erasing and the paste happen only while the
+// keyboard is still where the word was typed (the same window, no click, no other key
+// elsewhere, no focus move heard of); otherwise nothing happens at all.
+//
+// The clipboard is read only for a snippet that shows it, off the main thread and for at most
+// clipboardReadLimit (a hung owner never holds the program up; the snippet then shows no
+// clipboard text), and never when the copy is marked as a password manager's.
 //
 // The typed characters are kept only while they may become a keyword: nothing is kept while
 // expansion is off or paste access is missing, while an application excluded from capture or
 // Pellora itself is in front, or while the focused field is (or may be) a password field; the
 // buffer is wiped on each of these, on a Ctrl or Super shortcut, on a click, whenever another
-// application comes to the front and when keys go to another window. Main thread only.
+// application comes to the front and when keys go to another window. Whether the field is a
+// password field is asked again after every shortcut, every key that moves rather than types
+// and every focus move heard of. Main thread only.
 class KeywordExpander final : public QObject {
 public:
     static constexpr double replacementDelay = 0.03;
+    static constexpr double clipboardReadLimit = 1.0;
+    // The most clipboard text a snippet takes in.
+    static constexpr std::int64_t maximumClipboardBytes = 8 * 1024 * 1024;
 
     struct Services {
         const Clock &clock;
@@ -42,12 +57,11 @@ public:
         AppleScriptRunner &paster;
         // May be null: no events are sent.
         PelloraAnalytics *analytics = nullptr;
-        // Told where the replacement is pasted, just before it is, to choose the paste chord.
-        std::function<void(const std::optional<RunningApplication> &destination)> choosePasteChord;
     };
 
     // Everything given must outlive the expander.
     KeywordExpander(ViewModel &viewModel, Services services, QObject *parent = nullptr);
+    // Waits for a clipboard read in progress, after telling it to give up.
     ~KeywordExpander() override;
 
     // A key or button event of the raw key monitor.
@@ -57,13 +71,28 @@ public:
     // Forgets the word typed so far.
     void forgetTypedText();
 
-    // For tests: how many characters are kept.
+    // For tests: how many characters are kept, and whether a clipboard read is under way.
     qsizetype typedLength() const { return m_buffer.length(); }
+    bool isReadingClipboard() const { return m_pendingReads > 0; }
 
 private:
+    // Where a word was typed: what must still hold for its replacement to be typed.
+    struct TypingPlace {
+        quint64 focusGeneration = 0;
+        quint64 focusMoves = 0;
+        std::optional<RunningApplication> frontmost;
+    };
+
     void handleKeyPress(const RawInputEvent &event);
     bool isTypingPrivate();
     void expand(const TypedKeywordBuffer::EndedWord &word);
+    TypingPlace currentPlace();
+    bool isStillAt(const TypingPlace &place);
+    // Calls done on the main thread with the clipboard's text (none when it holds none, is
+    // marked secret or does not answer within clipboardReadLimit).
+    void readClipboardText(std::function<void(std::optional<QString>)> done);
+    void replace(const ClipboardItem &item, const SnippetExpansion &expansion, int deleteCount,
+                 const TypingPlace &place);
 
     ViewModel &m_viewModel;
     Services m_services;
@@ -71,8 +100,14 @@ private:
     // Whether the current field is private, judged at the first key typed after the focus
     // may have moved; none until then.
     std::optional<bool> m_typingIsPrivate;
+    // The focus moves heard of when it was judged.
+    quint64 m_focusMovesJudged = 0;
     // The window the last key was typed in.
     quint64 m_focusWindow = 0;
+    // Goes up whenever the keyboard may have left the place where the last word was typed.
+    quint64 m_focusGeneration = 0;
+    int m_pendingReads = 0;
+    QThreadPool m_clipboardReader;
 };
 
 // Whether the application is one whose copies are never stored or Pellora itself: nothing

@@ -190,9 +190,10 @@ void AtSpiFocusedElementReader::onStateChanged(const QDBusMessage &message)
     if (arguments.size() < 2 || arguments.at(0).toString() != QLatin1String("focused"))
         return;
     const AccessibleRef element{message.service(), message.path()};
-    if (arguments.at(1).toInt() == 1)
+    if (arguments.at(1).toInt() == 1) {
         m_bus->lastFocused = element;
-    else if (m_bus->lastFocused == element)
+        ++m_focusMoves;
+    } else if (m_bus->lastFocused == element)
         m_bus->lastFocused.reset();
 }
 

@@ -36,6 +36,8 @@ public:
     ~AtSpiFocusedElementReader() override;
 
     std::optional<FocusedElementAttributes> focusedElement() override;
+    // Counts the "focused" events heard since the bus was first reached.
+    quint64 focusMoves() const override { return m_focusMoves; }
 
 private Q_SLOTS:
     void onStateChanged(const QDBusMessage &message);
@@ -48,6 +50,7 @@ private:
     std::optional<QString> m_busAddress;
     int m_callTimeout;
     std::unique_ptr<Bus> m_bus;
+    quint64 m_focusMoves = 0;
 };
 
 } // namespace pellora

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <QtGlobal>
 #include <optional>
 
 namespace pellora {
@@ -27,6 +28,9 @@ public:
     // None when the service cannot be reached, nothing has the focus or the element cannot be
     // read: callers that protect secrets treat none as a password field.
     virtual std::optional<FocusedElementAttributes> focusedElement() = 0;
+    // How many times the keyboard focus was heard to move to another element (within a
+    // window too); a reader that hears nothing of it stays at 0.
+    virtual quint64 focusMoves() const { return 0; }
 };
 
 // A reader whose answer a test sets.
@@ -42,11 +46,19 @@ public:
     {
         m_focused = std::move(focused);
     }
+    // The focus moves to another element, as an application announces it.
+    void moveFocus(std::optional<FocusedElementAttributes> focused)
+    {
+        setFocusedElement(std::move(focused));
+        ++m_focusMoves;
+    }
+    quint64 focusMoves() const override { return m_focusMoves; }
     int readCount() const { return m_readCount; }
 
 private:
     std::optional<FocusedElementAttributes> m_focused;
     int m_readCount = 0;
+    quint64 m_focusMoves = 0;
 };
 
 } // namespace pellora

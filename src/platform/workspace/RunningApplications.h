@@ -27,9 +27,17 @@ public:
     virtual RunningApplication currentApplication() const = 0;
 
     // Asks the window manager to activate the application's window (as a pager would, so it
-    // is not refused as focus stealing). False when it has no window or the window is gone;
+    // is not refused as focus stealing), switching to its workspace first when it is on
+    // another one. False when it has no window or the window is gone;
     // true only says the request was sent.
     virtual bool activate(const RunningApplication &application) = 0;
+    // Whether the application's window is on another workspace than the one shown: activate()
+    // then switches to that workspace first, which window managers may take longer to show.
+    virtual bool isOnAnotherWorkspace(const RunningApplication &application)
+    {
+        (void)application;
+        return false;
+    }
     // Whether the application's window is the active window now (and so in front).
     virtual bool isActiveAndFrontmost(const RunningApplication &application) = 0;
     // Whether the application has quit, or at least no longer has the window it was seen with.

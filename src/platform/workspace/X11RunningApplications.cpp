@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QSet>
 #include <QSocketNotifier>
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 
 // X headers come after every C++ and Qt header.
@@ -114,6 +116,8 @@ struct X11RunningApplications::Connection {
     xcb_atom_t pidAtom = XCB_NONE;
     xcb_atom_t gtkApplicationIdAtom = XCB_NONE;
     xcb_atom_t kdeDesktopFileAtom = XCB_NONE;
+    xcb_atom_t currentDesktopAtom = XCB_NONE;
+    xcb_atom_t windowDesktopAtom = XCB_NONE;
     std::unique_ptr<QSocketNotifier> notifier;
     bool activeWindowChanged = false;
     bool clientListChanged = false;
@@ -163,6 +167,8 @@ X11RunningApplications::X11RunningApplications(QString ownBundleIdentifier,
         {"_NET_WM_PID", &x.pidAtom},
         {"_GTK_APPLICATION_ID", &x.gtkApplicationIdAtom},
         {"_KDE_NET_WM_DESKTOP_FILE", &x.kdeDesktopFileAtom},
+        {"_NET_CURRENT_DESKTOP", &x.currentDesktopAtom},
+        {"_NET_WM_DESKTOP", &x.windowDesktopAtom},
     };
     QList<xcb_intern_atom_cookie_t> cookies;
     for (const auto &atom : atoms)
@@ -398,19 +404,50 @@ bool X11RunningApplications::activate(const RunningApplication &application)
     if (!window)
         return false;
     Connection &x = *m_connection;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = xcb_window_t(*window);
-    message.type = x.activeWindowAtom;
-    message.data.data32[0] = pagerSource;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    message.data.data32[2] = uint32_t(m_activeWindow);
-    xcb_send_event(x.xcb, 0, x.root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
+    const auto send = [&x](xcb_window_t target, xcb_atom_t type, std::array<uint32_t, 3> data) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = target;
+        message.type = type;
+        std::copy(data.cbegin(), data.cend(), message.data.data32);
+        xcb_send_event(x.xcb, 0, x.root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+    };
+    // Not every window manager follows an activation to another workspace (openbox leaves
+    // the window where it is): a pager shows the workspace first.
+    if (const std::optional<uint32_t> workspace = otherWorkspaceOf(*window))
+        send(x.root, x.currentDesktopAtom, {*workspace, XCB_CURRENT_TIME, 0});
+    send(xcb_window_t(*window), x.activeWindowAtom,
+         {pagerSource, XCB_CURRENT_TIME, uint32_t(m_activeWindow)});
     xcb_flush(x.xcb);
     return x.isUsable();
+}
+
+bool X11RunningApplications::isOnAnotherWorkspace(const RunningApplication &application)
+{
+    takeInEvents();
+    const std::optional<quint64> window = windowOf(application);
+    return window && otherWorkspaceOf(*window);
+}
+
+std::optional<uint32_t> X11RunningApplications::otherWorkspaceOf(quint64 window)
+{
+    if (!isConnected())
+        return std::nullopt;
+    Connection &x = *m_connection;
+    const xcb_get_property_cookie_t shown = x.requestProperty(x.root, x.currentDesktopAtom, 1);
+    const xcb_get_property_cookie_t own =
+        x.requestProperty(xcb_window_t(window), x.windowDesktopAtom, 1);
+    const QList<quint64> current = propertyWords(propertyReply(x.xcb, shown));
+    const QList<quint64> workspace = propertyWords(propertyReply(x.xcb, own));
+    // 0xFFFFFFFF: the window shows on every workspace.
+    constexpr quint64 everyWorkspace = 0xFFFFFFFF;
+    if (current.isEmpty() || workspace.isEmpty() || workspace.first() == everyWorkspace ||
+        workspace.first() == current.first())
+        return std::nullopt;
+    return uint32_t(workspace.first());
 }
 
 bool X11RunningApplications::isActiveAndFrontmost(const RunningApplication &application)

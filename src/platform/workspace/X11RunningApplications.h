@@ -39,6 +39,7 @@ public:
     QList<RunningApplication> runningApplications() override;
     RunningApplication currentApplication() const override;
     bool activate(const RunningApplication &application) override;
+    bool isOnAnotherWorkspace(const RunningApplication &application) override;
     bool isActiveAndFrontmost(const RunningApplication &application) override;
     bool isTerminated(const RunningApplication &application) override;
 
@@ -59,6 +60,9 @@ private:
     void describeAll(const QList<quint64> &windows);
     bool isPresent(quint64 window) const;
     std::optional<quint64> windowOf(const RunningApplication &application);
+    // The workspace of the window when it is not the one shown (and the window is not on
+    // every workspace); none otherwise.
+    std::optional<uint32_t> otherWorkspaceOf(quint64 window);
 
     std::unique_ptr<Connection> m_connection;
     InstalledApplications m_installed;

@@ -2,6 +2,7 @@
 // offscreen picker window: the destination returns to the front and receives one paste, or
 // the item is only copied with the focus message.
 #include "ControllerFixture.h"
+#include "services/PasterMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST_F(ControllerTest, APasteReturnsToThePreviousWindowOnceEvenWhenCommittedTwic
     EXPECT_EQ(pastesPosted, 1);
     ASSERT_EQ(pastedWhileFrontmost.size(), 1);
     EXPECT_EQ(pastedWhileFrontmost[0], editor);
-    EXPECT_EQ(chords, QList<bool>{false});
+    EXPECT_EQ(chords, QList<PasteChord>{PasteChord::ctrlV});
     EXPECT_FALSE(controller->isPasteInFlight());
     EXPECT_EQ(clipboardText(), u"hello"_qs);
 
@@ -49,7 +50,68 @@ TEST_F(ControllerTest, AWindowThatDoesNotReturnGetsACopyAndTheFocusMessage)
     EXPECT_EQ(pastesPosted, 0);
     EXPECT_EQ(clipboardText(), u"copied only"_qs);
     ASSERT_TRUE(paster->error().has_value());
-    EXPECT_EQ(paster->error()->errorDescription(), PasteSessionText::focusNotReturned);
+    EXPECT_EQ(paster->error()->errorDescription(), PasteSessionText::focusNotReturned());
+}
+
+TEST_F(ControllerTest, ATransformedResultIsPastedIntoTheDestinationOnceTheFocusIsBack)
+{
+    applications.activatesImmediately = false;
+    openPicker();
+    const ClipboardItem item = textItem(u"  padded  "_qs);
+    controller->pasteTransformedResult(u"padded"_qs, item);
+    EXPECT_FALSE(controller->isMenuPresented());
+    clock.advance(0.1);
+    EXPECT_EQ(pastesPosted, 0) << "nothing is typed while the picker's window is in front";
+    applications.bringToFront(editor);
+    clock.advance(0.02);
+    EXPECT_EQ(pastesPosted, 1);
+    EXPECT_EQ(pastedWhileFrontmost, QList<std::optional<RunningApplication>>{editor});
+    EXPECT_EQ(clipboardText(), u"padded"_qs);
+}
+
+TEST_F(ControllerTest, CopyOnlyMessagesNameTheChordOfTheDestination)
+{
+    struct Case {
+        QString windowClass;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {u"gnome-terminal-server"_qs,
+         u"Pellora copied the item \u2014 press Ctrl+Shift+V to paste. "
+         u"Focus could not be returned to the previous application."_qs},
+        {u"xterm"_qs, u"Pellora copied the item \u2014 paste it yourself. Focus could not be "
+                      u"returned to the previous application."_qs},
+    };
+    applications.activatesImmediately = false;
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.windowClass.toStdString());
+        const RunningApplication terminal =
+            applications.launch({.bundleIdentifier = testCase.windowClass,
+                                 .linuxNames = {testCase.windowClass},
+                                 .processIdentifier = 3000 + qint64(&testCase - cases.data())});
+        applications.bringToFront(terminal);
+        openPicker();
+        controller->pasteTransformedResult(u"text"_qs, textItem(u"text"_qs));
+        clock.advance(0.7);
+        ASSERT_TRUE(paster->error().has_value());
+        EXPECT_EQ(paster->error()->errorDescription(), testCase.message);
+    }
+    EXPECT_EQ(pastesPosted, 0);
+}
+
+TEST_F(ControllerTest, ATerminalThatPastesWithNeitherChordGetsTheCopyAlone)
+{
+    const RunningApplication xterm = applications.launch({.bundleIdentifier = u"xterm"_qs,
+                                                          .linuxNames = {u"xterm"_qs, u"XTerm"_qs},
+                                                          .processIdentifier = 3100});
+    applications.bringToFront(xterm);
+    openPicker();
+    controller->pasteSelectedItem(textItem(u"make test"_qs), false);
+    clock.advance(0.7);
+    EXPECT_EQ(pastesPosted, 0) << "no stray Ctrl+V";
+    EXPECT_EQ(clipboardText(), u"make test"_qs);
+    ASSERT_TRUE(paster->error().has_value());
+    EXPECT_EQ(paster->error()->errorDescription(), PasterMessages::windowPastesWithNoChord());
 }
 
 TEST_F(ControllerTest, TerminalsGetTheShiftChordAndClosingReactivatesTheDestination)
@@ -62,7 +124,7 @@ TEST_F(ControllerTest, TerminalsGetTheShiftChordAndClosingReactivatesTheDestinat
     openPicker();
     controller->pasteSelectedItem(textItem(u"ls"_qs), false);
     clock.advance(0.7);
-    EXPECT_EQ(chords, QList<bool>{true});
+    EXPECT_EQ(chords, QList<PasteChord>{PasteChord::ctrlShiftV});
 
     applications.bringToFront(editor);
     openPicker();

@@ -4,6 +4,7 @@
 // the hot keys of a normal run: an editor of another process is in front before the picker
 // opens.
 #include "app/ClipboardMenuController.h"
+#include "app/TerminalPasteChord.h"
 #include "backup/PrivateCloudSyncCoordinator.h"
 #include "platform/accessibility/RecordingAccessibilityAnnouncer.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
@@ -51,22 +52,24 @@ protected:
                                  applications, desktopOpener, loginItem});
         paster = std::make_unique<AppleScriptRunner>(
             [] { return true; },
-            [this](const AppleScriptRunner::ClipboardWrite &write,
+            [this](PasteChord chord, const AppleScriptRunner::ClipboardWrite &write,
                    AppleScriptRunner::Completion done) {
                 if (write && !write())
                     return done(false);
                 ++pastesPosted;
+                chords.append(chord);
                 pastedWhileFrontmost.append(applications.frontmostApplication());
                 done(true);
             },
-            [](int, int, const AppleScriptRunner::ClipboardWrite &write,
+            [](int, int, PasteChord, const AppleScriptRunner::ClipboardWrite &write,
                AppleScriptRunner::Completion done) { done(!write || write()); },
-            [](const AppleScriptRunner::ClipboardWrite &write,
-               AppleScriptRunner::Completion done) {
+            [](const AppleScriptRunner::ClipboardWrite &write, AppleScriptRunner::Completion done) {
                 const bool wrote = !write || write();
                 if (done)
                     done(wrote);
             });
+        paster->setPasteChordSource(
+            [this] { return pasteChordFor(applications.frontmostApplication()); });
         keyboard.setKeyRepeatTiming({0.5, 0.05});
         controller = std::make_unique<ClipboardMenuController>(
             *viewModel, *paster, servicesWith(clock, clock, &hotKeys, &keyboard), true, true);
@@ -80,10 +83,8 @@ protected:
                                                    Scheduler &scheduler, HotKeyCenter *center,
                                                    KeyState *keyState)
     {
-        return {controllerClock, scheduler,   applications,
-                announcer,       &analytics,  center,
-                keyState,        [this](bool withShift) { chords.append(withShift); },
-                [] {}};
+        return {controllerClock, scheduler, applications, announcer,
+                &analytics,      center,    keyState,     [] {}};
     }
 
     ClipboardItem textItem(const QString &text)
@@ -132,7 +133,8 @@ protected:
     bool pasteAllowed = true;
     int pastesPosted = 0;
     QList<std::optional<RunningApplication>> pastedWhileFrontmost;
-    QList<bool> chords;
+    // The chord of each paste posted.
+    QList<PasteChord> chords;
 };
 
 } // namespace pellora::test

@@ -6,8 +6,12 @@
 #include "platform/keymonitor/KeyMonitor.h"
 #include "platform/pasteboard/PasteboardType.h"
 #include "platform/text/Text.h"
+#include "support/EventLoop.h"
 #include "viewmodel/ViewModelFixture.h"
 
+#include <QCoreApplication>
+#include <QSemaphore>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace pellora {
@@ -84,6 +88,12 @@ protected:
         }
     }
 
+    // Waits until the expansion's clipboard read has come back to the main thread.
+    bool clipboardReadEnds()
+    {
+        return test::processEventsUntil([&] { return !expander.isReadingClipboard(); }, 10);
+    }
+
     // The replacements posted once the expansion's short wait is over.
     std::vector<Replacement> replacementsAfterTheWait()
     {
@@ -104,9 +114,9 @@ protected:
     // The window the typed keys go to.
     quint64 focusWindow = 0x400001;
     std::vector<Replacement> replacements;
-    std::vector<std::optional<RunningApplication>> chordDestinations;
-    AppleScriptRunner recordingPaster{[] { return true; }, [](const auto &, const auto &) {},
-                                      [this](int deleteCount, int leftArrowCount,
+    AppleScriptRunner recordingPaster{[] { return true; },
+                                      [](PasteChord, const auto &, const auto &) {},
+                                      [this](int deleteCount, int leftArrowCount, PasteChord,
                                              const AppleScriptRunner::ClipboardWrite &write,
                                              const AppleScriptRunner::Completion &done) {
                                           const Replacement asked{deleteCount, leftArrowCount};
@@ -117,12 +127,9 @@ protected:
                                       },
                                       [](const auto &write, const auto &done) { done(write()); }};
     InMemoryFocusedElementReader focus;
-    KeywordExpander expander{
-        model, KeywordExpander::Services{
-                   clock, clock, runningApplications, focus, pasteboard, recordingPaster,
-                   &analytics, [this](const std::optional<RunningApplication> &destination) {
-                       chordDestinations.push_back(destination);
-                   }}};
+    KeywordExpander expander{model,
+                             KeywordExpander::Services{clock, clock, runningApplications, focus,
+                                                       pasteboard, recordingPaster, &analytics}};
 };
 
 TEST_F(KeywordExpanderTest, WordsThatExpand)
@@ -180,11 +187,9 @@ TEST_F(KeywordExpanderTest, ExpansionWritesTheClipboardAfterTheWaitAndReportsThe
     type(u"clip "_qs);
     EXPECT_EQ(pasteboard.items()->first().string(PasteboardType::string), u"before"_qs)
         << "not before the wait";
+    ASSERT_TRUE(clipboardReadEnds());
     ASSERT_EQ(replacementsAfterTheWait(), (std::vector<Replacement>{{5, 0}}));
     EXPECT_EQ(pasteboard.items()->first().string(PasteboardType::string), u"<before>"_qs);
-    ASSERT_EQ(chordDestinations.size(), 1u);
-    ASSERT_TRUE(chordDestinations[0]);
-    EXPECT_EQ(chordDestinations[0]->bundleIdentifier, editor().bundleIdentifier);
 
     type(u"addr "_qs);
     replacementsAfterTheWait();
@@ -297,6 +302,153 @@ TEST_F(KeywordExpanderTest, KeysGoingToAnotherWindowForgetTheWord)
     EXPECT_TRUE(replacementsAfterTheWait().empty());
     type(u"sig "_qs);
     EXPECT_EQ(replacementsAfterTheWait().size(), 1u);
+}
+
+TEST_F(KeywordExpanderTest, TheReplacementIsTypedOnlyWhereTheWordWasTyped)
+{
+    RunningApplication otherWindow = editor();
+    otherWindow.window = 0x500002;
+    const std::vector<std::pair<const char *, std::function<void()>>> cases{
+        {"another window of the application in front",
+         [&] { runningApplications.bringToFront(otherWindow); }},
+        {"another application in front",
+         [&] { runningApplications.bringToFront(editor(u"org.kde.kate"_qs)); }},
+        {"the focus moved to another field",
+         [&] {
+             focus.moveFocus(FocusedElementAttributes{u"text"_qs, std::nullopt});
+         }},
+        {"a click",
+         [&] {
+             RawInputEvent click;
+             click.kind = RawInputEvent::Kind::buttonPress;
+             click.button = 1;
+             expander.handleInputEvent(click);
+         }},
+    };
+    for (const auto &[name, between] : cases) {
+        SCOPED_TRACE(name);
+        const std::int64_t changeCount = pasteboard.changeCount();
+        type(u"sig "_qs);
+        between();
+        EXPECT_TRUE(replacementsAfterTheWait().empty());
+        EXPECT_EQ(pasteboard.changeCount(), changeCount) << "nothing is even copied";
+        runningApplications.bringToFront(editor());
+        expander.focusChanged();
+    }
+    type(u"sig "_qs);
+    EXPECT_EQ(replacementsAfterTheWait().size(), 1u) << "and where it stays, it is";
+}
+
+TEST_F(KeywordExpanderTest, TheClipboardIsReadOnlyForASnippetThatShowsItAndNeverWhenSecret)
+{
+    pasteboard.copyStringFromOtherApplication(u"an ordinary copy"_qs);
+    const int readsBefore = pasteboard.contentReadCount();
+    type(u"sig "_qs);
+    ASSERT_EQ(replacementsAfterTheWait().size(), 1u);
+    EXPECT_EQ(pasteboard.contentReadCount(), readsBefore) << "Kind regards shows no clipboard";
+
+    PasteboardItemContents secret;
+    pasteboard.setData(secret, "hunter2", PasteboardType::string);
+    pasteboard.setData(secret, "", PasteboardType::concealed);
+    pasteboard.copyFromOtherApplication(QList<PasteboardItemContents>{secret});
+    const int readsOfTheSecret = pasteboard.contentReadCount();
+    type(u"clip "_qs);
+    ASSERT_TRUE(clipboardReadEnds());
+    ASSERT_EQ(replacementsAfterTheWait().size(), 1u);
+    EXPECT_EQ(pasteboard.contentReadCount(), readsOfTheSecret) << "the password is never read";
+    EXPECT_EQ(pasteboard.items()->first().string(PasteboardType::string), u"<>"_qs);
+}
+
+// A clipboard whose owner answers only when the test lets it.
+class HeldPasteboard final : public InMemoryPasteboard {
+public:
+    std::optional<QList<PasteboardItem>> items() const override
+    {
+        if (QThread::currentThread() != qApp->thread())
+            m_answer.acquire();
+        return InMemoryPasteboard::items();
+    }
+    void answer() { m_answer.release(); }
+
+private:
+    mutable QSemaphore m_answer;
+};
+
+TEST_F(KeywordExpanderTest, AClipboardThatDoesNotAnswerHoldsNothingUpBeyondTheLimit)
+{
+    HeldPasteboard held;
+    held.copyStringFromOtherApplication(u"late"_qs);
+    {
+        KeywordExpander heldExpander(
+            model, {clock, clock, runningApplications, focus, held, recordingPaster, &analytics});
+        RawInputEvent key;
+        key.focusWindow = focusWindow;
+        for (const QChar character : u"clip "_qs) {
+            key.text = QString(character);
+            key.keyCode = character == u' ' ? std::optional<quint32>(VirtualKeyCode::space)
+                                            : std::optional<quint32>();
+            heldExpander.handleInputEvent(key);
+        }
+        EXPECT_TRUE(heldExpander.isReadingClipboard());
+        clock.advance(KeywordExpander::clipboardReadLimit);
+        EXPECT_FALSE(heldExpander.isReadingClipboard());
+        EXPECT_EQ(replacementsAfterTheWait(), (std::vector<Replacement>{{5, 0}}));
+        EXPECT_EQ(pasteboard.items()->first().string(PasteboardType::string), u"<>"_qs)
+            << "the snippet goes without the clipboard text";
+        held.answer();
+    }
+    // The expander waited for its read to end before it went.
+}
+
+TEST_F(KeywordExpanderTest, ThePasswordFieldQuestionIsAskedAgainAfterAShortcutOrAFocusMove)
+{
+    const FocusedElementAttributes password{secureTextFieldRole.toString(), std::nullopt};
+    type(u"ab"_qs);
+    ASSERT_EQ(expander.typedLength(), 2);
+    // Ctrl+L takes the focus to another field, which hides what is typed.
+    type(u"\x01"_qs);
+    focus.setFocusedElement(password);
+    type(u"abc"_qs);
+    EXPECT_EQ(expander.typedLength(), 0) << "Ctrl+L";
+
+    focus.setFocusedElement(FocusedElementAttributes{u"text"_qs, std::nullopt});
+    expander.focusChanged();
+    type(u"ab"_qs);
+    // The application moves the focus itself (a login dialog's password field).
+    focus.moveFocus(password);
+    type(u"c"_qs);
+    EXPECT_EQ(expander.typedLength(), 0) << "a focus move heard of";
+}
+
+TEST(TypedKeywordBufferTest, CharactersDroppedTakenBackOrForgottenAreOverwritten)
+{
+    const auto holds = [](const TypedKeywordBuffer &buffer, QStringView text) {
+        return buffer.storage().contains(text);
+    };
+    const auto spareIsZero = [](const TypedKeywordBuffer &buffer) {
+        const QStringView spare = buffer.storage().mid(buffer.storage().indexOf(u'\0'));
+        return std::all_of(spare.begin(), spare.end(), [](QChar unit) { return unit == u'\0'; });
+    };
+    TypedKeywordBuffer buffer;
+    for (const QChar character : u"hunter2"_qs + QString(64, u'x'))
+        buffer.type(false, QString(character));
+    EXPECT_EQ(buffer.length(), 64);
+    EXPECT_FALSE(holds(buffer, u"hunter2")) << "dropped from the front";
+    EXPECT_FALSE(holds(buffer, u"2")) << "not even its last character";
+    EXPECT_TRUE(spareIsZero(buffer));
+
+    buffer.clear();
+    for (const QChar character : u"secret"_qs)
+        buffer.type(false, QString(character));
+    buffer.type(true, {});
+    EXPECT_TRUE(holds(buffer, u"secre"));
+    EXPECT_FALSE(holds(buffer, u"secret")) << "taken back";
+    std::optional<TypedKeywordBuffer::EndedWord> word = buffer.type(false, u" "_qs);
+    ASSERT_TRUE(word);
+    EXPECT_EQ(word->keyword, u"secre"_qs);
+    EXPECT_TRUE(std::all_of(buffer.storage().begin(), buffer.storage().end(), [](QChar unit) {
+        return unit == u'\0';
+    })) << "the ended word is forgotten";
 }
 
 TEST_F(KeywordExpanderTest, OwnWindowsNeverExpand)

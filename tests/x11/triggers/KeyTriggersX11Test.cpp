@@ -46,15 +46,10 @@ protected:
         keyboard.setPostedEventLedger(&ledger);
         paster = AppleScriptRunner::withDefaultPosters(poster);
         triggers = std::make_unique<KeyTriggers>(
-            *viewModel, KeyTriggers::Services{monitor, picker.controls(),
-                                              KeywordExpander::Services{systemClock,
-                                                                        scheduler,
-                                                                        applications,
-                                                                        focus,
-                                                                        x11Pasteboard,
-                                                                        *paster,
-                                                                        nullptr,
-                                                                        {}}});
+            *viewModel, KeyTriggers::Services{
+                            monitor, picker.controls(),
+                            KeywordExpander::Services{systemClock, scheduler, applications, focus,
+                                                      x11Pasteboard, *paster, nullptr}});
         ASSERT_TRUE(triggers->start());
     }
 
