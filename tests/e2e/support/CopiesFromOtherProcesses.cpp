@@ -27,6 +27,11 @@ QStringList clipboardTargets()
         .split(u'\n', Qt::SkipEmptyParts);
 }
 
+QString clipboardText()
+{
+    return QString::fromUtf8(clipboardContent(QStringLiteral("UTF8_STRING")));
+}
+
 CopiesFromOtherProcesses::CopiesFromOtherProcesses() = default;
 
 CopiesFromOtherProcesses::~CopiesFromOtherProcesses()
@@ -72,6 +77,24 @@ CopiesFromOtherProcesses::copyAsPasswordManager(const QByteArray &password)
     return startOwner({QStringLiteral("password"), QString::fromUtf8(password)});
 }
 
+::testing::AssertionResult CopiesFromOtherProcesses::copyHeldUntilAnswered(const QByteArray &text)
+{
+    return startOwner({QStringLiteral("hold"), QString::fromUtf8(text)});
+}
+
+bool CopiesFromOtherProcesses::answerHeldRequests()
+{
+    return m_latestOwner && m_latestOwner->write("answer\n") > 0 &&
+           m_latestOwner->waitForBytesWritten(5000);
+}
+
+QString CopiesFromOtherProcesses::latestOwnerReports()
+{
+    if (m_latestOwner)
+        m_latestOwnerReports += QString::fromUtf8(m_latestOwner->readAllStandardOutput());
+    return m_latestOwnerReports;
+}
+
 // The owner says "owning" once the clipboard is its own.
 ::testing::AssertionResult CopiesFromOtherProcesses::startOwner(const QStringList &arguments)
 {
@@ -85,6 +108,8 @@ CopiesFromOtherProcesses::copyAsPasswordManager(const QByteArray &password)
                                 return said.contains(QStringLiteral("owning"));
                             },
                             15);
+    m_latestOwner = owner.get();
+    m_latestOwnerReports = said;
     m_owners.push_back(std::move(owner));
     if (owning)
         return ::testing::AssertionSuccess();

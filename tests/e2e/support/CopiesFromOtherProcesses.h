@@ -27,14 +27,24 @@ public:
     ::testing::AssertionResult copyServing(const QList<QPair<QString, QByteArray>> &targets);
     // A password manager's copy, marked with x-kde-passwordManagerHint "secret".
     ::testing::AssertionResult copyAsPasswordManager(const QByteArray &password);
+    // A copy whose owner holds every request for its text until answerHeldRequests().
+    ::testing::AssertionResult copyHeldUntilAnswered(const QByteArray &text);
+    bool answerHeldRequests();
+    // What the latest owner of copyServing, copyAsPasswordManager or copyHeldUntilAnswered has
+    // reported so far, one line each: "asked UTF8_STRING" for each request of its content.
+    QString latestOwnerReports();
 
 private:
     ::testing::AssertionResult startOwner(const QStringList &arguments);
 
     std::vector<std::unique_ptr<QProcess>> m_owners;
+    QProcess *m_latestOwner = nullptr;
+    QString m_latestOwnerReports;
 };
 
 // The targets the clipboard's owner offers now (xclip's TARGETS request).
 QStringList clipboardTargets();
+// The clipboard's text now (its UTF8_STRING).
+QString clipboardText();
 
 } // namespace pellora::e2e

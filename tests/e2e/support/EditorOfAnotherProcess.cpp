@@ -8,8 +8,20 @@
 
 namespace pellora::e2e {
 
-EditorOfAnotherProcess::EditorOfAnotherProcess(QProcessEnvironment environment)
+namespace {
+
+const QString defaultTitle = QStringLiteral("Pellora paste target");
+
+} // namespace
+
+EditorOfAnotherProcess::EditorOfAnotherProcess(QProcessEnvironment environment, Kind kind)
+    : m_title(kind.title.isEmpty() ? defaultTitle : kind.title)
 {
+    environment.insert(QStringLiteral("PELLORA_TARGET_TITLE"), m_title);
+    if (!kind.windowClass.isEmpty())
+        environment.insert(QStringLiteral("RESOURCE_NAME"), kind.windowClass);
+    if (!kind.terminalKeys.isEmpty())
+        environment.insert(QStringLiteral("PELLORA_TARGET_TERMINAL"), kind.terminalKeys);
     // Qt puts its widgets on the accessibility bus only when asked to; without them the app
     // must take the focused field for a password field and would never expand a keyword.
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
@@ -52,15 +64,20 @@ bool EditorOfAnotherProcess::waitForText(const QString &text, double timeoutSeco
 bool EditorOfAnotherProcess::hasTheKeyboard()
 {
     return xdotoolOutput({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}) ==
-           QStringLiteral("Pellora paste target");
+           defaultTitle;
+}
+
+bool EditorOfAnotherProcess::isActive() const
+{
+    return xdotoolOutput({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}) ==
+           m_title;
 }
 
 bool EditorOfAnotherProcess::bringToFront()
 {
-    return test::xdotool({QStringLiteral("search"), QStringLiteral("--name"),
-                          QStringLiteral("^Pellora paste target$"),
+    return test::xdotool({QStringLiteral("search"), QStringLiteral("--name"), u'^' + m_title + u'$',
                           QStringLiteral("windowactivate")}) &&
-           test::processEventsUntil(hasTheKeyboard, 10);
+           test::processEventsUntil([&] { return isActive(); }, 10);
 }
 
 QString EditorOfAnotherProcess::text()

@@ -11,15 +11,28 @@ namespace pellora::e2e {
 // its ordinary text field from a password field.
 class EditorOfAnotherProcess {
 public:
-    explicit EditorOfAnotherProcess(QProcessEnvironment environment);
+    // Another editor beside the first, or a terminal emulator played by one.
+    struct Kind {
+        // The window's title; empty: "Pellora paste target".
+        QString title;
+        // The window's class (instance name), as the app tells applications apart: "xterm".
+        QString windowClass;
+        // How it takes Ctrl+V as a terminal does: "ctrl-shift-v" (Ctrl+Shift+V pastes, Ctrl+V
+        // types "^V") or "none" (both type "^V"); empty: as an editor (Ctrl+V pastes).
+        QString terminalKeys;
+    };
+
+    explicit EditorOfAnotherProcess(QProcessEnvironment environment, Kind kind = {});
     ~EditorOfAnotherProcess();
 
     // Starts the editor and waits until it has the keyboard focus.
     bool start(double timeoutSeconds = 20);
     // Waits until the editor holds exactly the text.
     bool waitForText(const QString &text, double timeoutSeconds = 15);
-    // Whether the editor is the active window again (after the picker closed).
+    // Whether the (first) editor is the active window again (after the picker closed).
     static bool hasTheKeyboard();
+    // Whether this editor is the active window.
+    bool isActive() const;
     // Brings the editor to the front, as a click on it would, and waits until it is.
     bool bringToFront();
     // The text it holds now, as it last reported it.
@@ -30,6 +43,7 @@ public:
 private:
     void readReports();
 
+    QString m_title;
     QProcess m_process;
     QString m_transcript;
     QString m_pending;

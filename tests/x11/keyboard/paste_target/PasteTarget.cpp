@@ -3,23 +3,71 @@
 // after every change, one line each, to standard output. The line edit sits in a window of its
 // own, as text fields of real applications do, so the accessibility tree has the usual shape
 // of a window holding a focused field.
+//
+// Played as a terminal emulator (its window class comes from $RESOURCE_NAME, "xterm" say), it
+// takes the keys as one does: with PELLORA_TARGET_TERMINAL=ctrl-shift-v Ctrl+Shift+V pastes the
+// clipboard and Ctrl+V types "^V" (the control character a terminal hands to its program);
+// with PELLORA_TARGET_TERMINAL=none both type "^V". PELLORA_TARGET_TITLE names the window.
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTextStream>
 #include <QVBoxLayout>
 #include <QWidget>
 
+namespace {
+
+class TerminalKeys final : public QObject {
+public:
+    TerminalKeys(QLineEdit *edit, bool pastesWithCtrlShiftV)
+        : QObject(edit)
+        , m_edit(edit)
+        , m_pastesWithCtrlShiftV(pastesWithCtrlShiftV)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_V || !(key->modifiers() & Qt::ControlModifier))
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if (m_pastesWithCtrlShiftV && (key->modifiers() & Qt::ShiftModifier))
+            m_edit->insert(QGuiApplication::clipboard()->text());
+        else
+            m_edit->insert(QStringLiteral("^V"));
+        return true;
+    }
+
+private:
+    QLineEdit *m_edit;
+    bool m_pastesWithCtrlShiftV;
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QWidget window;
-    window.setWindowTitle("Pellora paste target");
+    const QString title = qEnvironmentVariable("PELLORA_TARGET_TITLE");
+    window.setWindowTitle(title.isEmpty() ? QStringLiteral("Pellora paste target") : title);
     window.resize(400, 40);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *edit = new QLineEdit(&window);
     layout->addWidget(edit);
     edit->setText(argc > 1 ? QString::fromUtf8(argv[1]) : QString());
+    const QString terminal = qEnvironmentVariable("PELLORA_TARGET_TERMINAL");
+    if (!terminal.isEmpty())
+        edit->installEventFilter(new TerminalKeys(edit, terminal == QLatin1String("ctrl-shift-v")));
     QTextStream out(stdout);
     auto report = [&] {
         out << edit->cursorPosition() << ':' << edit->text() << '\n';

@@ -1,0 +1,201 @@
+// Pastes and typed keywords of the real application land where the user meant them, or
+// nowhere: a transformed result goes to the window the picker was opened over, a keyword's
+// replacement only to the window it was typed in, a window on another workspace is reached,
+// and a terminal gets the chord it pastes with, or only a copy and a word about it.
+#include "e2e/support/AccessibleApplication.h"
+#include "e2e/support/AppUnderTest.h"
+#include "e2e/support/CopiesFromOtherProcesses.h"
+#include "e2e/support/EditorOfAnotherProcess.h"
+#include "services/PasterMessages.h"
+#include "support/EventLoop.h"
+#include "support/Processes.h"
+
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace pellora {
+namespace {
+
+using e2e::EditorOfAnotherProcess;
+using e2e::openPickerWithShortcut;
+using test::processEventsUntil;
+using test::xdotool;
+
+class PastingWhereTheUserIsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(app.isValid()); }
+
+    ::testing::AssertionResult copyAndWaitUntilStored(const QString &text)
+    {
+        if (::testing::AssertionResult copied = copies.copy(text.toUtf8()); !copied)
+            return copied;
+        if (app.waitForClip([&](const StoredClip &clip) { return app.holdsText(clip, text); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "\"" << text.toStdString() << "\" was not stored";
+    }
+
+    // The stored item's identifier, as `pellora --intent search` lists it.
+    std::optional<QUuid> idOfItemHolding(const QString &text)
+    {
+        QString listed;
+        if (!app.runIntent({u"search"_qs, text}, &listed))
+            return std::nullopt;
+        const QUuid id(listed.section(u'\t', 0, 0).trimmed());
+        return id.isNull() ? std::nullopt : std::optional(id);
+    }
+
+    ::testing::AssertionResult startWithSnippets()
+    {
+        if (!app.setSetting(u"features.snippetExpansionEnabled"_qs, DefaultsValue::boolean(true)))
+            return ::testing::AssertionFailure() << "the setting was not written";
+        if (!app.start())
+            return ::testing::AssertionFailure() << "the app did not come up";
+        for (const auto &[keyword, text] : {std::pair(u"zsig"_qs, u"Kind regards"_qs),
+                                            std::pair(u"zclip"_qs, u"[{{clipboard}}]"_qs)}) {
+            if (::testing::AssertionResult made =
+                    app.runIntent({u"create"_qs, text, u"--snippet"_qs, u"--keyword"_qs, keyword});
+                !made)
+                return made;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    e2e::AppUnderTest app;
+    e2e::CopiesFromOtherProcesses copies;
+};
+
+TEST_F(PastingWhereTheUserIsTest, PasteResultOfTheTransformSheetGoesToTheWindowBehindThePicker)
+{
+    app.showWidgetsOnTheAccessibilityBus();
+    ASSERT_TRUE(app.start());
+    EditorOfAnotherProcess editor(app.environment());
+    ASSERT_TRUE(editor.start()) << editor.transcript();
+    ASSERT_TRUE(copyAndWaitUntilStored(u"   padded words   "_qs));
+
+    ASSERT_TRUE(openPickerWithShortcut());
+    // The actions of a text item: Paste, Paste as Plain Text, Copy Without Pasting, Preview,
+    // Edit Details, Add to Paste Queue, Transform Text…
+    ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+k"_qs, u"Down"_qs, u"Down"_qs, u"Down"_qs, u"Down"_qs,
+                         u"Down"_qs, u"Down"_qs, u"Return"_qs}));
+    e2e::AccessibleApplication widgets(app.processId());
+    const std::optional<AccessibleRef> pasteResult =
+        widgets.waitFor(u"push button"_qs, u"Paste Result"_qs);
+    ASSERT_TRUE(pasteResult) << widgets.describeShowingElements();
+    ASSERT_TRUE(widgets.press(*pasteResult));
+
+    EXPECT_TRUE(editor.waitForText(u"padded words"_qs)) << editor.transcript();
+    EXPECT_TRUE(processEventsUntil([] { return !e2e::pickerIsShown(); }, 10));
+}
+
+TEST_F(PastingWhereTheUserIsTest, AKeywordIsReplacedOnlyInTheWindowItWasTypedIn)
+{
+    ASSERT_TRUE(startWithSnippets());
+    // No capture reads the held copy below: only the keyword's snippet asks for it.
+    ASSERT_TRUE(app.runIntent({u"pause"_qs, u"indefinitely"_qs}));
+    EditorOfAnotherProcess second(app.environment(), {.title = u"Second editor"_qs});
+    ASSERT_TRUE(second.start()) << second.transcript();
+    EditorOfAnotherProcess first(app.environment());
+    ASSERT_TRUE(first.start()) << first.transcript();
+    ASSERT_TRUE(copies.copyHeldUntilAnswered("held text"));
+
+    ASSERT_TRUE(xdotool({u"type"_qs, u"zclip "_qs}));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return copies.latestOwnerReports().contains(u"asked UTF8_STRING"_qs); }, 15))
+        << "the snippet asks for the clipboard";
+    // The user goes on in another window before the clipboard's owner answers.
+    ASSERT_TRUE(second.bringToFront());
+    ASSERT_TRUE(xdotool({u"type"_qs, u"keep "_qs}));
+    ASSERT_TRUE(second.waitForText(u"keep "_qs)) << second.transcript();
+    ASSERT_TRUE(copies.answerHeldRequests());
+
+    // A keyword typed there afterwards is replaced there, and nothing else happened to it.
+    ASSERT_TRUE(xdotool({u"type"_qs, u"zsig "_qs}));
+    EXPECT_TRUE(second.waitForText(u"keep Kind regards"_qs)) << second.transcript();
+    EXPECT_EQ(first.text(), u"zclip "_qs) << "the word stays where the focus left it";
+}
+
+TEST_F(PastingWhereTheUserIsTest, KeywordsNeverReadASecretCopyNorOneTheirSnippetDoesNotShow)
+{
+    ASSERT_TRUE(startWithSnippets());
+    // No capture asks for the copies below: only the keywords' snippets could.
+    ASSERT_TRUE(app.runIntent({u"pause"_qs, u"indefinitely"_qs}));
+    EditorOfAnotherProcess editor(app.environment());
+    ASSERT_TRUE(editor.start()) << editor.transcript();
+    const auto ownerWasAsked = [&] {
+        return copies.latestOwnerReports().contains(u"asked UTF8_STRING"_qs);
+    };
+
+    ASSERT_TRUE(copies.copyAsPasswordManager("hunter2-is-secret"));
+    ASSERT_TRUE(xdotool({u"type"_qs, u"zclip "_qs}));
+    ASSERT_TRUE(editor.waitForText(u"[]"_qs)) << editor.transcript();
+    EXPECT_FALSE(ownerWasAsked()) << "the password was never asked for";
+
+    ASSERT_TRUE(copies.copyServing({{u"UTF8_STRING"_qs, "an ordinary copy"}}));
+    ASSERT_TRUE(xdotool({u"type"_qs, u" zsig "_qs}));
+    ASSERT_TRUE(editor.waitForText(u"[] Kind regards"_qs)) << editor.transcript();
+    EXPECT_FALSE(ownerWasAsked()) << "a snippet without the clipboard reads none";
+}
+
+TEST_F(PastingWhereTheUserIsTest, ATerminalThatPastesWithNeitherChordGetsACopyAndAWord)
+{
+    app.showWidgetsOnTheAccessibilityBus();
+    ASSERT_TRUE(app.start());
+    EditorOfAnotherProcess xterm(
+        app.environment(),
+        {.title = u"xterm"_qs, .windowClass = u"xterm"_qs, .terminalKeys = u"none"_qs});
+    ASSERT_TRUE(xterm.start()) << xterm.transcript();
+    ASSERT_TRUE(copyAndWaitUntilStored(u"make test"_qs));
+
+    ASSERT_TRUE(openPickerWithShortcut());
+    ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs}));
+    ASSERT_TRUE(processEventsUntil([&] { return xterm.isActive(); }, 10));
+
+    // The picker says why nothing was typed.
+    ASSERT_TRUE(openPickerWithShortcut());
+    e2e::AccessibleApplication widgets(app.processId());
+    EXPECT_TRUE(widgets.waitFor(u"label"_qs, PasterMessages::windowPastesWithNoChord()))
+        << widgets.describeShowingElements();
+    ASSERT_TRUE(xdotool({u"key"_qs, u"Escape"_qs}));
+    ASSERT_TRUE(processEventsUntil([&] { return xterm.isActive(); }, 10));
+    EXPECT_EQ(xterm.text(), QString()) << "no stray Ctrl+V: " << xterm.transcript();
+    EXPECT_EQ(e2e::clipboardText(), u"make test"_qs) << "the item is on the clipboard";
+}
+
+TEST_F(PastingWhereTheUserIsTest, PasteIntentUsesTheTerminalsChord)
+{
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(copyAndWaitUntilStored(u"ls -la"_qs));
+    const std::optional<QUuid> id = idOfItemHolding(u"ls -la"_qs);
+    ASSERT_TRUE(id);
+    EditorOfAnotherProcess terminal(app.environment(), {.title = u"Terminal"_qs,
+                                                        .windowClass = u"xfce4-terminal"_qs,
+                                                        .terminalKeys = u"ctrl-shift-v"_qs});
+    ASSERT_TRUE(terminal.start()) << terminal.transcript();
+
+    ASSERT_TRUE(app.runIntent({u"paste"_qs, id->toString(QUuid::WithoutBraces)}));
+    EXPECT_TRUE(terminal.waitForText(u"ls -la"_qs)) << terminal.transcript();
+}
+
+TEST_F(PastingWhereTheUserIsTest, AWindowOnAnotherWorkspaceIsReached)
+{
+    ASSERT_TRUE(app.start());
+    EditorOfAnotherProcess editor(app.environment());
+    ASSERT_TRUE(editor.start()) << editor.transcript();
+    ASSERT_TRUE(copyAndWaitUntilStored(u"across workspaces"_qs));
+
+    // The editor goes to the second workspace; the first stays shown, with nothing active.
+    const QString window =
+        e2e::xdotoolOutput({u"search"_qs, u"--name"_qs, u"^Pellora paste target$"_qs});
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_TRUE(xdotool({u"set_desktop_for_window"_qs, window, u"1"_qs}));
+    ASSERT_TRUE(xdotool({u"set_desktop"_qs, u"0"_qs}));
+    ASSERT_TRUE(processEventsUntil([&] { return !editor.isActive(); }, 10));
+
+    ASSERT_TRUE(openPickerWithShortcut());
+    ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs}));
+    EXPECT_TRUE(editor.waitForText(u"across workspaces"_qs)) << editor.transcript();
+    EXPECT_EQ(e2e::xdotoolOutput({u"get_desktop"_qs}), u"1"_qs);
+}
+
+} // namespace
+} // namespace pellora
