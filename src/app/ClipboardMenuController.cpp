@@ -530,36 +530,29 @@ void ClipboardMenuController::pasteSelectedItem(const ClipboardItem &item, bool 
         m_viewModel.setPersistenceError(*message);
         return;
     }
-    const QPointer<ViewModel> viewModel(&m_viewModel);
-    AppleScriptRunner *paster = &m_scriptRunner;
-    startPaste({[viewModel, paster, item, asPlainText](std::function<void()> finished) {
-                    if (viewModel)
-                        viewModel->pasteClip(item, asPlainText, *paster, std::move(finished));
+    startPaste({[item, asPlainText](ViewModel &viewModel, AppleScriptRunner &paster,
+                                    std::function<void()> finished) {
+                    viewModel.pasteClip(item, asPlainText, paster, std::move(finished));
                 },
-                [viewModel, item, asPlainText] {
-                    if (viewModel)
-                        viewModel->copyClip(item, asPlainText, false);
+                [item, asPlainText](ViewModel &viewModel) {
+                    viewModel.copyClip(item, asPlainText, false);
                 }});
 }
 
 void ClipboardMenuController::pasteTransformedResult(const QString &text, const ClipboardItem &item)
 {
-    if (m_isPasteInFlight)
-        return;
-    const QPointer<ViewModel> viewModel(&m_viewModel);
-    AppleScriptRunner *paster = &m_scriptRunner;
-    startPaste({[viewModel, paster, text, item](std::function<void()> finished) {
-                    if (viewModel)
-                        viewModel->pasteTransformedText(text, item, *paster, std::move(finished));
-                },
-                [viewModel, text, item] {
-                    if (viewModel)
-                        viewModel->copyTextToPasteboard(text, item);
-                }});
+    startPaste(
+        {[text, item](ViewModel &viewModel, AppleScriptRunner &paster,
+                      std::function<void()> finished) {
+             viewModel.pasteTransformedText(text, item, paster, std::move(finished));
+         },
+         [text, item](ViewModel &viewModel) { viewModel.copyTextToPasteboard(text, item); }});
 }
 
 void ClipboardMenuController::startPaste(PasteContent content)
 {
+    if (m_isPasteInFlight)
+        return;
     PasteDestination destination = m_pasteSession.takeDestination();
     closePicker(false);
     m_isPasteInFlight = true;
@@ -587,7 +580,7 @@ void ClipboardMenuController::returnFocusAndPaste(PasteDestination destination,
                                self->copyOnlyFallback(content, activatable->pasteChord());
                                return self->finishPaste();
                            }
-                           content.paste([self] {
+                           content.paste(self->m_viewModel, self->m_scriptRunner, [self] {
                                if (self)
                                    self->finishPaste();
                            });
@@ -596,7 +589,7 @@ void ClipboardMenuController::returnFocusAndPaste(PasteDestination destination,
 
 void ClipboardMenuController::copyOnlyFallback(const PasteContent &content, PasteChord chord)
 {
-    content.copy();
+    content.copy(m_viewModel);
     const QString message = PasteSessionText::focusNotReturned(chord);
     m_scriptRunner.reportFailure(message);
     if (m_viewModel.accessibilityModeEnabled())

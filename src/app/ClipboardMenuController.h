@@ -167,11 +167,11 @@ private:
     void refreshStatusIcon();
     void showStatusImage(const QImage &image);
     void resizePopover();
-    // What a paste puts on the clipboard: the paste through the paster (calling its argument
-    // when done) once the focus is back, or the copy alone when it does not come back.
+    // What a paste puts on the clipboard: the paste through the paster (calling finished when
+    // done) once the focus is back, or the copy alone when it does not come back.
     struct PasteContent {
-        std::function<void(std::function<void()> finished)> paste;
-        std::function<void()> copy;
+        std::function<void(ViewModel &, AppleScriptRunner &, std::function<void()> finished)> paste;
+        std::function<void(ViewModel &)> copy;
     };
     void startPaste(PasteContent content);
     void returnFocusAndPaste(PasteDestination destination, PasteContent content);

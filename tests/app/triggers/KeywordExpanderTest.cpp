@@ -88,6 +88,14 @@ protected:
         }
     }
 
+    void click()
+    {
+        RawInputEvent click;
+        click.kind = RawInputEvent::Kind::buttonPress;
+        click.button = 1;
+        expander.handleInputEvent(click);
+    }
+
     // Waits until the expansion's clipboard read has come back to the main thread.
     bool clipboardReadEnds()
     {
@@ -268,13 +276,7 @@ TEST_F(KeywordExpanderTest, FocusChangesClicksAndOwnWindowsForgetTheWord)
     const std::vector<std::pair<const char *, std::function<void()>>> cases{
         {"another application in front",
          [&] { runningApplications.bringToFront(editor(u"org.gnome.Terminal"_qs)); }},
-        {"a click",
-         [&] {
-             RawInputEvent click;
-             click.kind = RawInputEvent::Kind::buttonPress;
-             click.button = 1;
-             expander.handleInputEvent(click);
-         }},
+        {"a click", [&] { click(); }},
         {"a key in a window of ours", [&] { type(u"x"_qs, true); }},
         {"expansion switched off and on",
          [&] {
@@ -317,13 +319,7 @@ TEST_F(KeywordExpanderTest, TheReplacementIsTypedOnlyWhereTheWordWasTyped)
          [&] {
              focus.moveFocus(FocusedElementAttributes{u"text"_qs, std::nullopt});
          }},
-        {"a click",
-         [&] {
-             RawInputEvent click;
-             click.kind = RawInputEvent::Kind::buttonPress;
-             click.button = 1;
-             expander.handleInputEvent(click);
-         }},
+        {"a click", [&] { click(); }},
     };
     for (const auto &[name, between] : cases) {
         SCOPED_TRACE(name);
