@@ -130,8 +130,11 @@ void KeywordExpander::handleKeyPress(const RawInputEvent &event)
     const bool deleteBackward = event.keyCode == VirtualKeyCode::deleteKey;
     // A shortcut (Ctrl+L, Alt+D, F6...), a key that moves rather than types, Tab and Return may
     // each take the focus to another field: the next key typed asks what the field is.
-    const bool typesText =
-        deleteBackward || (!event.text.isEmpty() && !containsControlCharacter(event.text));
+    // The modifier keys themselves (virtual key codes 54 to 63: Command, Shift, Caps Lock,
+    // Option, Control, Function) are pressed on the way to a character or a shortcut.
+    const bool isModifierKey = event.keyCode && *event.keyCode >= 54 && *event.keyCode <= 63;
+    const bool typesText = deleteBackward || isModifierKey ||
+                           (!event.text.isEmpty() && !containsControlCharacter(event.text));
     const bool isShortcut =
         event.modifiers & (EventFlag::command | EventFlag::control | EventFlag::option);
     if (isShortcut || !typesText)

@@ -407,9 +407,18 @@ TEST_F(KeywordExpanderTest, ThePasswordFieldQuestionIsAskedAgainAfterAShortcutOr
     type(u"abc"_qs);
     EXPECT_EQ(expander.typedLength(), 0) << "Ctrl+L";
 
+    // Shift on its way to a capital letter moves nothing: the field is not asked again.
     focus.setFocusedElement(FocusedElementAttributes{u"text"_qs, std::nullopt});
     expander.focusChanged();
     type(u"ab"_qs);
+    const int asked = focus.readCount();
+    RawInputEvent shift;
+    shift.keyCode = 56;
+    shift.focusWindow = focusWindow;
+    expander.handleInputEvent(shift);
+    type(u"C"_qs);
+    EXPECT_EQ(focus.readCount(), asked);
+    EXPECT_EQ(expander.typedLength(), 3);
     // The application moves the focus itself (a login dialog's password field).
     focus.moveFocus(password);
     type(u"c"_qs);
