@@ -111,7 +111,9 @@ TEST_F(PastingWhereTheUserIsTest, AKeywordIsReplacedOnlyInTheWindowItWasTypedIn)
     // A keyword typed there afterwards is replaced there, and nothing else happened to it.
     ASSERT_TRUE(xdotool({u"type"_qs, u"zsig "_qs}));
     EXPECT_TRUE(second.waitForText(u"keep Kind regards"_qs)) << second.transcript();
-    EXPECT_EQ(first.text(), u"zclip "_qs) << "the word stays where the focus left it";
+    // Had the owner's time run out before the focus left, the word was replaced where it was
+    // typed; either way nothing but the word changed there.
+    EXPECT_TRUE(first.text() == u"zclip "_qs || first.text() == u"[]"_qs) << first.transcript();
 }
 
 TEST_F(PastingWhereTheUserIsTest, KeywordsNeverReadASecretCopyNorOneTheirSnippetDoesNotShow)
