@@ -3,6 +3,7 @@
 #include "app/PasteDestination.h"
 #include "app/PelloraStatusIconRenderer.h"
 #include "app/PickerInteractionHotKeys.h"
+#include "app/StatusIconImages.h"
 #include "model/GlobalShortcut.h"
 #include "model/PrivacyModels.h"
 #include "model/ClipboardItem.h"
@@ -165,7 +166,7 @@ private:
     void configureStatusButton();
     StatusIconAppearance currentTrayAppearance() const;
     void refreshStatusIcon();
-    void showStatusImage(const QImage &image);
+    void showStatusIcon(const QIcon &icon);
     void resizePopover();
     void returnFocusAndPaste(PasteDestination destination, ClipboardItem item, bool asPlainText);
     void copyOnlyFallback(const ClipboardItem &item, bool asPlainText);
@@ -210,6 +211,7 @@ private:
     bool m_isPasteInFlight = false;
     bool m_iconRefreshScheduled = false;
     StatusIconAppearance m_trayAppearance;
+    StatusIconImages m_statusIcons;
 };
 
 } // namespace pellora
