@@ -2,11 +2,10 @@
 
 #include "model/ClipboardCaptureError.h"
 #include "platform/filesystem/FileSystem.h"
+#include "platform/image/ImageFixtures.h"
 #include "platform/pasteboard/PasteboardType.h"
 #include "storage/HistoryStoreTexts.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <gtest/gtest.h>
 
 namespace pellora {
@@ -256,15 +255,6 @@ TEST_F(HistoryStore, EditedTextDecidesWhichLaterCopiesAreDuplicates)
                     .wasDuplicate);
 }
 
-QByteArray pngOfPicture(const QImage &picture)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
-}
-
 // Earlier versions fingerprinted pictures by a compressed PNG form. Such a stored clip is still
 // the duplicate of a copy of the very same bytes, and takes the current fingerprint on the way;
 // a rewrite of its details keeps the fingerprint it has.
@@ -272,7 +262,7 @@ TEST_F(HistoryStore, PicturesStoredWithAnEarlierFingerprintAreStillDuplicates)
 {
     QImage picture(16, 8, QImage::Format_RGB32);
     picture.fill(qRgb(10, 120, 200));
-    const QByteArray png = pngOfPicture(picture);
+    const QByteArray png = imagefixtures::encoded(picture, "PNG");
     const auto imageItem = [&](const QByteArray &bytes) {
         return itemWithRepresentations({{PasteboardType::png, bytes}}, clock.now());
     };
@@ -292,9 +282,9 @@ TEST_F(HistoryStore, PicturesStoredWithAnEarlierFingerprintAreStillDuplicates)
     recordText(*store, QStringLiteral("between"));
     QImage other = picture;
     other.setPixel(0, 0, qRgb(0, 0, 0));
+    const QByteArray otherPng = imagefixtures::encoded(other, "PNG");
     EXPECT_FALSE(
-        store->record(imageItem(pngOfPicture(other)), unlimited(), largeLimit, largeLimit)
-            .wasDuplicate);
+        store->record(imageItem(otherPng), unlimited(), largeLimit, largeLimit).wasDuplicate);
     const auto again = store->record(imageItem(png), unlimited(), largeLimit, largeLimit);
     EXPECT_TRUE(again.wasDuplicate);
     EXPECT_EQ(again.clip.id(), stored.clip.id());
