@@ -1,7 +1,8 @@
 // The application's figures as a user meets them, on the real program under X11 (run by
 // bench/app/run.sh inside scripts/x11-session.sh): launch to the tray icon, a copy by another
-// process until its clip is in the manifest on disk, the memory the idle program holds, and a
-// key press until the picker's frame is on the screen (the program marks each painted frame
+// process until its clip is in the manifest on disk, the memory the idle program holds, a key
+// press until the picker's frame is on the screen, and a letter typed into its search until the
+// letter and then the list it filters are on the screen (the program marks each painted frame
 // when PELLORA_PAINT_MARKS is set). Prints one "name value unit" line per figure. Arguments
 // name the groups to run (launch, copy, memory, picker); none runs all.
 #include "RealisticHistory.h"
@@ -44,6 +45,18 @@ namespace {
 using namespace pellora;
 
 const QString appPath = QStringLiteral(PELLORA_BENCH_APP);
+
+// The history sizes of the memory and picker figures: 1,000, 10,000 and 100,000 clips, or the
+// comma-separated list in PELLORA_BENCH_HISTORY_SIZES (seeding 100,000 clips takes a while).
+std::vector<int> historySizes()
+{
+    std::vector<int> sizes;
+    for (const QByteArray &size : qgetenv("PELLORA_BENCH_HISTORY_SIZES").split(',')) {
+        if (size.toInt() > 0)
+            sizes.push_back(size.toInt());
+    }
+    return sizes.empty() ? std::vector<int>{1000, 10000, 100000} : sizes;
+}
 
 void print(const char *name, double value, const char *unit)
 {
@@ -361,14 +374,22 @@ void copyFigures()
 
 void memoryFigures()
 {
-    for (const int clips : {1000, 10000}) {
+    // What each clip costs: the growth of the idle program from the smallest history.
+    std::optional<std::pair<int, double>> smallest;
+    for (const int clips : historySizes()) {
         App app(clips);
         if (!app.start())
             continue;
         QThread::sleep(3); // idle: start-up work done
         const auto [rss, pss] = app.residentAndProportionalKiB();
-        print(("idle_rss_" + QByteArray::number(clips) + "_clips").constData(), rss / 1024, "MiB");
-        print(("idle_pss_" + QByteArray::number(clips) + "_clips").constData(), pss / 1024, "MiB");
+        const QByteArray size = "_" + QByteArray::number(clips) + "_clips";
+        print(("idle_rss" + size).constData(), rss / 1024, "MiB");
+        print(("idle_pss" + size).constData(), pss / 1024, "MiB");
+        if (!smallest)
+            smallest = {clips, rss};
+        else
+            print(("idle_rss_per_clip_up_to" + size).constData(),
+                  (rss - smallest->second) * 1024 / (clips - smallest->first), "B");
     }
 
     App app(1000);
@@ -441,10 +462,16 @@ private:
     Display *m_display;
 };
 
-// Milliseconds from `start` to the last frame painted before the picker has been quiet for
-// `quietMilliseconds`; none when nothing was painted within five seconds.
-std::optional<double> lastPaintBeforeQuiet(App &app, std::int64_t start, int quietMilliseconds)
+// The frames painted after `start` until the picker has been quiet for `quietMilliseconds`:
+// milliseconds from `start` to the first and to the last; none when nothing was painted
+// within five seconds.
+struct Paints {
+    double first;
+    double last;
+};
+std::optional<Paints> paintsAfter(App &app, std::int64_t start, int quietMilliseconds)
 {
+    std::optional<std::int64_t> first;
     std::optional<std::int64_t> last;
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -453,6 +480,8 @@ std::optional<double> lastPaintBeforeQuiet(App &app, std::int64_t start, int qui
     while (sinceStart.elapsed() < 5000) {
         for (const std::int64_t mark : app.takePaintMarks(5)) {
             if (mark > start) {
+                if (!first)
+                    first = mark;
                 last = mark;
                 quiet.restart();
             }
@@ -462,36 +491,23 @@ std::optional<double> lastPaintBeforeQuiet(App &app, std::int64_t start, int qui
     }
     if (!last)
         return std::nullopt;
-    return (*last - start) / 1e6;
-}
-
-// Milliseconds from `start` to the first frame painted after it.
-std::optional<double> firstPaintAfter(App &app, std::int64_t start)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 5000) {
-        for (const std::int64_t mark : app.takePaintMarks(5)) {
-            if (mark > start)
-                return (mark - start) / 1e6;
-        }
-    }
-    return std::nullopt;
+    return Paints{(*first - start) / 1e6, (*last - start) / 1e6};
 }
 
 void settle(App &app)
 {
-    lastPaintBeforeQuiet(app, monotonicNow(), 300);
+    paintsAfter(app, monotonicNow(), 300);
 }
 
-void pickerFigures()
+void pickerFigures(int clips)
 {
     PostedKeys keys;
-    App app(10000, true);
+    App app(clips, true);
     if (!keys.isOpen() || !app.start())
         return;
     QThread::sleep(2); // past start-up
     app.takePaintMarks(0);
+    const QByteArray size = "_" + QByteArray::number(clips) + "_clips";
 
     // The shortcut (Super+V) until the picker's first frame; the first opening also builds
     // the window.
@@ -499,21 +515,22 @@ void pickerFigures()
     for (int run = 0; run < 11; ++run) {
         const std::int64_t start = monotonicNow();
         keys.press({XK_Super_L, XK_v});
-        const std::optional<double> milliseconds = firstPaintAfter(app, start);
-        if (milliseconds && run == 0)
-            print("hotkey_to_first_paint_first_open_10000_clips", *milliseconds, "ms");
-        else if (milliseconds)
-            warm.push_back(*milliseconds);
-        settle(app);
+        const std::optional<Paints> paints = paintsAfter(app, start, 300);
+        if (paints && run == 0)
+            print("hotkey_to_first_paint_first_open" + size, paints->first, "ms");
+        else if (paints)
+            warm.push_back(paints->first);
         if (run + 1 < 11) {
             keys.press({XK_Escape});
             settle(app);
         }
     }
-    printSeries("hotkey_to_first_paint_10000_clips", warm, "ms");
+    printSeries("hotkey_to_first_paint" + size, warm, "ms");
 
-    // Each letter of a query typed, then erased, until the list it filters is painted.
-    std::vector<double> keystrokes;
+    // Each letter of a query typed, then erased: until the typed letter is on the screen, and
+    // until the list it filters is painted.
+    std::vector<double> letters;
+    std::vector<double> lists;
     const std::vector<KeySym> query = {XK_s, XK_e,     XK_r, XK_v, XK_e,
                                        XK_r, XK_space, XK_c, XK_o, XK_n};
     for (int round = 0; round < 3; ++round) {
@@ -522,12 +539,21 @@ void pickerFigures()
         for (const KeySym key : presses) {
             const std::int64_t start = monotonicNow();
             keys.press({key});
-            if (const std::optional<double> milliseconds = lastPaintBeforeQuiet(app, start, 150))
-                keystrokes.push_back(*milliseconds);
+            if (const std::optional<Paints> paints = paintsAfter(app, start, 150)) {
+                letters.push_back(paints->first);
+                lists.push_back(paints->last);
+            }
         }
     }
-    printSeries("keystroke_to_painted_list_10000_clips", keystrokes, "ms");
+    printSeries("keystroke_to_painted_letter" + size, letters, "ms");
+    printSeries("keystroke_to_painted_list" + size, lists, "ms");
     keys.press({XK_Escape});
+}
+
+void pickerFigures()
+{
+    for (const int clips : historySizes())
+        pickerFigures(clips);
 }
 
 } // namespace

@@ -90,15 +90,9 @@ ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
         m_feedback = std::make_unique<StatusIconFeedback>(
             m_services.scheduler,
             [this](const StatusIconFeedback::Frame &frame) {
-                const PelloraStatusIconRenderer renderer;
-                switch (frame.kind) {
-                case StatusIconFeedback::Frame::Kind::trail:
-                    return showStatusImage(renderer.trailFrame(frame.progress, m_trayAppearance));
-                case StatusIconFeedback::Frame::Kind::saved:
-                    return showStatusImage(renderer.savedImage(m_trayAppearance));
-                case StatusIconFeedback::Frame::Kind::resting:
+                if (frame.kind == StatusIconFeedback::Frame::Kind::resting)
                     return refreshStatusIcon();
-                }
+                showStatusIcon(m_statusIcons.frame(frame, m_trayAppearance));
             },
             [this](const QString &text, int priority) {
                 announceForVoiceOver(text, priority, m_services.announcer);
@@ -196,14 +190,16 @@ void ClipboardMenuController::refreshStatusIcon()
     const StatusIconState state =
         statusIconState(m_viewModel.automaticPasteAvailability(), m_viewModel.privacyStatus(),
                         m_viewModel.privacyStatusText());
-    showStatusImage(PelloraStatusIconRenderer().restingImage(state.badge, m_trayAppearance));
-    m_statusItem->setToolTip(state.tooltip);
+    showStatusIcon(m_statusIcons.resting(state.badge, m_trayAppearance));
+    if (m_statusItem->toolTip() != state.tooltip)
+        m_statusItem->setToolTip(state.tooltip);
 }
 
-void ClipboardMenuController::showStatusImage(const QImage &image)
+void ClipboardMenuController::showStatusIcon(const QIcon &icon)
 {
-    if (m_statusItem)
-        m_statusItem->setIcon(QIcon(QPixmap::fromImage(image)));
+    // The tray redraws its icon at every set; most refreshes change nothing.
+    if (m_statusItem && icon.cacheKey() != m_statusItem->icon().cacheKey())
+        m_statusItem->setIcon(icon);
 }
 
 void ClipboardMenuController::playCopyFeedback()

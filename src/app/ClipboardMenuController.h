@@ -3,6 +3,7 @@
 #include "app/PasteDestination.h"
 #include "app/PelloraStatusIconRenderer.h"
 #include "app/PickerInteractionHotKeys.h"
+#include "app/StatusIconImages.h"
 #include "model/GlobalShortcut.h"
 #include "model/PrivacyModels.h"
 #include "model/ClipboardItem.h"
@@ -165,7 +166,7 @@ private:
     void configureStatusButton();
     StatusIconAppearance currentTrayAppearance() const;
     void refreshStatusIcon();
-    void showStatusImage(const QImage &image);
+    void showStatusIcon(const QIcon &icon);
     void resizePopover();
     // What a paste puts on the clipboard: the paste through the paster (calling finished when
     // done) once the focus is back, or the copy alone when it does not come back.
@@ -217,6 +218,7 @@ private:
     bool m_isPasteInFlight = false;
     bool m_iconRefreshScheduled = false;
     StatusIconAppearance m_trayAppearance;
+    StatusIconImages m_statusIcons;
 };
 
 } // namespace pellora

@@ -11,6 +11,10 @@
 #include <QThread>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace pellora {
 
 namespace {
@@ -21,6 +25,15 @@ constexpr RawValueRow<OCRRecognitionMode> modeNames[] = {
 };
 
 constexpr int defaultConcurrentAnalyses = 2;
+
+// The allocator keeps freed memory for later use; a recognizer let go leaves megabytes that no
+// other part of the program will ask for soon, so they go back to the system.
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 QStringList distinctInOrder(const QStringList &texts)
 {
@@ -131,6 +144,20 @@ public:
         m_idle.push_back(std::move(engine));
     }
 
+    // Engines at work stay; they come back idle and go at the next release.
+    void releaseIdle()
+    {
+        std::vector<std::unique_ptr<ImageAnalysisEngine>> released;
+        {
+            QMutexLocker lock(&m_mutex);
+            released.swap(m_idle);
+        }
+        if (released.empty())
+            return;
+        released.clear();
+        returnFreedMemory();
+    }
+
 private:
     ImageAnalysisEngineFactory m_makeEngine;
     QMutex m_mutex;
@@ -144,10 +171,18 @@ VisionClipboardImageAnalyzer::VisionClipboardImageAnalyzer()
 }
 
 VisionClipboardImageAnalyzer::VisionClipboardImageAnalyzer(ImageAnalysisEngineFactory makeEngine,
-                                                           int maximumConcurrentAnalyses)
+                                                           int maximumConcurrentAnalyses,
+                                                           std::chrono::milliseconds idleRelease)
     : m_engines(std::make_shared<EnginePool>(std::move(makeEngine)))
 {
     m_threads.setMaxThreadCount(std::max(1, maximumConcurrentAnalyses));
+    m_idleRelease.setSingleShot(true);
+    m_idleRelease.setInterval(idleRelease);
+    QObject::connect(&m_idleRelease, &QTimer::timeout, [this] {
+        // An analysis still running restarts the wait when it ends.
+        if (m_threads.activeThreadCount() == 0)
+            m_engines->releaseIdle();
+    });
 }
 
 VisionClipboardImageAnalyzer::~VisionClipboardImageAnalyzer()
@@ -174,7 +209,8 @@ VisionClipboardImageAnalyzer::analyzeImages(QList<ClipboardRepresentation> image
         return future;
     }
     m_threads.start(
-        [promise, engines = m_engines, images = std::move(images), mode, recognizesText] {
+        [promise, engines = m_engines, idleRelease = &m_idleRelease, images = std::move(images),
+         mode, recognizesText] {
             QThread::currentThread()->setPriority(QThread::LowPriority);
             if (!promise->isCanceled()) {
                 std::unique_ptr<ImageAnalysisEngine> engine;
@@ -189,6 +225,8 @@ VisionClipboardImageAnalyzer::analyzeImages(QList<ClipboardRepresentation> image
                     engines->giveBack(std::move(engine));
             }
             promise->finish();
+            QMetaObject::invokeMethod(idleRelease, qOverload<>(&QTimer::start),
+                                      Qt::QueuedConnection);
         });
     return future;
 }

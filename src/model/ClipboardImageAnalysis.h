@@ -11,7 +11,9 @@
 #include <QStringList>
 #include <QStringView>
 #include <QThreadPool>
+#include <QTimer>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,14 +87,19 @@ public:
 
 // The image analyzer of the application: analyses run on a small pool of low-priority worker
 // threads, each with an engine that is kept between analyses, because starting a recognizer
-// is costly. Destroying the analyzer cancels the analyses still waiting for a thread and waits
-// for those that are running.
+// is costly. A recognizer also holds tens of megabytes, so the engines are let go once no
+// analysis has run for a while (with an event loop on the thread that made the analyzer); the
+// next analysis starts one again. Destroying the analyzer cancels the analyses still waiting
+// for a thread and waits for those that are running.
 class VisionClipboardImageAnalyzer : public ClipboardImageAnalyzing {
 public:
+    static constexpr std::chrono::milliseconds defaultIdleRelease{2000};
+
     // Tesseract and zxing-cpp engines, two analyses at a time.
     VisionClipboardImageAnalyzer();
     VisionClipboardImageAnalyzer(ImageAnalysisEngineFactory makeEngine,
-                                 int maximumConcurrentAnalyses);
+                                 int maximumConcurrentAnalyses,
+                                 std::chrono::milliseconds idleRelease = defaultIdleRelease);
     ~VisionClipboardImageAnalyzer() override;
     VisionClipboardImageAnalyzer(const VisionClipboardImageAnalyzer &) = delete;
     VisionClipboardImageAnalyzer &operator=(const VisionClipboardImageAnalyzer &) = delete;
@@ -109,6 +116,8 @@ private:
 
     std::shared_ptr<EnginePool> m_engines;
     QThreadPool m_threads;
+    // Restarted by each analysis that ends; when it fires, the idle engines go.
+    QTimer m_idleRelease;
 };
 
 } // namespace pellora

@@ -5,6 +5,7 @@
 #include "model/ContentText.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/image/ImageDecoding.h"
+#include "platform/image/UncompressedPng.h"
 #include "platform/pasteboard/PasteboardType.h"
 #include "platform/text/Text.h"
 
@@ -57,11 +58,13 @@ QString textFingerprint(const ClipboardRepresentation &representation)
     return storedValueFingerprint(u"text", representation);
 }
 
+// The picture's PNG form without compression: the bytes only need to be the same for the same
+// picture each time, and compressing them cost more than everything else in a capture.
 QString imageFingerprint(const ClipboardRepresentation &representation)
 {
     if (const std::optional<QByteArray> bytes = loadedBytes(representation)) {
         if (const std::optional<QImage> image = decodeImage(*bytes)) {
-            if (const std::optional<QByteArray> png = pngData(*image))
+            if (const std::optional<QByteArray> png = uncompressedPngData(*image))
                 return dataFingerprint(u"image", *png);
         }
     }

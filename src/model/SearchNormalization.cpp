@@ -2,16 +2,14 @@
 
 #include "platform/text/Text.h"
 
-#include <vector>
-
 namespace pellora {
 
 namespace {
 
-bool isAsciiWithoutCarriageReturn(QStringView text)
+bool isAscii(QStringView text)
 {
     for (QChar character : text) {
-        if (character.unicode() >= 0x80 || character == u'\r')
+        if (character.unicode() >= 0x80)
             return false;
     }
     return true;
@@ -22,35 +20,43 @@ bool isAsciiWhiteSpace(char16_t unit)
     return unit == u' ' || (unit >= u'\t' && unit <= u'\r');
 }
 
-// The user-perceived characters of text, with whether each is whitespace. ASCII text without
-// CR is one character per code unit and needs no cluster breaking.
-struct Character {
-    qsizetype begin;
-    qsizetype end;
-    bool isSeparator;
-};
-
-std::vector<Character> charactersOf(QStringView text)
+// Calls word(piece) for each non-empty piece between separators, in order.
+template <typename Word> void forEachWord(QStringView text, Word word)
 {
-    std::vector<Character> characters;
-    if (isAsciiWithoutCarriageReturn(text)) {
-        characters.reserve(static_cast<std::size_t>(text.size()));
-        for (qsizetype i = 0; i < text.size(); ++i)
-            characters.push_back({i, i + 1, isAsciiWhiteSpace(text[i].unicode())});
-        return characters;
-    }
-    const std::vector<QStringView> clusters = text::graphemeClusters(text);
-    characters.reserve(clusters.size());
-    for (QStringView cluster : clusters) {
-        const qsizetype begin = cluster.data() - text.data();
-        characters.push_back({begin, begin + cluster.size(), text::isWhiteSpaceCharacter(cluster)});
-    }
-    return characters;
+    qsizetype pieceBegin = 0;
+    text::forEachWhiteSpaceCharacter(text, [&](qsizetype begin, qsizetype end) {
+        if (begin > pieceBegin)
+            word(text.sliced(pieceBegin, begin - pieceBegin));
+        pieceBegin = end;
+        return true;
+    });
+    if (pieceBegin < text.size())
+        word(text.sliced(pieceBegin));
 }
 
 bool foldsTheTurkicWay(const QLocale &locale)
 {
     return locale.language() == QLocale::Turkish || locale.language() == QLocale::Azerbaijani;
+}
+
+// ASCII folds to its lower case alone: lower-cased and joined in one pass.
+QString normalizedAscii(QStringView text)
+{
+    QString joined;
+    joined.reserve(text.size());
+    bool spacePending = false;
+    for (QChar character : text) {
+        const char16_t unit = character.unicode();
+        if (isAsciiWhiteSpace(unit)) {
+            spacePending = !joined.isEmpty();
+            continue;
+        }
+        if (spacePending)
+            joined += u' ';
+        spacePending = false;
+        joined += unit >= u'A' && unit <= u'Z' ? QChar(unit + 0x20) : character;
+    }
+    return joined;
 }
 
 } // namespace
@@ -59,27 +65,20 @@ QList<QStringView> splitOnWhitespace(QStringView text, qsizetype maxSplits,
                                      bool omittingEmptySubsequences)
 {
     QList<QStringView> pieces;
-    auto appendPiece = [&](qsizetype begin, qsizetype end) {
-        if (begin == end && omittingEmptySubsequences)
-            return false;
-        pieces.append(text.sliced(begin, end - begin));
-        return true;
-    };
-
     if (maxSplits == 0 || text.isEmpty()) {
-        appendPiece(0, text.size());
+        if (!text.isEmpty() || !omittingEmptySubsequences)
+            pieces.append(text);
         return pieces;
     }
 
     qsizetype pieceBegin = 0;
-    for (const Character &character : charactersOf(text)) {
-        if (!character.isSeparator)
-            continue;
-        const bool appended = appendPiece(pieceBegin, character.begin);
-        pieceBegin = character.end;
-        if (appended && pieces.size() == maxSplits)
-            break;
-    }
+    text::forEachWhiteSpaceCharacter(text, [&](qsizetype begin, qsizetype end) {
+        const bool appended = begin > pieceBegin || !omittingEmptySubsequences;
+        if (appended)
+            pieces.append(text.sliced(pieceBegin, begin - pieceBegin));
+        pieceBegin = end;
+        return !(appended && pieces.size() == maxSplits);
+    });
     if (pieceBegin != text.size() || !omittingEmptySubsequences)
         pieces.append(text.sliced(pieceBegin));
     return pieces;
@@ -87,24 +86,16 @@ QList<QStringView> splitOnWhitespace(QStringView text, qsizetype maxSplits,
 
 QString normalizedForSearch(QStringView text, const QLocale &locale)
 {
-    QString lowered;
-    if (isAsciiWithoutCarriageReturn(text) && !foldsTheTurkicWay(locale)) {
-        // Folding ASCII changes nothing but letter case.
-        lowered = text.toString().toLower();
-    } else {
-        lowered = text::lowercased(text::foldForSearch(text, locale), locale);
-    }
-    const QList<QStringView> words = splitOnWhitespace(lowered);
+    if (isAscii(text) && !foldsTheTurkicWay(locale))
+        return normalizedAscii(text);
+    const QString lowered = text::lowercased(text::foldForSearch(text, locale), locale);
     QString joined;
-    qsizetype length = words.size();
-    for (QStringView word : words)
-        length += word.size();
-    joined.reserve(length);
-    for (QStringView word : words) {
+    joined.reserve(lowered.size());
+    forEachWord(lowered, [&](QStringView word) {
         if (!joined.isEmpty())
             joined += u' ';
         joined += word;
-    }
+    });
     return joined;
 }
 

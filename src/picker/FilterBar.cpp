@@ -194,6 +194,12 @@ FilterBar::FilterBar(ViewModel &viewModel, PasteCallback onPaste, QWidget *paren
     for (auto signal : {&ViewModel::searchQueryChanged, &ViewModel::searchFiltersChanged,
                         &ViewModel::pickerSearchEnabledChanged, &ViewModel::clipsChanged})
         connect(&viewModel, signal, this, &FilterBar::syncFromViewModel);
+    // The query is published before the list is filtered for it: the typed letter goes on the
+    // screen at once (once synced above), not after the filtering of a long history.
+    connect(&viewModel, &ViewModel::searchQueryChanged, this, [this] {
+        if (m_searchRow->isVisible())
+            m_searchRow->repaint();
+    });
     syncFromViewModel();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "platform/filesystem/PosixFileSystem.h"
 #include "storage/HistoryStoreTexts.h"
+#include "storage/SameContent.h"
 
 #include <QDir>
 #include <QSet>
@@ -182,15 +183,6 @@ QList<QUuid> idsOf(const QList<StoredClip> &clips)
     return ids;
 }
 
-qsizetype indexOfFingerprint(const QList<StoredClip> &clips, const QString &fingerprint)
-{
-    for (qsizetype index = 0; index < clips.size(); ++index) {
-        if (clips[index].contentFingerprint == fingerprint)
-            return index;
-    }
-    return -1;
-}
-
 // The error for a clip that pruning dropped right after it was put first: the byte limit, or
 // the count or age limit when those alone leave no room for it.
 HistoryStoreError limitReachedError(const StoredClip &clip, const HistoryLimits &limits, Date now)
@@ -254,9 +246,11 @@ ClipboardHistoryStore::recordContent(const ClipboardItem &item, const QString &f
                                      const HistoryLimits &limits, MakeNewClip makeNewClip)
 {
     const Date now = item.lastCopiedAt();
-    const qsizetype duplicate = indexOfFingerprint(m_manifest.clips, fingerprint);
+    const qsizetype duplicate = indexOfSameContent(m_manifest.clips, item, fingerprint);
     if (duplicate >= 0) {
-        const StoredClip refreshed = m_manifest.clips[duplicate].refreshedByCopy(item);
+        StoredClip refreshed = m_manifest.clips[duplicate].refreshedByCopy(item);
+        // A fingerprint of an earlier form is brought up to date on the way.
+        refreshed.contentFingerprint = fingerprint;
         StoredManifest working = m_manifest;
         working.clips.removeAt(duplicate);
         working.clips.prepend(refreshed);

@@ -6,6 +6,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "storage/HistoryStoreTexts.h"
 #include "storage/LegacyHistory.h"
+#include "storage/SameContent.h"
 
 #include <QSet>
 #include <algorithm>
@@ -67,11 +68,11 @@ ClipboardHistoryStore::importClips(const QList<ClipboardItem> &items, std::int64
         for (auto it = items.crbegin(); it != items.crend(); ++it) {
             ClipboardItem item = *it;
             const QString fingerprint = item.duplicateFingerprint();
-            const auto sameContent = std::find_if(
-                working.clips.begin(), working.clips.end(),
-                [&](const StoredClip &clip) { return clip.contentFingerprint == fingerprint; });
-            if (sameContent != working.clips.end()) {
-                *sameContent = sameContent->mergingItem(item);
+            const qsizetype sameContent = indexOfSameContent(working.clips, item, fingerprint);
+            if (sameContent >= 0) {
+                StoredClip &clip = working.clips[sameContent];
+                clip = clip.mergingItem(item);
+                clip.contentFingerprint = fingerprint;
                 ++result.merged;
                 continue;
             }

@@ -159,6 +159,10 @@ StoredClip StoredClip::refreshedByCopy(const ClipboardItem &item) const
 
 StoredClip StoredClip::updatingMetadata(const ClipboardItem &item) const
 {
+    // The payload never changes, so the fingerprint does only with the edited text: a picture
+    // is not decoded again for a new title, note or analysis.
+    if (item.editedText() == editedText)
+        return withMetadataOf(item, contentFingerprint);
     return withMetadataOf(item, item.duplicateFingerprint());
 }
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QSemaphore>
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace pellora;
@@ -237,6 +238,49 @@ TEST_F(VisionClipboardImageAnalyzerTest, CancellingStopsBeforeTheNextImage)
     const auto performed = script.performedRequests();
     ASSERT_EQ(performed.size(), 1u);
     EXPECT_EQ(performed[0].image, "first");
+}
+
+// An engine that counts the engines alive, to see the analyzer let them go.
+class CountedEngine final : public ImageAnalysisEngine {
+public:
+    CountedEngine(std::unique_ptr<ImageAnalysisEngine> engine, std::atomic<int> &alive)
+        : m_engine(std::move(engine))
+        , m_alive(alive)
+    {
+        ++m_alive;
+    }
+    ~CountedEngine() override { --m_alive; }
+
+    ImageAnalysisResults perform(const QByteArray &encodedImage,
+                                 const ImageAnalysisRequests &requests,
+                                 const std::function<bool()> &isCancelled) override
+    {
+        return m_engine->perform(encodedImage, requests, isCancelled);
+    }
+
+private:
+    std::unique_ptr<ImageAnalysisEngine> m_engine;
+    std::atomic<int> &m_alive;
+};
+
+TEST_F(VisionClipboardImageAnalyzerTest, LetsTheEnginesGoOnceIdleAndStartsOneWhenNeeded)
+{
+    std::atomic<int> alive = 0;
+    script.setResults("a", lines({u"Hello"_qs}));
+    VisionClipboardImageAnalyzer analyzer(
+        [&, makeEngine = script.factory()] {
+            return std::make_unique<CountedEngine>(makeEngine(), alive);
+        },
+        1, std::chrono::milliseconds(20));
+
+    EXPECT_EQ(analyzer.analyzeImages({image("a")}, OCRRecognitionMode::fast, true).result(),
+              (ClipboardImageAnalysis{u"Hello"_qs, {}}));
+    EXPECT_EQ(alive, 1);
+    ASSERT_TRUE(test::processEventsUntil([&] { return alive == 0; }));
+
+    EXPECT_EQ(analyzer.analyzeImages({image("a")}, OCRRecognitionMode::fast, true).result(),
+              (ClipboardImageAnalysis{u"Hello"_qs, {}}));
+    EXPECT_EQ(script.enginesMade(), 2);
 }
 
 TEST(VisionClipboardImageAnalyzerRealEngineTest, ReadsTextAndQRCodesOfCopiedImages)

@@ -2,6 +2,7 @@
 
 #include "ItemFixtures.h"
 #include "platform/crypto/Crypto.h"
+#include "platform/image/UncompressedPng.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,7 @@ TEST(ContentFingerprint, ImagesFingerprintByTheirPngForm)
     const QByteArray tiff = encoded(picture, "TIFF");
     ASSERT_FALSE(tiff.isEmpty());
 
-    const std::optional<QByteArray> canonicalPng = pngData(QImage::fromData(png));
+    const std::optional<QByteArray> canonicalPng = uncompressedPngData(picture);
     ASSERT_TRUE(canonicalPng);
     const QString expected = QStringLiteral("image:") + QString::number(canonicalPng->size()) +
                              u':' + sha256Hex(*canonicalPng);

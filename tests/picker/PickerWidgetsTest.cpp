@@ -147,6 +147,49 @@ TEST_F(PickerWidgetsTest, TypingClearingAndReturnInTheSearchField)
     EXPECT_TRUE(recorded.pasted.empty());
 }
 
+// Records the text a search field shows each time it paints.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QLineEdit *field)
+        : QObject(field)
+        , m_field(field)
+    {
+        field->installEventFilter(this);
+    }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            texts.append(m_field->text());
+        return false;
+    }
+
+private:
+    QLineEdit *m_field;
+};
+
+// Filtering a long history takes longer than a frame: the letter is on the screen before it
+// starts, whether typed into the field or added to the query by a key of the picker's own.
+TEST_F(PickerWidgetsTest, TheTypedLetterIsPaintedBeforeTheListIsFiltered)
+{
+    threeItems();
+    showColumn();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(column.get()));
+    auto *field = named<QLineEdit>(column.get(), u"pellora.search"_qs);
+    PaintedTexts painted(field);
+    QStringList paintedWhenFiltered;
+    QObject::connect(viewModel.get(), &ViewModel::visibleClipsChanged, field,
+                     [&] { paintedWhenFiltered.append(painted.texts.join(u'|')); });
+
+    QTest::keyClick(field, Qt::Key_S);
+    viewModel->setSearchQuery(u"se"_qs);
+    ASSERT_EQ(paintedWhenFiltered.size(), 2);
+    EXPECT_TRUE(paintedWhenFiltered[0].endsWith(u"s"_qs)) << paintedWhenFiltered[0].toStdString();
+    EXPECT_TRUE(paintedWhenFiltered[1].endsWith(u"se"_qs)) << paintedWhenFiltered[1].toStdString();
+}
+
 TEST_F(PickerWidgetsTest, FilterMenuWritesOneFieldAndResetKeepsTheSearch)
 {
     setHistory({{.title = u"a"_qs, .application = u"Firefox"_qs, .applicationId = u"firefox"_qs},

@@ -2,6 +2,8 @@
 
 #include "model/ClipboardCaptureError.h"
 #include "platform/filesystem/FileSystem.h"
+#include "platform/image/ImageFixtures.h"
+#include "platform/pasteboard/PasteboardType.h"
 #include "storage/HistoryStoreTexts.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +253,42 @@ TEST_F(HistoryStore, EditedTextDecidesWhichLaterCopiesAreDuplicates)
                                                   QStringLiteral("rewritten")),
                              unlimited(), largeLimit, largeLimit)
                     .wasDuplicate);
+}
+
+// Earlier versions fingerprinted pictures by a compressed PNG form. Such a stored clip is still
+// the duplicate of a copy of the very same bytes, and takes the current fingerprint on the way;
+// a rewrite of its details keeps the fingerprint it has.
+TEST_F(HistoryStore, PicturesStoredWithAnEarlierFingerprintAreStillDuplicates)
+{
+    QImage picture(16, 8, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 120, 200));
+    const QByteArray png = imagefixtures::encoded(picture, "PNG");
+    const auto imageItem = [&](const QByteArray &bytes) {
+        return itemWithRepresentations({{PasteboardType::png, bytes}}, clock.now());
+    };
+    const auto stored = store->record(imageItem(png), unlimited(), largeLimit, largeLimit);
+    const QString current = store->manifest().clips.first().contentFingerprint;
+    const QString earlier = QStringLiteral("0[image:999:") + QString(64, u'a') + u']';
+    StoredManifest manifest = store->manifest();
+    manifest.clips.first().contentFingerprint = earlier;
+    writeFile(primaryName, manifest.encoded());
+    writeFile(copyName, manifest.encoded());
+    store = openStore();
+
+    store->updateDetails(stored.clip.id(), QStringLiteral("Renamed"), QStringLiteral("n"),
+                         std::nullopt);
+    EXPECT_EQ(store->manifest().clips.first().contentFingerprint, earlier);
+
+    recordText(*store, QStringLiteral("between"));
+    QImage other = picture;
+    other.setPixel(0, 0, qRgb(0, 0, 0));
+    const QByteArray otherPng = imagefixtures::encoded(other, "PNG");
+    EXPECT_FALSE(
+        store->record(imageItem(otherPng), unlimited(), largeLimit, largeLimit).wasDuplicate);
+    const auto again = store->record(imageItem(png), unlimited(), largeLimit, largeLimit);
+    EXPECT_TRUE(again.wasDuplicate);
+    EXPECT_EQ(again.clip.id(), stored.clip.id());
+    EXPECT_EQ(store->manifest().clips.first().contentFingerprint, current);
 }
 
 TEST_F(HistoryStore, SetPinnedToTheSameValueStillSaves)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,12 @@ bool isWhiteSpace(char32_t codePoint);
 // Whether a user-perceived character (one grapheme cluster, as graphemeClusters gives it) is
 // whitespace: its first code point has the White_Space property. CR LF counts as one.
 bool isWhiteSpaceCharacter(QStringView cluster);
+// Calls visit(begin, end) with the code-unit range of each user-perceived character of text that
+// is whitespace (as isWhiteSpaceCharacter tells of the clusters graphemeClusters gives), in
+// order, until it returns false. One pass that breaks clusters only around whitespace and
+// collects nothing, so a long text costs little time and no memory.
+void forEachWhiteSpaceCharacter(QStringView text,
+                                const std::function<bool(qsizetype begin, qsizetype end)> &visit);
 
 // The text cut into user-perceived characters (extended grapheme clusters): CR LF is one,
 // a letter with its combining marks is one, emoji sequences and flags are one each. The views

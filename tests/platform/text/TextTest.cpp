@@ -105,6 +105,38 @@ TEST(WhiteSpaceTest, TrimsWhiteSpaceAtBothEndsOnly)
     EXPECT_EQ(trimmedWhitespaceAndNewlines(u"\U0001F600 "), u"\U0001F600"_qs);
 }
 
+// The whitespace characters found in one pass are exactly the clusters that are whitespace.
+TEST(WhiteSpaceTest, FindsTheWhiteSpaceClustersInOnePass)
+{
+    const QString cases[] = {
+        QString(),
+        u" a\tb\r\n\r\rc  "_qs,
+        u"e\u0301 \u0301x \u200D\u0903y"_qs,     // marks, a joiner, a spacing mark on a space
+        u"\u00A0\u0301a\u3000\u2028\u0085b"_qs,  // Unicode separators, a mark on one
+        u"\u0600 x\u0600\ty\u0600\r\nz"_qs,      // after a prepended mark: not a control
+        u"\U0001F468\u200D\U0001F469 \U0001F1EB\U0001F1F7\u2003!"_qs,
+        u"\u1100\u1161 \u11A8 "_qs,
+    };
+    for (const QString &text : cases) {
+        std::vector<std::pair<qsizetype, qsizetype>> expected;
+        for (QStringView cluster : graphemeClusters(text)) {
+            if (isWhiteSpaceCharacter(cluster)) {
+                const qsizetype begin = cluster.data() - text.data();
+                expected.emplace_back(begin, begin + cluster.size());
+            }
+        }
+        std::vector<std::pair<qsizetype, qsizetype>> found;
+        forEachWhiteSpaceCharacter(text, [&](qsizetype begin, qsizetype end) {
+            found.emplace_back(begin, end);
+            return true;
+        });
+        EXPECT_EQ(found, expected) << text.toStdString();
+    }
+    int visits = 0;
+    forEachWhiteSpaceCharacter(u"a b c", [&](qsizetype, qsizetype) { return ++visits < 1; });
+    EXPECT_EQ(visits, 1);
+}
+
 struct ClusterCase {
     QString text;
     qsizetype count;
