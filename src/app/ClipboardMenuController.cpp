@@ -10,6 +10,7 @@
 #include "app/ShellHotKeys.h"
 #include "app/StatusIconFeedback.h"
 #include "app/StatusIconState.h"
+#include "picker/AppPalette.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/Scheduler.h"
 #include "platform/workspace/RunningApplications.h"
@@ -87,9 +88,13 @@ ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
                 const PelloraStatusIconRenderer renderer;
                 switch (frame.kind) {
                 case StatusIconFeedback::Frame::Kind::trail:
-                    return showStatusImage(renderer.trailFrame(frame.progress, m_trayAppearance));
+                    return showStatusImage([&](const StatusIconAppearance &appearance) {
+                        return renderer.trailFrame(frame.progress, appearance);
+                    });
                 case StatusIconFeedback::Frame::Kind::saved:
-                    return showStatusImage(renderer.savedImage(m_trayAppearance));
+                    return showStatusImage([&](const StatusIconAppearance &appearance) {
+                        return renderer.savedImage(appearance);
+                    });
                 case StatusIconFeedback::Frame::Kind::resting:
                     return refreshStatusIcon();
                 }
@@ -165,8 +170,9 @@ StatusIconAppearance ClipboardMenuController::currentTrayAppearance() const
     std::optional<QColor> background;
     if (m_statusItem && m_statusItem->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
         background = trayBackground(*m_statusItem);
-    appearance.darkPanel = isDarkPanel(background, QIcon::themeName(),
-                                       QGuiApplication::palette().color(QPalette::Window));
+    // The desktop's palette, not Pellora's: the appearance setting does not paint the panel.
+    appearance.darkPanel =
+        isDarkPanel(background, QIcon::themeName(), desktopPalette().color(QPalette::Window));
     return appearance;
 }
 
@@ -190,14 +196,18 @@ void ClipboardMenuController::refreshStatusIcon()
     const StatusIconState state =
         statusIconState(m_viewModel.automaticPasteAvailability(), m_viewModel.privacyStatus(),
                         m_viewModel.privacyStatusText());
-    showStatusImage(PelloraStatusIconRenderer().restingImage(state.badge, m_trayAppearance));
+    showStatusImage([&](const StatusIconAppearance &appearance) {
+        return PelloraStatusIconRenderer().restingImage(state.badge, appearance);
+    });
     m_statusItem->setToolTip(state.tooltip);
 }
 
-void ClipboardMenuController::showStatusImage(const QImage &image)
+void ClipboardMenuController::showStatusImage(
+    const std::function<QImage(const StatusIconAppearance &)> &draw)
 {
     if (m_statusItem)
-        m_statusItem->setIcon(QIcon(QPixmap::fromImage(image)));
+        m_statusItem->setIcon(
+            PelloraStatusIconRenderer::trayIcon(draw, m_trayAppearance.darkPanel));
 }
 
 void ClipboardMenuController::playCopyFeedback()
@@ -216,7 +226,8 @@ void ClipboardMenuController::resizePopover()
     // The picker grows from where it stands (the preview opens beside the list), kept inside
     // the screen: the tray sits at an edge, and growing past it would hide the preview.
     if (QScreen *screen = m_popover->screen(); screen && m_popover->isVisible())
-        m_popover->move(keptOnScreen(m_popover->pos(), size, screen->availableGeometry()));
+        m_popover->move(keptOnScreen(m_popoverHome.value_or(m_popover->pos()), size,
+                                     screen->availableGeometry()));
 }
 
 bool ClipboardMenuController::isKeyboardOnlyBorrowed()
@@ -274,9 +285,10 @@ PickerPopover *ClipboardMenuController::makePickerWindow()
         if (self)
             self->continueCopyOnlyFromPicker();
     };
-    auto *window = new PickerPopover(m_viewModel, m_scriptRunner, m_services.clock,
-                                     m_services.scheduler, m_services.announcer,
-                                     std::move(callbacks));
+    auto *window = new PickerPopover(
+        m_viewModel, m_scriptRunner,
+        {m_services.clock, m_services.scheduler, m_services.announcer, m_services.icons},
+        std::move(callbacks));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     PaintMarks::watchIfAsked(*window);
     return window;
@@ -369,7 +381,8 @@ void ClipboardMenuController::showPicker()
         m_popover->raise();
         m_popover->activateWindow();
     } else {
-        m_popover->present(popoverOrigin(size, iconGeometry, pointer, available));
+        m_popoverHome = popoverOrigin(size, iconGeometry, pointer, available);
+        m_popover->present(*m_popoverHome);
     }
     // The toolkit's own request can be refused as focus stealing when the picker was opened
     // by a hot key (no recent input event of ours): ask as a pager does, once it is mapped.

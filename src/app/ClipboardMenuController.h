@@ -10,6 +10,7 @@
 #include "services/AnalyticsEvent.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -29,6 +30,7 @@ class NavigationRepeat;
 class PelloraAnalytics;
 class PickerPopover;
 class RunningApplications;
+class SourceApplicationIcons;
 class Scheduler;
 class ShellHotKeys;
 class StatusIconFeedback;
@@ -78,6 +80,8 @@ public:
         std::function<void()> quit;
         // Opens the settings window (the picker's settings button).
         std::function<void()> openSettings = {};
+        // The picker rows' source application icons. May be null: rows show the dashed symbol.
+        SourceApplicationIcons *icons = nullptr;
     };
 
     // Makes the settings window's content for an interface test ("--ui-test-open-settings").
@@ -165,7 +169,8 @@ private:
     void configureStatusButton();
     StatusIconAppearance currentTrayAppearance() const;
     void refreshStatusIcon();
-    void showStatusImage(const QImage &image);
+    // Shows the icon drawn by draw at every size a tray may ask for.
+    void showStatusImage(const std::function<QImage(const StatusIconAppearance &)> &draw);
     void resizePopover();
     void returnFocusAndPaste(PasteDestination destination, ClipboardItem item, bool asPlainText);
     void copyOnlyFallback(const ClipboardItem &item, bool asPlainText);
@@ -194,6 +199,9 @@ private:
     bool m_isMenuPresented = false;
     QSystemTrayIcon *m_statusItem = nullptr;
     PickerPopover *m_popover = nullptr;
+    // Where the picker was put when it opened: a preview that made it move aside to stay on
+    // the screen gives that place back when it closes.
+    std::optional<QPoint> m_popoverHome;
     PickerPopover *m_uiTestWindow = nullptr;
     bool m_usesUITestWindows = false;
     bool m_openedFromHold = false;
