@@ -10,6 +10,7 @@
 #include "app/ShellHotKeys.h"
 #include "app/StatusIconFeedback.h"
 #include "app/StatusIconState.h"
+#include "picker/AppPalette.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/Scheduler.h"
 #include "platform/workspace/RunningApplications.h"
@@ -165,8 +166,9 @@ StatusIconAppearance ClipboardMenuController::currentTrayAppearance() const
     std::optional<QColor> background;
     if (m_statusItem && m_statusItem->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
         background = trayBackground(*m_statusItem);
-    appearance.darkPanel = isDarkPanel(background, QIcon::themeName(),
-                                       QGuiApplication::palette().color(QPalette::Window));
+    // The desktop's palette, not Pellora's: the appearance setting does not paint the panel.
+    appearance.darkPanel =
+        isDarkPanel(background, QIcon::themeName(), desktopPalette().color(QPalette::Window));
     return appearance;
 }
 
@@ -218,7 +220,8 @@ void ClipboardMenuController::resizePopover()
     // The picker grows from where it stands (the preview opens beside the list), kept inside
     // the screen: the tray sits at an edge, and growing past it would hide the preview.
     if (QScreen *screen = m_popover->screen(); screen && m_popover->isVisible())
-        m_popover->move(keptOnScreen(m_popover->pos(), size, screen->availableGeometry()));
+        m_popover->move(keptOnScreen(m_popoverHome.value_or(m_popover->pos()), size,
+                                     screen->availableGeometry()));
 }
 
 bool ClipboardMenuController::isKeyboardOnlyBorrowed()
@@ -280,9 +283,10 @@ PickerPopover *ClipboardMenuController::makePickerWindow()
         if (self)
             self->continueCopyOnlyFromPicker();
     };
-    auto *window = new PickerPopover(m_viewModel, m_scriptRunner, m_services.clock,
-                                     m_services.scheduler, m_services.announcer,
-                                     std::move(callbacks));
+    auto *window = new PickerPopover(
+        m_viewModel, m_scriptRunner,
+        {m_services.clock, m_services.scheduler, m_services.announcer, m_services.icons},
+        std::move(callbacks));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     PaintMarks::watchIfAsked(*window);
     return window;
@@ -375,7 +379,8 @@ void ClipboardMenuController::showPicker()
         m_popover->raise();
         m_popover->activateWindow();
     } else {
-        m_popover->present(popoverOrigin(size, iconGeometry, pointer, available));
+        m_popoverHome = popoverOrigin(size, iconGeometry, pointer, available);
+        m_popover->present(*m_popoverHome);
     }
     // The toolkit's own request can be refused as focus stealing when the picker was opened
     // by a hot key (no recent input event of ours): ask as a pager does, once it is mapped.

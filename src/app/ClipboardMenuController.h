@@ -11,6 +11,7 @@
 #include "services/AnalyticsEvent.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -30,6 +31,7 @@ class NavigationRepeat;
 class PelloraAnalytics;
 class PickerPopover;
 class RunningApplications;
+class SourceApplicationIcons;
 class Scheduler;
 class ShellHotKeys;
 class StatusIconFeedback;
@@ -76,6 +78,8 @@ public:
         std::function<void()> quit;
         // Opens the settings window (the picker's settings button).
         std::function<void()> openSettings = {};
+        // The picker rows' source application icons. May be null: rows show the dashed symbol.
+        SourceApplicationIcons *icons = nullptr;
     };
 
     // Makes the settings window's content for an interface test ("--ui-test-open-settings").
@@ -202,6 +206,9 @@ private:
     bool m_isMenuPresented = false;
     QSystemTrayIcon *m_statusItem = nullptr;
     PickerPopover *m_popover = nullptr;
+    // Where the picker was put when it opened: a preview that made it move aside to stay on
+    // the screen gives that place back when it closes.
+    std::optional<QPoint> m_popoverHome;
     PickerPopover *m_uiTestWindow = nullptr;
     bool m_usesUITestWindows = false;
     bool m_openedFromHold = false;

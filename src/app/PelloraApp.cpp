@@ -12,6 +12,8 @@
 #include "automation/PelloraIntentBridge.h"
 #include "backup/PrivateCloudSyncCoordinator.h"
 #include "model/ClipboardImageAnalysis.h"
+#include "picker/PickerStyle.h"
+#include "picker/SourceApplicationIcons.h"
 #include "platform/accessibility/AtSpiAccessibilityAnnouncer.h"
 #include "platform/analytics/HttpAnalyticsClient.h"
 #include "platform/analytics/QtNetworkAnalyticsTransport.h"
@@ -31,6 +33,7 @@
 #include "platform/updater/QtNetworkUpdateFeedTransport.h"
 #include "platform/updater/windows/DesktopUrlOpener.h"
 #include "platform/updater/windows/WidgetUpdateUserDriver.h"
+#include "platform/workspace/InstalledApplications.h"
 #include "platform/workspace/X11RunningApplications.h"
 #include "platform/workspace/XdgDesktopOpener.h"
 #include "platform/workspace/XdgWorkspace.h"
@@ -42,13 +45,16 @@
 #include "settings/ContentView.h"
 #include "settings/OnboardingPresenter.h"
 #include "settings/SettingsEnvironment.h"
+#include "settings/SettingsWindowPresentation.h"
 #include "storage/ClipboardHistoryStore.h"
 #include "viewmodel/PermissionClosures.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QPointer>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTextStream>
 #include <cstdio>
@@ -65,6 +71,28 @@ namespace {
     std::exit(EXIT_FAILURE);
 }
 
+// Keeps where the settings window was when it closed, so the next one opens there.
+class WindowOriginKeeper : public QObject {
+public:
+    WindowOriginKeeper(QWidget *window, std::optional<QPoint> &origin)
+        : QObject(window)
+        , m_origin(origin)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close || event->type() == QEvent::Hide)
+            m_origin = static_cast<QWidget *>(watched)->pos();
+        return false;
+    }
+
+private:
+    std::optional<QPoint> &m_origin;
+};
+
 } // namespace
 
 struct PelloraApp::Objects {
@@ -75,6 +103,9 @@ struct PelloraApp::Objects {
     std::unique_ptr<Pasteboard> pasteboard;
     std::unique_ptr<JsonFileDefaultsStore> defaults;
     XdgWorkspace workspace;
+    // Read once for the picker's row icons and the settings' application choosers alike.
+    InstalledApplications installedApplications;
+    SourceApplicationIcons sourceIcons{installedApplications, workspace};
     X11RunningApplications runningApplications;
     XdgDesktopOpener desktopOpener;
     std::unique_ptr<LoginItem> loginItem;
@@ -104,6 +135,7 @@ struct PelloraApp::Objects {
     // The settings window, made when first asked for and gone when closed.
     std::unique_ptr<SettingsEnvironment> settingsEnvironment;
     QPointer<ContentView> settingsWindow;
+    std::optional<QPoint> settingsWindowOrigin;
     // The one onboarding sheet, over the settings window while it is open.
     std::unique_ptr<OnboardingPresenter> onboarding;
 };
@@ -210,6 +242,12 @@ PelloraApp::PelloraApp(RunModes modes)
         ViewModelEnvironment{o.clock, o.scheduler, o.fileSystem, *o.analytics, o.announcer,
                              o.workspace, o.runningApplications, o.desktopOpener,
                              *o.loginItem});
+    // Menus, dialogs and file choosers follow the appearance setting as the windows do.
+    applyApplicationAppearance(o.viewModel->appearanceMode());
+    QObject::connect(o.viewModel.get(), &ViewModel::appearanceModeChanged, o.viewModel.get(),
+                     [viewModel = o.viewModel.get()] {
+                         applyApplicationAppearance(viewModel->appearanceMode());
+                     });
     // Reading the history built and dropped a tree of the whole manifest: hand the freed
     // pages back, or the idle program keeps the size of that tree for good.
     ::malloc_trim(0);
@@ -252,6 +290,7 @@ PelloraApp::PelloraApp(RunModes modes)
                 new SettingsEnvironment{*o.viewModel, *o.scriptRunner, *o.analytics});
             o.settingsEnvironment->clock = &o.clock;
             o.settingsEnvironment->workspace = &o.workspace;
+            o.settingsEnvironment->installedApplications = &o.installedApplications;
             o.settingsEnvironment->updateController = o.updateController.get();
             o.settingsEnvironment->shortcutRecordingChanged = [&o](bool recording) {
                 o.menuController->setPickerShortcutSuspended(recording);
@@ -261,9 +300,18 @@ PelloraApp::PelloraApp(RunModes modes)
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     };
+    services.icons = &o.sourceIcons;
     services.openSettings = [&o, makeSettingsWindow] {
-        if (!o.settingsWindow)
+        if (!o.settingsWindow) {
             o.settingsWindow = makeSettingsWindow();
+            const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+            if (!screen)
+                screen = QGuiApplication::primaryScreen();
+            if (screen)
+                o.settingsWindow->move(settingsWindowOrigin(
+                    o.settingsWindow->size(), screen->availableGeometry(), o.settingsWindowOrigin));
+            new WindowOriginKeeper(o.settingsWindow, o.settingsWindowOrigin);
+        }
         o.settingsWindow->show();
         o.settingsWindow->raise();
         o.settingsWindow->activateWindow();

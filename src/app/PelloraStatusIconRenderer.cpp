@@ -77,6 +77,11 @@ QColor PelloraStatusIconRenderer::labelColor(const StatusIconAppearance &appeara
     return color;
 }
 
+QColor PelloraStatusIconRenderer::haloColor(const StatusIconAppearance &appearance)
+{
+    return labelColor({!appearance.darkPanel, appearance.devicePixelRatio}, 0.7);
+}
+
 QPointF PelloraStatusIconRenderer::routePoint(double progress) const
 {
     const double p = progress <= 0 ? 0.0 : std::min(progress, 1.0);
@@ -115,7 +120,12 @@ void PelloraStatusIconRenderer::drawOutline(QPainter &painter,
     QPainterPath path;
     path.addRoundedRect(QRectF(2.5, 2.5, 17, 17), 5, 5);
     painter.fillPath(path, labelColor(appearance, highlighted ? 0.18 : 0.12 + 0.05 * emphasis));
-    QPen pen = highlighted ? QPen(statusAmber(), 1.45) : QPen(labelColor(appearance, 0.58), 1.25);
+    // A faint rim in the other colour keeps the outline apart from a panel that is neither
+    // clearly light nor dark, or that was taken for the other kind.
+    QPen rim(haloColor(appearance), 2.4);
+    rim.setJoinStyle(Qt::MiterJoin);
+    painter.strokePath(path, rim);
+    QPen pen = highlighted ? QPen(statusAmber(), 1.45) : QPen(labelColor(appearance, 0.85), 1.3);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.strokePath(path, pen);
 }
@@ -130,6 +140,7 @@ void PelloraStatusIconRenderer::drawClip(QPainter &painter,
     path.lineTo(15.4, 11.6);
     path.cubicTo(QPointF(17.6, 13.8), QPointF(15.7, 16.4), QPointF(13.6, 15.4));
     path.lineTo(8.8, 10.6);
+    painter.strokePath(path, roundPen(haloColor(appearance), 3.9));
     painter.strokePath(path, roundPen(labelColor(appearance, 0.98), 1.85));
 }
 
@@ -189,12 +200,16 @@ QImage PelloraStatusIconRenderer::savedImage(const StatusIconAppearance &appeara
     return canvas.finish();
 }
 
-QIcon PelloraStatusIconRenderer::iconAtBothDensities(
+QIcon PelloraStatusIconRenderer::trayIcon(
     const std::function<QImage(const StatusIconAppearance &)> &draw, bool darkPanel)
 {
     QIcon icon;
-    for (const qreal density : {1.0, 2.0})
-        icon.addPixmap(QPixmap::fromImage(draw({darkPanel, density})));
+    for (const int side : traySides) {
+        // Drawn at each size rather than scaled from one: thin strokes stay whole.
+        QImage image = draw({darkPanel, side / size.width()});
+        image.setDevicePixelRatio(1.0);
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
     return icon;
 }
 

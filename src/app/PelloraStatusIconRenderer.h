@@ -28,7 +28,9 @@ struct StatusIconAppearance {
 };
 
 // The icon of the tray: a rounded clipboard outline, a paper clip across it and a small amber
-// dot at the clip's upper end, drawn in code at 22 × 22 points. Drawing happens in the icon's
+// dot at the clip's upper end, drawn in code at 22 × 22 points. The strokes in the panel's
+// label colour lie on a faint halo of the opposite colour, so they read on light and dark
+// panels alike. Drawing happens in the icon's
 // own space, origin at the lower-left corner and y growing upward. Holds the fixed geometry
 // only; every image is drawn afresh.
 class PelloraStatusIconRenderer {
@@ -40,6 +42,11 @@ public:
     static QColor badgeOrange();
     // The panel's label colour with its alpha replaced.
     static QColor labelColor(const StatusIconAppearance &appearance, double alpha);
+    // The half-clear opposite of the label colour, under the strokes so that they read on any
+    // panel.
+    static QColor haloColor(const StatusIconAppearance &appearance);
+    // The pixel sizes trays show icons at, and their doubles for dense screens.
+    static constexpr std::array<int, 7> traySides{16, 22, 24, 32, 44, 48, 64};
 
     // The paper clip's route from its upper end to its inner end: 11 points.
     const std::array<QPointF, 11> &route() const { return m_route; }
@@ -63,10 +70,9 @@ public:
     QImage trailFrame(double progress, const StatusIconAppearance &appearance) const;
     QImage savedImage(const StatusIconAppearance &appearance) const;
 
-    // An icon holding the image at 1x and 2x, for a tray that picks its density.
-    static QIcon
-    iconAtBothDensities(const std::function<QImage(const StatusIconAppearance &)> &draw,
-                        bool darkPanel);
+    // An icon holding the image drawn at every tray size, for a tray that picks its size.
+    static QIcon trayIcon(const std::function<QImage(const StatusIconAppearance &)> &draw,
+                          bool darkPanel);
 
 private:
     std::array<QPointF, 11> m_route{{{13.6, 16.6},

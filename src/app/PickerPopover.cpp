@@ -53,8 +53,7 @@ ClipboardPopoverView::Callbacks viewCallbacks(ViewModel &viewModel,
 } // namespace
 
 PickerPopover::PickerPopover(ViewModel &viewModel, AppleScriptRunner &scriptRunner,
-                             const Clock &clock, Scheduler &scheduler,
-                             AccessibilityAnnouncer &announcer, Callbacks callbacks,
+                             ClipboardPopoverView::Services services, Callbacks callbacks,
                              QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_viewModel(viewModel)
@@ -65,7 +64,7 @@ PickerPopover::PickerPopover(ViewModel &viewModel, AppleScriptRunner &scriptRunn
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    m_view = new ClipboardPopoverView(viewModel, scriptRunner, {clock, scheduler, announcer},
+    m_view = new ClipboardPopoverView(viewModel, scriptRunner, services,
                                       viewCallbacks(viewModel, m_callbacks), this);
     layout->addWidget(m_view);
     searchField()->installEventFilter(this);

@@ -9,11 +9,8 @@ class QLineEdit;
 
 namespace pellora {
 
-class AccessibilityAnnouncer;
 class AppleScriptRunner;
 class ClipListView;
-class Clock;
-class Scheduler;
 class ViewModel;
 
 // The picker's window: frameless, above other windows, holding the picker
@@ -43,8 +40,8 @@ public:
         PlainCallback openSettings = {};
     };
 
-    PickerPopover(ViewModel &viewModel, AppleScriptRunner &scriptRunner, const Clock &clock,
-                  Scheduler &scheduler, AccessibilityAnnouncer &announcer, Callbacks callbacks,
+    PickerPopover(ViewModel &viewModel, AppleScriptRunner &scriptRunner,
+                  ClipboardPopoverView::Services services, Callbacks callbacks,
                   QWidget *parent = nullptr);
     ~PickerPopover() override;
 

@@ -1,7 +1,5 @@
 #include "app/StatusIconImages.h"
 
-#include <QPixmap>
-
 namespace pellora {
 
 template <typename Draw>
@@ -15,7 +13,8 @@ const QIcon &StatusIconImages::kept(const QString &name, const StatusIconAppeara
     }
     auto found = m_icons.find(name);
     if (found == m_icons.end())
-        found = m_icons.insert(name, QIcon(QPixmap::fromImage(draw())));
+        found = m_icons.insert(name,
+                               PelloraStatusIconRenderer::trayIcon(draw, appearance.darkPanel));
     return *found;
 }
 
@@ -24,17 +23,21 @@ const QIcon &StatusIconImages::frame(const StatusIconFeedback::Frame &frame,
 {
     if (frame.kind == StatusIconFeedback::Frame::Kind::trail) {
         return kept(QStringLiteral("trail %1").arg(frame.progress), appearance,
-                    [&] { return m_renderer.trailFrame(frame.progress, appearance); });
+                    [&](const StatusIconAppearance &size) {
+                        return m_renderer.trailFrame(frame.progress, size);
+                    });
     }
     return kept(QStringLiteral("saved"), appearance,
-                [&] { return m_renderer.savedImage(appearance); });
+                [&](const StatusIconAppearance &size) { return m_renderer.savedImage(size); });
 }
 
 const QIcon &StatusIconImages::resting(StatusIconBadge badge,
                                        const StatusIconAppearance &appearance)
 {
     return kept(QStringLiteral("resting %1").arg(int(badge)), appearance,
-                [&] { return m_renderer.restingImage(badge, appearance); });
+                [&](const StatusIconAppearance &size) {
+                    return m_renderer.restingImage(badge, size);
+                });
 }
 
 } // namespace pellora

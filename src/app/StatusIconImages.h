@@ -9,7 +9,8 @@
 
 namespace pellora {
 
-// The status icon's images, each drawn once for the panel it shows on and kept: the copy
+// The status icon's images, each drawn once at every tray size for the panel it shows on and
+// kept: the copy
 // feedback plays the same 33 trail frames at every copy, and the resting image is asked for
 // at every change of the view model.
 class StatusIconImages {

@@ -1,6 +1,7 @@
 #include "picker/AppPalette.h"
 
 #include <QGuiApplication>
+#include <optional>
 
 namespace pellora {
 
@@ -26,9 +27,35 @@ ColorScheme resolvedColorScheme(PelloraAppearance appearance, ColorScheme deskto
     return desktopScheme;
 }
 
+namespace {
+
+// The desktop's palette while the application's own is Pellora's: the one thing about the
+// desktop that the application cannot read back then.
+std::optional<QPalette> &replacedDesktopPalette()
+{
+    static std::optional<QPalette> palette;
+    return palette;
+}
+
+} // namespace
+
+QPalette desktopPalette()
+{
+    return replacedDesktopPalette().value_or(QGuiApplication::palette());
+}
+
+void keepDesktopPaletteWhileReplaced(bool replaced)
+{
+    std::optional<QPalette> &kept = replacedDesktopPalette();
+    if (replaced && !kept)
+        kept = QGuiApplication::palette();
+    else if (!replaced)
+        kept.reset();
+}
+
 ColorScheme desktopColorScheme()
 {
-    const QPalette palette = QGuiApplication::palette();
+    const QPalette palette = desktopPalette();
     return palette.color(QPalette::Window).lightness() < 128 ? ColorScheme::dark
                                                              : ColorScheme::light;
 }

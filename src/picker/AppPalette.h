@@ -13,8 +13,13 @@ enum class ColorScheme { light, dark };
 
 // The scheme the user's appearance choice gives; "system" follows the desktop.
 ColorScheme resolvedColorScheme(PelloraAppearance appearance, ColorScheme desktopScheme);
-// The desktop's scheme as Qt's application palette shows it (a dark window colour: dark).
+// The desktop's scheme as its palette shows it (a dark window colour: dark).
 ColorScheme desktopColorScheme();
+// The palette the desktop gives the application: the application's palette itself, or while
+// Pellora's own replaces it (a chosen light or dark appearance), the one it replaced.
+QPalette desktopPalette();
+// Keeps the desktop's palette before the application's is replaced, and gives it back.
+void keepDesktopPaletteWhileReplaced(bool replaced);
 
 // One named interface colour with its value in each scheme.
 class NamedColor {

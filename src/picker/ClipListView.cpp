@@ -173,6 +173,8 @@ void ClipListView::contextMenuEvent(QContextMenuEvent *event)
     if (!item)
         return;
     QMenu menu(this);
+    // A menu is a window of its own: it takes the list's scheme, not the application's.
+    takeSchemeOf(this, &menu);
     const QColor color = AppPalette::primaryText(colorSchemeOf(this));
     for (ClipboardItemAction action : ViewModel::availableActions(*item)) {
         QAction *entry = menu.addAction(PickerSymbols::icon(systemImageName(action), color),

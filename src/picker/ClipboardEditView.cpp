@@ -53,6 +53,7 @@ ClipboardEditView::ClipboardEditView(const ClipboardItem &item, SaveAction save,
     m_save->setObjectName(QStringLiteral("pellora.editSheet.save"));
     m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, &ClipboardEditView::save);
+    contentLayout()->addWidget(m_error);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_cancel);

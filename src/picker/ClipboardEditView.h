@@ -21,6 +21,7 @@ public:
     using SaveAction = std::function<void(const EditSheetSave &values)>;
 
     ClipboardEditView(const ClipboardItem &item, SaveAction save, QWidget *parent = nullptr);
+    void setSaveAction(SaveAction save) { m_saveAction = std::move(save); }
 
     QLineEdit *titleField() const { return m_title; }
     QPlainTextEdit *noteField() const { return m_note; }

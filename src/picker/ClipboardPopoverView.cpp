@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace pellora {
 
@@ -37,6 +38,7 @@ namespace {
 constexpr int ordinaryPriority = 50;
 constexpr int errorPriority = 90;
 constexpr double resultAnnouncementDelay = 0.3;
+constexpr int previewAnimationMilliseconds = 160;
 
 } // namespace
 
@@ -54,7 +56,10 @@ ClipboardPopoverView::ClipboardPopoverView(ViewModel &viewModel, AppleScriptRunn
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
+    // Without a preview to show, the main column stands in the middle of the frame.
+    root->addStretch(1);
     m_mainColumn = new QWidget(this);
+    m_mainColumn->setObjectName(QStringLiteral("pellora.picker.mainColumn"));
     auto *column = new QVBoxLayout(m_mainColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -79,7 +84,7 @@ ClipboardPopoverView::ClipboardPopoverView(ViewModel &viewModel, AppleScriptRunn
     column->addWidget(m_filterRow);
     m_filterDivider = makeDivider(m_mainColumn);
     column->addWidget(m_filterDivider);
-    m_list = new ClipListView(viewModel, m_services.clock, nullptr, m_mainColumn);
+    m_list = new ClipListView(viewModel, m_services.clock, m_services.icons, m_mainColumn);
     m_list->setOnPaste(m_callbacks.onPaste);
     m_list->setOnAction(m_callbacks.onAction);
     m_list->installEventFilter(this);
@@ -112,6 +117,17 @@ ClipboardPopoverView::ClipboardPopoverView(ViewModel &viewModel, AppleScriptRunn
     m_preview = new ClipboardPreviewView(viewModel, this);
     root->addWidget(m_preview);
     root->addStretch(1);
+
+    m_frameAnimation = new QVariantAnimation(this);
+    m_frameAnimation->setDuration(previewAnimationMilliseconds);
+    m_frameAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_frameAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &width) {
+                setFixedSize(width.toInt(), pickerHeight(m_viewModel.accessibilityModeEnabled()));
+            });
+    // A leaving preview stays in the narrowing frame until it is gone.
+    connect(m_frameAnimation, &QVariantAnimation::finished, this,
+            &ClipboardPopoverView::refreshPreview);
 
     // What the parts show follows the view model.
     for (auto changed :
@@ -201,24 +217,34 @@ void ClipboardPopoverView::refresh()
 
     m_mainColumn->setFixedSize(pickerMainColumnWidth(accessibilityMode),
                                pickerHeight(accessibilityMode));
-    setFixedSize(pickerRootSize(accessibilityMode, m_viewModel.isPreviewPresented()));
-    ColorScheme scheme = ColorScheme::light;
-    switch (m_viewModel.appearanceMode()) {
-    case PelloraAppearance::light:
-        scheme = ColorScheme::light;
-        break;
-    case PelloraAppearance::dark:
-        scheme = ColorScheme::dark;
-        break;
-    case PelloraAppearance::system:
-        scheme = QApplication::palette().color(QPalette::Window).lightness() < 128
-                     ? ColorScheme::dark
-                     : ColorScheme::light;
-        break;
-    }
+    refreshFrame();
+    const ColorScheme scheme =
+        resolvedColorScheme(m_viewModel.appearanceMode(), desktopColorScheme());
     if (colorSchemeOf(this) != scheme || !testAttribute(Qt::WA_SetPalette))
         applyColorScheme(this, scheme);
     refreshPreview();
+}
+
+void ClipboardPopoverView::refreshFrame()
+{
+    const bool accessibilityMode = m_viewModel.accessibilityModeEnabled();
+    const bool presented = m_viewModel.isPreviewPresented();
+    const QSize target = pickerRootSize(accessibilityMode, presented);
+    const bool changed = presented != m_framedForPreview;
+    m_framedForPreview = presented;
+    // The preview comes and goes with an ease-in-out widening of the frame; in accessibility
+    // mode, and before the picker is on screen, the frame takes its size at once.
+    if (changed && isVisible() && !accessibilityMode) {
+        m_frameAnimation->stop();
+        m_frameAnimation->setStartValue(width());
+        m_frameAnimation->setEndValue(target.width());
+        m_frameAnimation->start();
+        return;
+    }
+    if (changed || m_frameAnimation->state() != QAbstractAnimation::Running || accessibilityMode) {
+        m_frameAnimation->stop();
+        setFixedSize(target);
+    }
 }
 
 void ClipboardPopoverView::refreshHeader()
@@ -239,6 +265,10 @@ void ClipboardPopoverView::refreshPreview()
     const bool accessibilityMode = m_viewModel.accessibilityModeEnabled();
     const std::optional<ClipboardItem> selected =
         m_viewModel.isPreviewPresented() ? m_viewModel.selectedClip() : std::nullopt;
+    const bool leaving = !m_viewModel.isPreviewPresented() && m_preview->isVisible() &&
+                         m_frameAnimation->state() == QAbstractAnimation::Running;
+    if (leaving)
+        return;
     m_previewDivider->setVisible(selected.has_value());
     m_preview->setVisible(selected.has_value());
     if (!selected) {
@@ -494,6 +524,7 @@ void ClipboardPopoverView::syncPinnedDeletionAlert()
         new QMessageBox(QMessageBox::Warning, pickerTexts::deletePinnedTitle.toString(),
                         pickerTexts::deletePinnedTitle.toString(), QMessageBox::NoButton, this);
     alert->setObjectName(QStringLiteral("pellora.picker.deletePinned"));
+    takeSchemeOf(this, alert);
     alert->setInformativeText(pickerTexts::deletePinnedMessage.toString());
     QPushButton *cancel = alert->addButton(pickerTexts::cancel.toString(), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("pellora.picker.deletePinned.cancel"));
@@ -547,12 +578,15 @@ void ClipboardPopoverView::syncSheets()
             item->id(),
             [&] {
                 const ClipboardItem edited = *item;
-                return new ClipboardEditView(
-                    edited,
-                    [this, edited](const EditSheetSave &values) {
-                        m_viewModel.saveClipEdits(edited, values.title, values.note, values.text);
-                    },
-                    this);
+                auto *sheet = new ClipboardEditView(edited, {}, this);
+                sheet->setSaveAction([this, edited, sheet](const EditSheetSave &values) {
+                    m_viewModel.saveClipEdits(edited, values.title, values.note, values.text);
+                    // Saved: the view model closed the sheet. Otherwise it says why, and the
+                    // sheet stays open with what was typed.
+                    if (m_viewModel.editingClip() && m_viewModel.persistenceError())
+                        sheet->showError(*m_viewModel.persistenceError());
+                });
+                return sheet;
             },
             &ViewModel::setEditingClip);
     } else if (const std::optional<ClipboardItem> &item = m_viewModel.transformingClip()) {

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QLineEdit;
+class QVariantAnimation;
 
 namespace pellora {
 
@@ -26,6 +27,7 @@ class PasteQueueView;
 class PermissionPlaceholder;
 class PickerFooter;
 class PickerHeader;
+class SourceApplicationIcons;
 class ViewModel;
 
 // The picker: the main column (header, then the permission placeholder or the search row, the
@@ -58,6 +60,8 @@ public:
         const Clock &clock;
         Scheduler &scheduler;
         AccessibilityAnnouncer &announcer;
+        // The source applications' icons for the rows; null: rows show the dashed symbol.
+        SourceApplicationIcons *icons = nullptr;
     };
 
     ClipboardPopoverView(ViewModel &viewModel, AppleScriptRunner &scriptRunner, Services services,
@@ -95,6 +99,7 @@ protected:
 
 private:
     void refreshHeader();
+    void refreshFrame();
     void refreshPreview();
     void refreshErrorLine();
     bool placeholderShown() const;
@@ -132,6 +137,9 @@ private:
     PickerFooter *m_footer;
     QWidget *m_previewDivider;
     ClipboardPreviewView *m_preview;
+    // The frame widening for the preview and narrowing back.
+    QVariantAnimation *m_frameAnimation;
+    bool m_framedForPreview = false;
 
     QPointer<QMessageBox> m_alert;
     QPointer<QDialog> m_sheet;

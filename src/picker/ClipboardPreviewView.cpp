@@ -43,6 +43,14 @@ QLabel *captionLabel(const QString &text, QWidget *parent, bool selectable = fal
     return label;
 }
 
+// The text with a zero-width space after each path separator, so a wrapping label can break a
+// long path there instead of growing wider than the pane. Only for text that is not selected
+// and copied: the spaces would go with it.
+QString breakableAtSeparators(QString text)
+{
+    return text.replace(u'/', u"/\u200B"_qs);
+}
+
 // A titled group that starts collapsed; its arrow button shows and hides the content.
 QWidget *disclosureGroup(const QString &title, const QString &objectName, QWidget *content,
                          QWidget *parent)
@@ -192,7 +200,6 @@ QWidget *ClipboardPreviewView::makeHeader()
     title->setWordWrap(true);
     title->setFont(pickerFonts::sized(font(), 13, QFont::DemiBold));
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    title->setMaximumHeight(3 * title->fontMetrics().lineSpacing());
     texts->addWidget(title);
     auto *metadata = captionLabel(previewMetadataLine(*m_item), header);
     metadata->setObjectName(QStringLiteral("pellora.preview.metadata"));
@@ -215,7 +222,8 @@ QWidget *ClipboardPreviewView::makeContent()
         state->setObjectName(QStringLiteral("pellora.preview.missingFile"));
         state->setTexts({u"exclamationmark.triangle.fill"_qs,
                          pickerTexts::referencedFileMissing.toString(),
-                         missingFileDescription(*missing)});
+                         breakableAtSeparators(missingFileDescription(*missing))});
+        state->showWholeExplanation();
         return state;
     }
     case PreviewContentKind::image:

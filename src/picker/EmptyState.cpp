@@ -39,6 +39,7 @@ EmptyState::EmptyState(QWidget *parent)
     explanationRow->setContentsMargins(53, 0, 53, 0);
     explanationRow->addWidget(m_explanation);
     texts->addLayout(explanationRow);
+    m_explanationRow = explanationRow;
     layout->addLayout(texts);
     layout->addStretch(1);
     styleTexts();
@@ -51,6 +52,12 @@ void EmptyState::setTexts(const EmptyStateTexts &texts)
     m_explanation->setText(texts.explanation);
     setAccessibleName(texts.title);
     setAccessibleDescription(texts.explanation);
+}
+
+void EmptyState::showWholeExplanation()
+{
+    m_explanationRow->setContentsMargins(0, 0, 0, 0);
+    m_explanation->setMaximumHeight(QWIDGETSIZE_MAX);
 }
 
 QString EmptyState::title() const

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QLabel;
+class QLayout;
 
 namespace pellora {
 
@@ -20,6 +21,9 @@ public:
 
     void setTexts(const EmptyStateTexts &texts);
     QString title() const;
+    // The explanation takes the whole width and as many lines as it needs (the preview's
+    // missing file names its full path); by default it is a short note of at most two lines.
+    void showWholeExplanation();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -30,6 +34,7 @@ private:
     SymbolLabel *m_symbol;
     QLabel *m_title;
     QLabel *m_explanation;
+    QLayout *m_explanationRow;
 };
 
 } // namespace pellora

@@ -115,6 +115,12 @@ private:
     bool m_active = false;
 };
 
+// A menu shows "&" as the mnemonic mark; application names ("Fish & Chips") keep theirs.
+QString asMenuText(QString text)
+{
+    return text.replace(u'&', u"&&"_qs);
+}
+
 // A submenu of one filter: its label and symbol, its title as a section, then one exclusive,
 // checkable choice per value; choosing one calls choose with it.
 template <typename Value>
@@ -123,12 +129,13 @@ void addFilterSubmenu(QMenu *menu, const QString &symbol, const QColor &iconColo
                       const QList<std::pair<QString, Value>> &choices, const Value &current,
                       const std::function<void(const Value &)> &choose)
 {
-    QMenu *submenu = menu->addMenu(PickerSymbols::icon(symbol, iconColor), label);
+    QMenu *submenu = menu->addMenu(PickerSymbols::icon(symbol, iconColor), asMenuText(label));
+    takeSchemeOf(menu, submenu);
     submenu->addSection(section);
     auto *group = new QActionGroup(submenu);
     group->setExclusive(true);
     for (const auto &[title, value] : choices) {
-        QAction *action = submenu->addAction(title);
+        QAction *action = submenu->addAction(asMenuText(title));
         action->setCheckable(true);
         action->setChecked(value == current);
         group->addAction(action);
@@ -249,6 +256,8 @@ void FilterBar::rebuildFilterMenu()
 {
     namespace texts = pickerTexts;
     m_menu->clear();
+    // A menu is a window of its own: it takes the picker's scheme, not the application's.
+    takeSchemeOf(this, m_menu);
     const ClipboardSearchFilters filters = m_viewModel.searchFilters();
     const QList<ClipboardSourceApplication> applications =
         m_viewModel.sourceApplications();

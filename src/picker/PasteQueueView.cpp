@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,10 +48,6 @@ PasteQueueView::PasteQueueView(ViewModel &viewModel, QWidget *parent)
     auto *title = new QLabel(pickerTexts::pasteQueue.toString(), this);
     title->setFont(pickerFonts::sized(pickerFonts::caption(font()), 11.5, QFont::DemiBold));
     header->addWidget(title);
-    auto *hint = new QLabel(pickerTexts::pastesNext.toString(), this);
-    hint->setFont(pickerFonts::caption2(font()));
-    setTextColor(hint, AppPalette::secondaryText().in(colorSchemeOf(this)));
-    header->addWidget(hint);
     header->addStretch(1);
     auto *reset = new PickerButton(pickerTexts::reset.toString(), PickerButton::Look::link, this);
     reset->setObjectName(QStringLiteral("pellora.pasteQueue.reset"));
@@ -61,11 +58,30 @@ PasteQueueView::PasteQueueView(ViewModel &viewModel, QWidget *parent)
     connect(cancel, &QPushButton::clicked, this, [this] { m_viewModel.cancelPasteQueue(); });
     header->addWidget(cancel);
     layout->addLayout(header);
+    // The hint has a line of its own: beside the title and the two buttons it would not fit
+    // the picker's width.
+    auto *hint = new QLabel(pickerTexts::pastesNext.toString(), this);
+    hint->setObjectName(QStringLiteral("pellora.pasteQueue.hint"));
+    hint->setFont(pickerFonts::caption2(font()));
+    setTextColor(hint, AppPalette::secondaryText().in(colorSchemeOf(this)));
+    layout->addWidget(hint);
 
-    m_rows = new QVBoxLayout;
+    // From a few entries on the rows scroll within the panel's height, each keeping its
+    // buttons' height.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("pellora.pasteQueue.rows"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *rows = new QWidget(scroll);
+    rows->setAutoFillBackground(false);
+    m_rows = new QVBoxLayout(rows);
+    m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(2);
-    layout->addLayout(m_rows);
-    layout->addStretch(1);
+    m_rows->addStretch(1);
+    scroll->setWidget(rows);
+    layout->addWidget(scroll, 1);
 
     connect(&m_viewModel, &ViewModel::pasteQueueChanged, this, &PasteQueueView::rebuild);
     connect(&m_viewModel, &ViewModel::clipsChanged, this, &PasteQueueView::rebuild);
@@ -74,7 +90,9 @@ PasteQueueView::PasteQueueView(ViewModel &viewModel, QWidget *parent)
 
 void PasteQueueView::rebuild()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
+    // Every row goes; the stretch at the end stays.
+    while (m_rows->count() > 1) {
+        QLayoutItem *item = m_rows->takeAt(0);
         delete item->widget();
         delete item;
     }
@@ -83,7 +101,7 @@ void PasteQueueView::rebuild()
     for (int position = 0; position < m_rowCount; ++position) {
         const ViewModel::QueuedClip &clip = queued.at(position);
         const QString title = clip.item.title();
-        auto *row = new QWidget(this);
+        auto *row = new QWidget(m_rows->parentWidget());
         row->setObjectName(u"pellora.pasteQueue.row.%1"_qs.arg(position + 1));
         row->setAccessibleName(pickerTexts::queuePosition.toString().arg(position + 1).arg(title));
         auto *layout = new QHBoxLayout(row);
@@ -120,7 +138,7 @@ void PasteQueueView::rebuild()
         layout->addWidget(earlier);
         layout->addWidget(later);
         layout->addWidget(remove);
-        m_rows->addWidget(row);
+        m_rows->insertWidget(position, row);
     }
 }
 

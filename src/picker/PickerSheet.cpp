@@ -1,5 +1,6 @@
 #include "picker/PickerSheet.h"
 
+#include "picker/PickerStyle.h"
 #include "picker/PickerTexts.h"
 
 #include <QFontDatabase>
@@ -14,9 +15,11 @@ PickerSheet::PickerSheet(const QString &objectName, QSize size, int spacing, int
                          QWidget *parent)
     : QDialog(parent)
     , m_cancel(new QPushButton(pickerTexts::cancel.toString(), this))
+    , m_error(new QLabel(this))
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(objectName);
+    takeSchemeOf(parent, this);
     setWindowModality(Qt::WindowModal);
     setFixedSize(size);
     m_layout->setContentsMargins(margin, margin, margin, margin);
@@ -24,6 +27,18 @@ PickerSheet::PickerSheet(const QString &objectName, QSize size, int spacing, int
     m_cancel->setObjectName(objectName + u".cancel"_qs);
     m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_error->setObjectName(objectName + u".error"_qs);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setFont(pickerFonts::caption(font()));
+    m_error->hide();
+}
+
+void PickerSheet::showError(const QString &message)
+{
+    setTextColor(m_error, AppPalette::warning().in(colorSchemeOf(this)));
+    m_error->setText(message);
+    m_error->show();
 }
 
 QLabel *PickerSheet::addHeading(const QString &text)

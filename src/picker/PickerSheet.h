@@ -21,12 +21,18 @@ public:
 
     QVBoxLayout *contentLayout() const { return m_layout; }
     QPushButton *cancelButton() const { return m_cancel; }
+    // The line above the buttons that says why a save failed; hidden until then.
+    QLabel *errorLine() const { return m_error; }
+    // Shows why the save failed; the sheet stays open with what was typed.
+    void showError(const QString &message);
 
 protected:
     QLabel *addHeading(const QString &text);
     QPlainTextEdit *makeEditor(const QString &objectName, const QString &text, bool monospaced);
     // Cancel exists from the start; the row it sits in is added by the sheet where it belongs.
     QPushButton *m_cancel;
+    // Added by the sheet right above its buttons.
+    QLabel *m_error;
 
 private:
     QVBoxLayout *m_layout;

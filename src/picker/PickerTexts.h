@@ -64,7 +64,7 @@ inline constexpr QStringView containsRecognizedText = u"Contains recognized text
 inline constexpr QStringView selected = u"Selected";
 inline constexpr QStringView rowHint = u"Press Return to paste or Ctrl+K for actions";
 inline constexpr QStringView rowHintAccessibilityMode =
-    u"Press Return to paste. Use the screen reader actions menu for more actions.";
+    u"Press Return to paste. Press the Menu key for more actions.";
 // The shortcut badge while a search is typed: the number keys then need Alt.
 inline constexpr QStringView alternateShortcut = u"Alt+%1";
 

@@ -2,6 +2,7 @@
 
 #include "picker/PickerTexts.h"
 #include "platform/rtf/Rtf.h"
+#include "platform/text/DateText.h"
 #include "viewmodel/ViewModel.h"
 #include "viewmodel/WebAddress.h"
 
@@ -28,10 +29,9 @@ PreviewContentKind previewContentKind(const ClipboardItem &item,
 
 QString previewMetadataLine(const ClipboardItem &item, const QLocale &locale)
 {
-    const QDateTime copied = item.lastCopiedAt().toDateTime().toLocalTime();
     QStringList parts{ClipboardItem::kindRawValue(item.kind()),
-                      locale.toString(copied.date(), QLocale::ShortFormat) + u", "_qs +
-                          locale.toString(copied.time(), QLocale::ShortFormat)};
+                      formattedDate(item.lastCopiedAt(), DateTextStyle::abbreviated,
+                                    DateTextStyle::shortened, locale)};
     if (item.sourceApplicationName())
         parts.append(*item.sourceApplicationName());
     if (item.items().size() > 1)

@@ -47,6 +47,7 @@ SnippetEditorView::SnippetEditorView(ViewModel &viewModel, const ClipboardItem &
     help->setFont(pickerFonts::caption(font()));
     setTextColor(help, AppPalette::secondaryText().in(colorSchemeOf(this)));
     contentLayout()->addWidget(help);
+    contentLayout()->addWidget(m_error);
 
     auto *buttons = new QHBoxLayout;
     if (item.snippet()) {
@@ -101,9 +102,16 @@ void SnippetEditorView::save()
 {
     if (!canSaveSnippet(m_template->toPlainText()))
         return;
-    // On success the view model closes the sheet (snippetEditingClip cleared); on failure the
-    // error is in persistenceError and the fields stay as typed.
-    m_viewModel.saveSnippetDefinition(m_item, edits());
+    // On success the view model closes the sheet (snippetEditingClip cleared).
+    if (m_viewModel.saveSnippetDefinition(m_item, edits()))
+        return;
+    // Without a history store nothing can ever be saved: the sheet goes and the picker shows
+    // why. A failed write keeps the sheet open with what was typed, and says why here.
+    if (!m_viewModel.historyStore()) {
+        reject();
+        return;
+    }
+    showError(m_viewModel.persistenceError().value_or(QString()));
 }
 
 } // namespace pellora

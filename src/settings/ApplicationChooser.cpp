@@ -148,9 +148,9 @@ void ApplicationChooser::chooseOtherFile()
             break;
         }
     }
-    const QString path =
-        QFileDialog::getOpenFileName(this, ApplicationChooserTexts::fileDialogTitle.toString(),
-                                     start, ApplicationChooserTexts::fileFilter.toString());
+    const QString path = QFileDialog::getOpenFileName(
+        this, ApplicationChooserTexts::fileDialogTitle.toString(), start,
+        ApplicationChooserTexts::fileFilter.toString(), nullptr, QFileDialog::DontUseNativeDialog);
     if (!path.isEmpty())
         acceptFile(path);
 }

@@ -5,6 +5,7 @@
 #include "picker/PickerStyle.h"
 #include "settings/EcosystemSettingsModel.h"
 #include "settings/EcosystemSettingsTexts.h"
+#include "settings/FileDialogFolder.h"
 #include "settings/LabeledRow.h"
 #include "settings/SettingsPanel.h"
 #include "settings/SettingsStyle.h"
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pellora {
@@ -74,6 +76,7 @@ EcosystemDialogs EcosystemDialogs::desktop()
     EcosystemDialogs dialogs;
     dialogs.chooseExportFile = [](QWidget *parent) {
         QFileDialog dialog(parent);
+        FileDialogFolder::prepare(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilter(texts::backupFileFilter.toString());
@@ -83,6 +86,7 @@ EcosystemDialogs EcosystemDialogs::desktop()
     };
     dialogs.chooseImportFile = [](QWidget *parent) {
         QFileDialog dialog(parent);
+        FileDialogFolder::prepare(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile); // one file only
         dialog.setNameFilters(
@@ -121,15 +125,21 @@ EcosystemSettingsView::EcosystemSettingsView(ViewModel &viewModel, EcosystemDial
     m_content = new QVBoxLayout(content);
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(14);
-    m_content->addWidget(makeBackupPanel());
-    m_content->addWidget(makeSyncPanel());
-    m_content->addWidget(makeAutomationPanel());
-    m_content->addWidget(
+    m_outcome = new QWidget(content);
+    m_outcome->setObjectName(QStringLiteral("ecosystemOutcome"));
+    auto *outcome = new QVBoxLayout(m_outcome);
+    outcome->setContentsMargins(0, 0, 0, 0);
+    outcome->setSpacing(6);
+    outcome->addWidget(
         makeOutcomeLine(QStringLiteral("ecosystemMessage"), m_messageSymbol, m_message));
     m_messageLine = m_message->parentWidget();
-    m_content->addWidget(makeOutcomeLine(QStringLiteral("ecosystemError"), m_errorSymbol, m_error));
+    outcome->addWidget(makeOutcomeLine(QStringLiteral("ecosystemError"), m_errorSymbol, m_error));
     m_errorLine = m_error->parentWidget();
+    m_content->addWidget(m_backupPanel = makeBackupPanel());
+    m_content->addWidget(m_syncPanel = makeSyncPanel());
+    m_content->addWidget(makeAutomationPanel());
     m_content->addStretch(1);
+    showOutcomeInBackupPanel();
     setWidget(content);
     viewport()->setAutoFillBackground(false);
 
@@ -200,6 +210,7 @@ SettingsPanel *EcosystemSettingsView::makeBackupPanel()
     actions->addWidget(m_progress, 0, Qt::AlignVCenter);
     actions->addStretch(1);
     panel->addRow(actions);
+    m_backupOutcomeRow = panel->rows()->count();
     panel->addRow(caption(texts::backupNote, panel));
 
     connect(m_encrypt, &QCheckBox::toggled, this, [this](bool encrypts) {
@@ -234,6 +245,7 @@ SettingsPanel *EcosystemSettingsView::makeSyncPanel()
     // The toggle shows only what the view model publishes: a click asks for the change and
     // puts the published value back until the answer arrives.
     connect(m_sync, &QCheckBox::clicked, this, [this](bool enabled) {
+        showOutcomeInSyncPanel();
         refreshSync();
         m_viewModel.changePrivateCloudSyncEnabled(enabled);
     });
@@ -256,7 +268,7 @@ SettingsPanel *EcosystemSettingsView::makeAutomationPanel()
 QWidget *EcosystemSettingsView::makeOutcomeLine(const QString &name, SettingsSymbolLabel *&symbol,
                                                 ColoredLabel *&text)
 {
-    auto *line = new QWidget(this);
+    auto *line = new QWidget(m_outcome);
     line->setObjectName(name);
     auto *layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -271,8 +283,29 @@ QWidget *EcosystemSettingsView::makeOutcomeLine(const QString &name, SettingsSym
     return line;
 }
 
+void EcosystemSettingsView::showOutcomeIn(SettingsPanel *panel, int row)
+{
+    if (m_outcome->parentWidget() == panel)
+        return;
+    if (QLayout *layout = m_outcome->parentWidget()->layout())
+        layout->removeWidget(m_outcome);
+    panel->rows()->insertWidget(row, m_outcome);
+    m_outcome->show();
+}
+
+void EcosystemSettingsView::showOutcomeInBackupPanel()
+{
+    showOutcomeIn(m_backupPanel, m_backupOutcomeRow);
+}
+
+void EcosystemSettingsView::showOutcomeInSyncPanel()
+{
+    showOutcomeIn(m_syncPanel, m_syncPanel->rows()->count());
+}
+
 void EcosystemSettingsView::chooseBackupExportFile()
 {
+    showOutcomeInBackupPanel();
     const std::optional<QString> path = m_dialogs.chooseExportFile(this);
     if (!path)
         return;
@@ -282,6 +315,7 @@ void EcosystemSettingsView::chooseBackupExportFile()
 
 void EcosystemSettingsView::chooseBackupImportFile()
 {
+    showOutcomeInBackupPanel();
     const std::optional<QString> path = m_dialogs.chooseImportFile(this);
     if (!path)
         return;
@@ -290,6 +324,7 @@ void EcosystemSettingsView::chooseBackupImportFile()
 
 void EcosystemSettingsView::confirmCloudDeletion()
 {
+    showOutcomeInSyncPanel();
     if (m_dialogs.confirmCloudDeletion(this))
         m_viewModel.deletePrivateCloudData();
 }
@@ -344,6 +379,9 @@ void EcosystemSettingsView::refreshImportSummary()
     actions->addWidget(import);
     actions->addStretch(1);
     m_summary->addRow(actions);
+    for (QPushButton *used : {cancel, static_cast<QPushButton *>(import)})
+        connect(used, &QPushButton::clicked, this,
+                &EcosystemSettingsView::showOutcomeInBackupPanel);
     connect(cancel, &QPushButton::clicked, &m_viewModel, &ViewModel::cancelBackupImport);
     connect(import, &QPushButton::clicked, &m_viewModel, &ViewModel::importValidatedBackup);
     m_content->insertWidget(1, m_summary);
@@ -376,6 +414,14 @@ void EcosystemSettingsView::refreshOutcome()
     m_error->setText(error.value_or(QString()));
     m_error->setColor(&AppPalette::warning());
     m_errorSymbol->setSymbol(errorSymbolName, SymbolLabel::named(AppPalette::warning()));
+
+    // A result the user may have scrolled away from is brought into view, once laid out.
+    if (message || error) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_outcome->isVisible())
+                ensureWidgetVisible(m_outcome, 0, 12);
+        });
+    }
 }
 
 } // namespace pellora

@@ -52,6 +52,11 @@ private:
     SettingsPanel *makeAutomationPanel();
     QWidget *makeOutcomeLine(const QString &name, SettingsSymbolLabel *&symbol,
                              ColoredLabel *&text);
+    // The outcome lines follow the control that was used: below the backup buttons, or at the
+    // end of the sync panel.
+    void showOutcomeIn(SettingsPanel *panel, int row);
+    void showOutcomeInBackupPanel();
+    void showOutcomeInSyncPanel();
 
     void chooseBackupExportFile();
     void chooseBackupImportFile();
@@ -68,6 +73,11 @@ private:
     EcosystemDialogs m_dialogs;
 
     QVBoxLayout *m_content;
+    // The message and error lines, together, in the panel whose control was used last.
+    QWidget *m_outcome;
+    SettingsPanel *m_backupPanel = nullptr;
+    SettingsPanel *m_syncPanel = nullptr;
+    int m_backupOutcomeRow = 0;
 
     QCheckBox *m_encrypt;
     QLineEdit *m_password;

@@ -2,6 +2,8 @@
 
 #include "services/AppUpdateTexts.h"
 
+#include <algorithm>
+
 namespace pellora {
 
 QSize minimumSettingsWindowSize()
@@ -12,6 +14,18 @@ QSize minimumSettingsWindowSize()
 QSize idealSettingsWindowSize(bool accessibilityModeEnabled)
 {
     return accessibilityModeEnabled ? QSize(840, 560) : minimumSettingsWindowSize();
+}
+
+QPoint settingsWindowOrigin(QSize frameSize, QRect screenArea, std::optional<QPoint> last)
+{
+    if (last && screenArea.contains(QRect(*last, frameSize).center()))
+        return *last;
+    const QRect centred(QPoint(), frameSize);
+    QPoint origin = screenArea.center() - centred.center();
+    // A window larger than the screen keeps its title bar reachable.
+    origin.setX(std::max(origin.x(), screenArea.left()));
+    origin.setY(std::max(origin.y(), screenArea.top()));
+    return origin;
 }
 
 std::optional<ColorScheme> preferredColorScheme(PelloraAppearance appearance)

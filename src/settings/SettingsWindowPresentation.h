@@ -5,6 +5,8 @@
 #include "viewmodel/PelloraAppearance.h"
 
 #include <QFont>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <optional>
@@ -15,6 +17,10 @@ namespace pellora {
 // ideal size, larger in accessibility mode.
 QSize minimumSettingsWindowSize();
 QSize idealSettingsWindowSize(bool accessibilityModeEnabled);
+
+// Where the window's frame opens: where it was last in this session while that still lies on
+// the screen, else centred on the screen (its free area) that holds the pointer.
+QPoint settingsWindowOrigin(QSize frameSize, QRect screenArea, std::optional<QPoint> last);
 
 // The scheme the window is drawn in for an appearance; none: the desktop's.
 std::optional<ColorScheme> preferredColorScheme(PelloraAppearance appearance);

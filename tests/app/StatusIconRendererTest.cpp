@@ -5,6 +5,7 @@
 #include "support/Screenshot.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -134,7 +135,8 @@ TEST_P(StatusIconRendererTest, TheDotTheClipAndTheOutlineLieWhereTheGeometrySays
     const QColor outline = colorAt(resting, 11.0, 19.6);
     EXPECT_GT(outline.alpha(), 110) << "the outline's top edge at y 19.5";
     EXPECT_LT(outline.red(), 60);
-    EXPECT_LT(colorAt(resting, 11.0, 18.0).alpha(), 60) << "the faint fill inside";
+    // Away from the clip and its halo.
+    EXPECT_LT(colorAt(resting, 5.0, 17.0).alpha(), 60) << "the faint fill inside";
 
     // Saved: a larger dot, 4.9 across instead of 3.8, so about (4.9 / 3.8)² = 1.66 times the
     // amber area.
@@ -154,6 +156,48 @@ TEST_P(StatusIconRendererTest, TheDotTheClipAndTheOutlineLieWhereTheGeometrySays
 
 INSTANTIATE_TEST_SUITE_P(BothDensities, StatusIconRendererTest, ::testing::Values(1.0, 2.0),
                          [](const auto &info) { return info.param == 1.0 ? "1x" : "2x"; });
+
+// How many pixels of the icon, laid on the panel colour, stand out from the panel.
+int pixelsStandingOut(const QImage &icon, const QColor &panel)
+{
+    QImage laid(icon.size(), QImage::Format_ARGB32);
+    laid.fill(panel);
+    QPainter(&laid).drawImage(0, 0, icon);
+    int count = 0;
+    for (int y = 0; y < laid.height(); ++y) {
+        for (int x = 0; x < laid.width(); ++x)
+            count += std::abs(laid.pixelColor(x, y).lightness() - panel.lightness()) > 90;
+    }
+    return count;
+}
+
+// At every size a tray shows it, the clip and outline stand out from light and dark panels,
+// also when the panel was taken for the other kind (a grey panel, a tray that hides its
+// background).
+TEST(StatusIconTraySizes, TheIconReadsOnLightAndDarkPanelsAtEverySize)
+{
+    const PelloraStatusIconRenderer renderer;
+    for (const int side : {16, 22, 24, 32}) {
+        for (const bool drawnForDark : {false, true}) {
+            QImage icon = renderer.restingImage(StatusIconBadge::none, {drawnForDark, side / 22.0});
+            icon.setDevicePixelRatio(1.0);
+            ASSERT_EQ(icon.width(), side);
+            for (const QColor &panel : {QColor(0xf2, 0xf2, 0xf2), QColor(0x1e, 0x1e, 0x1e)}) {
+                EXPECT_GE(pixelsStandingOut(icon, panel), side * side / 10)
+                    << side << " px, drawn for a " << (drawnForDark ? "dark" : "light")
+                    << " panel, on " << panel.name().toStdString();
+            }
+        }
+    }
+    // The tray's icon holds each of these sizes drawn, not scaled.
+    const QIcon icon = PelloraStatusIconRenderer::trayIcon(
+        [&](const StatusIconAppearance &a) {
+            return renderer.restingImage(StatusIconBadge::none, a);
+        },
+        false);
+    for (const int side : {16, 22, 24, 32})
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(side, side))) << side;
+}
 
 // Every image on a light and a dark panel, at 1x and 2x, each also enlarged 8 times.
 TEST(StatusIconSheet, IsSavedForAPersonToLookAt)

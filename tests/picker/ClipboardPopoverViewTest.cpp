@@ -11,6 +11,8 @@
 #include "picker/PermissionPlaceholder.h"
 #include "picker/SnippetEditorView.h"
 #include "platform/pasteboard/PasteboardType.h"
+#include "support/EventLoop.h"
+#include "support/Screenshot.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QApplication>
@@ -45,6 +47,18 @@ protected:
         storeItems({viewmodeltest::textItem(u"older"_qs, clock.now().adding(-60)),
                     viewmodeltest::textItem(u"newer"_qs, clock.now())});
         makeViewModel();
+    }
+    // A save whose write fails keeps the sheet open and says why, right above its buttons.
+    void expectAFailedWriteShownIn(PickerSheet *sheet, QPushButton *save)
+    {
+        fileSystem.failAlways(FileSystemStep::writeFileAtomically);
+        EXPECT_FALSE(sheet->errorLine()->isVisibleTo(sheet));
+        save->click();
+        fileSystem.clearFaults();
+        ASSERT_TRUE(viewModel->persistenceError());
+        EXPECT_EQ(column->openSheet(), sheet);
+        EXPECT_TRUE(sheet->errorLine()->isVisibleTo(sheet));
+        EXPECT_EQ(sheet->errorLine()->text(), *viewModel->persistenceError());
     }
     std::vector<QString> spoken(int priority = 50) const
     {
@@ -212,15 +226,38 @@ TEST_F(ClipboardPopoverViewTest, TheFrameWidensWithThePreviewEvenWithoutASelecti
 {
     history();
     showColumn();
+    const auto widthReaches = [&](int width) {
+        return test::processEventsUntil([&] { return column->width() == width; }, 5);
+    };
     EXPECT_EQ(column->size(), QSize(400, 430));
     viewModel->setIsPreviewPresented(true);
+    // The frame eases open rather than jumping.
+    EXPECT_LT(column->width(), 741);
+    ASSERT_TRUE(widthReaches(741));
     EXPECT_EQ(column->size(), QSize(741, 430));
     ASSERT_TRUE(column->preview());
     EXPECT_EQ(column->preview()->item()->title(), u"gamma"_qs); // pinned first
     viewModel->setSearchQuery(u"no such clip"_qs);
     EXPECT_EQ(column->size(), QSize(741, 430));
     EXPECT_FALSE(column->preview());
+    // Alone in the widened frame, the main column stands in its middle.
+    const QWidget *mainColumn = column->findChild<QWidget *>(u"pellora.picker.mainColumn"_qs);
+    ASSERT_TRUE(mainColumn);
+    QApplication::processEvents();
+    EXPECT_NEAR(mainColumn->geometry().center().x(), column->rect().center().x(), 1);
+
+    // Closing eases the frame back, keeping the preview in it until it is gone.
+    viewModel->setSearchQuery(QString());
+    ASSERT_TRUE(column->preview());
+    viewModel->setIsPreviewPresented(false);
+    EXPECT_TRUE(column->preview());
+    ASSERT_TRUE(widthReaches(400));
+    EXPECT_FALSE(column->preview());
+
+    // Accessibility mode moves nothing: the frame takes its size at once.
     viewModel->setAccessibilityModeEnabled(true);
+    EXPECT_EQ(column->size(), QSize(480, 520));
+    viewModel->setIsPreviewPresented(true);
     EXPECT_EQ(column->size(), QSize(861, 520));
 }
 
@@ -266,13 +303,9 @@ TEST_F(ClipboardPopoverViewTest, AFailedEditKeepsTheSheetOpenWithWhatWasTyped)
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->textEditor()->toPlainText(), u"newer"_qs);
     sheet->titleField()->setText(u"renamed"_qs);
-    fileSystem.failAlways(FileSystemStep::writeFileAtomically);
-    sheet->saveButton()->click();
-    ASSERT_TRUE(viewModel->persistenceError());
-    EXPECT_EQ(column->openSheet(), sheet);
+    expectAFailedWriteShownIn(sheet, sheet->saveButton());
     EXPECT_EQ(sheet->titleField()->text(), u"renamed"_qs);
 
-    fileSystem.clearFaults();
     sheet->saveButton()->click();
     EXPECT_FALSE(column->openSheet());
     EXPECT_FALSE(viewModel->editingClip());
@@ -288,6 +321,31 @@ TEST_F(ClipboardPopoverViewTest, AFailedEditKeepsTheSheetOpenWithWhatWasTyped)
     column->hide();
     EXPECT_FALSE(column->openSheet());
     EXPECT_FALSE(viewModel->editingClip());
+}
+
+TEST_F(ClipboardPopoverViewTest, AFailedSnippetSaveSaysWhyAndNoStoreClosesTheSheet)
+{
+    storedHistory();
+    showColumn();
+    viewModel->openSnippetEditor(clipTitled(u"newer"_qs));
+    auto *sheet = qobject_cast<SnippetEditorView *>(column->openSheet());
+    ASSERT_TRUE(sheet);
+    sheet->keywordField()->setText(u";nw"_qs);
+    expectAFailedWriteShownIn(sheet, sheet->saveButton());
+    EXPECT_EQ(sheet->keywordField()->text(), u";nw"_qs);
+
+    // Without a history store nothing can be saved: the sheet closes and the error stays.
+    column.reset();
+    makeViewModelWithoutHistory();
+    setHistory({{.title = u"unsaved"_qs}});
+    showColumn();
+    viewModel->openSnippetEditor(viewModel->clips().first());
+    sheet = qobject_cast<SnippetEditorView *>(column->openSheet());
+    ASSERT_TRUE(sheet);
+    sheet->saveButton()->click();
+    EXPECT_FALSE(column->openSheet());
+    EXPECT_FALSE(viewModel->snippetEditingClip());
+    EXPECT_EQ(viewModel->persistenceError(), u"Clipboard history storage is unavailable."_qs);
 }
 
 TEST_F(ClipboardPopoverViewTest, TransformSheetCopiesTheResultAndDisablesOnErrors)
@@ -372,6 +430,27 @@ TEST_F(ClipboardPopoverViewTest, PasteQueueRowsMoveAndRemoveTheirOwnEntry)
     EXPECT_EQ(queue->rowCount(), 2);
     queue->findChild<QPushButton *>(u"pellora.pasteQueue.cancel"_qs)->click();
     EXPECT_FALSE(queue->isVisible());
+}
+
+TEST_F(ClipboardPopoverViewTest, ALongPasteQueueScrollsRowsOfFullHeight)
+{
+    for (const ClipboardItem &item : history())
+        viewModel->enqueueClip(item);
+    showColumn();
+    PasteQueueView *queue = column->pasteQueue();
+    QApplication::processEvents();
+    EXPECT_TRUE(test::showsItsWholeText(queue->findChild<QLabel *>(u"pellora.pasteQueue.hint"_qs)));
+    int previousBottom = -1;
+    for (int position = 1; position <= 4; ++position) {
+        const auto *row =
+            queue->findChild<QWidget *>(u"pellora.pasteQueue.row.%1"_qs.arg(position));
+        ASSERT_TRUE(row);
+        // Each row is as high as its buttons and starts below the one before it.
+        EXPECT_GE(row->height(), 24) << position;
+        EXPECT_GT(row->y(), previousBottom) << position;
+        previousBottom = row->geometry().bottom();
+    }
+    EXPECT_LE(queue->height(), 118);
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include "picker/EmptyState.h"
 #include "platform/image/ImageFixtures.h"
 #include "platform/pasteboard/PasteboardType.h"
+#include "support/Screenshot.h"
 #include "viewmodel/ViewModel.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -99,6 +101,28 @@ TEST_F(ClipboardPreviewViewTest, FilesShowNameSizeAndTheirPictureOrTheMissingFil
     auto *missing = part<EmptyState>("pellora.preview.missingFile");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->title(), u"Referenced File Missing"_qs);
+}
+
+// Nothing of the pane's texts is cut: the long path of a missing file wraps over as many lines
+// as it needs within the pane, and a title of several lines keeps its last one.
+TEST_F(ClipboardPreviewViewTest, ALongMissingPathAndATallTitleShowWhole)
+{
+    const QString path = u"/home/someone/Documents/Projects/2026/quarterly-reports/final/"
+                         u"pellora-release-notes-and-the-long-appendix.pdf"_qs;
+    show(ClipboardItem({.id = QUuid::createUuid(),
+                        .createdAt = Date::fromSecondsSinceReferenceDate(800000000.0),
+                        .kind = ClipboardItem::Kind::file,
+                        .title = u"The first line of a note\nits second line\nits third "
+                                 u"line\nand a fourth"_qs,
+                        .items = {ClipboardPayloadItem({ClipboardRepresentation(
+                            PasteboardType::fileURL, QUrl::fromLocalFile(path).toEncoded())})}}));
+    QApplication::processEvents();
+    auto *explanation = part<QLabel>("pellora.emptyState.explanation");
+    ASSERT_TRUE(explanation);
+    EXPECT_TRUE(test::showsItsWholeText(explanation));
+    EXPECT_LE(explanation->width(), 340);
+    EXPECT_TRUE(explanation->text().remove(QChar(0x200B)).contains(path));
+    EXPECT_TRUE(test::showsItsWholeText(part<QLabel>("pellora.preview.title")));
 }
 
 TEST_F(ClipboardPreviewViewTest, ButtonsReachTheViewModel)

@@ -160,7 +160,7 @@ TEST(ClipRowPresentation, SelectionStyleHintValueAndIdentifier)
     EXPECT_EQ(rowSelectionStyle(true, true), RowSelectionStyle::outlined);
     EXPECT_EQ(rowAccessibilityHint(false), u"Press Return to paste or Ctrl+K for actions"_qs);
     EXPECT_EQ(rowAccessibilityHint(true),
-              u"Press Return to paste. Use the screen reader actions menu for more actions."_qs);
+              u"Press Return to paste. Press the Menu key for more actions."_qs);
     EXPECT_EQ(rowAccessibilityValue(true), u"Selected"_qs);
     EXPECT_EQ(rowAccessibilityValue(false), QString());
     EXPECT_EQ(clipAccessibilityIdentifier(

@@ -8,13 +8,16 @@
 #include "picker/PermissionPlaceholder.h"
 #include "picker/PickerFooter.h"
 #include "picker/PickerHeader.h"
+#include "picker/PickerStyle.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -30,12 +33,20 @@ template <typename Widget> Widget *named(const QWidget *root, const QString &nam
     return root->findChild<Widget *>(name);
 }
 
+// What a menu entry reads on screen: "&&" shows one "&", a single "&" marks a mnemonic.
+QString shownText(QString text)
+{
+    text.replace(u"&&"_qs, u"\u0001"_qs);
+    text.remove(u'&');
+    return text.replace(u'\u0001', u'&');
+}
+
 QStringList actionTitles(const QMenu *menu)
 {
     QStringList titles;
     for (const QAction *action : menu->actions()) {
         if (!action->isSeparator() && action->isVisible())
-            titles << action->text();
+            titles << shownText(action->text());
     }
     return titles;
 }
@@ -225,6 +236,52 @@ TEST_F(PickerWidgetsTest, FilterMenuWritesOneFieldAndResetKeepsTheSearch)
     reset->trigger();
     EXPECT_FALSE(viewModel->searchFilters().hasActiveFilters());
     EXPECT_EQ(viewModel->searchQuery(), u"a"_qs);
+}
+
+TEST_F(PickerWidgetsTest, FilterMenuShowsNamesVerbatimInThePickersScheme)
+{
+    setHistory(
+        {{.title = u"a"_qs, .application = u"Fish & Chips"_qs, .applicationId = u"fish.chips"_qs}});
+    showColumn().setScheme(ColorScheme::dark);
+    QMenu *menu = column->filterBar->filterMenu();
+    QMenu *source = menu->actions().at(1)->menu();
+    EXPECT_EQ(actionTitles(source), (QStringList{u"All Applications"_qs, u"Fish & Chips"_qs}));
+    // The menus are windows of their own, yet dark like the picker, so their light icons show.
+    const QColor dark = AppPalette::windowBackground().in(ColorScheme::dark);
+    EXPECT_EQ(menu->palette().color(QPalette::Window), dark);
+    EXPECT_EQ(source->palette().color(QPalette::Window), dark);
+    EXPECT_EQ(menu->palette().color(QPalette::WindowText),
+              AppPalette::primaryText(ColorScheme::dark));
+}
+
+// The windows Pellora does not draw itself (alerts, file choosers, menus) follow the chosen
+// appearance, and back to the desktop's for "system"; push buttons get the desktop's padding.
+TEST(ApplicationAppearanceTest, DialogsMenusAndButtonsFollowTheChosenAppearance)
+{
+    const QColor desktopWindow = desktopPalette().color(QPalette::Window);
+    applyApplicationAppearance(PelloraAppearance::dark);
+    const QColor dark = AppPalette::windowBackground().in(ColorScheme::dark);
+    QMessageBox alert;
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    QMenu menu;
+    for (const QWidget *window :
+         {static_cast<const QWidget *>(&alert), static_cast<const QWidget *>(&files),
+          static_cast<const QWidget *>(&menu)}) {
+        EXPECT_EQ(window->palette().color(QPalette::Window), dark)
+            << window->metaObject()->className();
+        EXPECT_EQ(window->palette().color(QPalette::WindowText),
+                  AppPalette::primaryText(ColorScheme::dark));
+    }
+    for (const QString &title : {u"Validate Import\u2026"_qs, u"Save Snippet"_qs}) {
+        QPushButton button(title);
+        EXPECT_GE(button.sizeHint().width(),
+                  button.fontMetrics().horizontalAdvance(title) + 2 * buttonSidePadding)
+            << title.toStdString();
+    }
+
+    applyApplicationAppearance(PelloraAppearance::system);
+    EXPECT_EQ(QMessageBox().palette().color(QPalette::Window), desktopWindow);
 }
 
 TEST_F(PickerWidgetsTest, ActionOverlayFollowsAvailableActionsAndHandsOnTheChoice)

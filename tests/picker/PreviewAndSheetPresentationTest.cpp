@@ -87,6 +87,12 @@ TEST(PreviewPresentation, MetadataRichTextAndLongText)
     const QString line = previewMetadataLine(three, QLocale::c());
     EXPECT_TRUE(line.startsWith(u"Text \u00B7 "_qs)) << line.toStdString();
     EXPECT_TRUE(line.endsWith(u" \u00B7 Editor \u00B7 3 items"_qs)) << line.toStdString();
+    // The date as the intents show it: the month abbreviated ("Dec 14, 2026"), not numeric.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QDate day = three.lastCopiedAt().toDateTime().toLocalTime().date();
+    const QString date = english.monthName(day.month(), QLocale::ShortFormat) + u' ' +
+                         QString::number(day.day()) + u", "_qs + QString::number(day.year());
+    EXPECT_TRUE(previewMetadataLine(three, english).contains(date)) << date.toStdString();
     const ClipboardItem one = itemWith({payload({{PasteboardType::string, "a"}})});
     EXPECT_FALSE(previewMetadataLine(one, QLocale::c()).contains(u"items"_qs));
 

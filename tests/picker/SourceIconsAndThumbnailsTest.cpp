@@ -1,5 +1,6 @@
 // Source-application icons from untrusted references, and thumbnails made off the paint path.
 #include "PickerFixture.h"
+#include "picker/ClipListView.h"
 #include "picker/SourceApplicationIcons.h"
 #include "picker/ThumbnailCache.h"
 #include "platform/image/ImageFixtures.h"
@@ -126,6 +127,45 @@ TEST_F(SourceApplicationIconsTest, IconsAreLookedUpOnceUntilCleared)
     EXPECT_TRUE(colorOf(item)) << "kept from the first look-up";
     icons.clear();
     EXPECT_FALSE(colorOf(item));
+}
+
+// The picker's rows draw the application's own icon where it is installed, and the dashed
+// symbol where it is not.
+class PickerRowIconsTest : public pickertest::PickerTest {
+protected:
+    QTemporaryDir root;
+    QString folder = root.filePath(u"applications"_qs);
+    InstalledApplications installed{{folder}};
+    XdgWorkspace workspace{{folder}};
+    SourceApplicationIcons sourceIcons{installed, workspace};
+};
+
+TEST_F(PickerRowIconsTest, RowsShowTheInstalledApplicationsIcon)
+{
+    QDir().mkpath(folder);
+    QImage magenta(32, 32, QImage::Format_ARGB32);
+    magenta.fill(Qt::magenta);
+    const QString picture = root.filePath(u"editor.png"_qs);
+    ASSERT_TRUE(magenta.save(picture));
+    QFile entry(folder + u"/org.example.Editor.desktop"_qs);
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/false\nIcon=" +
+                picture.toUtf8() + "\n");
+    entry.close();
+
+    setHistory({{.title = u"from the editor"_qs,
+                 .application = u"Editor"_qs,
+                 .applicationId = u"org.example.Editor"_qs}});
+    icons = &sourceIcons;
+    showColumn();
+    QCoreApplication::processEvents();
+    const QImage rows = column->list->viewport()->grab().toImage();
+    int magentaPixels = 0;
+    for (int y = 0; y < rows.height(); ++y) {
+        for (int x = 0; x < rows.width(); ++x)
+            magentaPixels += rows.pixelColor(x, y) == QColor(Qt::magenta);
+    }
+    EXPECT_GE(magentaPixels, 16) << "the row shows no application icon";
 }
 
 ClipboardItem imageItem(const QByteArray &bytes)

@@ -151,6 +151,40 @@ TEST_F(EcosystemSettingsViewTest, WrongPasswordShowsTheErrorAndNoSummary)
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->text(), *viewModel->ecosystemError());
     EXPECT_FALSE(find<QWidget>("ecosystemMessage")->isVisible());
+    // Right under the button that asked, not below every other section.
+    EXPECT_TRUE(find<QWidget>("portableBackup")->isAncestorOf(error));
+    EXPECT_GT(error->mapTo(pane.get(), QPoint()).y(),
+              validateButton()->mapTo(pane.get(), QPoint()).y());
+}
+
+TEST_F(EcosystemSettingsViewTest, AResultShowsBesideItsControlAndScrollsIntoView)
+{
+    storeItems({textItem(QStringLiteral("alpha"), clock.now())});
+    syncProvisioned = true;
+    makePane();
+    pane->resize(620, 180);
+    QCoreApplication::processEvents();
+    pane->ensureWidgetVisible(find<QWidget>("deleteCloudData"));
+    find<QPushButton>("deleteCloudData")->click();
+    viewModel->setEcosystemError(QStringLiteral("Cloud data could not be deleted."));
+    auto *error = find<QWidget>("ecosystemError");
+    EXPECT_TRUE(find<QWidget>("privateCloudSync")->isAncestorOf(error));
+
+    // The user scrolls up and exports: its confirmation comes back into view.
+    pane->ensureWidgetVisible(password());
+    password()->setText(QStringLiteral("s3cret"));
+    chosenFile = exportPath;
+    exportButton()->click();
+    ASSERT_TRUE(waitForBackupOperation());
+    auto *message = find<QWidget>("ecosystemMessage");
+    ASSERT_TRUE(message->isVisible());
+    EXPECT_TRUE(find<QWidget>("portableBackup")->isAncestorOf(message));
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] {
+            const QRect shown(message->mapTo(pane->viewport(), QPoint()), message->size());
+            return pane->viewport()->rect().contains(shown);
+        },
+        5));
 }
 
 TEST_F(EcosystemSettingsViewTest, PlainExportAfterEncryptionOffAndCancelledImport)

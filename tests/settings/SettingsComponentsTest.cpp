@@ -1,6 +1,7 @@
 // The five shared building blocks and the section table, offscreen.
 #include "picker/AppPalette.h"
 #include "picker/PickerStyle.h"
+#include "settings/FileDialogFolder.h"
 #include "settings/LinkRow.h"
 #include "settings/MessagePanel.h"
 #include "settings/MetricTile.h"
@@ -11,9 +12,12 @@
 #include "settings/StatusRow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -173,6 +177,24 @@ TEST(LinkRowTest, OnlyWebAddressesBecomeLinks)
     // The shown text is never read as markup.
     LinkRow marked(u"Site"_qs, u"<b>x</b>"_qs, u"https://a.example/"_qs);
     EXPECT_TRUE(marked.valueLabel()->text().contains(u"&lt;b&gt;x&lt;/b&gt;"_qs));
+}
+
+// The file dialogs open in the home folder, then where the user last chose a file; never in
+// the folder the program was started from.
+TEST(FileDialogFolderTest, OpensAtHomeThenWhereTheLastFileWasChosen)
+{
+    QTemporaryDir elsewhere;
+    QDir::setCurrent(elsewhere.path());
+    QFileDialog first;
+    FileDialogFolder::prepare(first);
+    EXPECT_EQ(QDir(first.directory()).absolutePath(), QDir::home().absolutePath());
+    EXPECT_TRUE(first.testOption(QFileDialog::DontUseNativeDialog));
+
+    QTemporaryDir backups;
+    first.fileSelected(backups.filePath(u"Pellora Backup.pellorabackup"_qs));
+    QFileDialog second;
+    FileDialogFolder::prepare(second);
+    EXPECT_EQ(QDir(second.directory()).absolutePath(), QDir(backups.path()).absolutePath());
 }
 
 } // namespace

@@ -71,6 +71,16 @@ TEST(SettingsWindowPresentationTest, SizesSchemesAndRowLooks)
     EXPECT_TRUE(other.accessibleValue.isEmpty());
 }
 
+TEST(SettingsWindowPresentationTest, OpensCentredOnThePointersScreenOrWhereItWasLast)
+{
+    const QRect screen(1280, 24, 1280, 776); // the second screen, below a panel
+    EXPECT_EQ(settingsWindowOrigin({760, 520}, screen, std::nullopt), QPoint(1540, 152));
+    EXPECT_EQ(settingsWindowOrigin({760, 520}, screen, QPoint(1300, 100)), QPoint(1300, 100));
+    // A place on a screen that is gone, or a window larger than the screen.
+    EXPECT_EQ(settingsWindowOrigin({760, 520}, screen, QPoint(10, 10)), QPoint(1540, 152));
+    EXPECT_EQ(settingsWindowOrigin({1400, 900}, screen, std::nullopt), QPoint(1280, 24));
+}
+
 TEST(BrandMarkTest, OutlineStretchesWithItsRectangle)
 {
     const QPainterPath square = pelloraMarkPath(QRectF(0, 0, 110, 110));

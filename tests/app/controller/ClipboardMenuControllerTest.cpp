@@ -4,6 +4,11 @@
 #include "ControllerFixture.h"
 #include "services/PasterMessages.h"
 
+#include "app/PickerPopover.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace pellora {
@@ -36,6 +41,22 @@ TEST_F(ControllerTest, APasteReturnsToThePreviousWindowOnceEvenWhenCommittedTwic
     controller->pasteSelectedItem(item, false);
     clock.advance(0.7);
     EXPECT_EQ(pastesPosted, 2);
+}
+
+// Opened at the screen's edge, the picker moves aside for the preview to fit, and goes back to
+// where it stood when the preview closes: the list stays where the eye left it.
+TEST_F(ControllerTest, ThePickerReturnsToItsPlaceWhenThePreviewCloses)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCursor::setPos(screen.right() - 20, screen.top() + 20);
+    openPicker();
+    PickerPopover *popover = controller->popover();
+    ASSERT_TRUE(popover && popover->isVisible());
+    const QPoint home = popover->pos();
+    viewModel->setIsPreviewPresented(true);
+    EXPECT_LE(popover->pos().x() + popover->width(), screen.right() + 1);
+    viewModel->setIsPreviewPresented(false);
+    EXPECT_EQ(popover->pos(), home);
 }
 
 TEST_F(ControllerTest, AWindowThatDoesNotReturnGetsACopyAndTheFocusMessage)

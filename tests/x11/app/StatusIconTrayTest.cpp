@@ -61,7 +61,7 @@ TEST(StatusIconTray, TheIconIsDrawnForThePanelItSitsOnAndShowsItsDotAndBadge)
     ASSERT_TRUE(panel.has_value());
     const bool dark =
         isDarkPanel(panel, QIcon::themeName(), QApplication::palette().color(QPalette::Window));
-    tray.setIcon(PelloraStatusIconRenderer::iconAtBothDensities(
+    tray.setIcon(PelloraStatusIconRenderer::trayIcon(
         [&](const StatusIconAppearance &appearance) {
             return renderer.restingImage(StatusIconBadge::paused, appearance);
         },

@@ -5,6 +5,7 @@
 #include "picker/ClipboardPreviewView.h"
 #include "picker/ClipboardTransformationView.h"
 #include "picker/EmptyState.h"
+#include "picker/FilterBar.h"
 #include "picker/SnippetEditorView.h"
 #include "platform/image/ImageFixtures.h"
 #include "platform/pasteboard/PasteboardType.h"
@@ -13,8 +14,11 @@
 #include "viewmodel/ViewModel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -148,13 +152,22 @@ TEST_F(PreviewAndSheetsScreenshotTest, FileAndMissingFile)
     EXPECT_TRUE(test::isNotBlank(shot, shot.regionOf(part<QLabel>("pellora.preview.fileImage"))));
 
     shot = showPreviewOf(
-        previewItem(u"old.pdf"_qs, ClipboardItem::Kind::file,
-                    {one(PasteboardType::fileURL, "file:///nonexistent/pellora/old.pdf")}),
+        previewItem(u"Quarterly report, final draft with appendix\nfor the board\nand the "
+                    u"auditors, second round"_qs,
+                    ClipboardItem::Kind::file,
+                    {one(PasteboardType::fileURL, "file:///nonexistent/pellora/Documents/"
+                                                  "quarterly-reports/2026/final/old-report.pdf")}),
         "preview-missing-file");
     auto *missing = part<EmptyState>("pellora.preview.missingFile");
     ASSERT_TRUE(missing && missing->isVisible());
     EXPECT_EQ(missing->title(), u"Referenced File Missing"_qs);
     EXPECT_TRUE(test::hasDarkTextOnBackground(shot, missing));
+    // The whole explanation with the whole path, and the title's last line, are on screen.
+    auto *explanation = missing->findChild<QLabel *>(u"pellora.emptyState.explanation"_qs);
+    EXPECT_TRUE(test::showsItsWholeText(explanation));
+    EXPECT_TRUE(test::showsItsWholeText(part<QLabel>("pellora.preview.title")));
+    EXPECT_TRUE(column->preview()->rect().contains(
+        QRect(explanation->mapTo(column->preview(), QPoint()), explanation->size())));
 }
 
 TEST_F(PreviewAndSheetsScreenshotTest, RichTextAndTransaction)
@@ -231,6 +244,72 @@ TEST_F(PreviewAndSheetsScreenshotTest, TheThreeSheets)
     snippet->cancelButton()->click();
     EXPECT_FALSE(viewModel->snippetEditingClip());
 }
+
+// The windows the picker opens take its scheme, light or dark: the sheets, the alert and the
+// filter menu, whose symbols are drawn in the scheme's text colour and so show.
+class PickerWindowsScreenshotTest : public PreviewAndSheetsScreenshotTest,
+                                    public ::testing::WithParamInterface<ColorScheme> {
+protected:
+    QString named(const char *name) const
+    {
+        return QString::fromLatin1(name) +
+               (GetParam() == ColorScheme::dark ? u"-dark"_qs : u"-light"_qs);
+    }
+};
+
+TEST_P(PickerWindowsScreenshotTest, SheetAlertAndMenuTakeThePickersScheme)
+{
+    const QList<ClipboardItem> items =
+        setHistory({{.title = u"Best regards,\nAda"_qs, .pinned = true},
+                    {.title = u"https://example.org"_qs, .minutesAgo = 2}});
+    viewModel->setIsPreviewPresented(true);
+    showColumn();
+    column->setScheme(GetParam());
+    column->setWindowTitle(u"Pellora"_qs);
+    ASSERT_TRUE(test::waitUntilOnScreen(column.get()));
+    test::grabWindowWithFrame(column.get(), named("preview-with-list"));
+    const QColor background = AppPalette::windowBackground().in(GetParam());
+    const QColor text = AppPalette::primaryText(GetParam());
+    const auto mostlyBackground = [&](const QImage &image, const QRect &area) {
+        return test::pixelsNear(image, area, background, 24) > area.width() * area.height() / 2;
+    };
+
+    viewModel->openSnippetEditor(items.at(0));
+    auto *snippet = qobject_cast<SnippetEditorView *>(column->openSheet());
+    WindowShot shot = showSheet(snippet, named("sheet-snippet").toLatin1().constData());
+    ASSERT_TRUE(snippet);
+    EXPECT_TRUE(mostlyBackground(shot.image, shot.regionOf(snippet)))
+        << shot.savedPath.toStdString();
+    EXPECT_GT(test::pixelsNear(shot.image, shot.regionOf(snippet->saveButton()), text, 80), 10)
+        << "the button title is not in the scheme's text colour";
+    snippet->cancelButton()->click();
+
+    viewModel->setPendingPinnedDeletion(items.at(0));
+    QMessageBox *alert = column->pinnedDeletionAlert();
+    ASSERT_TRUE(alert);
+    ASSERT_TRUE(test::waitUntilOnScreen(alert));
+    shot = test::grabWindowWithFrame(alert, named("alert-delete-pinned"));
+    EXPECT_TRUE(mostlyBackground(shot.image, shot.regionOf(alert))) << shot.savedPath.toStdString();
+    alert->reject();
+
+    // A menu has no frame to grab with: it is drawn as it shows.
+    QMenu *menu = column->filterBar->filterMenu();
+    menu->popup(column->mapToGlobal(QPoint(40, 60)));
+    ASSERT_TRUE(test::processEventsUntil([&] { return menu->isVisible(); }));
+    const QImage drawn = menu->grab().toImage();
+    drawn.save(QDir(test::screenshotFolder()).filePath(named("menu-filters") + u".png"_qs));
+    const QRect whole(QPoint(), drawn.size());
+    EXPECT_TRUE(mostlyBackground(drawn, whole));
+    EXPECT_GT(test::pixelsNear(drawn, whole, text, 60), 40)
+        << "the menu's titles and symbols are not in the scheme's text colour";
+    menu->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, PickerWindowsScreenshotTest,
+                         ::testing::Values(ColorScheme::light, ColorScheme::dark),
+                         [](const auto &info) {
+                             return std::string(info.param == ColorScheme::dark ? "dark" : "light");
+                         });
 
 } // namespace
 } // namespace pellora

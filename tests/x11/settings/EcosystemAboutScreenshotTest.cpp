@@ -6,11 +6,15 @@
 #include "picker/PickerStyle.h"
 #include "settings/AboutSettingsView.h"
 #include "settings/EcosystemSettingsView.h"
+#include "settings/FileDialogFolder.h"
 #include "support/Screenshot.h"
 #include "viewmodel/ViewModelFixture.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -55,6 +59,13 @@ const char *schemeName(ColorScheme scheme)
 class SettingsPaneScreenshot : public viewmodeltest::ViewModelTest,
                                public ::testing::WithParamInterface<ColorScheme> {
 protected:
+    // As the application does: one button style and the scheme's palette for every window.
+    void SetUp() override
+    {
+        applyApplicationAppearance(GetParam() == ColorScheme::dark ? PelloraAppearance::dark
+                                                                   : PelloraAppearance::light);
+    }
+
     void expectInked(const WindowShot &shot, const QWidget *part, const char *what,
                      int atLeast = 20)
     {
@@ -100,8 +111,16 @@ TEST_P(SettingsPaneScreenshot, Ecosystem)
     expectInked(shot, part("importSummary"), "the import summary", 200);
     expectInked(shot, part("importValidatedBackup"), "Import Validated Backup");
     expectInked(shot, part("privateCloudSync"), "the sync panel", 200);
+    // The outcome lines stand under the backup buttons that led to them, message first.
+    expectInked(shot, part("ecosystemMessage"), "the message line", 100);
+    expectInked(shot, part("ecosystemError"), "the error line", 100);
+    EXPECT_TRUE(part("portableBackup")->isAncestorOf(part("ecosystemError")));
+    EXPECT_LT(part("ecosystemMessage")->mapTo(window.get(), QPoint()).y(),
+              part("ecosystemError")->mapTo(window.get(), QPoint()).y());
+    EXPECT_EQ(shot.regionOf(part("ecosystemError")).height(), part("ecosystemError")->height())
+        << "the error line is cut off; see " << shot.savedPath.toStdString();
 
-    // The end of the pane: the automation note and both outcome lines, message first.
+    // The end of the pane: the automation note.
     auto *scroll = static_cast<QScrollArea *>(pane);
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     ASSERT_TRUE(test::waitUntilOnScreen(window.get()));
@@ -109,11 +128,6 @@ TEST_P(SettingsPaneScreenshot, Ecosystem)
         window.get(),
         QStringLiteral("ecosystem-end-%1").arg(QLatin1String(schemeName(GetParam()))));
     expectInked(end, part("automation"), "the automation note", 100);
-    expectInked(end, part("ecosystemMessage"), "the message line", 100);
-    expectInked(end, part("ecosystemError"), "the error line", 100);
-    EXPECT_LT(part("ecosystemMessage")->y(), part("ecosystemError")->y());
-    EXPECT_EQ(end.regionOf(part("ecosystemError")).height(), part("ecosystemError")->height())
-        << "the error line is cut off; see " << end.savedPath.toStdString();
     // The password never shows as text.
     const QString shown =
         window->findChild<QLineEdit *>(QStringLiteral("backupPassword"))->displayText();
@@ -168,6 +182,34 @@ TEST_P(SettingsPaneScreenshot, AboutWithoutAFeed)
                 "the feed notice", 100);
     expectInked(shot, window->findChild<QWidget *>(QStringLiteral("updateButton")),
                 "the disabled update button");
+}
+
+// The windows the settings open and Pellora does not draw itself, an alert and a file chooser,
+// take the chosen scheme too.
+TEST_P(SettingsPaneScreenshot, AlertAndFileChooserFollowTheScheme)
+{
+    const QColor background = AppPalette::windowBackground().in(GetParam());
+    const auto expectMostlyBackground = [&](QWidget *window, const QString &name) {
+        window->show();
+        ASSERT_TRUE(test::waitUntilOnScreen(window));
+        const WindowShot shot =
+            test::grabWindowWithFrame(window, name + u'-' + QLatin1String(schemeName(GetParam())));
+        const QRect area = shot.regionOf(window);
+        EXPECT_GT(test::pixelsNear(shot.image, area, background, 24),
+                  area.width() * area.height() / 3)
+            << shot.savedPath.toStdString();
+    };
+    QMessageBox alert(QMessageBox::Warning, u"Clear all history?"_qs, u"Clear all history?"_qs,
+                      QMessageBox::Cancel);
+    alert.setInformativeText(u"This removes every item, pinned ones included."_qs);
+    expectMostlyBackground(&alert, u"alert-clear-history"_qs);
+    alert.hide();
+    QFileDialog chooser;
+    FileDialogFolder::prepare(chooser);
+    chooser.resize(640, 420);
+    expectMostlyBackground(&chooser, u"file-chooser"_qs);
+    EXPECT_EQ(QDir(chooser.directory()).absolutePath(), QDir::home().absolutePath());
+    applyApplicationAppearance(PelloraAppearance::system);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SettingsPaneScreenshot,

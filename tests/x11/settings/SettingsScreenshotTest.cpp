@@ -3,6 +3,7 @@
 // (screenshots/settings) for people to look at.
 #include "SettingsFixture.h"
 #include "picker/AppPalette.h"
+#include "picker/PickerStyle.h"
 #include "settings/BrandMark.h"
 #include "settings/ContentView.h"
 #include "settings/MetricTile.h"
@@ -53,6 +54,8 @@ protected:
              textItem(u"https://example.org/pellora/release-notes"_qs, clock.now().adding(-600)),
              textItem(u"Meeting moved to Thursday"_qs, clock.now().adding(-60))});
         makeViewModel();
+        // As the application does: one style and palette for every window.
+        applyApplicationAppearance(GetParam().appearance);
         viewModel->setAppearanceMode(GetParam().appearance);
         viewModel->setIsHoldToOpenEnabled(true);
         if (GetParam().withProblems) {
