@@ -283,6 +283,8 @@ PelloraApp::PelloraApp(RunModes modes)
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     };
+    // The chords a hold-opened picker hands back are typed like a paste's.
+    services.keyPoster = &o.keyboard;
     services.openSettings = [&o, makeSettingsWindow] {
         if (!o.settingsWindow)
             o.settingsWindow = makeSettingsWindow();
@@ -309,7 +311,8 @@ PelloraApp::PelloraApp(RunModes modes)
                         controller->showPickerOpenedBy(fromHold ? PickerOrigin::hold
                                                                 : PickerOrigin::commandDoubleTap);
                     },
-                    [controller](bool back) { controller->closePicker(back); }},
+                    [controller](bool back) { controller->closePicker(back); },
+                    [controller](bool held) { controller->setTriggerModifierHeld(held); }},
                 [&withShift](const std::optional<RunningApplication> &destination) {
                     withShift = destination && pastesWithCtrlShiftV(destination->linuxNames);
                 }});

@@ -80,10 +80,18 @@ protected:
                                                    Scheduler &scheduler, HotKeyCenter *center,
                                                    KeyState *keyState)
     {
-        return {controllerClock, scheduler,   applications,
-                announcer,       &analytics,  center,
-                keyState,        [this](bool withShift) { chords.append(withShift); },
-                [] {}};
+        ClipboardMenuController::Services services{
+            controllerClock,
+            scheduler,
+            applications,
+            announcer,
+            &analytics,
+            center,
+            keyState,
+            [this](bool withShift) { chords.append(withShift); },
+            [] {}};
+        services.keyPoster = &keyboard;
+        return services;
     }
 
     ClipboardItem textItem(const QString &text)

@@ -27,6 +27,11 @@ QStringList clipboardTargets()
         .split(u'\n', Qt::SkipEmptyParts);
 }
 
+QString clipboardText()
+{
+    return QString::fromUtf8(clipboardContent(QStringLiteral("UTF8_STRING")));
+}
+
 CopiesFromOtherProcesses::CopiesFromOtherProcesses() = default;
 
 CopiesFromOtherProcesses::~CopiesFromOtherProcesses()

@@ -36,5 +36,7 @@ private:
 
 // The targets the clipboard's owner offers now (xclip's TARGETS request).
 QStringList clipboardTargets();
+// The clipboard's text now, as UTF-8 (empty when it holds none).
+QString clipboardText();
 
 } // namespace pellora::e2e
