@@ -121,13 +121,11 @@ ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
                 m_lastPermissionState = m_viewModel.permissionSnapshot();
                 m_lastCopyOnlyState = m_viewModel.allowsPickerCopyOnlyMode();
                 refreshStatusIcon();
-                reregisterPickerKeysWhilePresented();
             });
         connect(&m_viewModel, &ViewModel::isPreviewPresentedChanged, this,
                 &ClipboardMenuController::resizePopover);
         connect(&m_viewModel, &ViewModel::accessibilityModeEnabledChanged, this, [this] {
             resizePopover();
-            reregisterPickerKeysWhilePresented();
             refreshStatusIcon();
             if (m_viewModel.accessibilityModeEnabled())
                 announceForVoiceOver(QStringLiteral("Accessibility Mode enabled"), 50,
@@ -144,6 +142,9 @@ ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
             self->refreshStatusIcon();
         });
     }
+    if (m_services.keyState)
+        m_navigationRepeat =
+            std::make_unique<NavigationRepeat>(m_services.scheduler, *m_services.keyState);
     if ((registersHotKeys || usesUITestWindows) && m_services.hotKeys)
         installHotKeys(registersHotKeys);
 }
@@ -283,6 +284,9 @@ PickerPopover *ClipboardMenuController::makePickerWindow()
         if (self)
             self->continueCopyOnlyFromPicker();
     };
+    callbacks.onKeyPress = [self](const PickerKeyPress &press, bool act) {
+        return self && self->handlePickerKeyPress(press, act);
+    };
     auto *window = new PickerPopover(
         m_viewModel, m_scriptRunner,
         {m_services.clock, m_services.scheduler, m_services.announcer, m_services.icons},
@@ -325,6 +329,7 @@ void ClipboardMenuController::showPickerOpenedBy(PickerOrigin origin)
     m_openedFromHold =
         origin == PickerOrigin::hold && !m_viewModel.accessibilityModeEnabled();
     m_openedFromCommandDoubleTap = origin == PickerOrigin::commandDoubleTap;
+    m_handsChordsBack = origin == PickerOrigin::hold;
     showPicker();
 }
 
@@ -374,7 +379,6 @@ void ClipboardMenuController::showPicker()
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
     m_isMenuPresented = true;
-    registerPickerInteractionHotKeys();
     if (m_popover->isVisible()) {
         m_popover->raise();
         m_popover->activateWindow();
@@ -468,7 +472,6 @@ void ClipboardMenuController::openUITestPickerWindow()
     const QSize size(400, 430);
     showCentred(*m_uiTestWindow, size);
     m_isMenuPresented = true;
-    registerPickerInteractionHotKeys();
     m_uiTestWindow->present(m_uiTestWindow->pos());
 }
 
@@ -482,12 +485,10 @@ void ClipboardMenuController::cleanUpPickerSession()
 {
     if (m_navigationRepeat)
         m_navigationRepeat->cancel();
-    // The digits, Return and the arrows belong to other applications again.
-    if (m_shellHotKeys)
-        m_shellHotKeys->unregisterPickerInteractionKeys();
     m_isMenuPresented = false;
     m_openedFromHold = false;
     m_openedFromCommandDoubleTap = false;
+    m_handsChordsBack = false;
 }
 
 void ClipboardMenuController::openSettingsFromPicker()
@@ -517,7 +518,6 @@ void ClipboardMenuController::openAccessibilitySettingsFromPicker()
 void ClipboardMenuController::continueCopyOnlyFromPicker()
 {
     m_viewModel.setAllowsPickerCopyOnlyMode(true);
-    registerPickerInteractionHotKeys();
 }
 
 void ClipboardMenuController::pasteSelectedItem(const ClipboardItem &item, bool asPlainText)

@@ -26,6 +26,7 @@ class AccessibilityAnnouncer;
 class AppleScriptRunner;
 class Clock;
 class HotKeyCenter;
+class KeyEventPoster;
 class KeyState;
 class NavigationRepeat;
 class PelloraAnalytics;
@@ -80,6 +81,9 @@ public:
         std::function<void()> openSettings = {};
         // The picker rows' source application icons. May be null: rows show the dashed symbol.
         SourceApplicationIcons *icons = nullptr;
+        // Types a chord that a hold-opened picker hands back to the application behind it.
+        // May be null: the chord is then dropped.
+        KeyEventPoster *keyPoster = nullptr;
     };
 
     // Makes the settings window's content for an interface test ("--ui-test-open-settings").
@@ -113,16 +117,20 @@ public:
     void closePicker(bool reactivatePrevious);
     bool openedFromHold() const { return m_openedFromHold; }
     bool openedFromCommandDoubleTap() const { return m_openedFromCommandDoubleTap; }
-    // The hold trigger key is down; a hold-opened picker stops repeating Up and Down without it.
-    void setTriggerModifierHeld(bool held) { m_isTriggerModifierHeld = held; }
+    // The hold trigger key is down (told by the modifier triggers at every change); a
+    // hold-opened picker stops repeating Up and Down without it, and once it is let go the
+    // picker no longer hands chords back.
+    void setTriggerModifierHeld(bool held);
     bool isTriggerModifierHeld() const { return m_isTriggerModifierHeld; }
 
     // A press of one of Pellora's hot keys, by id; what the hot key does follows.
     void handleHotKey(quint32 id);
-    // (Re)registers the picker's keys for the current state; nothing while it is closed.
-    void registerPickerInteractionHotKeys();
-    // The picker's keys now registered, as a count (none while the picker is closed).
-    std::size_t pickerInteractionHotKeyCount() const;
+    // A key pressed in the picker's window, before any widget sees it. True when the picker
+    // takes it: one of its keys, or, in a picker opened by holding the trigger while the
+    // trigger is still held, any other chord, which closes the picker and is typed into the
+    // application behind it once that has the focus again. With `act` false only says whether
+    // it would be taken (so no shortcut of the window claims it first).
+    bool handlePickerKeyPress(const PickerKeyPress &press, bool act);
     // Registers the requested shortcut in place of the current one, or keeps the current one
     // and publishes why not.
     void applyRequestedGlobalShortcut(const GlobalShortcut &requested);
@@ -189,9 +197,9 @@ private:
     PickerPopover *makePickerWindow();
     bool isKeyboardOnlyBorrowed();
     void installHotKeys(bool registersGlobalHotKeys);
-    void observeSettingsThatChangePickerKeys();
-    void reregisterPickerKeysWhilePresented();
     PickerKeyMode pickerKeyMode() const;
+    std::optional<quint32> holdModifier() const;
+    void handChordBack(quint32 keyCode, quint32 modifiers);
     bool isPickerRestricted() const;
     void handlePickerKey(quint32 id);
     void handleEscapeKey();
@@ -214,6 +222,8 @@ private:
     bool m_openedFromHold = false;
     bool m_openedFromCommandDoubleTap = false;
     bool m_isTriggerModifierHeld = false;
+    // The picker was opened by holding the trigger, which has not been let go since.
+    bool m_handsChordsBack = false;
     QPointer<QWidget> m_uiTestSettingsWindow;
     SettingsWindowFactory m_settingsWindowFactory;
     std::unique_ptr<ShellHotKeys> m_shellHotKeys;

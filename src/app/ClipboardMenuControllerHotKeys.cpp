@@ -1,11 +1,16 @@
-// The controller's hot keys: the open-picker shortcut and Paste Next for the life of the
-// process, the swap of the shortcut, the picker's keys while it is open, and what each does.
+// The controller's keys: the open-picker shortcut and Paste Next for the life of the process
+// and the swap of the shortcut (global hot keys), the picker's keys while it is open (key
+// presses of its own window), and what each does.
 #include "app/ClipboardMenuController.h"
 
+#include "app/FocusReturn.h"
 #include "app/NavigationRepeat.h"
 #include "app/ShellHotKeys.h"
 #include "model/HoldTriggerKey.h"
+#include "platform/clock/Scheduler.h"
+#include "platform/keyboard/KeyEventPoster.h"
 #include "platform/keyboard/KeyEvents.h"
+#include "platform/workspace/RunningApplications.h"
 #include "viewmodel/ViewModel.h"
 
 namespace pellora {
@@ -19,9 +24,6 @@ void ClipboardMenuController::installHotKeys(bool registersGlobalHotKeys)
                 self->handleHotKey(id);
         });
     });
-    if (m_services.keyState)
-        m_navigationRepeat =
-            std::make_unique<NavigationRepeat>(m_services.scheduler, *m_services.keyState);
     if (!registersGlobalHotKeys)
         return;
     if (const std::optional<QString> failure =
@@ -35,14 +37,6 @@ void ClipboardMenuController::installHotKeys(bool registersGlobalHotKeys)
     });
     if (const std::optional<GlobalShortcut> requested = m_viewModel.requestedGlobalShortcut())
         applyRequestedGlobalShortcut(*requested);
-    observeSettingsThatChangePickerKeys();
-}
-
-void ClipboardMenuController::observeSettingsThatChangePickerKeys()
-{
-    for (auto changed : {&ViewModel::isHoldToOpenEnabledChanged, &ViewModel::holdTriggerKeyChanged})
-        connect(&m_viewModel, changed, this,
-                &ClipboardMenuController::reregisterPickerKeysWhilePresented);
 }
 
 void ClipboardMenuController::setPickerShortcutSuspended(bool suspended)
@@ -83,29 +77,70 @@ PickerKeyMode ClipboardMenuController::pickerKeyMode() const
     return isPickerRestricted() ? PickerKeyMode::restricted : PickerKeyMode::normal;
 }
 
-void ClipboardMenuController::registerPickerInteractionHotKeys()
+std::optional<quint32> ClipboardMenuController::holdModifier() const
 {
-    if (!m_shellHotKeys)
-        return;
-    if (!m_isMenuPresented) {
-        m_shellHotKeys->unregisterPickerInteractionKeys();
-        return;
+    if (!m_viewModel.isHoldToOpenEnabled())
+        return std::nullopt;
+    return hotKeyModifier(m_viewModel.holdTriggerKey());
+}
+
+void ClipboardMenuController::setTriggerModifierHeld(bool held)
+{
+    m_isTriggerModifierHeld = held;
+    if (!held)
+        m_handsChordsBack = false;
+}
+
+bool ClipboardMenuController::handlePickerKeyPress(const PickerKeyPress &press, bool act)
+{
+    if (!m_isMenuPresented)
+        return false;
+    // Every key of a hold-opened picker comes with the trigger held (letting go closes it).
+    // Only the keys made to be pressed that way are the picker's: a slow Ctrl+C, Ctrl+V or
+    // Ctrl+Z was meant for the application behind the picker, and goes there.
+    const quint32 trigger = hotKeyModifier(m_viewModel.holdTriggerKey());
+    if (m_handsChordsBack && (press.modifiers & trigger)) {
+        const std::optional<HotKeyCenter::HotKeyId> id =
+            pickerKeyId(isPickerRestricted() ? PickerKeyMode::restricted : PickerKeyMode::normal,
+                        trigger, press.keyCode, press.modifiers);
+        if (id && isTakenWhileTriggerHeld(*id)) {
+            // In accessibility mode the picker's widgets have the keys.
+            if (m_viewModel.accessibilityModeEnabled())
+                return false;
+            if (act && !press.isAutoRepeat)
+                handleHotKey(*id);
+            return true;
+        }
+        if (act)
+            handChordBack(press.keyCode, press.modifiers);
+        return true;
     }
-    std::optional<quint32> holdModifier;
-    if (m_viewModel.isHoldToOpenEnabled())
-        holdModifier = hotKeyModifier(m_viewModel.holdTriggerKey());
-    m_shellHotKeys->registerPickerInteractionKeys(pickerKeyMode(), holdModifier);
+    const std::optional<HotKeyCenter::HotKeyId> id =
+        pickerKeyId(pickerKeyMode(), holdModifier(), press.keyCode, press.modifiers);
+    if (!id || !press.inSearchOrList)
+        return false;
+    // A held key acts once; held arrows repeat at the desktop's pace through their own timer.
+    if (act && !press.isAutoRepeat)
+        handleHotKey(*id);
+    return true;
 }
 
-void ClipboardMenuController::reregisterPickerKeysWhilePresented()
+void ClipboardMenuController::handChordBack(quint32 keyCode, quint32 modifiers)
 {
-    if (m_isMenuPresented)
-        registerPickerInteractionHotKeys();
-}
-
-std::size_t ClipboardMenuController::pickerInteractionHotKeyCount() const
-{
-    return m_shellHotKeys ? m_shellHotKeys->interactionKeyCount() : 0;
+    PasteDestination destination = m_pasteSession.takeDestination();
+    closePicker(false);
+    auto activatable = std::dynamic_pointer_cast<ActivatablePasteDestination>(destination);
+    if (!activatable)
+        return;
+    const qint64 ownProcess = m_services.applications.currentApplication().processIdentifier;
+    FocusReturn::start(activatable, ownProcess, m_services.scheduler,
+                       [poster = m_services.keyPoster, keyCode, modifiers](bool focusReturned) {
+                           if (!focusReturned || !poster || !poster->openEventSource())
+                               return;
+                           const EventFlags flags = eventFlagsForHotKeyModifiers(modifiers);
+                           poster->postKeyEvent(keyCode, flags, true);
+                           poster->postKeyEvent(keyCode, flags, false);
+                       });
 }
 
 void ClipboardMenuController::handleHotKey(quint32 id)

@@ -301,6 +301,8 @@ PelloraApp::PelloraApp(RunModes modes)
         return window;
     };
     services.icons = &o.sourceIcons;
+    // The chords a hold-opened picker hands back are typed like a paste's.
+    services.keyPoster = &o.keyboard;
     services.openSettings = [&o, makeSettingsWindow] {
         if (!o.settingsWindow) {
             o.settingsWindow = makeSettingsWindow();
@@ -335,7 +337,8 @@ PelloraApp::PelloraApp(RunModes modes)
                         controller->showPickerOpenedBy(fromHold ? PickerOrigin::hold
                                                                 : PickerOrigin::commandDoubleTap);
                     },
-                    [controller](bool back) { controller->closePicker(back); }}});
+                    [controller](bool back) { controller->closePicker(back); },
+                    [controller](bool held) { controller->setTriggerModifierHeld(held); }}});
     }
 
     if (m_modes.isInterfaceTestRun) {

@@ -65,6 +65,31 @@ std::vector<HotKeyBinding> pickerInteractionHotKeys(PickerKeyMode mode,
     return keys;
 }
 
+std::optional<HotKeyCenter::HotKeyId> pickerKeyId(PickerKeyMode mode,
+                                                  std::optional<quint32> holdModifier,
+                                                  quint32 keyCode, quint32 modifiers)
+{
+    for (const HotKeyBinding &key : pickerInteractionHotKeys(mode, holdModifier)) {
+        if (key.keyCode == keyCode && key.modifiers == modifiers)
+            return key.id;
+    }
+    return std::nullopt;
+}
+
+bool isTakenWhileTriggerHeld(HotKeyCenter::HotKeyId id)
+{
+    switch (id) {
+    case PickerHotKeyId::up:
+    case PickerHotKeyId::down:
+    case PickerHotKeyId::commit:
+    case PickerHotKeyId::keypadCommit:
+    case PickerHotKeyId::escape:
+        return true;
+    default:
+        return id >= PickerHotKeyId::firstAltDigit && id < PickerHotKeyId::firstAltDigit + 9;
+    }
+}
+
 std::optional<int> pickerItemNumber(HotKeyCenter::HotKeyId id)
 {
     for (const HotKeyCenter::HotKeyId first :

@@ -7,7 +7,7 @@
 
 namespace pellora {
 
-// One hot key to register: its id, key code and hot-key modifier bits.
+// One of the picker's keys: its id, key code and hot-key modifier bits.
 struct HotKeyBinding {
     HotKeyCenter::HotKeyId id = 0;
     quint32 keyCode = 0;
@@ -15,9 +15,9 @@ struct HotKeyBinding {
     bool operator==(const HotKeyBinding &) const = default;
 };
 
-// How the open picker takes its keys: all of them through hot keys; only Escape while paste is
-// not permitted and copy-only was not chosen; none in accessibility mode, where the picker
-// handles its keys itself.
+// Which keys the open picker takes: all of them; only Escape while paste is not permitted and
+// copy-only was not chosen; none in accessibility mode, where the picker's widgets handle their
+// keys themselves.
 enum class PickerKeyMode { normal, restricted, handledByPicker };
 
 // The ids of the picker's keys.
@@ -38,11 +38,32 @@ inline constexpr HotKeyCenter::HotKeyId toggleActionMenu = 310;
 inline constexpr HotKeyCenter::HotKeyId space = 311;
 } // namespace PickerHotKeyId
 
-// The picker's keys for the mode, in registration order. With `holdModifier` (the hot-key bit
-// of the hold trigger key, while hold to open is on) the navigation keys and Escape are
-// registered a second time with it, so they also act while that key is held.
+// The picker's keys for the mode, in a fixed order. With `holdModifier` (the hot-key bit of the
+// hold trigger key, while hold to open is on) the navigation keys and Escape are listed a
+// second time with it, so they also act while that key is held.
 std::vector<HotKeyBinding> pickerInteractionHotKeys(PickerKeyMode mode,
                                                     std::optional<quint32> holdModifier);
+
+// The id of the picker's key pressed with exactly these modifiers; none for any other key.
+std::optional<HotKeyCenter::HotKeyId> pickerKeyId(PickerKeyMode mode,
+                                                  std::optional<quint32> holdModifier,
+                                                  quint32 keyCode, quint32 modifiers);
+
+// The keys a picker opened by holding the trigger takes while the trigger is still held: the
+// arrows, Return, keypad Enter and Escape (with the trigger's modifier) and Alt+digit (when Alt
+// is the trigger). Any other chord made with the trigger held belongs to the application
+// behind the picker.
+bool isTakenWhileTriggerHeld(HotKeyCenter::HotKeyId id);
+
+// A key pressed in the picker's window, in the stored encoding.
+struct PickerKeyPress {
+    quint32 keyCode = 0;
+    quint32 modifiers = 0; // hot-key bits
+    bool isAutoRepeat = false;
+    // The search field or the list has the focus (or nothing does): the picker's keys apply.
+    // Elsewhere in the window (the preview's text, a button) keys keep their ordinary meaning.
+    bool inSearchOrList = true;
+};
 
 // The item number 1 to 9 that a digit, keypad digit or Alt+digit id stands for.
 std::optional<int> pickerItemNumber(HotKeyCenter::HotKeyId id);

@@ -1,6 +1,7 @@
 #include "app/PickerPopover.h"
 
 #include "picker/ClipListView.h"
+#include "platform/keyboard/QtKeyPress.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QApplication>
@@ -67,8 +68,6 @@ PickerPopover::PickerPopover(ViewModel &viewModel, AppleScriptRunner &scriptRunn
     m_view = new ClipboardPopoverView(viewModel, scriptRunner, services,
                                       viewCallbacks(viewModel, m_callbacks), this);
     layout->addWidget(m_view);
-    searchField()->installEventFilter(this);
-    list()->installEventFilter(this);
 }
 
 PickerPopover::~PickerPopover() = default;
@@ -123,44 +122,53 @@ bool PickerPopover::event(QEvent *event)
     return QWidget::event(event);
 }
 
+void PickerPopover::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Seen before the focused widget sees them, wherever the focus is in the window.
+    qApp->installEventFilter(this);
+}
+
+void PickerPopover::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
+}
+
 bool PickerPopover::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == searchField() || watched == list()) && event->type() == QEvent::KeyPress &&
-        !m_viewModel.accessibilityModeEnabled()) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (handleKey(key->key(), key->modifiers()))
-            return true;
-    }
+    const bool isKey =
+        event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (isKey && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this &&
+        offerKey(*static_cast<QKeyEvent *>(event)))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
-bool PickerPopover::handleKey(int key, Qt::KeyboardModifiers modifiers)
+bool PickerPopover::offerKey(QKeyEvent &event)
 {
-    switch (key) {
-    case Qt::Key_Down:
-        m_viewModel.selectNextClip();
-        return true;
-    case Qt::Key_Up:
-        m_viewModel.selectPreviousClip();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (const std::optional<ClipboardItem> item = m_viewModel.selectedClip()) {
-            if (modifiers & Qt::ShiftModifier) {
-                if (m_callbacks.onAction)
-                    m_callbacks.onAction(ClipboardItemAction::pastePlainText, *item);
-            } else if (m_callbacks.onPaste) {
-                m_callbacks.onPaste(*item);
-            }
-        }
-        return true;
-    case Qt::Key_Escape:
-        if (m_callbacks.onDismiss)
-            m_callbacks.onDismiss();
-        return true;
-    default:
+    if (!m_callbacks.onKeyPress || isModifierOnlyKey(event.key()))
         return false;
-    }
+    const std::optional<VirtualKeyPress> key =
+        virtualKeyPress(event.key(), event.modifiers(), event.nativeVirtualKey());
+    if (!key)
+        return false;
+    PickerKeyPress press;
+    press.keyCode = key->keyCode;
+    press.modifiers = hotKeyModifiersForEventFlags(eventFlagsForQtModifiers(event.modifiers()));
+    press.isAutoRepeat = event.isAutoRepeat();
+    // The focus decides, not the receiver: a key that the focused widget leaves goes on to its
+    // parents, and must not become the picker's on the way.
+    const QWidget *focus = QApplication::focusWidget();
+    press.inSearchOrList = !focus || focus == this || focus == m_view || focus == searchField() ||
+                           focus == list() || list()->isAncestorOf(focus);
+    // Claimed at the shortcut stage, so that no shortcut of the window takes the key first;
+    // acted on when it arrives.
+    const bool act = event.type() == QEvent::KeyPress;
+    if (!m_callbacks.onKeyPress(press, act))
+        return false;
+    event.accept();
+    return true;
 }
 
 } // namespace pellora

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/PickerInteractionHotKeys.h"
 #include "picker/ClipboardPopoverView.h"
 #include "picker/PickerCallbacks.h"
 
 #include <QWidget>
 
+class QKeyEvent;
 class QLineEdit;
 
 namespace pellora {
@@ -16,9 +18,9 @@ class ViewModel;
 // The picker's window: frameless, above other windows, holding the picker
 // (ClipboardPopoverView). It takes the keyboard when shown, so typing goes into the search
 // field, and it leaves as a popover does: when another window takes the focus, or on Escape
-// (onDismiss either way). Outside accessibility mode it also answers the picker's keys (the
-// arrows move the selection, Return pastes, Shift+Return pastes plain text); in accessibility
-// mode the picker handles them itself.
+// (onDismiss either way). Every key pressed in the window is offered to onKeyPress before any
+// of its widgets sees it (the picker's keys, the chords a hold-opened picker hands back); keys
+// typed in its sheets, its alert and its menus, which are windows of their own, are not.
 class PickerPopover final : public QWidget {
     Q_OBJECT
 
@@ -38,6 +40,9 @@ public:
         PlainCallback onOpenAccessibilitySettings = {};
         PlainCallback onContinueCopyOnly = {};
         PlainCallback openSettings = {};
+        // Offered every key pressed in the window; true when taken (see
+        // ClipboardMenuController::handlePickerKeyPress). Optional.
+        std::function<bool(const PickerKeyPress &, bool act)> onKeyPress = {};
     };
 
     PickerPopover(ViewModel &viewModel, AppleScriptRunner &scriptRunner,
@@ -57,9 +62,11 @@ public:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
-    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    bool offerKey(QKeyEvent &event);
 
     ViewModel &m_viewModel;
     Callbacks m_callbacks;

@@ -73,29 +73,11 @@ ShellHotKeys::applyRequestedGlobalShortcut(const GlobalShortcut &requested,
     return {true, {}};
 }
 
-void ShellHotKeys::registerPickerInteractionKeys(PickerKeyMode mode,
-                                                 std::optional<quint32> holdModifier)
-{
-    unregisterPickerInteractionKeys();
-    for (const HotKeyBinding &key : pickerInteractionHotKeys(mode, holdModifier)) {
-        if (const auto ref = m_center.registerHotKey(key.id, key.keyCode, key.modifiers).ref)
-            m_interaction.push_back(*ref);
-    }
-}
-
-void ShellHotKeys::unregisterPickerInteractionKeys()
-{
-    for (const HotKeyCenter::HotKeyRef ref : m_interaction)
-        m_center.unregisterHotKey(ref);
-    m_interaction.clear();
-}
-
 void ShellHotKeys::releaseAll()
 {
     m_center.unregisterAll();
     m_openPicker.reset();
     m_pasteNext.reset();
-    m_interaction.clear();
 }
 
 } // namespace pellora

@@ -1,23 +1,21 @@
 #pragma once
 
-#include "app/PickerInteractionHotKeys.h"
 #include "model/GlobalShortcut.h"
 #include "platform/hotkeys/HotKeyCenter.h"
 
 #include <QString>
 #include <functional>
 #include <optional>
-#include <vector>
 
 namespace pellora {
 
 // The shell's hot keys over a hot-key center: the open-picker shortcut (id 1, id 2 after the
-// user changes it) and Paste Next (id 3), kept for the life of the process; the picker's
-// interaction keys while a picker session is open; and the swap of the open-picker shortcut,
-// which registers the candidate before it releases the old one so that a failure leaves the
-// old one working. Presses reach the handler by id. No hot key repeats: a held key's repeats
-// are dropped here (held Up and Down repeat through the shell's own timer instead). Failures
-// come back as the user's message. Main thread only.
+// user changes it) and Paste Next (id 3), kept for the life of the process, and the swap of the
+// open-picker shortcut, which registers the candidate before it releases the old one so that a
+// failure leaves the old one working. Presses reach the handler by id. No hot key repeats: a
+// held key's repeats are dropped here. Failures come back as the user's message. (The open
+// picker has the keyboard focus and reads its own keys as ordinary key events: no grab takes
+// them from other windows, nor from Pellora's own sheets and alerts.) Main thread only.
 class ShellHotKeys {
 public:
     using HotKeyId = HotKeyCenter::HotKeyId;
@@ -57,12 +55,6 @@ public:
     SwapOutcome applyRequestedGlobalShortcut(const GlobalShortcut &requested,
                                              const GlobalShortcut &current);
 
-    // Replaces the interaction keys with those of the mode; keys that cannot be registered
-    // are skipped without a message.
-    void registerPickerInteractionKeys(PickerKeyMode mode, std::optional<quint32> holdModifier);
-    void unregisterPickerInteractionKeys();
-    std::size_t interactionKeyCount() const { return m_interaction.size(); }
-
     // Releases everything (when the application quits).
     void releaseAll();
 
@@ -72,7 +64,6 @@ private:
     std::optional<HotKeyCenter::HotKeyRef> m_openPicker;
     std::optional<HotKeyCenter::HotKeyRef> m_pasteNext;
     bool m_openPickerSuspended = false;
-    std::vector<HotKeyCenter::HotKeyRef> m_interaction;
 };
 
 } // namespace pellora

@@ -21,18 +21,6 @@ constexpr ModifierName modifierNames[] = {
     {HotKeyModifier::control, "Super"},
 };
 
-struct EventFlagBit {
-    quint64 flag;
-    quint32 bit;
-};
-
-constexpr EventFlagBit eventFlagBits[] = {
-    {EventFlag::command, HotKeyModifier::command},
-    {EventFlag::shift, HotKeyModifier::shift},
-    {EventFlag::option, HotKeyModifier::option},
-    {EventFlag::control, HotKeyModifier::control},
-};
-
 std::optional<QString> namedKeyLabel(quint32 keyCode)
 {
     switch (keyCode) {
@@ -102,11 +90,7 @@ QString keyLabelForEvent(const ShortcutKeyEvent &event)
 
 std::optional<GlobalShortcut> shortcutFromEvent(const ShortcutKeyEvent &event)
 {
-    quint32 modifiers = 0;
-    for (const EventFlagBit &mapping : eventFlagBits) {
-        if (event.modifierFlags & mapping.flag)
-            modifiers |= mapping.bit;
-    }
+    const quint32 modifiers = hotKeyModifiersForEventFlags(event.modifierFlags);
     if (modifiers == 0)
         return std::nullopt;
     QString label = keyLabelForEvent(event);

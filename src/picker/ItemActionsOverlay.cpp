@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace pellora {
@@ -35,6 +36,11 @@ public:
     }
 
     bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted)
+    {
+        m_highlighted = highlighted;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -86,6 +92,8 @@ ItemActionsOverlay::ItemActionsOverlay(QWidget *parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     m_entries->setAutoFillBackground(false);
     m_scroll->setWidget(m_entries);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &ItemActionsOverlay::revealHighlighted);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(2);
     auto *shadow = new QGraphicsDropShadowEffect(this);
@@ -98,9 +106,18 @@ ItemActionsOverlay::ItemActionsOverlay(QWidget *parent)
 void ItemActionsOverlay::setActions(const ClipboardItem &item,
                                     const QList<ClipboardItemAction> &actions, int highlighted)
 {
+    m_highlighted = highlighted;
+    // The same entries with another one highlighted (the arrows moving through them).
+    if (m_item && m_item->id() == item.id() && m_actions == actions) {
+        m_item = item;
+        for (int position = 0; position < m_layout->count(); ++position)
+            static_cast<ActionEntry *>(m_layout->itemAt(position)->widget())
+                ->setHighlighted(position == highlighted);
+        fitHeight();
+        return;
+    }
     m_item = item;
     m_actions = actions;
-    m_highlighted = nullptr;
     while (QLayoutItem *child = m_layout->takeAt(0)) {
         delete child->widget();
         delete child;
@@ -112,11 +129,26 @@ void ItemActionsOverlay::setActions(const ClipboardItem &item,
         entry->setObjectName(QStringLiteral("pellora.action.") + rawValue(action));
         connect(entry, &QAbstractButton::clicked, this, [this, action] { choose(action); });
         m_layout->addWidget(entry);
-        if (position == highlighted)
-            m_highlighted = entry;
     }
     fitHeight();
     update();
+}
+
+void ItemActionsOverlay::revealHighlighted()
+{
+    if (m_highlighted < 0 || m_highlighted >= m_actions.size())
+        return;
+    // Worked out from the fixed entry height rather than from the entries' places, which new
+    // entries only get once the layout has run (the scroll range then changes, and this runs
+    // again).
+    const int step = entryHeight + m_layout->spacing();
+    const int viewport = height() - 2 * panelPadding;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int top = m_highlighted * step;
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (top + entryHeight > bar->value() + viewport)
+        bar->setValue(top + entryHeight - viewport);
 }
 
 void ItemActionsOverlay::setMaximumPanelHeight(int height)
@@ -131,8 +163,7 @@ void ItemActionsOverlay::fitHeight()
     const int content = count * entryHeight + std::max(0, count - 1) * m_layout->spacing();
     setFixedHeight(std::min(content + 2 * panelPadding,
                             std::max(m_maximumPanelHeight, entryHeight + 2 * panelPadding)));
-    if (m_highlighted)
-        m_scroll->ensureWidgetVisible(m_highlighted, 0, 0);
+    revealHighlighted();
 }
 
 void ItemActionsOverlay::setOpaque(bool opaque)

@@ -44,12 +44,13 @@ private:
     void choose(ClipboardItemAction action);
 
     void fitHeight();
+    void revealHighlighted();
 
     QScrollArea *m_scroll;
     QWidget *m_entries;
     QVBoxLayout *m_layout;
     int m_maximumPanelHeight = QWIDGETSIZE_MAX;
-    QWidget *m_highlighted = nullptr;
+    int m_highlighted = -1;
     QList<ClipboardItemAction> m_actions;
     std::optional<ClipboardItem> m_item;
     ActionCallback m_onAction;

@@ -36,7 +36,9 @@ QFont titleFont(const QFont &base)
 
 QPushButton *withoutDefaultAction(QPushButton *button)
 {
-    // Return must never press a button of the sheet: the choices are made on purpose.
+    // A focused button does not take Return: Return moves forward (the page's default button)
+    // and nothing else, and the final choice between the two finishing buttons has no default:
+    // it is made on purpose.
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
@@ -240,6 +242,7 @@ void PelloraOnboardingView::render()
     const OnboardingFooter footer = onboardingFooter(m_page);
     m_back->setVisible(footer.showsBack);
     m_continue->setVisible(footer.showsContinue);
+    m_continue->setDefault(footer.showsContinue);
     m_startOff->setVisible(footer.showsFinishingButtons);
     m_startOn->setVisible(footer.showsFinishingButtons);
     m_permissionBlock->setVisible(showsPermissionBlock(m_page));

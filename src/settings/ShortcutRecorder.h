@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/GlobalShortcut.h"
+#include "platform/keyboard/QtKeyPress.h"
 
 #include <Qt>
 #include <functional>
@@ -22,9 +23,6 @@ struct RecordedKeyPress {
 // Shift; the key as its virtual key code and the characters it types without modifiers. None
 // for a key that no virtual key code names.
 std::optional<ShortcutKeyEvent> shortcutKeyEvent(const RecordedKeyPress &press);
-
-// Whether the key is a modifier (or a lock) by itself: such presses are not recorded.
-bool isModifierOnlyKey(int key);
 
 // What the recorder of the global shortcut does with key presses while it listens: Escape only
 // stops it; a combination with a modifier and a labelled key is requested from the view model

@@ -1,8 +1,9 @@
 // The shell's hot keys over the in-memory hot-key center: registration at start and its
-// messages, the shortcut swap with its rollback, the picker's keys per mode, dispatch by id
-// and dropped repeats.
+// messages, the shortcut swap with its rollback, dispatch by id and dropped repeats; and the
+// picker's keys per mode.
 #include "app/ShellHotKeys.h"
 #include "app/HotKeyMessages.h"
+#include "app/PickerInteractionHotKeys.h"
 #include "platform/hotkeys/InMemoryHotKeyCenter.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +153,7 @@ TEST_F(ShellHotKeysTest, WhileTheRecorderListensTheShortcutIsFreeAndComesBackAft
     EXPECT_FALSE(hotKeys.hasOpenPickerHotKey());
 }
 
-TEST(PickerInteractionHotKeys, EachModeHasItsKeysInRegistrationOrder)
+TEST(PickerKeys, EachModeHasItsKeysAndAPressIsFoundByItsExactModifiers)
 {
     const std::vector<HotKeyBinding> normal =
         pickerInteractionHotKeys(PickerKeyMode::normal, std::nullopt);
@@ -188,6 +189,33 @@ TEST(PickerInteractionHotKeys, EachModeHasItsKeysInRegistrationOrder)
               (std::vector<HotKeyBinding>{{305, 53, 0}, {305, 53, 2048}}));
     EXPECT_TRUE(pickerInteractionHotKeys(PickerKeyMode::handledByPicker, 256u).empty());
 
+    struct Lookup {
+        PickerKeyMode mode;
+        std::optional<quint32> hold;
+        quint32 keyCode;
+        quint32 modifiers;
+        std::optional<HotKeyCenter::HotKeyId> id;
+    };
+    const Lookup lookups[] = {
+        {PickerKeyMode::normal, std::nullopt, 19, 0, 102},
+        {PickerKeyMode::normal, std::nullopt, 19, HotKeyModifier::option, 252},
+        {PickerKeyMode::normal, std::nullopt, 19, HotKeyModifier::command, std::nullopt},
+        {PickerKeyMode::normal, std::nullopt, 36, HotKeyModifier::shift, 306},
+        {PickerKeyMode::normal, std::nullopt, 125, HotKeyModifier::command, std::nullopt},
+        {PickerKeyMode::normal, HotKeyModifier::command, 125, HotKeyModifier::command, 302},
+        {PickerKeyMode::normal, std::nullopt, 0 /* A */, 0, std::nullopt},
+        {PickerKeyMode::restricted, std::nullopt, 36, 0, std::nullopt},
+        {PickerKeyMode::handledByPicker, std::nullopt, 53, 0, std::nullopt},
+    };
+    for (const Lookup &l : lookups)
+        EXPECT_EQ(pickerKeyId(l.mode, l.hold, l.keyCode, l.modifiers), l.id)
+            << l.keyCode << " with " << l.modifiers;
+
+    for (const HotKeyCenter::HotKeyId id : {301, 302, 303, 304, 305, 251, 259})
+        EXPECT_TRUE(isTakenWhileTriggerHeld(id)) << id;
+    for (const HotKeyCenter::HotKeyId id : {101, 201, 306, 307, 308, 309, 310, 311})
+        EXPECT_FALSE(isTakenWhileTriggerHeld(id)) << id;
+
     EXPECT_EQ(pickerItemNumber(101), 1);
     EXPECT_EQ(pickerItemNumber(209), 9);
     EXPECT_EQ(pickerItemNumber(255), 5);
@@ -195,27 +223,10 @@ TEST(PickerInteractionHotKeys, EachModeHasItsKeysInRegistrationOrder)
     EXPECT_EQ(pickerItemNumber(110), std::nullopt);
 }
 
-TEST_F(ShellHotKeysTest, PickerKeysExistOnlyWhileASessionIsOpenAndSkipWhatCannotBeHad)
+TEST_F(ShellHotKeysTest, ReleasingEverythingLetsGoOfBothGlobalKeys)
 {
     ASSERT_EQ(hotKeys.registerOpenPicker(superV), std::nullopt);
     ASSERT_EQ(hotKeys.registerPasteNext(), std::nullopt);
-    center.holdElsewhere(8, HotKeyModifier::command); // Ctrl+C held by another application
-    hotKeys.registerPickerInteractionKeys(PickerKeyMode::normal, std::nullopt);
-    EXPECT_EQ(hotKeys.interactionKeyCount(), 37u);
-    EXPECT_FALSE(center.isRegistered(8, HotKeyModifier::command));
-
-    center.press(125, 0);
-    center.press(125, 0, true); // held Down: the shell's own timer repeats it
-    center.press(53, 0);
-    EXPECT_EQ(pressed, (std::vector<HotKeyCenter::HotKeyId>{302, 305}));
-
-    // Registering again (a state change while the picker is open) starts from an empty set.
-    hotKeys.registerPickerInteractionKeys(PickerKeyMode::restricted, std::nullopt);
-    EXPECT_EQ(center.registrations().size(), 3u);
-    hotKeys.unregisterPickerInteractionKeys();
-    EXPECT_EQ(center.registrations(), (std::vector<Entry>{{1, 9, 0x1000}, {3, 9, 6400}}));
-
-    hotKeys.registerPickerInteractionKeys(PickerKeyMode::normal, HotKeyModifier::control);
     hotKeys.releaseAll();
     EXPECT_TRUE(center.registrations().empty());
     EXPECT_FALSE(hotKeys.hasOpenPickerHotKey());

@@ -11,6 +11,8 @@
 #include "picker/PickerStyle.h"
 #include "viewmodel/ViewModel.h"
 
+#include "support/EventLoop.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
@@ -323,6 +325,43 @@ TEST_F(PickerWidgetsTest, ActionOverlayFollowsAvailableActionsAndHandsOnTheChoic
     viewModel->setSelectedClipIndex(0);
     viewModel->setIsActionMenuPresented(false);
     EXPECT_FALSE(overlay->isVisible());
+}
+
+TEST_F(PickerWidgetsTest, TheHighlightedActionIsAlwaysScrolledIntoView)
+{
+    setHistory({{.title = u"https://example.org/"_qs}});
+    const ClipboardItem item = viewModel->clips().front();
+    const QList<ClipboardItemAction> actions = viewModel->availableActions();
+    ASSERT_GE(actions.size(), 6);
+    QWidget host;
+    host.resize(300, 200);
+    auto *overlay = new ItemActionsOverlay(&host);
+    overlay->setMaximumPanelHeight(3 * ItemActionsOverlay::entryHeight);
+    overlay->setActions(item, actions, 0);
+    host.show();
+    QApplication::processEvents();
+
+    const auto highlightedIsShown = [&](int position) {
+        const auto *entry =
+            named<QAbstractButton>(overlay, u"pellora.action."_qs + rawValue(actions.at(position)));
+        const QWidget *viewport = entry->parentWidget()->parentWidget();
+        const QRect place(entry->mapTo(viewport, QPoint()), entry->size());
+        return viewport->rect().contains(place);
+    };
+    // Down through every entry, then Up back to the first: each step shows its entry at once.
+    for (int position = 0; position < actions.size(); ++position) {
+        overlay->setActions(item, actions, position);
+        EXPECT_TRUE(highlightedIsShown(position)) << "down to " << position;
+    }
+    for (int position = int(actions.size()) - 1; position >= 0; --position) {
+        overlay->setActions(item, actions, position);
+        EXPECT_TRUE(highlightedIsShown(position)) << "up to " << position;
+    }
+    // Opened afresh with the highlight far down: shown once laid out.
+    overlay->setActions(ClipboardItem(item.fields()), {}, 0);
+    overlay->setActions(item, actions, int(actions.size()) - 1);
+    EXPECT_TRUE(
+        test::processEventsUntil([&] { return highlightedIsShown(int(actions.size()) - 1); }));
 }
 
 TEST_F(PickerWidgetsTest, HeaderPrivacyMenuAndStatus)

@@ -136,19 +136,23 @@ TEST_F(OnboardingSheetTest, AFirstRunShowsTheSheetOnPageOneWithTheHeadingFocused
     EXPECT_EQ(sheet()->page(), 1);
 }
 
-TEST_F(OnboardingSheetTest, NeitherReturnNorEscapeNorTheCloseButtonEndsTheSheet)
+TEST_F(OnboardingSheetTest, ReturnMovesForwardButNeverChoosesAndNothingElseEndsTheSheet)
 {
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet()));
     for (QPushButton *candidate : sheet()->findChildren<QPushButton *>()) {
-        EXPECT_FALSE(candidate->isDefault()) << candidate->text().toStdString();
+        EXPECT_EQ(candidate->isDefault(), candidate->text() == u"Continue"_qs)
+            << candidate->text().toStdString();
         EXPECT_FALSE(candidate->autoDefault()) << candidate->text().toStdString();
     }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(sheet()->page(), 1) << "Return pressed Continue";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    EXPECT_EQ(sheet()->page(), 2);
+    for (QPushButton *candidate : sheet()->findChildren<QPushButton *>())
+        EXPECT_FALSE(candidate->isDefault()) << "the final choice has no default";
     QTest::keyClick(sheet(), Qt::Key_Return);
-    QTest::keyClick(sheet(), Qt::Key_Enter);
-    EXPECT_EQ(sheet()->page(), 0) << "Return pressed Continue";
+    EXPECT_EQ(sheet()->page(), 2);
     // Return with a footer button focused on the last page must not choose either.
-    click(u"Continue"_qs);
-    click(u"Continue"_qs);
     button(u"Start Monitoring"_qs)->setFocus();
     QTest::keyClick(sheet(), Qt::Key_Return);
     QTest::keyClick(sheet(), Qt::Key_Escape);

@@ -59,6 +59,12 @@ void ModifierTriggers::stop()
     m_holdCancelled = false;
 }
 
+void ModifierTriggers::reportTriggerHeld(bool held)
+{
+    if (m_picker.triggerHeldChanged)
+        m_picker.triggerHeldChanged(held);
+}
+
 void ModifierTriggers::poll()
 {
     sample(m_clock.monotonicSeconds());
@@ -127,10 +133,12 @@ void ModifierTriggers::sampleHold()
     if (held && !m_isTriggerModifierHeld) {
         m_isTriggerModifierHeld = true;
         m_holdCancelled = false;
+        reportTriggerHeld(true);
         startHoldTimer();
     } else if (!held && m_isTriggerModifierHeld) {
         m_isTriggerModifierHeld = false;
         m_holdCancelled = false;
+        reportTriggerHeld(false);
         const bool wasOpenedFromHold = m_openedFromHold;
         cancelHoldTimer();
         if (wasOpenedFromHold && m_picker.isPresented()) {

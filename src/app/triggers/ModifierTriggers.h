@@ -67,6 +67,7 @@ private:
     bool isTriggerKeyHeld();
     bool isHoldTriggerKey(quint32 keyCode);
     void sendOpened(const char *trigger);
+    void reportTriggerHeld(bool held);
 
     ViewModel &m_viewModel;
     KeyMonitor &m_keys;

@@ -12,6 +12,8 @@ struct PickerControls {
     // trigger key (else by a double tap).
     std::function<void(bool fromHold)> show;
     std::function<void(bool reactivatePrevious)> close;
+    // The hold trigger key went down or was let go. Optional.
+    std::function<void(bool held)> triggerHeldChanged = {};
 };
 
 } // namespace pellora

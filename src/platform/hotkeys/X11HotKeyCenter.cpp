@@ -21,20 +21,6 @@ namespace pellora {
 
 namespace {
 
-EventFlags eventFlagsForHotKeyModifiers(quint32 modifiers)
-{
-    EventFlags flags = 0;
-    if (modifiers & HotKeyModifier::command)
-        flags |= EventFlag::command;
-    if (modifiers & HotKeyModifier::shift)
-        flags |= EventFlag::shift;
-    if (modifiers & HotKeyModifier::option)
-        flags |= EventFlag::option;
-    if (modifiers & HotKeyModifier::control)
-        flags |= EventFlag::control;
-    return flags;
-}
-
 // Where a registration lies on the current keyboard.
 struct Grab {
     KeyCode keycode = 0;

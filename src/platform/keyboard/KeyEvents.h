@@ -44,4 +44,21 @@ inline constexpr quint32 control = 0x1000;
 inline constexpr quint32 all = command | shift | option | control;
 } // namespace HotKeyModifier
 
+// The same modifiers in the other encoding.
+constexpr quint32 hotKeyModifiersForEventFlags(EventFlags flags)
+{
+    return ((flags & EventFlag::command) ? HotKeyModifier::command : 0) |
+           ((flags & EventFlag::shift) ? HotKeyModifier::shift : 0) |
+           ((flags & EventFlag::option) ? HotKeyModifier::option : 0) |
+           ((flags & EventFlag::control) ? HotKeyModifier::control : 0);
+}
+
+constexpr EventFlags eventFlagsForHotKeyModifiers(quint32 modifiers)
+{
+    return ((modifiers & HotKeyModifier::command) ? EventFlag::command : 0) |
+           ((modifiers & HotKeyModifier::shift) ? EventFlag::shift : 0) |
+           ((modifiers & HotKeyModifier::option) ? EventFlag::option : 0) |
+           ((modifiers & HotKeyModifier::control) ? EventFlag::control : 0);
+}
+
 } // namespace pellora

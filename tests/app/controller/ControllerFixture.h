@@ -83,8 +83,11 @@ protected:
                                                    Scheduler &scheduler, HotKeyCenter *center,
                                                    KeyState *keyState)
     {
-        return {controllerClock, scheduler, applications, announcer,
-                &analytics,      center,    keyState,     [] {}};
+        ClipboardMenuController::Services services{
+            controllerClock, scheduler, applications, announcer, &analytics, center, keyState,
+            [] {}};
+        services.keyPoster = &keyboard;
+        return services;
     }
 
     ClipboardItem textItem(const QString &text)

@@ -1,26 +1,42 @@
-// The controller's hot keys on the in-memory hot-key center and the manual clock: the two
-// global ones for the life of the process and their swap, the picker's keys only while the
-// picker is open (and which of them, by state), what each key does, and the repeat of a held
-// arrow.
+// The controller's keys over the in-memory hot-key center, the manual clock and the offscreen
+// picker: the two global hot keys for the life of the process and their swap; the picker's
+// keys, typed into its window (which of them it takes, by state, and what each does); what
+// its sheets and alert receive; the chords a hold-opened picker hands back; and the repeat of
+// a held arrow.
 #include "ControllerFixture.h"
 
 #include "app/HotKeyMessages.h"
 #include "app/PickerPopover.h"
 #include "app/ShellHotKeys.h"
+#include "picker/ClipboardEditView.h"
+#include "picker/ClipboardPopoverView.h"
 #include "platform/keyboard/KeyEvents.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace pellora {
 namespace {
 
 constexpr quint32 superV = HotKeyModifier::control; // Super+V, the default shortcut
-constexpr quint32 returnKey = VirtualKeyCode::returnKey;
-constexpr quint32 escapeKey = 53;
 constexpr quint32 digit2 = 19;
-constexpr quint32 keypad2 = 84;
+
+// The picker's window now shown (the popover or the interface-test window).
+QWidget *shownPickerWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == u"pellora.picker.window"_qs && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
 
 class ControllerHotKeysTest : public test::ControllerTest {
 protected:
@@ -41,12 +57,31 @@ protected:
         viewModel->refreshVisibleClips();
     }
 
-    // The user presses the combination; the controller acts in the next turn.
+    // The user presses a global hot key; the controller acts in the next turn.
     bool press(quint32 keyCode, quint32 modifiers = 0)
     {
         const bool taken = hotKeys.press(keyCode, modifiers);
         clock.runDueTasks();
         return taken;
+    }
+
+    // The user types a key into the focused widget of the shown picker (or into `widget`).
+    void type(int key, Qt::KeyboardModifiers modifiers = {}, QWidget *widget = nullptr)
+    {
+        if (!widget) {
+            QWidget *window = shownPickerWindow();
+            ASSERT_NE(window, nullptr) << "no picker shown";
+            QWidget *focus = QApplication::focusWidget();
+            widget = focus && focus->window() == window ? focus : window;
+        }
+        QTest::keyClick(widget, Qt::Key(key), modifiers);
+        clock.runDueTasks();
+    }
+
+    // Whether the shown picker would take the key now.
+    bool takes(quint32 keyCode, quint32 modifiers = 0)
+    {
+        return controller->handlePickerKeyPress({keyCode, modifiers}, false);
     }
 
     void pressShortcutFromAnotherApplication()
@@ -69,23 +104,23 @@ protected:
     }
 };
 
-TEST_F(ControllerHotKeysTest, TheGlobalKeysStayAndThePickerKeysExistOnlyWhileItIsOpen)
+TEST_F(ControllerHotKeysTest, OnlyTheGlobalKeysAreGrabbedAndThePickerTakesKeysOnlyWhileOpen)
 {
     EXPECT_TRUE(hotKeys.isRegistered(9, superV));
     EXPECT_TRUE(hotKeys.isRegistered(ShellHotKeys::pasteNextKeyCode,
                                      ShellHotKeys::pasteNextModifiers));
-    EXPECT_EQ(hotKeys.registrations().size(), 2u) << "no digit, Return or arrow while closed";
+    EXPECT_EQ(hotKeys.registrations().size(), 2u);
     EXPECT_EQ(controller->popover(), nullptr) << "the picker is built on first use";
+    EXPECT_FALSE(takes(VirtualKeyCode::returnKey)) << "closed: nothing is the picker's";
 
     pressShortcutFromAnotherApplication();
     ASSERT_TRUE(controller->isMenuPresented());
     EXPECT_NE(controller->popover(), nullptr);
-    EXPECT_EQ(controller->pickerInteractionHotKeyCount(), 38u);
-    EXPECT_TRUE(hotKeys.isRegistered(returnKey, 0));
+    EXPECT_EQ(hotKeys.registrations().size(), 2u) << "the open picker reads its keys itself";
+    EXPECT_TRUE(takes(VirtualKeyCode::returnKey));
 
     press(9, superV); // the shortcut again closes and returns to the editor
     EXPECT_FALSE(controller->isMenuPresented());
-    EXPECT_EQ(hotKeys.registrations().size(), 2u);
     EXPECT_EQ(applications.frontmostApplication(), editor);
 }
 
@@ -97,15 +132,16 @@ TEST_F(ControllerHotKeysTest, ThePickerKeysFollowTheStateAtOnceWhileItIsOpen)
         bool pasteAllowed;
         bool copyOnly;
         bool holdToOpen;
-        std::size_t keys;
+        bool digit, escape, ctrlDown;
     };
     const Case cases[] = {
-        {"normal", false, true, false, false, 38},
-        {"hold to open adds the navigation keys with the hold key", false, true, false, true, 43},
-        {"restricted: Escape only", false, false, false, false, 1},
-        {"restricted with hold", false, false, false, true, 2},
-        {"copy-only chosen", false, false, true, false, 38},
-        {"accessibility mode: the picker handles its keys", true, true, false, false, 0},
+        {"normal", false, true, false, false, true, true, false},
+        {"hold to open adds the navigation keys with the hold key", false, true, false, true, true,
+         true, true},
+        {"restricted: Escape only", false, false, false, false, false, true, false},
+        {"copy-only chosen", false, false, true, false, true, true, false},
+        {"accessibility mode: the picker's widgets have the keys", true, true, false, false, false,
+         false, false},
     };
     pressShortcutFromAnotherApplication();
     for (const Case &c : cases) {
@@ -114,7 +150,9 @@ TEST_F(ControllerHotKeysTest, ThePickerKeysFollowTheStateAtOnceWhileItIsOpen)
         viewModel->setAccessibilityModeEnabled(c.accessibilityMode);
         viewModel->setAllowsPickerCopyOnlyMode(c.copyOnly);
         setPasteAllowed(c.pasteAllowed);
-        EXPECT_EQ(controller->pickerInteractionHotKeyCount(), c.keys);
+        EXPECT_EQ(takes(digit2), c.digit);
+        EXPECT_EQ(takes(53), c.escape);
+        EXPECT_EQ(takes(VirtualKeyCode::downArrow, HotKeyModifier::command), c.ctrlDown);
     }
 }
 
@@ -133,7 +171,7 @@ TEST_F(ControllerHotKeysTest, GlobalKeysHeldByAnotherApplicationGiveTheirMessage
     // The tray icon still opens the picker, and its keys work.
     openPicker();
     EXPECT_TRUE(controller->isMenuPresented());
-    EXPECT_EQ(controller->pickerInteractionHotKeyCount(), 38u);
+    EXPECT_TRUE(takes(digit2));
     controller.reset(); // before the center it registered with
 }
 
@@ -168,18 +206,19 @@ TEST_F(ControllerHotKeysTest, DigitsPasteByNumberOrTypeIntoARunningSearch)
     struct Case {
         const char *name;
         QString search;
-        quint32 keyCode;
-        quint32 modifiers;
+        int key;
+        Qt::KeyboardModifiers modifiers;
         QString pasted;       // empty: nothing pasted
         QString searchAfter;
     };
     const Case cases[] = {
-        {"digit, no search", u""_qs, digit2, 0, u"two"_qs, u""_qs},
-        {"digit while searching types", u"t"_qs, digit2, 0, u""_qs, u"t2"_qs},
-        {"Alt+digit pastes from the filtered list", u"t"_qs, digit2, HotKeyModifier::option,
+        {"digit, no search", u""_qs, Qt::Key_2, {}, u"two"_qs, u""_qs},
+        {"digit while searching types", u"t"_qs, Qt::Key_2, {}, u""_qs, u"t2"_qs},
+        {"Alt+digit pastes from the filtered list", u"t"_qs, Qt::Key_2, Qt::AltModifier,
          u"three"_qs, u"t"_qs},
-        {"keypad digit pastes whatever the search", u"t"_qs, keypad2, 0, u"three"_qs, u"t"_qs},
-        {"past the end does nothing", u""_qs, 21 /* 4 */, 0, u""_qs, u""_qs},
+        {"keypad digit pastes whatever the search", u"t"_qs, Qt::Key_2, Qt::KeypadModifier,
+         u"three"_qs, u"t"_qs},
+        {"past the end does nothing", u""_qs, Qt::Key_4, {}, u""_qs, u""_qs},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +228,7 @@ TEST_F(ControllerHotKeysTest, DigitsPasteByNumberOrTypeIntoARunningSearch)
         pressShortcutFromAnotherApplication();
         viewModel->setSearchQuery(c.search);
         clock.advance(0.5); // the list follows the search
-        press(c.keyCode, c.modifiers);
+        type(c.key, c.modifiers);
         const QString searchAfter = viewModel->searchQuery();
         EXPECT_EQ(pastedText(), c.pasted);
         if (c.pasted.isEmpty()) {
@@ -207,22 +246,22 @@ TEST_F(ControllerHotKeysTest, EscapeBacksOutOneLevelAtATimeUnlessADoubleTapOpene
     viewModel->setSearchQuery(u"t"_qs);
     viewModel->setIsActionMenuPresented(true);
     viewModel->setIsPreviewPresented(true);
-    press(escapeKey);
+    type(Qt::Key_Escape);
     EXPECT_FALSE(viewModel->isPreviewPresented());
     EXPECT_TRUE(viewModel->isActionMenuPresented());
-    press(escapeKey);
+    type(Qt::Key_Escape);
     EXPECT_FALSE(viewModel->isActionMenuPresented());
     EXPECT_EQ(viewModel->searchQuery(), u"t"_qs);
-    press(escapeKey);
+    type(Qt::Key_Escape);
     EXPECT_TRUE(viewModel->searchQuery().isEmpty());
     EXPECT_TRUE(controller->isMenuPresented());
-    press(escapeKey);
+    type(Qt::Key_Escape);
     EXPECT_FALSE(controller->isMenuPresented());
     EXPECT_EQ(applications.frontmostApplication(), editor);
 
     controller->openPicker(PickerOrigin::commandDoubleTap);
     viewModel->setIsPreviewPresented(true);
-    press(escapeKey);
+    type(Qt::Key_Escape);
     EXPECT_FALSE(controller->isMenuPresented());
 }
 
@@ -230,43 +269,43 @@ TEST_F(ControllerHotKeysTest, WithoutPastePermissionOnlyEscapeActs)
 {
     setPasteAllowed(false);
     pressShortcutFromAnotherApplication();
-    EXPECT_FALSE(press(digit2)) << "not even registered";
-    // A press that reaches the dispatch anyway (a key registered a moment before) is ignored.
+    EXPECT_FALSE(takes(digit2));
+    // A key that reaches the dispatch anyway is ignored.
     controller->handleHotKey(PickerHotKeyId::commit);
     clock.advance(0.7);
     EXPECT_EQ(pastesPosted, 0);
     EXPECT_TRUE(controller->isMenuPresented());
-    press(escapeKey);
+    type(Qt::Key_Escape);
     EXPECT_FALSE(controller->isMenuPresented());
 }
 
 TEST_F(ControllerHotKeysTest, ReturnSpaceAndTheActionKeysDoWhatTheySay)
 {
     pressShortcutFromAnotherApplication();
-    press(VirtualKeyCode::space);
+    type(Qt::Key_Space);
     EXPECT_TRUE(viewModel->isPreviewPresented());
-    press(VirtualKeyCode::space);
+    type(Qt::Key_Space);
     viewModel->setSearchQuery(u"t"_qs);
-    press(VirtualKeyCode::space);
+    type(Qt::Key_Space);
     EXPECT_EQ(viewModel->searchQuery(), u"t "_qs) << "a space in the search";
     viewModel->setSearchQuery(QString());
 
-    press(40, HotKeyModifier::command); // Ctrl+K opens the action menu
+    type(Qt::Key_K, Qt::ControlModifier); // Ctrl+K opens the action menu
     EXPECT_TRUE(viewModel->isActionMenuPresented());
-    press(35, HotKeyModifier::command); // Ctrl+P pins, closing the menu
+    type(Qt::Key_P, Qt::ControlModifier); // Ctrl+P pins, closing the menu
     EXPECT_FALSE(viewModel->isActionMenuPresented());
     showThreeClips(); // the in-memory store holds none of them
 
-    press(VirtualKeyCode::downArrow);
+    type(Qt::Key_Down);
     ASSERT_TRUE(viewModel->selectedClip());
     const QString selected = viewModel->selectedClip()->title();
-    press(returnKey);
+    type(Qt::Key_Return);
     EXPECT_EQ(pastedText(), selected);
     EXPECT_EQ(pastesPosted, 1);
 
     showThreeClips();
     pressShortcutFromAnotherApplication();
-    press(8, HotKeyModifier::command); // Ctrl+C copies and closes
+    type(Qt::Key_C, Qt::ControlModifier); // Ctrl+C copies and closes
     EXPECT_FALSE(controller->isMenuPresented());
     clock.advance(0.7);
     EXPECT_EQ(pastesPosted, 1) << "a copy, not a paste";
@@ -285,7 +324,7 @@ TEST_F(ControllerHotKeysTest, AHeldArrowRepeatsAfterTheDelayUntilLetGoOrClosed)
 {
     pressShortcutFromAnotherApplication();
     keyboard.setKeyDown(VirtualKeyCode::downArrow, true);
-    press(VirtualKeyCode::downArrow);
+    type(Qt::Key_Down);
     EXPECT_EQ(viewModel->selectedClipIndex(), 1);
     clock.advance(0.49);
     EXPECT_EQ(viewModel->selectedClipIndex(), 1) << "nothing before the repeat delay";
@@ -296,7 +335,7 @@ TEST_F(ControllerHotKeysTest, AHeldArrowRepeatsAfterTheDelayUntilLetGoOrClosed)
     EXPECT_EQ(viewModel->selectedClipIndex(), 2);
 
     keyboard.setKeyDown(VirtualKeyCode::upArrow, true);
-    press(VirtualKeyCode::upArrow);
+    type(Qt::Key_Up);
     EXPECT_EQ(viewModel->selectedClipIndex(), 1);
     controller->closePicker(true);
     clock.advance(1);
@@ -308,17 +347,116 @@ TEST_F(ControllerHotKeysTest, AHeldArrowRepeatsAfterTheDelayUntilLetGoOrClosed)
     ASSERT_TRUE(controller->openedFromHold());
     const int start = viewModel->selectedClipIndex();
     keyboard.setKeyDown(VirtualKeyCode::downArrow, true);
-    press(VirtualKeyCode::downArrow);
+    type(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(viewModel->selectedClipIndex(), start + 1);
+    clock.advance(0.6);
+    EXPECT_EQ(viewModel->selectedClipIndex(), start + 2) << "repeats while the trigger is held";
     controller->setTriggerModifierHeld(false);
     clock.advance(1);
-    EXPECT_EQ(viewModel->selectedClipIndex(), start + 1);
+    EXPECT_EQ(viewModel->selectedClipIndex(), start + 2);
+}
+
+TEST_F(ControllerHotKeysTest, ASheetAndTheAlertReceiveExactlyWhatIsTyped)
+{
+    pressShortcutFromAnotherApplication();
+    ClipboardPopoverView *view = controller->popover()->view();
+    viewModel->openEditor(viewModel->clips()[0]);
+    auto *sheet = qobject_cast<ClipboardEditView *>(view->openSheet());
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->titleField(), u"x1 y"_qs);
+    QTest::keyClick(sheet->titleField(), Qt::Key_2, Qt::KeypadModifier);
+    QTest::keyClick(sheet->titleField(), Qt::Key_Up);
+    QTest::keyClicks(sheet->noteField(), u"one two"_qs);
+    clock.advance(0.7);
+    EXPECT_EQ(sheet->titleField()->text(), u"x1 y2"_qs);
+    EXPECT_EQ(sheet->noteField()->toPlainText(), u"one two"_qs);
+    EXPECT_FALSE(viewModel->isPreviewPresented()) << "Space stayed in the field";
+    EXPECT_EQ(pastesPosted, 0);
+    EXPECT_EQ(viewModel->selectedClipIndex(), 0) << "Up stayed in the field";
+
+    QTest::keyClick(sheet->titleField(), Qt::Key_Escape);
+    EXPECT_EQ(view->openSheet(), nullptr);
+    EXPECT_TRUE(controller->isMenuPresented()) << "Escape closed the sheet only";
+
+    // "Delete pinned item?" answers Return with its default button, Cancel.
+    ClipboardItem::Fields fields = viewModel->clips()[1].fields();
+    fields.isPinned = true;
+    controller->performPickerAction(ClipboardItemAction::deleteItem, ClipboardItem(fields));
+    QMessageBox *alert = view->pinnedDeletionAlert();
+    ASSERT_NE(alert, nullptr);
+    QString answer;
+    QObject answering; // ends the connection with the test
+    QObject::connect(alert, &QMessageBox::finished, &answering, [&] {
+        answer = alert->clickedButton() ? alert->clickedButton()->objectName() : QString();
+    });
+    QTest::keyClick(alert, Qt::Key_Return);
+    clock.advance(0.7);
+    EXPECT_EQ(answer, u"pellora.picker.deletePinned.cancel"_qs);
+    EXPECT_FALSE(viewModel->pendingPinnedDeletion().has_value());
+    EXPECT_EQ(pastesPosted, 0) << "nothing pasted";
+    EXPECT_TRUE(controller->isMenuPresented());
+}
+
+TEST_F(ControllerHotKeysTest, AChordTypedWithTheHoldTriggerHeldGoesToTheApplicationBehind)
+{
+    struct Case {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 keyCode;
+        EventFlags flags;
+    };
+    const Case cases[] = {
+        {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, 8, EventFlag::command},
+        {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, 9, EventFlag::command},
+        {"Ctrl+S, a shortcut of the picker's window", Qt::Key_S, Qt::ControlModifier, 1,
+         EventFlag::command},
+        {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier, 51, EventFlag::command},
+        {"Ctrl+2", Qt::Key_2, Qt::ControlModifier, 19, EventFlag::command},
+        {"Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 6,
+         EventFlag::command | EventFlag::shift},
+    };
+    const QString clipboardBefore = clipboardText();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t eventsBefore = keyboard.keyEvents().size();
+        controller->setTriggerModifierHeld(true);
+        controller->openPicker(PickerOrigin::hold);
+        applications.bringToFront(applications.currentApplication());
+        type(Qt::Key_Down, Qt::ControlModifier);
+        EXPECT_EQ(viewModel->selectedClipIndex(), 1) << "the picker's own key";
+        type(c.key, c.modifiers);
+        EXPECT_FALSE(controller->isMenuPresented());
+        clock.advance(0.1);
+        EXPECT_EQ(applications.frontmostApplication(), editor);
+        const std::vector<RecordingKeyboard::Action> events = keyboard.keyEvents();
+        ASSERT_EQ(events.size(), eventsBefore + 2) << "the chord typed there, once";
+        for (std::size_t i = eventsBefore; i < events.size(); ++i) {
+            EXPECT_EQ(events[i].key, c.keyCode);
+            EXPECT_EQ(events[i].flags, c.flags);
+        }
+        EXPECT_EQ(events[eventsBefore].kind, RecordingKeyboard::Action::Kind::keyDown);
+        EXPECT_EQ(pastesPosted, 0);
+        EXPECT_EQ(clipboardText(), clipboardBefore) << "nothing of the picker's was copied";
+        controller->setTriggerModifierHeld(false);
+        showThreeClips();
+    }
+
+    // Once the trigger is let go (an accessibility-mode picker stays open), chords are the
+    // picker's own again.
+    viewModel->setAccessibilityModeEnabled(true);
+    controller->setTriggerModifierHeld(true);
+    controller->openPicker(PickerOrigin::hold);
+    controller->setTriggerModifierHeld(false);
+    EXPECT_TRUE(controller->isMenuPresented());
+    EXPECT_FALSE(takes(8, HotKeyModifier::command));
 }
 
 TEST_F(ControllerHotKeysTest, EveryHotKeyIsAnnouncedBeforeItActs)
 {
     QSignalSpy pressed(controller.get(), &ClipboardMenuController::hotKeyPressed);
     pressShortcutFromAnotherApplication();
-    press(escapeKey);
+    type(Qt::Key_Escape);
     ASSERT_EQ(pressed.size(), 2);
     EXPECT_EQ(pressed[0][0].toUInt(), ShellHotKeys::openPickerId);
     EXPECT_EQ(pressed[1][0].toUInt(), PickerHotKeyId::escape);
@@ -340,7 +478,6 @@ TEST_F(ControllerHotKeysTest, TheInterfaceTestPickerWindowTakesThePickerKeysWith
     EXPECT_TRUE(controller->isMenuPresented());
     EXPECT_TRUE(controller->pasteSession().isOpen());
     EXPECT_EQ(controller->pasteSession().destination, nullptr);
-    EXPECT_EQ(controller->pickerInteractionHotKeyCount(), 38u);
     QWidget *window = nullptr;
     for (QWidget *candidate : QApplication::topLevelWidgets()) {
         if (candidate->windowTitle() == u"Pellora Picker"_qs && candidate->isVisible())
@@ -348,7 +485,7 @@ TEST_F(ControllerHotKeysTest, TheInterfaceTestPickerWindowTakesThePickerKeysWith
     }
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->size(), QSize(400, 430));
-    press(escapeKey);
+    type(Qt::Key_Escape);
     EXPECT_FALSE(controller->isMenuPresented());
     EXPECT_EQ(hotKeys.registrations().size(), 2u);
 }

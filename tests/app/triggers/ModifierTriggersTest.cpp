@@ -179,6 +179,8 @@ TEST_F(ModifierTriggersTest, HoldOpensAfterTheDelayAndReleasingClosesReturningFo
     clock.advance(1.0);
     keys.release(leftCtrl);
     EXPECT_EQ(picker.closes, std::vector<bool>{true});
+    EXPECT_EQ(picker.triggerHeld, (std::vector<bool>{true, false, true, false}))
+        << "the picker is told of every press and release of the trigger";
 }
 
 TEST_F(ModifierTriggersTest, AHoldOpenedPickerStaysOpenInAccessibilityMode)

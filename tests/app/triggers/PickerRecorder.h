@@ -12,6 +12,8 @@ struct PickerRecorder {
     int shows = 0;
     // The reactivatePrevious of each close.
     std::vector<bool> closes;
+    // Each report of the hold trigger key going down (true) or up (false).
+    std::vector<bool> triggerHeld;
 
     PickerControls controls()
     {
@@ -23,7 +25,8 @@ struct PickerRecorder {
                               [this](bool reactivatePrevious) {
                                   presented = false;
                                   closes.push_back(reactivatePrevious);
-                              }};
+                              },
+                              [this](bool held) { triggerHeld.push_back(held); }};
     }
 };
 

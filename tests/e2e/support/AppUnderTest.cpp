@@ -207,6 +207,12 @@ bool pickerHasTheKeyboard(const QString &display)
     return !focused.isEmpty() && pickerWindows(display).contains(focused);
 }
 
+QString nameOfTheFocusedWindow(const QString &display)
+{
+    return xdotoolOutput({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")},
+                         display);
+}
+
 ::testing::AssertionResult openPickerWithShortcut()
 {
     if (::testing::AssertionResult pressed =

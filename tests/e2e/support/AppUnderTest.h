@@ -78,6 +78,8 @@ bool pelloraOwnsItsBusName();
 bool pickerIsShown(const QString &display = {});
 // True when the picker is shown and has the keyboard focus, so typed keys reach it.
 bool pickerHasTheKeyboard(const QString &display = {});
+// The name of the window that has the keyboard focus now (a sheet's or an alert's title).
+QString nameOfTheFocusedWindow(const QString &display = {});
 // Presses the picker shortcut (Super+V) and waits until the picker has the keyboard.
 ::testing::AssertionResult openPickerWithShortcut();
 

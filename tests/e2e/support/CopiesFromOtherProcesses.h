@@ -44,7 +44,7 @@ private:
 
 // The targets the clipboard's owner offers now (xclip's TARGETS request).
 QStringList clipboardTargets();
-// The clipboard's text now (its UTF8_STRING).
+// The clipboard's text now, as UTF-8 (empty when it holds none).
 QString clipboardText();
 
 } // namespace pellora::e2e

@@ -1,8 +1,7 @@
 // The picker's keys on a real X server, typed by xdotool while the picker window has the
-// keyboard: a tap of a key that is both grabbed and delivered to the focused picker acts once,
-// a held arrow moves the selection at the desktop's repeat rate and keeps the picker open, and
-// the keys are free for other applications as soon as the picker closes; another program's
-// window taking the focus still closes the picker.
+// keyboard: a tap acts once, a held arrow moves the selection at the desktop's repeat rate and
+// keeps the picker open, and no key of the picker is grabbed from other applications, open or
+// closed; another program's window taking the focus still closes the picker.
 #include "app/controller/ControllerFixture.h"
 #include "app/PickerPopover.h"
 #include "platform/clock/Clock.h"
@@ -57,7 +56,6 @@ protected:
 
 TEST_F(PickerKeysTest, ATapActsOnceAndAHeldArrowRepeatsAtTheDesktopsRate)
 {
-    EXPECT_FALSE(anotherClientCanGrab("Down")) << "the picker holds its keys while open";
     ASSERT_TRUE(test::xdotool({u"key"_qs, u"Down"_qs}));
     ASSERT_TRUE(test::processEventsUntil([&] { return viewModel->selectedClipIndex() > 0; }));
     test::processEventsUntil([] { return false; }, 0.3);
@@ -85,10 +83,10 @@ TEST_F(PickerKeysTest, ATapActsOnceAndAHeldArrowRepeatsAtTheDesktopsRate)
     EXPECT_EQ(viewModel->selectedClipIndex(), afterRelease) << "letting go stops the repeat";
 }
 
-TEST_F(PickerKeysTest, ClosingThePickerFreesItsKeysForOtherApplications)
+TEST_F(PickerKeysTest, ThePickerGrabsNoneOfItsKeysOpenOrClosed)
 {
-    for (const char *key : {"Return", "Down", "1", "Escape"})
-        EXPECT_FALSE(anotherClientCanGrab(key)) << key;
+    for (const char *key : {"Return", "Down", "1", "Escape", "space"})
+        EXPECT_TRUE(anotherClientCanGrab(key)) << key << " is grabbed while open";
     ASSERT_TRUE(test::xdotool({u"key"_qs, u"Escape"_qs}));
     ASSERT_TRUE(test::processEventsUntil([&] { return !controller->isMenuPresented(); }));
     for (const char *key : {"Return", "Down", "1", "Escape", "space"})
