@@ -189,7 +189,7 @@ void ClipboardMenuController::refreshStatusIcon()
         return;
     const StatusIconState state =
         statusIconState(m_viewModel.automaticPasteAvailability(), m_viewModel.privacyStatus(),
-                        m_viewModel.privacyStatusText());
+                        m_viewModel.privacyStatusText(), m_viewModel.storageError());
     showStatusImage(PelloraStatusIconRenderer().restingImage(state.badge, m_trayAppearance));
     m_statusItem->setToolTip(state.tooltip);
 }
