@@ -246,6 +246,21 @@ TEST_F(UserRoadsTest, PauseKeepsCopiesOutUntilResumeAndClearEmptiesTheRecentItem
     EXPECT_TRUE(historyHoldsText(u"a pinned note"_qs)) << "the pinned item stays";
 }
 
+TEST_F(UserRoadsTest, ACopyStillBeingReadWhenThePauseComesIsNotStored)
+{
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(copies.copyHeldBack("read while the pause came"));
+    ASSERT_TRUE(copies.waitUntilHeldCopyIs("asked"));
+    ASSERT_TRUE(app.runIntent({u"pause"_qs, u"indefinitely"_qs}));
+    copies.releaseHeldCopy();
+    ASSERT_TRUE(copies.waitUntilHeldCopyIs("served"));
+    // One more round trip through the app's main thread, which the read copy reached first.
+    ASSERT_TRUE(app.runIntent({u"pause"_qs, u"indefinitely"_qs}));
+    ASSERT_TRUE(app.runIntent({u"resume"_qs}));
+    ASSERT_TRUE(copyAndWaitUntilStored(u"copied after the resume"_qs));
+    EXPECT_FALSE(historyHoldsText(u"read while the pause came"_qs));
+}
+
 QString sha256(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());

@@ -72,6 +72,38 @@ CopiesFromOtherProcesses::copyAsPasswordManager(const QByteArray &password)
     return startOwner({QStringLiteral("password"), QString::fromUtf8(password)});
 }
 
+::testing::AssertionResult CopiesFromOtherProcesses::copyHeldBack(const QByteArray &text)
+{
+    ::testing::AssertionResult started =
+        startOwner({QStringLiteral("hold"), QString::fromUtf8(text)});
+    m_heldOwner = started ? m_owners.back().get() : nullptr;
+    m_heldOwnerSaid.clear();
+    return started;
+}
+
+::testing::AssertionResult CopiesFromOtherProcesses::waitUntilHeldCopyIs(const char *what)
+{
+    if (!m_heldOwner)
+        return ::testing::AssertionFailure() << "no copy is held back";
+    const QString word = QString::fromLatin1(what) + QStringLiteral(" UTF8_STRING");
+    if (test::processEventsUntil(
+            [&] {
+                m_heldOwnerSaid += QString::fromUtf8(m_heldOwner->readAllStandardOutput());
+                return m_heldOwnerSaid.contains(word);
+            },
+            15))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the owner never said \"" << word.toStdString() << "\": "
+           << m_heldOwnerSaid.toStdString();
+}
+
+void CopiesFromOtherProcesses::releaseHeldCopy()
+{
+    if (m_heldOwner)
+        m_heldOwner->write("\n");
+}
+
 // The owner says "owning" once the clipboard is its own.
 ::testing::AssertionResult CopiesFromOtherProcesses::startOwner(const QStringList &arguments)
 {

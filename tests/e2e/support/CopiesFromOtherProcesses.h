@@ -27,11 +27,18 @@ public:
     ::testing::AssertionResult copyServing(const QList<QPair<QString, QByteArray>> &targets);
     // A password manager's copy, marked with x-kde-passwordManagerHint "secret".
     ::testing::AssertionResult copyAsPasswordManager(const QByteArray &password);
+    // A slow owner's copy: asked for its text, the owner holds the answer back until
+    // releaseHeldCopy(). waitUntilHeldCopyIs("asked") / ("served") wait for the owner's word.
+    ::testing::AssertionResult copyHeldBack(const QByteArray &text);
+    ::testing::AssertionResult waitUntilHeldCopyIs(const char *what);
+    void releaseHeldCopy();
 
 private:
     ::testing::AssertionResult startOwner(const QStringList &arguments);
 
     std::vector<std::unique_ptr<QProcess>> m_owners;
+    QProcess *m_heldOwner = nullptr;
+    QString m_heldOwnerSaid;
 };
 
 // The targets the clipboard's owner offers now (xclip's TARGETS request).
