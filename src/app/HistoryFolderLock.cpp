@@ -23,8 +23,8 @@ bool makeFolder(const QString &path)
     if (parent != path && !makeFolder(parent))
         return false;
     if (::mkdir(native.constData(), 0700) != 0)
-        return errno == EEXIST && ::stat(native.constData(), &status) == 0
-               && S_ISDIR(status.st_mode);
+        return errno == EEXIST && ::stat(native.constData(), &status) == 0 &&
+               S_ISDIR(status.st_mode);
     // Made by us: 0700 whatever the umask.
     return ::chmod(native.constData(), 0700) == 0 || errno == EPERM;
 }
@@ -48,8 +48,8 @@ HistoryFolderLock::Outcome HistoryFolderLock::acquire()
         return Outcome::acquired;
     if (m_folder.isEmpty() || !makeFolder(m_folder))
         return Outcome::unavailable;
-    const int descriptor = ::open(QFile::encodeName(m_folder).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor =
+        ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return Outcome::unavailable;
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {

@@ -365,9 +365,8 @@ bool PelloraApp::finishLaunching(std::unique_ptr<SingleInstance> singleInstance,
     o.singleInstance = std::move(singleInstance);
     if (o.singleInstance)
         o.singleInstance->setShowHandler([controller] { controller->showFromAnotherInstance(); });
-    o.appDelegate = std::make_unique<AppDelegate>(m_modes, *o.pasteboard, o.scheduler,
-                                                  *o.defaults, o.analytics,
-                                                  AppDelegate::SingleInstanceCheck());
+    o.appDelegate = std::make_unique<AppDelegate>(m_modes, *o.pasteboard, o.scheduler, *o.defaults,
+                                                  o.analytics, AppDelegate::SingleInstanceCheck());
     // Every change the poll sees goes to the view model, which captures it only while its
     // observers run (never in a test run).
     QObject::connect(o.appDelegate.get(), &AppDelegate::pasteboardDidChange, o.viewModel.get(),

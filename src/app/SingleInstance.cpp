@@ -32,9 +32,9 @@ SingleInstance::Outcome SingleInstance::claim()
     QDBusConnectionInterface &daemon = *bus.interface();
     bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
     for (int attempt = 0; attempt < claimAttempts; ++attempt) {
-        const auto reply = daemon.registerService(serviceName,
-                                                  QDBusConnectionInterface::DontQueueService,
-                                                  QDBusConnectionInterface::DontAllowReplacement);
+        const auto reply =
+            daemon.registerService(serviceName, QDBusConnectionInterface::DontQueueService,
+                                   QDBusConnectionInterface::DontAllowReplacement);
         if (!reply.isValid())
             break;
         if (reply.value() == QDBusConnectionInterface::ServiceRegistered) {

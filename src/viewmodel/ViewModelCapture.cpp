@@ -99,8 +99,8 @@ bool ViewModel::mayStillRecord(const PreparedCapture &capture)
     if (privacyStatus().statusCase() != ClipboardPrivacyStatus::Case::active)
         return false;
     const bool clearedSince = m_historyClears.count != capture.clearsBefore;
-    return !clearedSince
-           || (m_historyClears.cutoff && capture.item->createdAt() < *m_historyClears.cutoff);
+    return !clearedSince ||
+           (m_historyClears.cutoff && capture.item->createdAt() < *m_historyClears.cutoff);
 }
 
 void ViewModel::captureDidEnd(const std::shared_ptr<PreparedCapture> &capture)

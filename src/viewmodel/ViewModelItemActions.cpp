@@ -196,9 +196,9 @@ bool ViewModel::clearHistory(HistoryClearRange range)
     const Date clearedAt = now();
     // Before the store is asked: a copy being read now was made before this clear.
     m_historyClears = {m_historyClears.count + 1, clearRangeCutoff(range, clearedAt)};
-    if (!changeStoredHistory(
-            *this,
-            [&](ClipboardHistoryStore &store) { return store.clearClips(range, clearedAt); })) {
+    if (!changeStoredHistory(*this, [&](ClipboardHistoryStore &store) {
+            return store.clearClips(range, clearedAt);
+        })) {
         return false;
     }
     setSelectedClipIndex(0);

@@ -243,8 +243,8 @@ TEST_P(RecordTimeGateTest, TheCopyIsRecordedOnlyIfTheUserStillWantsIt)
     pasteboard.releaseReads();
     model.waitForCapture();
 
-    const QStringList kept = GetParam().copyIsKept ? QStringList{"slow", "earlier"}
-                                                   : QStringList{"earlier"};
+    const QStringList kept =
+        GetParam().copyIsKept ? QStringList{"slow", "earlier"} : QStringList{"earlier"};
     EXPECT_EQ(titles(model.clips()), kept);
     EXPECT_EQ(titles(store->listClips()), kept);
     EXPECT_EQ(storedFolders().size(), kept.size()) << "staged files of a dropped copy stay";
@@ -256,10 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
     ActionsDuringARead, RecordTimeGateTest,
     ::testing::Values(
         ActionDuringRead{"Nothing", [](ViewModel &, Date) {}, true},
-        ActionDuringRead{"Paused",
-                         [](ViewModel &m, Date now) {
-                             m.pauseCapture(CapturePauseChoice::indefinitely, now);
-                         }},
+        ActionDuringRead{
+            "Paused",
+            [](ViewModel &m, Date now) { m.pauseCapture(CapturePauseChoice::indefinitely, now); }},
         ActionDuringRead{"MonitoringOff",
                          [](ViewModel &m, Date) { m.setIsMonitoringEnabled(false); }},
         ActionDuringRead{"NextCopyIgnored", [](ViewModel &m, Date now) { m.ignoreNextCopy(now); }},
@@ -296,8 +295,8 @@ TEST_F(ViewModelCaptureTest, AFullDiskIsShownUntilASaveSucceedsAndDeletingStillW
     fileSystem.failNext(FileSystemStep::writeData, ENOSPC, u"History.json"_qs);
     copy(u"unsaved"_qs);
     ASSERT_TRUE(model.storageError());
-    EXPECT_TRUE(model.storageError()->startsWith(
-        u"Clipboard history metadata could not be saved: "_qs));
+    EXPECT_TRUE(
+        model.storageError()->startsWith(u"Clipboard history metadata could not be saved: "_qs));
     copy(u"saved"_qs);
     EXPECT_EQ(titles(store->listClips()), QStringList{"saved"});
     EXPECT_FALSE(model.storageError());

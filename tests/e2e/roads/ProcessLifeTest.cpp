@@ -24,9 +24,8 @@ protected:
             return ::testing::AssertionFailure() << "the app did not come up";
         if (::testing::AssertionResult copied = copies.copy("stored before"); !copied)
             return copied;
-        if (!app.waitForClip([&](const StoredClip &clip) {
-                return app.holdsText(clip, u"stored before"_qs);
-            }))
+        if (!app.waitForClip(
+                [&](const StoredClip &clip) { return app.holdsText(clip, u"stored before"_qs); }))
             return ::testing::AssertionFailure() << "the copy was not stored";
         return ::testing::AssertionSuccess();
     }

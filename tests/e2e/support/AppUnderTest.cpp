@@ -64,8 +64,7 @@ bool AppUnderTest::start(double timeoutSeconds)
     if (!test::processEventsUntil([] { return !pelloraOwnsItsBusName(); }, 10))
         return false;
     m_process.start(QStringLiteral(PELLORA_APP), {});
-    return m_process.waitForStarted(10000) &&
-           test::processEventsUntil(pelloraIsUp, timeoutSeconds);
+    return m_process.waitForStarted(10000) && test::processEventsUntil(pelloraIsUp, timeoutSeconds);
 }
 
 AppUnderTest::OtherStart AppUnderTest::runAnotherCopy(const QProcessEnvironment &environment,
@@ -75,8 +74,8 @@ AppUnderTest::OtherStart AppUnderTest::runAnotherCopy(const QProcessEnvironment 
     other.setProcessEnvironment(environment);
     other.start(QStringLiteral(PELLORA_APP), {});
     OtherStart outcome;
-    outcome.ended = other.waitForStarted(10000)
-                    && other.waitForFinished(static_cast<int>(timeoutSeconds * 1000));
+    outcome.ended = other.waitForStarted(10000) &&
+                    other.waitForFinished(static_cast<int>(timeoutSeconds * 1000));
     if (!outcome.ended) {
         other.kill();
         other.waitForFinished(10000);
@@ -256,13 +255,12 @@ bool pelloraIsUp()
         return false;
     // The name is claimed first thing; the service appears once start-up is over.
     const QDBusMessage reply = QDBusConnection::sessionBus().call(
-        QDBusMessage::createMethodCall(QStringLiteral("qen.pellora"),
-                                       QStringLiteral("/qen/pellora/Automation"),
-                                       QStringLiteral("org.freedesktop.DBus.Introspectable"),
-                                       QStringLiteral("Introspect")),
+        QDBusMessage::createMethodCall(
+            QStringLiteral("qen.pellora"), QStringLiteral("/qen/pellora/Automation"),
+            QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect")),
         QDBus::Block, 2000);
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-           && reply.arguments().first().toString().contains(u"qen.pellora.Automation");
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           reply.arguments().first().toString().contains(u"qen.pellora.Automation");
 }
 
 } // namespace pellora::e2e

@@ -93,9 +93,8 @@ CopiesFromOtherProcesses::copyAsPasswordManager(const QByteArray &password)
             },
             15))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "the owner never said \"" << word.toStdString() << "\": "
-           << m_heldOwnerSaid.toStdString();
+    return ::testing::AssertionFailure() << "the owner never said \"" << word.toStdString()
+                                         << "\": " << m_heldOwnerSaid.toStdString();
 }
 
 void CopiesFromOtherProcesses::releaseHeldCopy()
