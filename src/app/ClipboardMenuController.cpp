@@ -192,7 +192,7 @@ void ClipboardMenuController::refreshStatusIcon()
         return;
     const StatusIconState state =
         statusIconState(m_viewModel.automaticPasteAvailability(), m_viewModel.privacyStatus(),
-                        m_viewModel.privacyStatusText());
+                        m_viewModel.privacyStatusText(), m_viewModel.storageError());
     showStatusIcon(m_statusIcons.resting(state.badge, m_trayAppearance));
     if (m_statusItem->toolTip() != state.tooltip)
         m_statusItem->setToolTip(state.tooltip);

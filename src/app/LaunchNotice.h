@@ -13,6 +13,15 @@ namespace LaunchNoticeText {
 inline const QString sessionBusUnavailable = QStringLiteral(
     "The session bus is not available, so another copy of Pellora cannot be detected and "
     "Shortcuts cannot reach Pellora. Clipboard history keeps working.");
+inline const QString busNameOfAnotherUser = QStringLiteral(
+    "Another user's program holds Pellora's name on the session bus, so Shortcuts and a second "
+    "start cannot reach this copy. Clipboard history keeps working.");
+inline const QString anotherCopyNotAnswering = QStringLiteral(
+    "Another copy of Pellora is running but does not answer, so this copy ends. If it stays "
+    "unresponsive, end it and start Pellora again.");
+// %1: the history folder.
+inline const QString historyInUse = QStringLiteral(
+    "Another copy of Pellora is already using the clipboard history in %1, so this copy ends.");
 } // namespace LaunchNoticeText
 
 // Shows a problem found at start-up without stopping the application: a balloon of the tray

@@ -371,28 +371,28 @@ PelloraApp::~PelloraApp()
     m_objects->menuController.reset();
 }
 
-bool PelloraApp::finishLaunching()
+QString PelloraApp::historyFolder(const RunModes &modes)
+{
+    if (modes.isTestRun)
+        return modes.testHistoryFolder;
+    try {
+        return ClipboardHistoryStore::defaultRootURL().toLocalFile();
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
+bool PelloraApp::finishLaunching(std::unique_ptr<SingleInstance> singleInstance,
+                                 const std::optional<QString> &launchNotice)
 {
     Objects &o = *m_objects;
     ClipboardMenuController *controller = o.menuController.get();
-    o.singleInstance = std::make_unique<SingleInstance>(
-        [controller] { controller->showFromAnotherInstance(); });
-    SingleInstance *singleInstance = o.singleInstance.get();
-    o.appDelegate = std::make_unique<AppDelegate>(
-        m_modes, *o.pasteboard, o.scheduler, *o.defaults, o.analytics,
-        [singleInstance, controller] {
-            switch (singleInstance->claim()) {
-            case SingleInstance::Outcome::anotherInstanceActivated:
-                return false;
-            case SingleInstance::Outcome::busUnavailable:
-                showLaunchNotice(LaunchNoticeText::sessionBusUnavailable,
-                                 controller->statusItem());
-                return true;
-            case SingleInstance::Outcome::firstInstance:
-                return true;
-            }
-            return true;
-        });
+    // Whether another copy runs was settled before anything was built.
+    o.singleInstance = std::move(singleInstance);
+    if (o.singleInstance)
+        o.singleInstance->setShowHandler([controller] { controller->showFromAnotherInstance(); });
+    o.appDelegate = std::make_unique<AppDelegate>(m_modes, *o.pasteboard, o.scheduler, *o.defaults,
+                                                  o.analytics, AppDelegate::SingleInstanceCheck());
     // Every change the poll sees goes to the view model, which captures it only while its
     // observers run (never in a test run).
     QObject::connect(o.appDelegate.get(), &AppDelegate::pasteboardDidChange, o.viewModel.get(),
@@ -401,7 +401,9 @@ bool PelloraApp::finishLaunching()
                      [controller] { controller->playCopyFeedback(); });
     if (!o.appDelegate->applicationDidFinishLaunching())
         return false;
-    if (!m_modes.isTestRun) {
+    // The service answers under the name only: without it, callers of the name reach another
+    // program, never this one.
+    if (!m_modes.isTestRun && o.singleInstance) {
         o.automationService = std::make_unique<PelloraAutomationService>();
         o.automationService->registerOn(QDBusConnection::sessionBus());
     }
@@ -416,6 +418,8 @@ bool PelloraApp::finishLaunching()
     // A hot key another application holds is said too: the picker stays reachable from the
     // tray icon, but the user would otherwise press the shortcut and wonder.
     QStringList problems;
+    if (launchNotice)
+        problems.append(*launchNotice);
     for (const std::optional<QString> &problem :
          {o.viewModel->persistenceError(), o.viewModel->globalShortcutError(),
           o.viewModel->queueShortcutError()}) {

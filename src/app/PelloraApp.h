@@ -2,9 +2,13 @@
 
 #include "app/RunModes.h"
 
+#include <QString>
 #include <memory>
+#include <optional>
 
 namespace pellora {
+
+class SingleInstance;
 
 // The application: builds every long-lived object once, in a fixed order, wires them together
 // and keeps them until the process ends. A test run builds the same graph over test instances:
@@ -17,8 +21,14 @@ public:
     PelloraApp(const PelloraApp &) = delete;
     PelloraApp &operator=(const PelloraApp &) = delete;
 
-    // The launch work; false when another copy runs and this one must end at once.
-    bool finishLaunching();
+    // The history folder of the run: the test run's own, else the default (empty when it
+    // cannot be known: the history store then says why).
+    static QString historyFolder(const RunModes &modes);
+
+    // The launch work, once this copy has settled that it is the one that runs (its bus name,
+    // when it owns it, and a problem found meanwhile to show); false when it must end at once.
+    bool finishLaunching(std::unique_ptr<SingleInstance> singleInstance,
+                         const std::optional<QString> &launchNotice);
     // The exit work; a history folder made up for a test run is removed.
     void terminate();
 

@@ -8,9 +8,8 @@
 
 namespace pellora {
 
-SingleInstance::SingleInstance(std::function<void()> showHandler, QObject *parent)
+SingleInstance::SingleInstance(QObject *parent)
     : QObject(parent)
-    , m_showHandler(std::move(showHandler))
 {
 }
 
@@ -20,27 +19,47 @@ SingleInstance::~SingleInstance()
         QDBusConnection::sessionBus().unregisterService(serviceName);
 }
 
+void SingleInstance::setShowHandler(std::function<void()> showHandler)
+{
+    m_showHandler = std::move(showHandler);
+}
+
 SingleInstance::Outcome SingleInstance::claim()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())
         return Outcome::busUnavailable;
+    QDBusConnectionInterface &daemon = *bus.interface();
     bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
-    const auto reply = bus.interface()->registerService(
-        serviceName, QDBusConnectionInterface::DontQueueService,
-        QDBusConnectionInterface::DontAllowReplacement);
-    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
-        m_ownsName = true;
-        return Outcome::firstInstance;
+    for (int attempt = 0; attempt < claimAttempts; ++attempt) {
+        const auto reply =
+            daemon.registerService(serviceName, QDBusConnectionInterface::DontQueueService,
+                                   QDBusConnectionInterface::DontAllowReplacement);
+        if (!reply.isValid())
+            break;
+        if (reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+            m_ownsName = true;
+            return Outcome::firstInstance;
+        }
+        const auto owner = daemon.serviceUid(serviceName);
+        if (!owner.isValid())
+            continue; // the holder has just gone: try to take the name again
+        if (owner.value() != ::getuid()) {
+            bus.unregisterObject(objectPath);
+            return Outcome::ownedByAnotherUser;
+        }
+        const QDBusMessage call = QDBusMessage::createMethodCall(
+            serviceName, objectPath, QStringLiteral("qen.pellora.Application"),
+            QStringLiteral("Activate"));
+        const QDBusMessage answer = bus.call(call, QDBus::Block, activationTimeoutMilliseconds);
+        if (answer.type() == QDBusMessage::ReplyMessage) {
+            bus.unregisterObject(objectPath);
+            return Outcome::anotherInstanceActivated;
+        }
     }
     bus.unregisterObject(objectPath);
-    const QDBusMessage call = QDBusMessage::createMethodCall(
-        serviceName, objectPath, QStringLiteral("qen.pellora.Application"),
-        QStringLiteral("Activate"));
-    const QDBusMessage answer = bus.call(call, QDBus::Block, 2000);
-    if (answer.type() == QDBusMessage::ReplyMessage)
-        return Outcome::anotherInstanceActivated;
-    return Outcome::busUnavailable;
+    return daemon.isServiceRegistered(serviceName) ? Outcome::ownerNotAnswering
+                                                   : Outcome::busUnavailable;
 }
 
 void SingleInstance::Activate()

@@ -7,8 +7,8 @@
 namespace pellora {
 
 // One Pellora per desktop session: the first copy owns the name "qen.pellora" on the session
-// bus; a later copy asks it to show itself and then ends. Without a session bus every copy
-// runs on its own (the rule cannot be applied, and the application still works).
+// bus; a later copy asks it to show itself and then ends. Without a session bus the rule cannot
+// be applied here (the history folder's lock still keeps a second copy out).
 class SingleInstance final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "qen.pellora.Application")
@@ -16,21 +16,33 @@ class SingleInstance final : public QObject, protected QDBusContext {
 public:
     static inline const QString serviceName = QStringLiteral("qen.pellora");
     static inline const QString objectPath = QStringLiteral("/qen/pellora");
+    // How long a running copy is given to answer one request to show itself.
+    static constexpr int activationTimeoutMilliseconds = 2000;
+    static constexpr int claimAttempts = 3;
 
     enum class Outcome {
         // This copy owns the name: it is the one that runs.
         firstInstance,
         // Another copy owns it and was asked to show itself: this copy ends.
         anotherInstanceActivated,
-        // No session bus (or the name could not be taken): run without the rule.
+        // Another copy owns it but never answered (busy or stopped): this copy ends too, as
+        // two copies on one history would undo each other's saves.
+        ownerNotAnswering,
+        // A program of another user owns the name on a shared bus: it is not ours to call.
+        ownedByAnotherUser,
+        // No session bus (or the bus would not give the name): run without the rule.
         busUnavailable,
     };
 
-    // showHandler runs when a later copy asks this one to show itself.
-    explicit SingleInstance(std::function<void()> showHandler, QObject *parent = nullptr);
+    explicit SingleInstance(QObject *parent = nullptr);
     ~SingleInstance() override;
 
+    // Takes the name, or finds who holds it; a holder that does not answer is asked again
+    // (it may be ending, or just busy) up to claimAttempts times.
     Outcome claim();
+    bool ownsName() const { return m_ownsName; }
+    // showHandler runs when a later copy asks this one to show itself.
+    void setShowHandler(std::function<void()> showHandler);
 
 public Q_SLOTS:
     // Called over the bus by a later copy; only a caller of the same user is obeyed.

@@ -22,8 +22,11 @@ QString withStateText(QStringView text)
 
 StatusIconState statusIconState(AutomaticPasteAvailability availability,
                                 const ClipboardPrivacyStatus &privacyStatus,
-                                const QString &privacyStatusText)
+                                const QString &privacyStatusText,
+                                const std::optional<QString> &storageError)
 {
+    if (storageError)
+        return {StatusIconBadge::attention, withStateText(*storageError)};
     switch (availability) {
     case AutomaticPasteAvailability::accessibilityRequired:
         return {StatusIconBadge::attention, withStateText(StatusIconText::accessibilityRequired)};

@@ -30,12 +30,14 @@ struct StatusIconState {
     bool operator==(const StatusIconState &) const = default;
 };
 
-// The state for the present automatic-paste availability and capture status. A paste that is
-// not ready takes precedence over the capture status; `privacyStatusText` is the view model's
-// line for the capture status ("Clipboard monitoring is paused"...).
+// The state for the present automatic-paste availability and capture status. A history that
+// cannot be saved (`storageError`, the reason) comes first, as every copy is lost meanwhile;
+// then a paste that is not ready; then the capture status, whose line `privacyStatusText` is
+// the view model's ("Clipboard monitoring is paused"...).
 StatusIconState statusIconState(AutomaticPasteAvailability availability,
                                 const ClipboardPrivacyStatus &privacyStatus,
-                                const QString &privacyStatusText);
+                                const QString &privacyStatusText,
+                                const std::optional<QString> &storageError = std::nullopt);
 
 // Whether the icon should be drawn for a dark panel. The tray's own background decides when
 // it can be seen; otherwise the icon theme's name when it says dark or light (as

@@ -54,7 +54,8 @@ ClipboardCaptureWorker::capture(ClipboardCapturePolicy policy,
     promise->start();
     const StartedAt startedAt(m_clock.now(), m_clock.monotonicSeconds());
     const Pasteboard *pasteboard = &m_pasteboard;
-    m_thread.start([promise, pasteboard, startedAt, policy = std::move(policy),
+    const std::int64_t changeCount = m_pasteboard.changeCount();
+    m_thread.start([promise, pasteboard, changeCount, startedAt, policy = std::move(policy),
                     name = std::move(sourceApplicationName),
                     identifier = std::move(sourceApplicationBundleIdentifier),
                     icon = std::move(sourceApplicationIconReference)] {
@@ -62,6 +63,10 @@ ClipboardCaptureWorker::capture(ClipboardCapturePolicy policy,
             try {
                 std::optional<ClipboardItem> item =
                     captureFromPasteboard(*pasteboard, policy, name, identifier, icon, startedAt);
+                // Changed while it was read: what was read may be the next copy, or our own
+                // write, not the copy this capture was asked for.
+                if (pasteboard->changeCount() != changeCount)
+                    promise->future().cancel();
                 if (!promise->isCanceled())
                     promise->addResult(std::move(item));
             } catch (...) {

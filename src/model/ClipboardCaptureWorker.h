@@ -18,6 +18,7 @@ class Pasteboard;
 //
 // One capture runs at a time, and only the newest counts: starting a capture cancels the one
 // before (its future is cancelled and gives no result) and makes its reads in progress give up.
+// A capture whose pasteboard changed before its read ended is cancelled the same way.
 class ClipboardCaptureWorker {
 public:
     // The pasteboard and the clock must outlive the worker.

@@ -142,6 +142,8 @@ ClipboardPopoverView::ClipboardPopoverView(ViewModel &viewModel, AppleScriptRunn
         connect(&m_viewModel, changed, this, &ClipboardPopoverView::refresh);
     connect(&m_scriptRunner, &AppleScriptRunner::errorChanged, this,
             &ClipboardPopoverView::refreshErrorLine);
+    connect(&m_viewModel, &ViewModel::storageErrorChanged, this,
+            &ClipboardPopoverView::refreshErrorLine);
 
     // The change handlers, in the order they run.
     for (auto changed :
@@ -284,13 +286,17 @@ void ClipboardPopoverView::refreshPreview()
 
 void ClipboardPopoverView::refreshErrorLine()
 {
-    const std::optional<AppleScriptExecutionError> &error = m_scriptRunner.error();
-    m_errorLine->setVisible(error.has_value());
-    m_errorDivider->setVisible(error.has_value());
-    if (!error)
+    // A failed paste is about the action just taken; a history that cannot be saved is
+    // shown the rest of the time, as every copy is lost until it can be again.
+    std::optional<QString> message = m_viewModel.storageError();
+    if (const std::optional<AppleScriptExecutionError> &error = m_scriptRunner.error())
+        message = error->message();
+    m_errorLine->setVisible(message.has_value());
+    m_errorDivider->setVisible(message.has_value());
+    if (!message)
         return;
     setTextColor(m_errorLine, AppPalette::secondaryText().in(colorSchemeOf(this)));
-    m_errorLine->setText(error->message());
+    m_errorLine->setText(*message);
     m_errorLine->setMaximumHeight(2 * m_errorLine->fontMetrics().lineSpacing() + 12);
 }
 

@@ -18,14 +18,16 @@ template <typename Result> struct BackgroundOutcome {
     std::exception_ptr error;
 };
 
-// Runs work on a worker thread of the global pool and hands its outcome to done on the main
-// thread, through the application's event loop. done runs also when whatever started the work
-// is gone by then: it holds its owner weakly and checks it itself. work is destroyed on the
-// worker thread right after it ran, with whatever it captured.
-template <typename Work, typename Done> void runInBackground(Work work, Done done)
+// Runs work on a worker thread of the pool and hands its outcome to done on the main thread,
+// through the application's event loop. done runs also when whatever started the work is gone
+// by then: it holds its owner weakly and checks it itself. work is destroyed on the worker
+// thread right after it ran, with whatever it captured. The pool's owner waits for it before
+// the objects the work uses go.
+template <typename Work, typename Done>
+void runInBackground(QThreadPool &pool, Work work, Done done)
 {
     using Result = std::invoke_result_t<Work &>;
-    QThreadPool::globalInstance()->start(
+    pool.start(
         [work = std::move(work), done = std::move(done)]() mutable {
             auto outcome = std::make_shared<BackgroundOutcome<Result>>();
             try {

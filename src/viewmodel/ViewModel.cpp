@@ -4,6 +4,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/defaults/DefaultsStore.h"
 #include "platform/loginitem/LoginItem.h"
+#include "storage/HistoryStoreError.h"
 #include "storage/HistoryStoreTexts.h"
 #include "services/PelloraAnalytics.h"
 #include "viewmodel/EcosystemTexts.h"
@@ -56,6 +57,9 @@ ViewModel::ViewModel(std::unique_ptr<ClipboardHistoryStore> historyStore,
 
 ViewModel::~ViewModel()
 {
+    // An export, a validation or a sync switch under way ends before what it uses goes; its
+    // outcome is posted and finds the view model gone.
+    m_backgroundWork.waitForDone();
     stopObservers();
     // A capture still reading or staging files must not outlive the store it writes into;
     // its outcome is dropped.
@@ -353,6 +357,31 @@ void ViewModel::setSelectedClipIndex(int selectedClipIndex)
 void ViewModel::setPersistenceError(std::optional<QString> persistenceError)
 {
     publish(m_persistenceError, std::move(persistenceError), &ViewModel::persistenceErrorChanged);
+}
+
+void ViewModel::setStorageError(std::optional<QString> storageError)
+{
+    publish(m_storageError, std::move(storageError), &ViewModel::storageErrorChanged);
+}
+
+void ViewModel::noteStoreOutcome(const std::exception *error)
+{
+    if (!error) {
+        if (m_storageError)
+            setStorageError(std::nullopt);
+        return;
+    }
+    const auto *storeError = dynamic_cast<const HistoryStoreError *>(error);
+    if (!storeError)
+        return;
+    switch (storeError->errorCase()) {
+    case HistoryStoreError::Case::cannotWriteManifest:
+    case HistoryStoreError::Case::cannotWriteRepresentation:
+        setStorageError(storeError->errorDescription());
+        break;
+    default:
+        break;
+    }
 }
 
 void ViewModel::setGlobalShortcutError(std::optional<QString> globalShortcutError)

@@ -160,6 +160,14 @@ public:
     void setSelectedClipIndex(int selectedClipIndex);
     const std::optional<QString> &persistenceError() const { return m_persistenceError; }
     void setPersistenceError(std::optional<QString> persistenceError);
+    // Why the history could not be saved (a full disk, a folder that refuses writes), from the
+    // last failed save until a save succeeds again: captures are being lost meanwhile, so the
+    // picker and the status icon keep saying so. Saves made elsewhere report here too.
+    const std::optional<QString> &storageError() const { return m_storageError; }
+    void setStorageError(std::optional<QString> storageError);
+    // After a store operation: a failure to write sets storageError, any other outcome
+    // leaves it; success (no error) clears it.
+    void noteStoreOutcome(const std::exception *error);
     const std::optional<QString> &globalShortcutError() const { return m_globalShortcutError; }
     void setGlobalShortcutError(std::optional<QString> globalShortcutError);
     const std::optional<QString> &queueShortcutError() const { return m_queueShortcutError; }
@@ -634,6 +642,7 @@ Q_SIGNALS:
     void launchAtLoginErrorChanged();
     void selectedClipIndexChanged();
     void persistenceErrorChanged();
+    void storageErrorChanged();
     void globalShortcutErrorChanged();
     void queueShortcutErrorChanged();
     void globalShortcutChanged();
@@ -734,6 +743,10 @@ private:
     struct PreparedCapture;
     CaptureSource captureSource();
     void captureDidEnd(const std::shared_ptr<PreparedCapture> &capture);
+    // The gates again when the read copy is about to be recorded: the user may have paused,
+    // turned monitoring off, asked to ignore the next copy or cleared the recent history while
+    // it was read.
+    bool mayStillRecord(const PreparedCapture &capture);
     void captureDidFail(const std::exception &error);
     // Starts the sync that was left on (step of start-up); its outcome is shown.
     void resumePrivateCloudSync();
@@ -775,6 +788,7 @@ private:
     std::optional<QString> m_launchAtLoginError;
     int m_selectedClipIndex = 0;
     std::optional<QString> m_persistenceError;
+    std::optional<QString> m_storageError;
     std::optional<QString> m_globalShortcutError;
     std::optional<QString> m_queueShortcutError;
     GlobalShortcut m_globalShortcut = defaultGlobalShortcut();
@@ -844,6 +858,16 @@ private:
     std::unique_ptr<ClipboardCaptureWorker> m_captureWorker;
     QThreadPool m_capturePreparation;
     QFuture<void> m_pendingCapture;
+    // Backup export and validation, cloud sync switches: waited for before the view model
+    // goes, as they use the file system, the coordinator and analytics given to it.
+    QThreadPool m_backgroundWork;
+    // The clears of the history made so far, and the earliest copy date the latest one
+    // removed (none: every date), so a copy read meanwhile is not recorded after it.
+    struct HistoryClearMark {
+        std::uint64_t count = 0;
+        std::optional<Date> cutoff;
+    };
+    HistoryClearMark m_historyClears;
     bool m_observersStarted = false;
     std::optional<Scheduler::TaskId> m_permissionPoll;
     std::optional<Scheduler::TaskId> m_capturePausePoll;

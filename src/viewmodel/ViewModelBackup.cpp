@@ -101,6 +101,7 @@ void ViewModel::exportPortableBackup(const QString &path, std::optional<QString>
     const bool encrypted = encryptsWith(password);
     const QList<ClipboardItem> snapshot = m_clips;
     runInBackground(
+        m_backgroundWork,
         [service = m_backupService, snapshot, password = std::move(password), path,
          &fileSystem = m_environment.fileSystem]() mutable {
             const QByteArray data = [&] {
@@ -154,6 +155,7 @@ void ViewModel::validatePortableBackup(const QString &path, std::optional<QStrin
 
     const bool encrypted = encryptsWith(password);
     runInBackground(
+        m_backgroundWork,
         [service = m_backupService, history = m_clips, password = std::move(password), path,
          &fileSystem = m_environment.fileSystem]() mutable {
             const PasswordUse use(password);
@@ -241,6 +243,7 @@ void ViewModel::cancelBackupImport()
 void ViewModel::changePrivateCloudSyncEnabled(bool enabled, Completion done)
 {
     runInBackground(
+        m_backgroundWork,
         [&coordinator = m_cloudSyncCoordinator, enabled] {
             coordinator.setEnabled(enabled);
             return true;
@@ -286,6 +289,7 @@ void ViewModel::resumePrivateCloudSync()
     // sync shows as off with the reason. The stored choice stays, so the next start tries
     // again.
     runInBackground(
+        m_backgroundWork,
         [&coordinator = m_cloudSyncCoordinator] {
             coordinator.setEnabled(true);
             return true;
@@ -307,6 +311,7 @@ void ViewModel::resumePrivateCloudSync()
 void ViewModel::deletePrivateCloudData(Completion done)
 {
     runInBackground(
+        m_backgroundWork,
         [&coordinator = m_cloudSyncCoordinator] {
             coordinator.deleteCloudData();
             return true;

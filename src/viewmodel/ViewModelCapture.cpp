@@ -25,6 +25,8 @@ std::optional<QString> present(const QString &text)
 struct ViewModel::PreparedCapture {
     std::optional<ClipboardItem> item;
     std::optional<ClipboardHistoryStore::PreparedRecord> prepared;
+    // How many clears of the history had been made when the change was noticed.
+    std::uint64_t clearsBefore = 0;
 };
 
 void ViewModel::pasteboardDidChangeNotification()
@@ -65,13 +67,15 @@ void ViewModel::handlePasteboardChange()
     // answer slowly, an image is re-encoded): neither runs on the main thread.
     ClipboardHistoryStore *store = m_historyStore.get();
     const std::int64_t maximumBytes = m_maximumStoredBytes;
+    const std::uint64_t clearsBefore = m_historyClears.count;
     m_pendingCapture =
         m_captureWorker
             ->capture(std::move(policy), source.name, source.bundleIdentifier,
                       source.applicationPath)
             .then(&m_capturePreparation,
-                  [store, maximumBytes](std::optional<ClipboardItem> item) {
+                  [store, maximumBytes, clearsBefore](std::optional<ClipboardItem> item) {
                       auto capture = std::make_shared<PreparedCapture>();
+                      capture->clearsBefore = clearsBefore;
                       if (item && store)
                           capture->prepared.emplace(
                               store->prepareRecord(*item, maximumBytes, maximumBytes));
@@ -84,12 +88,31 @@ void ViewModel::handlePasteboardChange()
             .onCanceled(this, [] {});
 }
 
+bool ViewModel::mayStillRecord(const PreparedCapture &capture)
+{
+    // In the order of the gates at the change: with monitoring off an ignore window stays
+    // armed. A window open now was armed during the read (one open at the change would have
+    // stopped it), and this copy is the one it asked to leave out.
+    const Date date = now();
+    if (!m_isMonitoringEnabled || consumeIgnoreNextCopy(date))
+        return false;
+    if (privacyStatus().statusCase() != ClipboardPrivacyStatus::Case::active)
+        return false;
+    const bool clearedSince = m_historyClears.count != capture.clearsBefore;
+    return !clearedSince ||
+           (m_historyClears.cutoff && capture.item->createdAt() < *m_historyClears.cutoff);
+}
+
 void ViewModel::captureDidEnd(const std::shared_ptr<PreparedCapture> &capture)
 {
     if (!capture->item) {
         sendEvent(AnalyticsEvent::clipboardCapture, {{u"result"_qs, u"rejected_by_policy"_qs}});
         return;
     }
+    // Nothing is recorded that the user asked meanwhile not to store; the staged files go
+    // with the capture.
+    if (!mayStillRecord(*capture))
+        return;
     std::optional<ClipboardHistoryStore::RecordOutcome> recorded;
     try {
         if (!m_historyStore || !capture->prepared)
@@ -99,6 +122,7 @@ void ViewModel::captureDidEnd(const std::shared_ptr<PreparedCapture> &capture)
         if (const std::optional<ClipboardItem> selected = selectedClip())
             selectedID = selected->id();
         recorded = m_historyStore->record(std::move(*capture->prepared), historyLimits());
+        noteStoreOutcome(nullptr);
         setClips(m_historyStore->listClips());
         refreshVisibleClips(selectedID);
     } catch (const std::exception &error) {
@@ -126,6 +150,7 @@ void ViewModel::captureDidEnd(const std::shared_ptr<PreparedCapture> &capture)
 void ViewModel::captureDidFail(const std::exception &error)
 {
     setPersistenceError(describeError(error));
+    noteStoreOutcome(&error);
     m_environment.analytics.logErrorEvent(u"clipboard"_qs, u"capture"_qs);
 }
 

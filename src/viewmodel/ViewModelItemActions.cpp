@@ -29,6 +29,7 @@ template <typename Change> bool changeStoredHistory(ViewModel &model, Change cha
         model.handlePersistenceError(error);
         return false;
     }
+    model.noteStoreOutcome(nullptr);
     model.setClips(std::move(clips));
     return true;
 }
@@ -192,8 +193,12 @@ void ViewModel::openSmartContentURL(const SmartContentMatch &match)
 bool ViewModel::clearHistory(HistoryClearRange range)
 {
     const qsizetype countBefore = m_clips.size();
-    if (!changeStoredHistory(
-            *this, [&](ClipboardHistoryStore &store) { return store.clearClips(range, now()); })) {
+    const Date clearedAt = now();
+    // Before the store is asked: a copy being read now was made before this clear.
+    m_historyClears = {m_historyClears.count + 1, clearRangeCutoff(range, clearedAt)};
+    if (!changeStoredHistory(*this, [&](ClipboardHistoryStore &store) {
+            return store.clearClips(range, clearedAt);
+        })) {
         return false;
     }
     setSelectedClipIndex(0);

@@ -79,6 +79,7 @@ template <typename Operation> bool ViewModel::changeHistory(Operation operation)
         handlePersistenceError(error);
         return false;
     }
+    noteStoreOutcome(nullptr);
     publishStoredClips(std::move(clips));
     return true;
 }
@@ -135,6 +136,7 @@ void ViewModel::publishStoreIssue()
 void ViewModel::handlePersistenceError(const std::exception &error)
 {
     setPersistenceError(describeError(error));
+    noteStoreOutcome(&error);
     if (!m_historyStore)
         return;
     QList<ClipboardItem> reloaded;

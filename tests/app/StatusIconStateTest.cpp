@@ -40,6 +40,11 @@ TEST(StatusIconState, TheBadgeAndTooltipFollowPasteAvailabilityFirstThenCapture)
         const StatusIconState state = statusIconState(c.availability, c.privacy, c.privacyText);
         EXPECT_EQ(state, (StatusIconState{c.badge, c.tooltip})) << c.tooltip.toStdString();
     }
+    // A history that cannot be saved comes before everything else: copies are being lost.
+    const QString full = u"Clipboard history metadata could not be saved: No space left"_qs;
+    EXPECT_EQ(statusIconState(Availability::accessibilityRequired,
+                              ClipboardPrivacyStatus::pausedIndefinitely(), "paused", full),
+              (StatusIconState{StatusIconBadge::attention, u"Pellora \u2014 "_qs + full}));
 }
 
 TEST(StatusIconState, ThePanelIsDarkByTheTrayBackgroundElseTheThemeNameElseThePalette)

@@ -78,6 +78,19 @@ TEST_F(ClipboardCaptureWorkerTest, OnlyTheNewestCaptureGivesAResult)
     EXPECT_EQ(newer.result()->title(), QStringLiteral("newer"));
 }
 
+TEST_F(ClipboardCaptureWorkerTest, AClipboardThatChangedDuringTheReadGivesNoResult)
+{
+    pasteboard.copyStringFromOtherApplication(QStringLiteral("foreign"));
+    pasteboard.holdReads();
+    QFuture<std::optional<ClipboardItem>> future = capture();
+    ASSERT_TRUE(pasteboard.waitForHeldRead());
+    // Our own write lands while the slow owner is being read: what the read finds is ours.
+    ASSERT_TRUE(pasteboard.setString(QStringLiteral("own"), PasteboardType::string));
+    pasteboard.releaseReads();
+    waitFor(future);
+    EXPECT_TRUE(future.isCanceled());
+}
+
 } // namespace
 
 } // namespace pellora

@@ -190,6 +190,25 @@ TEST_F(ClipboardPopoverViewTest, StatusAndErrorsAreSpokenInAccessibilityMode)
     EXPECT_EQ(spoken(90), (std::vector<QString>{u"Error. First."_qs, u"Error. Second."_qs}));
 }
 
+TEST_F(ClipboardPopoverViewTest, TheErrorLineShowsAHistoryThatCannotBeSavedUnderAFailedPaste)
+{
+    history();
+    showColumn();
+    auto *line = column->findChild<QLabel *>(u"pellora.picker.error"_qs);
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->isVisible());
+    const QString full = u"Clipboard history metadata could not be saved: No space left"_qs;
+    viewModel->setStorageError(full);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), full);
+    viewModel->setStorageError(std::nullopt);
+    EXPECT_FALSE(line->isVisible());
+
+    viewModel->setStorageError(full);
+    paster.reportFailure(u"Could not paste."_qs);
+    EXPECT_EQ(line->text(), u"Could not paste."_qs) << "the action just taken is said first";
+}
+
 TEST_F(ClipboardPopoverViewTest, PlaceholderHidesTheSearchListAndQueueUntilCopyOnlyMode)
 {
     const QList<ClipboardItem> items = history();

@@ -317,6 +317,9 @@ TEST_F(ViewModelBackupTest, ExportFinishesAndIsReportedAfterTheViewModelIsGone)
     makeModelWithItems();
     viewModel->exportPortableBackup(backupPath(), std::nullopt);
     viewModel.reset();
+    // The export ended before the view model went: the file system and analytics it was given
+    // may go right after it, as they do at quit.
+    EXPECT_TRUE(QFileInfo::exists(backupPath()));
     ASSERT_TRUE(test::processEventsUntil([&] { return !analyticsClient.events.empty(); }, 30));
     EXPECT_EQ(takeEvents().front().parameters.value(u"action"_qs), u"exported"_qs);
     EXPECT_TRUE(QFileInfo::exists(backupPath()));

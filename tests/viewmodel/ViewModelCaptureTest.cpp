@@ -6,6 +6,7 @@
 #include "viewmodel/PrivacyTexts.h"
 
 #include <QDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace pellora::viewmodeltest {
@@ -216,6 +217,89 @@ TEST_F(ViewModelCaptureTest, APauseUsesUpTheIgnoreWindowAndStillCapturesNothing)
     clock.advance(3600);
     copy(u"after"_qs);
     EXPECT_EQ(titles(model.clips()), (QStringList{"after"}));
+}
+
+// A slow owner: the copy is still being read when the user acts. What the user asked for
+// meanwhile holds when the copy is recorded.
+struct ActionDuringRead {
+    const char *name;
+    std::function<void(ViewModel &, Date)> act;
+    bool copyIsKept = false;
+};
+
+class RecordTimeGateTest : public ViewModelCaptureTest,
+                           public ::testing::WithParamInterface<ActionDuringRead> {};
+
+TEST_P(RecordTimeGateTest, TheCopyIsRecordedOnlyIfTheUserStillWantsIt)
+{
+    storeItems({textItem(u"earlier"_qs, clock.now().adding(-3600))});
+    ViewModel &model = makeViewModel();
+    pasteboard.holdReads();
+    pasteboard.copyStringFromOtherApplication(u"slow"_qs);
+    model.handlePasteboardChange();
+    ASSERT_TRUE(pasteboard.waitForHeldRead());
+    clock.advance(0.5);
+    GetParam().act(model, clock.now());
+    pasteboard.releaseReads();
+    model.waitForCapture();
+
+    const QStringList kept =
+        GetParam().copyIsKept ? QStringList{"slow", "earlier"} : QStringList{"earlier"};
+    EXPECT_EQ(titles(model.clips()), kept);
+    EXPECT_EQ(titles(store->listClips()), kept);
+    EXPECT_EQ(storedFolders().size(), kept.size()) << "staged files of a dropped copy stay";
+    // A window armed during the read is used up by that copy.
+    EXPECT_FALSE(model.ignoreNextCopyDeadline());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ActionsDuringARead, RecordTimeGateTest,
+    ::testing::Values(
+        ActionDuringRead{"Nothing", [](ViewModel &, Date) {}, true},
+        ActionDuringRead{
+            "Paused",
+            [](ViewModel &m, Date now) { m.pauseCapture(CapturePauseChoice::indefinitely, now); }},
+        ActionDuringRead{"MonitoringOff",
+                         [](ViewModel &m, Date) { m.setIsMonitoringEnabled(false); }},
+        ActionDuringRead{"NextCopyIgnored", [](ViewModel &m, Date now) { m.ignoreNextCopy(now); }},
+        ActionDuringRead{"LastFiveMinutesCleared",
+                         [](ViewModel &m, Date) {
+                             EXPECT_TRUE(m.clearHistory(HistoryClearRange::lastFiveMinutes));
+                         }},
+        ActionDuringRead{"OwnWrite",
+                         [](ViewModel &m, Date) {
+                             EXPECT_TRUE(m.copyTextToPasteboard(u"own"_qs, std::nullopt));
+                         }}),
+    [](const ::testing::TestParamInfo<ActionDuringRead> &info) { return info.param.name; });
+
+TEST_F(ViewModelCaptureTest, AFullDiskIsShownUntilASaveSucceedsAndDeletingStillWorks)
+{
+    storeItems({textItem(u"older"_qs, clock.now().adding(-60))});
+    ViewModel &model = makeViewModel();
+    // No room for a new item's files.
+    fileSystem.failAlways(FileSystemStep::writeData, ENOSPC, u"Blobs"_qs);
+    copy(u"lost"_qs);
+    ASSERT_TRUE(model.storageError());
+    EXPECT_TRUE(model.storageError()->startsWith(u"Clipboard content could not be saved: "_qs))
+        << model.storageError()->toStdString();
+    EXPECT_EQ(model.persistenceError(), model.storageError());
+    EXPECT_EQ(titles(store->listClips()), QStringList{"older"});
+
+    // Deleting still saves the smaller history, and frees room: the error goes with it.
+    model.deleteClip(clipTitled(u"older"_qs));
+    EXPECT_TRUE(store->listClips().isEmpty());
+    EXPECT_FALSE(model.storageError());
+
+    // No room for the history file itself.
+    fileSystem.clearFaults();
+    fileSystem.failNext(FileSystemStep::writeData, ENOSPC, u"History.json"_qs);
+    copy(u"unsaved"_qs);
+    ASSERT_TRUE(model.storageError());
+    EXPECT_TRUE(
+        model.storageError()->startsWith(u"Clipboard history metadata could not be saved: "_qs));
+    copy(u"saved"_qs);
+    EXPECT_EQ(titles(store->listClips()), QStringList{"saved"});
+    EXPECT_FALSE(model.storageError());
 }
 
 TEST_F(ViewModelCaptureTest, WithoutAHistoryStoreACopyReportsTheUnavailableStore)

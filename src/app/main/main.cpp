@@ -1,4 +1,6 @@
+#include "app/LaunchClaim.h"
 #include "app/PelloraApp.h"
+#include "app/TerminationSignals.h"
 #include "automation/IntentCommandLine.h"
 
 #include <QApplication>
@@ -27,10 +29,17 @@ int main(int argc, char *argv[])
     const pellora::RunModes modes = pellora::RunModes::decide(
         QApplication::arguments(), QProcessEnvironment::systemEnvironment(),
         QApplication::applicationPid(), QDir::tempPath());
+    // Before anything opens the history, grabs a key or shows an icon: a second copy ends here.
+    pellora::LaunchClaim claim =
+        pellora::claimLaunch(modes, pellora::PelloraApp::historyFolder(modes));
+    if (claim.exitCode)
+        return *claim.exitCode;
     pellora::PelloraApp pellora(modes);
-    if (!pellora.finishLaunching())
+    if (!pellora.finishLaunching(std::move(claim.singleInstance), claim.notice))
         return 0;
     QObject::connect(&application, &QApplication::aboutToQuit,
                      [&pellora] { pellora.terminate(); });
+    // Logout, the service manager and Ctrl+C end the program as its own Quit does.
+    const pellora::TerminationSignals endOfSession([](int) { QApplication::quit(); });
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/pasteboard/PasteboardType.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMutexLocker>
 #include <QStringDecoder>
@@ -122,6 +123,8 @@ struct InMemoryPasteboard::State {
     bool unreadable = false;
     bool refusesNextWrite = false;
     bool refusesNextSetData = false;
+    bool holdsReads = false;
+    int heldReads = 0;
     ReadCounter reads = std::make_shared<std::atomic<int>>(0);
     BoundedReads boundedReads = std::make_shared<BoundedReadLog>();
 };
@@ -167,6 +170,13 @@ std::int64_t InMemoryPasteboard::changeCount() const
 std::optional<QList<PasteboardItem>> InMemoryPasteboard::items() const
 {
     QMutexLocker locker(&m_mutex);
+    if (m_state->holdsReads) {
+        ++m_state->heldReads;
+        m_readsChanged.wakeAll();
+        while (m_state->holdsReads)
+            m_readsChanged.wait(&m_mutex);
+        --m_state->heldReads;
+    }
     if (m_state->unreadable)
         return std::nullopt;
     QList<PasteboardItem> result;
@@ -247,6 +257,30 @@ void InMemoryPasteboard::makeUnreadable()
 {
     QMutexLocker locker(&m_mutex);
     m_state->unreadable = true;
+}
+
+void InMemoryPasteboard::holdReads()
+{
+    QMutexLocker locker(&m_mutex);
+    m_state->holdsReads = true;
+}
+
+bool InMemoryPasteboard::waitForHeldRead(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker locker(&m_mutex);
+    while (m_state->heldReads == 0) {
+        if (!m_readsChanged.wait(&m_mutex, deadline))
+            return false;
+    }
+    return true;
+}
+
+void InMemoryPasteboard::releaseReads()
+{
+    QMutexLocker locker(&m_mutex);
+    m_state->holdsReads = false;
+    m_readsChanged.wakeAll();
 }
 
 void InMemoryPasteboard::refuseNextWrite()

@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 #include <memory>
 
 namespace pellora {
@@ -55,6 +56,12 @@ public:
     std::int64_t copyStringFromOtherApplication(const QString &text);
     // Until the next change, items() answers none (an owner that does not answer).
     void makeUnreadable();
+    // Until releaseReads(), items() waits before it looks at the contents, as a slow owner
+    // keeps a reader waiting; waitForHeldRead() returns once a reader waits (false after
+    // timeoutMs without one).
+    void holdReads();
+    bool waitForHeldRead(int timeoutMs = 5000);
+    void releaseReads();
     // The next writeItems or setString call refuses (returns false, changes nothing).
     void refuseNextWrite();
     // The next setData call refuses (returns false, leaves the item as it was).
@@ -74,6 +81,7 @@ private:
     void replaceContents(QList<ForeignItem> items);
 
     mutable QMutex m_mutex;
+    mutable QWaitCondition m_readsChanged;
     std::shared_ptr<State> m_state;
     std::function<void()> m_changeListener;
 };

@@ -246,6 +246,21 @@ TEST_F(UserRoadsTest, PauseKeepsCopiesOutUntilResumeAndClearEmptiesTheRecentItem
     EXPECT_TRUE(historyHoldsText(u"a pinned note"_qs)) << "the pinned item stays";
 }
 
+TEST_F(UserRoadsTest, ACopyStillBeingReadWhenThePauseComesIsNotStored)
+{
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(copies.copyHeldUntilAnswered("read while the pause came"));
+    ASSERT_TRUE(copies.waitUntilLatestOwnerReports("asked"));
+    ASSERT_TRUE(app.runIntent({u"pause"_qs, u"indefinitely"_qs}));
+    ASSERT_TRUE(copies.answerHeldRequests());
+    ASSERT_TRUE(copies.waitUntilLatestOwnerReports("served"));
+    // One more round trip through the app's main thread, which the read copy reached first.
+    ASSERT_TRUE(app.runIntent({u"pause"_qs, u"indefinitely"_qs}));
+    ASSERT_TRUE(app.runIntent({u"resume"_qs}));
+    ASSERT_TRUE(copyAndWaitUntilStored(u"copied after the resume"_qs));
+    EXPECT_FALSE(historyHoldsText(u"read while the pause came"_qs));
+}
+
 QString sha256(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());

@@ -9,8 +9,10 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDirIterator>
 #include <QFile>
+#include <csignal>
 
 namespace pellora::e2e {
 
@@ -62,8 +64,30 @@ bool AppUnderTest::start(double timeoutSeconds)
     if (!test::processEventsUntil([] { return !pelloraOwnsItsBusName(); }, 10))
         return false;
     m_process.start(QStringLiteral(PELLORA_APP), {});
-    return m_process.waitForStarted(10000) &&
-           test::processEventsUntil(pelloraOwnsItsBusName, timeoutSeconds);
+    return m_process.waitForStarted(10000) && test::processEventsUntil(pelloraIsUp, timeoutSeconds);
+}
+
+AppUnderTest::OtherStart AppUnderTest::runAnotherCopy(const QProcessEnvironment &environment,
+                                                      double timeoutSeconds) const
+{
+    QProcess other;
+    other.setProcessEnvironment(environment);
+    other.start(QStringLiteral(PELLORA_APP), {});
+    OtherStart outcome;
+    outcome.ended = other.waitForStarted(10000) &&
+                    other.waitForFinished(static_cast<int>(timeoutSeconds * 1000));
+    if (!outcome.ended) {
+        other.kill();
+        other.waitForFinished(10000);
+    }
+    outcome.exitCode = other.exitStatus() == QProcess::NormalExit ? other.exitCode() : -1;
+    outcome.errors = QString::fromUtf8(other.readAllStandardError());
+    return outcome;
+}
+
+bool AppUnderTest::sendSignal(int signalNumber) const
+{
+    return isRunning() && ::kill(static_cast<pid_t>(processId()), signalNumber) == 0;
 }
 
 void AppUnderTest::kill()
@@ -229,6 +253,20 @@ bool pelloraOwnsItsBusName()
 {
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(
         QStringLiteral("qen.pellora"));
+}
+
+bool pelloraIsUp()
+{
+    if (!pelloraOwnsItsBusName())
+        return false;
+    // The name is claimed first thing; the service appears once start-up is over.
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(
+            QStringLiteral("qen.pellora"), QStringLiteral("/qen/pellora/Automation"),
+            QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect")),
+        QDBus::Block, 2000);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           reply.arguments().first().toString().contains(u"qen.pellora.Automation");
 }
 
 } // namespace pellora::e2e

@@ -30,8 +30,20 @@ public:
     // Writes one stored setting before the app starts.
     bool setSetting(const QString &key, const DefaultsValue &value);
 
-    // Starts the app and waits until it owns its bus name (its history is open by then).
+    // Starts the app and waits until it is up: its name owned and its automation service
+    // answering (its history is open and its poll running by then).
     bool start(double timeoutSeconds = 20);
+    // Another start of the program with this environment, run to its end (or given up after
+    // timeoutSeconds): whether it ended, its exit status and what it wrote to standard error.
+    struct OtherStart {
+        bool ended = false;
+        int exitCode = -1;
+        QString errors;
+    };
+    OtherStart runAnotherCopy(const QProcessEnvironment &environment,
+                              double timeoutSeconds = 30) const;
+    // Sends the running app a signal (SIGTERM, SIGSTOP...).
+    bool sendSignal(int signalNumber) const;
     // SIGKILL, as a crash or a power cut would end it, and waits for the process to end; then
     // lets go of any key it held down for a paste.
     void kill();
@@ -71,8 +83,10 @@ private:
 // Runs xdotool on the display (empty: the session's own) and returns its output, trimmed.
 QString xdotoolOutput(const QStringList &arguments, const QString &display = {});
 
-// True when the bus name is owned (the app is up and answering).
+// True when the bus name is owned (an app has claimed it: it may still be starting).
 bool pelloraOwnsItsBusName();
+// True when the app that owns the name has finished starting: its automation service is there.
+bool pelloraIsUp();
 // True when a mapped window is named exactly "Pellora" (the picker); empty display: the
 // session's own.
 bool pickerIsShown(const QString &display = {});

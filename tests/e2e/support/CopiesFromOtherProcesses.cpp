@@ -95,6 +95,15 @@ QString CopiesFromOtherProcesses::latestOwnerReports()
     return m_latestOwnerReports;
 }
 
+::testing::AssertionResult CopiesFromOtherProcesses::waitUntilLatestOwnerReports(const char *what)
+{
+    const QString word = QString::fromLatin1(what) + QStringLiteral(" UTF8_STRING");
+    if (test::processEventsUntil([&] { return latestOwnerReports().contains(word); }, 15))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the owner never said \"" << word.toStdString()
+                                         << "\": " << latestOwnerReports().toStdString();
+}
+
 // The owner says "owning" once the clipboard is its own.
 ::testing::AssertionResult CopiesFromOtherProcesses::startOwner(const QStringList &arguments)
 {

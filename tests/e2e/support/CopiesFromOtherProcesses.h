@@ -33,6 +33,8 @@ public:
     // What the latest owner of copyServing, copyAsPasswordManager or copyHeldUntilAnswered has
     // reported so far, one line each: "asked UTF8_STRING" for each request of its content.
     QString latestOwnerReports();
+    // Waits until the latest owner has reported "<what> UTF8_STRING" ("asked", "served").
+    ::testing::AssertionResult waitUntilLatestOwnerReports(const char *what);
 
 private:
     ::testing::AssertionResult startOwner(const QStringList &arguments);

@@ -80,6 +80,8 @@ struct PickerState {
     bool placeholder = false;
     QString emptyTitle = {};
     bool overlay = false;
+    // The text the error line must show.
+    QString errorLine = {};
 };
 
 void PrintTo(const PickerState &state, std::ostream *out)
@@ -165,6 +167,13 @@ TEST_P(PickerOnScreenTest, ShowsTheStatesParts)
         EXPECT_TRUE(test::hasDarkTextOnBackground(
             shot, column->emptyState->findChild<QLabel *>(u"pellora.emptyState.title"_qs)));
     }
+    if (!state.errorLine.isEmpty()) {
+        const auto *line = column->findChild<QLabel *>(u"pellora.picker.error"_qs);
+        ASSERT_TRUE(line && line->isVisible()) << "no error line";
+        EXPECT_EQ(line->text(), state.errorLine);
+        EXPECT_TRUE(test::isNotBlank(shot, shot.regionOf(line))) << "the error is not drawn";
+        EXPECT_TRUE(test::showsItsWholeText(line));
+    }
     ItemActionsOverlay *overlay = column->list->actionsOverlay();
     EXPECT_EQ(overlay->isVisible(), state.overlay);
     if (state.overlay) {
@@ -211,6 +220,18 @@ const PickerState states[] = {
      false,
      {},
      true},
+    {"HistoryCannotBeSaved",
+     true,
+     [](ViewModel &viewModel) {
+         viewModel.setStorageError(
+             u"Clipboard history metadata could not be saved: No space left on device"_qs);
+     },
+     ColorScheme::light,
+     true,
+     false,
+     {},
+     false,
+     u"Clipboard history metadata could not be saved: No space left on device"_qs},
 };
 
 INSTANTIATE_TEST_SUITE_P(Picker, PickerOnScreenTest, ::testing::ValuesIn(states),

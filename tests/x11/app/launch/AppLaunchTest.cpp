@@ -84,10 +84,7 @@ protected:
         pellora.setProcessEnvironment(environment);
         pellora.setProcessChannelMode(channels);
         pellora.start(QStringLiteral(PELLORA_APP), {});
-        return pellora.waitForStarted(10000) && processEventsUntil([] {
-                   return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                       u"qen.pellora"_qs);
-               }, 20);
+        return pellora.waitForStarted(10000) && processEventsUntil(e2e::pelloraIsUp, 20);
     }
 
     bool startTarget()

@@ -1,0 +1,57 @@
+#include "app/LaunchClaim.h"
+
+#include "app/LaunchNotice.h"
+
+#include <QTextStream>
+
+namespace pellora {
+
+namespace {
+
+LaunchClaim ending(LaunchClaim claim, int exitCode, const std::optional<QString> &reason)
+{
+    if (reason)
+        QTextStream(stderr) << "Pellora: " << *reason << Qt::endl;
+    claim.singleInstance.reset();
+    claim.historyLock.reset();
+    claim.exitCode = exitCode;
+    return claim;
+}
+
+} // namespace
+
+LaunchClaim claimLaunch(const RunModes &modes, const QString &historyFolder)
+{
+    LaunchClaim claim;
+    if (modes.isNormalRun()) {
+        auto instance = std::make_unique<SingleInstance>();
+        switch (instance->claim()) {
+        case SingleInstance::Outcome::firstInstance:
+            claim.singleInstance = std::move(instance);
+            break;
+        case SingleInstance::Outcome::anotherInstanceActivated:
+            return ending(std::move(claim), 0, std::nullopt);
+        case SingleInstance::Outcome::ownerNotAnswering:
+            return ending(std::move(claim), 1, LaunchNoticeText::anotherCopyNotAnswering);
+        case SingleInstance::Outcome::ownedByAnotherUser:
+            claim.notice = LaunchNoticeText::busNameOfAnotherUser;
+            break;
+        case SingleInstance::Outcome::busUnavailable:
+            claim.notice = LaunchNoticeText::sessionBusUnavailable;
+            break;
+        }
+    }
+    auto lock = std::make_unique<HistoryFolderLock>(historyFolder);
+    switch (lock->acquire()) {
+    case HistoryFolderLock::Outcome::acquired:
+        claim.historyLock = std::move(lock);
+        break;
+    case HistoryFolderLock::Outcome::heldElsewhere:
+        return ending(std::move(claim), 1, LaunchNoticeText::historyInUse.arg(historyFolder));
+    case HistoryFolderLock::Outcome::unavailable:
+        break;
+    }
+    return claim;
+}
+
+} // namespace pellora
