@@ -375,6 +375,27 @@ std::int64_t PosixFileSystem::fileSize(const QString &path) const
     return std::int64_t(status.st_size);
 }
 
+bool PosixFileSystem::isSymbolicLink(const QString &path) const
+{
+    if (injectedError(FileSystemStep::exists, path))
+        return false;
+    struct stat status;
+    return ::lstat(nativePath(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+unsigned PosixFileSystem::permissions(const QString &path) const
+{
+    auto failure = [&](int error) {
+        return FileSystemError(FileOperation::readAttributes, path, error);
+    };
+    if (const int error = injectedError(FileSystemStep::fileSize, path))
+        throw failure(error);
+    struct stat status;
+    if (::lstat(nativePath(path).constData(), &status) != 0)
+        throw failure(errno);
+    return unsigned(status.st_mode & 07777);
+}
+
 void PosixFileSystem::setPermissions(const QString &path, unsigned permissions)
 {
     auto failure = [&](int error) {

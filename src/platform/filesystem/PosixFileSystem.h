@@ -47,6 +47,8 @@ public:
     bool exists(const QString &path) const override;
     bool isFolder(const QString &path) const override;
     std::int64_t fileSize(const QString &path) const override;
+    bool isSymbolicLink(const QString &path) const override;
+    unsigned permissions(const QString &path) const override;
     void setPermissions(const QString &path, unsigned permissions) override;
     void syncFolder(const QString &path) override;
 
