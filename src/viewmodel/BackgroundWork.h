@@ -22,10 +22,12 @@ template <typename Result> struct BackgroundOutcome {
 // thread, through the application's event loop. done runs also when whatever started the work
 // is gone by then: it holds its owner weakly and checks it itself. work is destroyed on the
 // worker thread right after it ran, with whatever it captured.
-template <typename Work, typename Done> void runInBackground(Work work, Done done)
+// The work runs on the given pool's thread instead of the global pool's when one is given.
+template <typename Work, typename Done>
+void runInBackground(Work work, Done done, QThreadPool *pool = QThreadPool::globalInstance())
 {
     using Result = std::invoke_result_t<Work &>;
-    QThreadPool::globalInstance()->start(
+    pool->start(
         [work = std::move(work), done = std::move(done)]() mutable {
             auto outcome = std::make_shared<BackgroundOutcome<Result>>();
             try {
