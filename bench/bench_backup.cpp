@@ -166,7 +166,8 @@ void BM_DeriveBackupKey(benchmark::State &state)
     const QByteArray salt(16, 's');
     for (auto _ : state) {
         SecretBytes key(32);
-        benchmark::DoNotOptimize(derivePbkdf2HmacSha256(key, "a backup password", salt, 310'000));
+        benchmark::DoNotOptimize(derivePbkdf2HmacSha256(
+            key, "a backup password", salt, BackupEncryptionDescriptor::exportIterations));
     }
 }
 

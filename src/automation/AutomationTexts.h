@@ -50,6 +50,8 @@ inline const QString applicationName = QStringLiteral("Pellora");
 inline const QString callerNotAllowed = QStringLiteral("Not allowed.");
 // %1: the parameter's title, %2: the value given, %3: the accepted values.
 inline const QString unknownChoice = QStringLiteral("Unknown %1: %2. Choose one of: %3.");
+inline const QString argumentTooLong =
+    QStringLiteral("%1 is too long: at most %2 characters are accepted.");
 
 // The command line.
 inline const QString pinnedColumn = QStringLiteral("pinned");

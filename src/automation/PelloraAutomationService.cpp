@@ -176,6 +176,18 @@ template <typename Work> auto PelloraAutomationService::serve(Work work) -> decl
     return Result();
 }
 
+bool PelloraAutomationService::refusesLongArgument(const QString &parameter, const QString &value,
+                                                   qsizetype maximumLength)
+{
+    if (value.size() <= maximumLength)
+        return false;
+    if (calledFromDBus()) {
+        sendErrorReply(QDBusError::InvalidArgs,
+                       automationTexts::argumentTooLong.arg(parameter).arg(maximumLength));
+    }
+    return true;
+}
+
 void PelloraAutomationService::refuseChoice(const QString &parameter, const QString &value,
                                             const QStringList &accepted)
 {
@@ -193,6 +205,8 @@ QString PelloraAutomationService::GetLatestClip()
 
 QList<AutomationEntityRecord> PelloraAutomationService::SearchClipboardHistory(const QString &query)
 {
+    if (refusesLongArgument(automationTexts::queryParameter, query, maximumQueryLength))
+        return {};
     return serve([&] {
         QList<AutomationEntityRecord> records;
         for (const PelloraItemEntity &entity : SearchClipboardHistoryIntent{query}.perform())
@@ -203,6 +217,9 @@ QList<AutomationEntityRecord> PelloraAutomationService::SearchClipboardHistory(c
 
 void PelloraAutomationService::CopyOrPasteClipboardItem(const QString &item, const QString &action)
 {
+    if (refusesLongArgument(automationTexts::itemParameter, item, maximumChoiceLength) ||
+        refusesLongArgument(automationTexts::actionParameter, action, maximumChoiceLength))
+        return;
     serve([&] {
         const std::optional<PelloraIntentTransferAction> transfer =
             transferActionFromRawValue(action);
@@ -241,6 +258,11 @@ void PelloraAutomationService::CreatePinnedClipboardItem(const QString &text, co
                                                          const QString &folder,
                                                          const QString &keyword)
 {
+    // The text has its own cap, judged from its size alone by the action.
+    if (refusesLongArgument(automationTexts::titleParameter, title, maximumNameLength) ||
+        refusesLongArgument(automationTexts::folderParameter, folder, maximumNameLength) ||
+        refusesLongArgument(automationTexts::keywordParameter, keyword, maximumNameLength))
+        return;
     serve([&] {
         CreatePinnedClipboardItemIntent{text, optionalText(title), createAsSnippet,
                                         optionalText(folder), optionalText(keyword)}
@@ -250,6 +272,8 @@ void PelloraAutomationService::CreatePinnedClipboardItem(const QString &text, co
 
 void PelloraAutomationService::PausePelloraMonitoring(const QString &duration)
 {
+    if (refusesLongArgument(automationTexts::durationParameter, duration, maximumChoiceLength))
+        return;
     serve([&] {
         if (const auto choice = pauseDurationFromRawValue(duration))
             PausePelloraMonitoringIntent{*choice}.perform();
@@ -265,6 +289,8 @@ void PelloraAutomationService::ResumePelloraMonitoring()
 
 void PelloraAutomationService::ClearRecentPelloraHistory(const QString &range)
 {
+    if (refusesLongArgument(automationTexts::rangeParameter, range, maximumChoiceLength))
+        return;
     serve([&] {
         if (const auto choice = clearRangeFromRawValue(range))
             ClearRecentPelloraHistoryIntent{*choice}.perform();

@@ -65,6 +65,12 @@ public:
     // Registers the record types with Qt's D-Bus marshalling (done by the constructor too).
     static void registerTypes();
 
+    // The longest arguments served, in UTF-16 code units: a longer one is refused before any
+    // other work, so that no call can keep the service from answering the next one.
+    static constexpr qsizetype maximumChoiceLength = 64;
+    static constexpr qsizetype maximumQueryLength = 4096;
+    static constexpr qsizetype maximumNameLength = 4096;
+
 public Q_SLOTS:
     Q_SCRIPTABLE QString GetLatestClip();
     Q_SCRIPTABLE QList<pellora::AutomationEntityRecord>
@@ -82,6 +88,9 @@ public Q_SLOTS:
     Q_SCRIPTABLE void ClearRecentPelloraHistory(const QString &range);
 
 private:
+    // True, with the refusal sent, when value is longer than maximumLength.
+    bool refusesLongArgument(const QString &parameter, const QString &value,
+                             qsizetype maximumLength);
     // False, with the refusal sent, when the caller is on the bus and not the permitted user.
     bool admitsCaller();
     // Runs the work for a call, turning what it throws into the call's error reply.

@@ -35,9 +35,19 @@ void writeUuid(json::JsonStreamWriter &writer, const char *key, const QUuid &uui
     writer.value(json::uuidString(uuid));
 }
 
+// The format's integers are JSON integers: a number written with a fraction or an exponent
+// ("14.0", "1e1") is not one, even when its value is whole.
+std::int64_t integerMember(const json::JsonObjectReader &reader, std::string_view key)
+{
+    const json::Value &value = reader.value(key);
+    if (!value.is_number_integer())
+        throw json::JsonDecodingError::typeMismatch(keyText(key), QStringLiteral("int64"));
+    return reader.int64(key);
+}
+
 std::uint32_t uint32Member(const json::JsonObjectReader &reader, std::string_view key)
 {
-    const std::int64_t number = reader.int64(key);
+    const std::int64_t number = integerMember(reader, key);
     if (number < 0 || number > std::int64_t(std::numeric_limits<std::uint32_t>::max()))
         throw json::JsonDecodingError::dataCorrupted(
             keyText(key), QStringLiteral("The number %1 does not fit 32 unsigned bits.")
@@ -94,7 +104,7 @@ PortableRepresentation PortableRepresentation::fromJson(const json::Value &value
     const json::JsonObjectReader reader(value);
     PortableRepresentation representation;
     representation.type = reader.string("type");
-    representation.byteCount = reader.int64("byteCount");
+    representation.byteCount = integerMember(reader, "byteCount");
     representation.sha256 = reader.string("sha256");
     representation.data = base64Member(reader, "data", lifted);
     return representation;
@@ -232,7 +242,7 @@ PortableBackupPayload PortableBackupPayload::fromJson(json::Value &&document,
 {
     const json::JsonObjectReader reader(document);
     PortableBackupPayload payload;
-    payload.version = reader.int64("version");
+    payload.version = integerMember(reader, "version");
     payload.createdAt = reader.date("createdAt");
     payload.appVersion = reader.optionalString("appVersion");
     payload.collections = reader.list("collections", &PortableBackupCollection::fromJson);
@@ -308,7 +318,12 @@ PortableBackupEnvelope PortableBackupEnvelope::fromJsonBytes(QByteArrayView byte
 
 json::Value parseBackupJson(const LiftedBase64Json &lifted)
 {
-    return json::parseJson(lifted.reducedJson());
+    // A backup is one UTF-8 JSON document and nothing else: a byte-order mark, which the JSON
+    // layer would skip, is not part of it.
+    const QByteArrayView document = lifted.reducedJson();
+    if (document.startsWith("\xEF\xBB\xBF"))
+        throw json::JsonParseError(0, QStringLiteral("A byte-order mark precedes the document"));
+    return json::parseJson(document);
 }
 
 PortableBackupEnvelope PortableBackupEnvelope::fromJson(const json::Value &document,
@@ -317,7 +332,7 @@ PortableBackupEnvelope PortableBackupEnvelope::fromJson(const json::Value &docum
     const json::JsonObjectReader reader(document);
     PortableBackupEnvelope envelope;
     envelope.magic = reader.string("magic");
-    envelope.version = reader.int64("version");
+    envelope.version = integerMember(reader, "version");
     if (const json::Value *descriptor = reader.optionalValue("encryption"))
         envelope.encryption = BackupEncryptionDescriptor::fromJson(*descriptor);
     envelope.payload = base64Member(reader, "payload", lifted);

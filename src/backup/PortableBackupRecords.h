@@ -80,7 +80,7 @@ struct PortableBackupPayload {
 
 // How an encrypted payload was sealed.
 struct BackupEncryptionDescriptor {
-    static constexpr std::uint32_t exportIterations = 310'000;
+    static constexpr std::uint32_t exportIterations = 600'000;
     static constexpr std::uint32_t minimumIterations = 100'000;
     static constexpr std::uint32_t maximumIterations = 2'000'000;
     static constexpr qsizetype saltLength = 16;

@@ -314,7 +314,8 @@ std::optional<QString> imageSizeDescription(const QList<ClipboardRepresentation>
         }
         // The header says the size: a picture too large to decode still gets its subtitle, and
         // a large one costs no decoding on the capture's path.
-        if (const std::optional<QSize> size = announcedImageSize(bytes))
+        if (const std::optional<QSize> size =
+                announcedImageSize(bytes, imageFormatOfPasteboardType(representation.type)))
             return QString::number(size->width()) + QStringLiteral(" x ") +
                    QString::number(size->height());
     }

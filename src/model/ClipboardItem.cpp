@@ -291,7 +291,9 @@ std::optional<QImage> ClipboardItem::firstImage() const
             if (!isImagePasteboardType(representation.type))
                 continue;
             if (const std::optional<QByteArray> bytes = loadedBytes(representation)) {
-                if (std::optional<QImage> image = decodeImage(*bytes))
+                if (std::optional<QImage> image =
+                        decodeImage(*bytes, maximumDecodedPixelCount,
+                                    imageFormatOfPasteboardType(representation.type)))
                     return image;
             }
         }

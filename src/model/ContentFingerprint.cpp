@@ -63,7 +63,9 @@ QString textFingerprint(const ClipboardRepresentation &representation)
 QString imageFingerprint(const ClipboardRepresentation &representation)
 {
     if (const std::optional<QByteArray> bytes = loadedBytes(representation)) {
-        if (const std::optional<QImage> image = decodeImage(*bytes)) {
+        if (const std::optional<QImage> image =
+                decodeImage(*bytes, maximumDecodedPixelCount,
+                            imageFormatOfPasteboardType(representation.type))) {
             if (const std::optional<QByteArray> png = uncompressedPngData(*image))
                 return dataFingerprint(u"image", *png);
         }

@@ -199,6 +199,21 @@ bool isImagePasteboardType(const QString &type)
     return imagePasteboardTypes().contains(type, Qt::CaseSensitive);
 }
 
+QByteArray imageFormatOfPasteboardType(const QString &type)
+{
+    static const QList<std::pair<QString, QByteArray>> formats = {
+        {PasteboardType::png, "png"},   {PasteboardType::tiff, "tiff"},
+        {PasteboardType::jpeg, "jpeg"}, {PasteboardType::heic, "heic"},
+        {PasteboardType::heif, "heif"}, {PasteboardType::gif, "gif"},
+        {PasteboardType::webp, "webp"},
+    };
+    for (const auto &[imageType, format] : formats) {
+        if (imageType == type)
+            return format;
+    }
+    return {};
+}
+
 std::optional<QString> rtfDocumentText(QByteArrayView bytes)
 {
     return rtf::rtfPlainText(bytes);

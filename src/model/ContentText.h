@@ -13,6 +13,9 @@ namespace pellora {
 const QStringList &imagePasteboardTypes();
 // Exact, case-sensitive membership in imagePasteboardTypes.
 bool isImagePasteboardType(const QString &type);
+// The name Qt's image reader gives the format an image type declares ("png" for PNG); empty
+// for a type that is no image.
+QByteArray imageFormatOfPasteboardType(const QString &type);
 
 // The plain text of an RTF document; none when it cannot be read as one.
 std::optional<QString> rtfDocumentText(QByteArrayView bytes);

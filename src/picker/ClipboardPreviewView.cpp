@@ -92,6 +92,8 @@ QPushButton *linkButton(const QString &title, const QString &objectName, QWidget
 QImage boundedFileImage(const QString &path, QSize area)
 {
     QImageReader reader(path);
+    if (!commonImageFormats().contains(reader.format()))
+        return {};
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (!size.isValid() || std::int64_t(size.width()) * size.height() > maximumDecodedPixelCount)

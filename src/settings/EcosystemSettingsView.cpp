@@ -147,6 +147,7 @@ EcosystemSettingsView::EcosystemSettingsView(ViewModel &viewModel, EcosystemDial
         connect(&m_viewModel, signal, this, refresh);
     };
     follow(&ViewModel::isBackupOperationInProgressChanged, &EcosystemSettingsView::refreshButtons);
+    follow(&ViewModel::backupImportProgressChanged, &EcosystemSettingsView::refreshButtons);
     follow(&ViewModel::backupImportPlanChanged, &EcosystemSettingsView::refreshImportSummary);
     follow(&ViewModel::ecosystemMessageChanged, &EcosystemSettingsView::refreshOutcome);
     follow(&ViewModel::ecosystemErrorChanged, &EcosystemSettingsView::refreshOutcome);
@@ -344,6 +345,13 @@ void EcosystemSettingsView::refreshButtons()
     m_export->setEnabled(isExportEnabled(running, m_encrypt->isChecked(), m_password->text()));
     m_validate->setEnabled(isValidateEnabled(running));
     m_progress->setVisible(running);
+    // An import tells how far it is; export and validation run as one step.
+    if (const std::optional<double> share = m_viewModel.backupImportProgress()) {
+        m_progress->setRange(0, 1000);
+        m_progress->setValue(int(*share * 1000));
+    } else {
+        m_progress->setRange(0, 0);
+    }
 }
 
 void EcosystemSettingsView::refreshImportSummary()

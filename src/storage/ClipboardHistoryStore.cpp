@@ -79,16 +79,21 @@ ClipboardHistoryStore::ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fi
     try {
         m_fileSystem.createFolder(m_rootPath, FolderCreation::withIntermediates,
                                   FileSystem::privateFolderPermissions);
-        m_fileSystem.createFolder(m_blobsPath, FolderCreation::withIntermediates,
-                                  FileSystem::privateFolderPermissions);
+        if (!m_fileSystem.isSymbolicLink(m_blobsPath))
+            m_fileSystem.createFolder(m_blobsPath, FolderCreation::withIntermediates,
+                                      FileSystem::privateFolderPermissions);
     } catch (const std::exception &error) {
         throw StoreError::cannotCreateStorage(describeError(error));
     }
+    const std::optional<QString> foldersNotice = secureHistoryFolders();
     LoadedManifest loaded =
         loadManifest(m_rootPath, m_manifestPath, m_backupManifestPath, m_fileSystem, m_clock);
     m_manifest = std::move(loaded.manifest);
     m_latestIssue = std::move(loaded.notice);
+    if (foldersNotice)
+        appendIssue(*foldersNotice);
     keepFirstClipOfEachID();
+    setAsideClipsWithUnsafePaths();
     removeInterruptedWriteLeftovers(loaded.readFromFile);
     backfillStoredClips();
     reportMissingRepresentations();

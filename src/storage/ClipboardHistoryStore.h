@@ -9,12 +9,14 @@
 #include <QByteArray>
 #include <QList>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace pellora {
@@ -181,6 +183,26 @@ public:
     ImportResult importClips(const QList<ClipboardItem> &items, std::int64_t maximumItemBytes,
                              std::int64_t maximumRepresentationBytes);
 
+    // importClips in two halves, so that the slow one runs off the store's thread: prepareImport
+    // checks the sizes and writes the new clips' files against a snapshot of the manifest
+    // (reporting how many items are done), touching no state of the store; commitImport then
+    // merges and saves on the store's thread. A prepared import never committed leaves only
+    // unreferenced folders, which the next opening deletes.
+    struct PreparedImport {
+        ImportResult result;
+        // The new clips, newest last (each went in front of those before it).
+        QList<StoredClip> newClips;
+        // Items whose content the snapshot holds, with the fingerprint (or the same-picture key)
+        // to merge them by.
+        QList<QPair<QString, ClipboardItem>> merges;
+    };
+    using ImportProgress = std::function<void(qsizetype done, qsizetype total)>;
+    PreparedImport prepareImport(const QList<ClipboardItem> &items, const StoredManifest &snapshot,
+                                 std::int64_t maximumItemBytes,
+                                 std::int64_t maximumRepresentationBytes,
+                                 const ImportProgress &progress = {}) const;
+    ImportResult commitImport(PreparedImport prepared);
+
     // Moves the older history (a JSON array of items, or else a list of texts) into the store
     // once, verifies every stored representation and writes the marker
     // "LegacyMigration-v1.complete". Safe to run at every start: a finished migration writes
@@ -204,6 +226,11 @@ public:
     // path. Throws StoreError::cannotReadManifest.
     static QString preserveDamagedFiles(const QStringList &filePaths, const QString &rootPath,
                                         FileSystem &fileSystem, const Clock &clock);
+    // The largest manifest file read: far above what any history the limits let grow takes (a
+    // thousand unpinned clips and the pinned ones, each some kilobytes of metadata and search
+    // text). A larger file is damaged or hostile and is set aside like an undecodable one,
+    // without being read.
+    static constexpr std::int64_t maximumManifestBytes = std::int64_t(512) << 20;
 
     // The item form of a stored clip, its representations backed by the blob files. Throws
     // StoreError::invalidStoredPath for a relativePath that leaves the root.
@@ -219,7 +246,7 @@ public:
     // Deletes the clips' folders; a failure sets latestIssue and the next one is tried.
     void removeBlobFolders(const QList<QUuid> &ids);
     // Deletes one clip's folder when it exists. Throws FileSystemError.
-    void removeBlobFolder(const QUuid &id);
+    void removeBlobFolder(const QUuid &id) const;
 
 private:
     // Whether a new clip's blob files are checked against the sizes and hashes its item
@@ -232,20 +259,46 @@ private:
     };
 
     StoredClip writeBlobs(const ClipboardItem &item, const QString &fingerprint,
-                          DeclaredContent declared);
+                          DeclaredContent declared) const;
     // Touches no state of the store: safe on any thread.
     StagedBlobs stageBlobs(const ClipboardItem &item, DeclaredContent declared) const;
     // Moves the staging folder to "Blobs/<ID>" (replacing a folder there) and syncs "Blobs",
     // so that a manifest saved next never references a folder a power cut could undo.
-    void placeStagedBlobs(const QString &stagingPath, const QUuid &id);
+    void placeStagedBlobs(const QString &stagingPath, const QUuid &id) const;
     // Deletes a staging folder after a failed write and throws cannotWriteRepresentation with
     // the description, or with the removal's failure added.
     [[noreturn]] void discardStagingAfter(const QString &description,
                                           const QString &stagingPath) const;
 
+    // Deletes the folders the import wrote and throws cannotWriteRepresentation with both
+    // failures when that fails too; else rethrows the exception being handled.
+    [[noreturn]] void rollBackImport(const PreparedImport &prepared,
+                                     const std::exception &error) const;
+
     template <typename MakeNewClip>
     RecordOutcome recordContent(const ClipboardItem &item, const QString &fingerprint,
                                 const HistoryLimits &limits, MakeNewClip makeNewClip);
+
+    // Creates root/Recovery/<time>-<UUID> (0700) and returns its path. Throws FileSystemError.
+    static QString createRecoveryFolder(const QString &rootPath, FileSystem &fileSystem,
+                                        const Clock &clock);
+
+    // Refuses "Blobs" and "Recovery" when they are symbolic links (nothing is ever written,
+    // moved or deleted through one) and makes the history's folders private (0700) where they
+    // are not; returns the notice that says which were. Throws StoreError::cannotCreateStorage.
+    std::optional<QString> secureHistoryFolders();
+    // Takes clips with a stored path outside their own folder out of the active history; the
+    // manifest that lists them is first copied into a recovery folder. Throws
+    // StoreError::cannotReadManifest when that copy cannot be made, and the errors of saving.
+    void setAsideClipsWithUnsafePaths();
+    // The clip folder names that the manifests kept beside the active one (the recovery copy
+    // and those preserved under "Recovery") reference; none when one of them cannot be read,
+    // so nothing it might reference is known.
+    std::optional<QSet<QString>> foldersReferencedByKeptManifests() const;
+    // The names of the folders in "Blobs" that the manifest's clips reference: their own, and
+    // any a stored path leads into.
+    static QSet<QString> foldersReferencedBy(const StoredManifest &manifest);
+    void appendIssue(const QString &notice);
 
     void keepFirstClipOfEachID();
     void removeInterruptedWriteLeftovers(bool manifestReadFromFile);

@@ -53,7 +53,8 @@ ManifestFile readManifestFile(const QString &path, const FileSystem &fileSystem)
     if (!fileSystem.exists(path))
         return {};
     try {
-        StoredManifest manifest = StoredManifest::decode(fileSystem.readFile(path));
+        StoredManifest manifest = StoredManifest::decode(
+            fileSystem.readFile(path, ClipboardHistoryStore::maximumManifestBytes));
         if (manifest.version != StoredManifest::currentVersion)
             return {ManifestFileState::bad, {}};
         return {ManifestFileState::good, std::move(manifest)};
@@ -116,11 +117,9 @@ QString ClipboardHistoryStore::preserveDamagedFiles(const QStringList &filePaths
                                                     const QString &rootPath, FileSystem &fileSystem,
                                                     const Clock &clock)
 {
-    const QString folder = joinedPath(joinedPath(rootPath, QStringLiteral("Recovery")),
-                                      recoveryFolderName(clock.now()));
+    QString folder;
     try {
-        fileSystem.createFolder(folder, FolderCreation::withIntermediates,
-                                FileSystem::privateFolderPermissions);
+        folder = createRecoveryFolder(rootPath, fileSystem, clock);
         for (const QString &path : filePaths)
             fileSystem.moveItem(path, joinedPath(folder, lastPathComponent(path)));
         // The moved files must be durable in their new folder (and that folder in
@@ -134,6 +133,21 @@ QString ClipboardHistoryStore::preserveDamagedFiles(const QStringList &filePaths
                                              describeError(error));
     }
     return folder;
+}
+
+QString ClipboardHistoryStore::createRecoveryFolder(const QString &rootPath, FileSystem &fileSystem,
+                                                    const Clock &clock)
+{
+    const QString folder = joinedPath(joinedPath(rootPath, QStringLiteral("Recovery")),
+                                      recoveryFolderName(clock.now()));
+    fileSystem.createFolder(folder, FolderCreation::withIntermediates,
+                            FileSystem::privateFolderPermissions);
+    return folder;
+}
+
+void ClipboardHistoryStore::appendIssue(const QString &notice)
+{
+    m_latestIssue = m_latestIssue ? *m_latestIssue + u' ' + notice : notice;
 }
 
 namespace {
@@ -161,8 +175,7 @@ void ClipboardHistoryStore::keepFirstClipOfEachID()
         return;
     // Two clips with one id share one folder: removing either would delete the other's files,
     // and pruning one would drop the other even when it is pinned.
-    const QString notice = historyStoreTexts().duplicateClipsDropped.arg(dropped);
-    m_latestIssue = m_latestIssue ? *m_latestIssue + u' ' + notice : notice;
+    appendIssue(historyStoreTexts().duplicateClipsDropped.arg(dropped));
 }
 
 void ClipboardHistoryStore::removeInterruptedWriteLeftovers(bool manifestReadFromFile)
@@ -177,23 +190,25 @@ void ClipboardHistoryStore::removeInterruptedWriteLeftovers(bool manifestReadFro
 
     // Clip folders that a crash left between writing them and saving the manifest. Only a
     // manifest read from a file tells which those are: a history that starts empty after
-    // damage keeps every folder, for the preserved files still name them.
-    QSet<QString> referenced;
-    if (manifestReadFromFile) {
-        referenced.reserve(m_manifest.clips.size());
-        for (const StoredClip &clip : std::as_const(m_manifest.clips)) {
-            referenced.insert(json::uuidString(clip.id));
-            for (const StoredPayloadItem &item : clip.items) {
-                for (const StoredRepresentation &representation : item.representations)
-                    referenced.insert(representation.relativePath.section(u'/', 1, 1));
+    // damage keeps every folder, for the preserved files still name them. So do the manifests
+    // kept beside the active one (the recovery copy, and damaged or set-aside ones under
+    // "Recovery"): a folder any of them may reference is kept, so recovery never points at
+    // nothing.
+    QSet<QString> referenced = foldersReferencedBy(m_manifest);
+    QStringList unreferencedClipFolders;
+    for (const QString &name : m_fileSystem.listFolder(m_blobsPath)) {
+        if (name.startsWith(QStringLiteral(".staging-")))
+            removeLeftover(joinedPath(m_blobsPath, name));
+        else if (manifestReadFromFile && isClipFolderName(name) && !referenced.contains(name))
+            unreferencedClipFolders.append(name);
+    }
+    if (!unreferencedClipFolders.isEmpty()) {
+        if (const std::optional<QSet<QString>> kept = foldersReferencedByKeptManifests()) {
+            for (const QString &name : std::as_const(unreferencedClipFolders)) {
+                if (!kept->contains(name))
+                    removeLeftover(joinedPath(m_blobsPath, name));
             }
         }
-    }
-    for (const QString &name : m_fileSystem.listFolder(m_blobsPath)) {
-        const bool unreferencedClipFolder =
-            manifestReadFromFile && isClipFolderName(name) && !referenced.contains(name);
-        if (name.startsWith(QStringLiteral(".staging-")) || unreferencedClipFolder)
-            removeLeftover(joinedPath(m_blobsPath, name));
     }
 
     // Temporary copies of the files the root holds, left by writes that never got renamed.
@@ -372,7 +387,7 @@ StoredClip ClipboardHistoryStore::writeBlobs(const ClipboardItem &item)
 }
 
 StoredClip ClipboardHistoryStore::writeBlobs(const ClipboardItem &item, const QString &fingerprint,
-                                             DeclaredContent declared)
+                                             DeclaredContent declared) const
 {
     StagedBlobs staged = stageBlobs(item, declared);
     try {
@@ -433,7 +448,7 @@ ClipboardHistoryStore::StagedBlobs ClipboardHistoryStore::stageBlobs(const Clipb
     }
 }
 
-void ClipboardHistoryStore::placeStagedBlobs(const QString &stagingPath, const QUuid &id)
+void ClipboardHistoryStore::placeStagedBlobs(const QString &stagingPath, const QUuid &id) const
 {
     const QString finalPath = blobFolderPath(id);
     if (m_fileSystem.exists(finalPath))
@@ -479,7 +494,7 @@ void ClipboardHistoryStore::removeBlobFolders(const QList<QUuid> &ids)
     }
 }
 
-void ClipboardHistoryStore::removeBlobFolder(const QUuid &id)
+void ClipboardHistoryStore::removeBlobFolder(const QUuid &id) const
 {
     const QString path = blobFolderPath(id);
     if (m_fileSystem.exists(path))

@@ -8,6 +8,7 @@
 #include "storage/LegacyHistory.h"
 #include "storage/SameContent.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <exception>
@@ -61,23 +62,52 @@ ClipboardHistoryStore::ImportResult
 ClipboardHistoryStore::importClips(const QList<ClipboardItem> &items, std::int64_t maximumItemBytes,
                                    std::int64_t maximumRepresentationBytes)
 {
-    StoredManifest working = m_manifest;
-    QList<QUuid> writtenIDs;
-    ImportResult result;
+    return commitImport(
+        prepareImport(items, m_manifest, maximumItemBytes, maximumRepresentationBytes));
+}
+
+ClipboardHistoryStore::PreparedImport
+ClipboardHistoryStore::prepareImport(const QList<ClipboardItem> &items,
+                                     const StoredManifest &snapshot, std::int64_t maximumItemBytes,
+                                     std::int64_t maximumRepresentationBytes,
+                                     const ImportProgress &progress) const
+{
+    // Looked up by hash, not by scanning the history once per item: a backup of a hundred
+    // thousand items must not take a hundred thousand passes over as many clips.
+    QHash<QString, qsizetype> storedContent; // fingerprint -> -1 (snapshot) or new clip index
+    storedContent.reserve(snapshot.clips.size() + items.size());
+    QSet<QUuid> takenIDs = storedIDs(snapshot);
+    for (const StoredClip &clip : snapshot.clips) {
+        storedContent.insert(clip.contentFingerprint, -1);
+        if (const QString key = samePictureKey(clip); !key.isEmpty())
+            storedContent.insert(key, -1);
+    }
+
+    PreparedImport prepared;
     try {
+        qsizetype done = 0;
         for (auto it = items.crbegin(); it != items.crend(); ++it) {
+            if (progress)
+                progress(done++, items.size());
             ClipboardItem item = *it;
             const QString fingerprint = item.duplicateFingerprint();
-            const qsizetype sameContent = indexOfSameContent(working.clips, item, fingerprint);
-            if (sameContent >= 0) {
-                StoredClip &clip = working.clips[sameContent];
-                clip = clip.mergingItem(item);
-                clip.contentFingerprint = fingerprint;
-                ++result.merged;
+            const QString pictureKey = samePictureKey(item);
+            QString matchedBy = fingerprint;
+            auto stored = storedContent.constFind(fingerprint);
+            if (stored == storedContent.cend() && !pictureKey.isEmpty()) {
+                matchedBy = pictureKey;
+                stored = storedContent.constFind(pictureKey);
+            }
+            if (stored != storedContent.cend()) {
+                if (*stored < 0)
+                    prepared.merges.append({matchedBy, std::move(item)});
+                else
+                    prepared.newClips[*stored] = prepared.newClips[*stored].mergingItem(item);
+                ++prepared.result.merged;
                 continue;
             }
             const auto idIsTaken = [&](const QUuid &id) {
-                return working.containsClip(id) || m_fileSystem.exists(blobFolderPath(id));
+                return takenIDs.contains(id) || m_fileSystem.exists(blobFolderPath(id));
             };
             if (idIsTaken(item.id())) {
                 QUuid freshID;
@@ -85,35 +115,81 @@ ClipboardHistoryStore::importClips(const QList<ClipboardItem> &items, std::int64
                     freshID = QUuid::createUuid();
                 } while (idIsTaken(freshID));
                 item = item.updatingIdentifier(freshID);
-                ++result.reidentified;
+                ++prepared.result.reidentified;
             }
             validateSizeLimits(item, maximumItemBytes, maximumRepresentationBytes);
             // A backup's items declare their own sizes and hashes: a clip whose files would
             // not match them could never be read back.
             StoredClip stored = writeBlobs(item, fingerprint, DeclaredContent::verify);
-            writtenIDs.append(stored.id);
-            working.clips.prepend(std::move(stored));
-            ++result.imported;
+            takenIDs.insert(stored.id);
+            storedContent.insert(fingerprint, prepared.newClips.size());
+            if (!pictureKey.isEmpty())
+                storedContent.insert(pictureKey, prepared.newClips.size());
+            prepared.newClips.append(std::move(stored));
+            ++prepared.result.imported;
         }
+        if (progress)
+            progress(items.size(), items.size());
+    } catch (const std::exception &error) {
+        rollBackImport(prepared, error);
+    }
+    return prepared;
+}
+
+ClipboardHistoryStore::ImportResult ClipboardHistoryStore::commitImport(PreparedImport prepared)
+{
+    // The history may have changed since the snapshot (a copy stored meanwhile): merges find
+    // their clip again by content; a clip removed meanwhile takes no merge.
+    StoredManifest working = m_manifest;
+    QHash<QString, qsizetype> indexOfContent;
+    indexOfContent.reserve(working.clips.size());
+    for (qsizetype index = working.clips.size() - 1; index >= 0; --index) {
+        indexOfContent.insert(working.clips[index].contentFingerprint, index);
+        if (const QString key = samePictureKey(working.clips[index]); !key.isEmpty())
+            indexOfContent.insert(key, index);
+    }
+    for (const auto &[key, item] : std::as_const(prepared.merges)) {
+        const auto found = indexOfContent.constFind(key);
+        if (found == indexOfContent.cend())
+            continue;
+        StoredClip &clip = working.clips[*found];
+        clip = clip.mergingItem(item);
+        // A picture found by its bytes takes the fingerprint of today's form.
+        if (key != clip.contentFingerprint)
+            clip.contentFingerprint = item.duplicateFingerprint();
+    }
+    QList<StoredClip> clips;
+    clips.reserve(prepared.newClips.size() + working.clips.size());
+    for (auto it = prepared.newClips.crbegin(); it != prepared.newClips.crend(); ++it)
+        clips.append(*it);
+    clips.append(std::move(working.clips));
+    working.clips = std::move(clips);
+    try {
         saveManifest(working);
     } catch (const std::exception &error) {
-        const std::exception_ptr failure = std::current_exception();
-        QStringList rollbackFailures;
-        for (const QUuid &id : writtenIDs) {
-            try {
-                removeBlobFolder(id);
-            } catch (const std::exception &removalError) {
-                rollbackFailures.append(describeError(removalError));
-            }
-        }
-        if (!rollbackFailures.isEmpty())
-            throw StoreError::cannotWriteRepresentation(
-                describeError(error) + historyStoreTexts().importRollbackAlsoReported +
-                rollbackFailures.join(QStringLiteral("; ")));
-        std::rethrow_exception(failure);
+        rollBackImport(prepared, error);
     }
     m_manifest = std::move(working);
-    return result;
+    return prepared.result;
+}
+
+void ClipboardHistoryStore::rollBackImport(const PreparedImport &prepared,
+                                           const std::exception &error) const
+{
+    const std::exception_ptr failure = std::current_exception();
+    QStringList rollbackFailures;
+    for (const StoredClip &clip : prepared.newClips) {
+        try {
+            removeBlobFolder(clip.id);
+        } catch (const std::exception &removalError) {
+            rollbackFailures.append(describeError(removalError));
+        }
+    }
+    if (!rollbackFailures.isEmpty())
+        throw StoreError::cannotWriteRepresentation(describeError(error) +
+                                                    historyStoreTexts().importRollbackAlsoReported +
+                                                    rollbackFailures.join(QStringLiteral("; ")));
+    std::rethrow_exception(failure);
 }
 
 // Legacy migration -----------------------------------------------------------------------------

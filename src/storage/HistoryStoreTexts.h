@@ -28,6 +28,9 @@ struct HistoryStoreTexts {
         "Pinned items are never removed automatically.");
 
     // Payloads.
+    QString symbolicLinkInHistory = QStringLiteral(
+        "%1 is a symbolic link. Pellora never writes, moves or deletes stored data through a "
+        "link; replace it with a folder.");
     QString dataFolderUnavailable = QStringLiteral("~/.local/share is unavailable.");
     QString rootNotAbsoluteLocalFolder =
         QStringLiteral("The history location %1 is not an absolute local folder.");
@@ -69,6 +72,11 @@ struct HistoryStoreTexts {
     QString duplicateClipsDropped = QStringLiteral(
         "History metadata listed %1 item(s) a second time under the same identifier; only the "
         "first entry of each was kept.");
+    QString foldersMadePrivate =
+        QStringLiteral("The history folder %1 was open to other users; Pellora made it private.");
+    QString unsafeClipsSetAside = QStringLiteral(
+        "%1 item(s) named stored files outside their own folder and were set aside. The history "
+        "metadata that lists them was preserved at %2.");
     QString representationsMissing = QStringLiteral(
         "%1 stored clipboard representation(s) are missing. Affected items remain visible but "
         "may not restore.");

@@ -23,25 +23,31 @@ const Representation *fingerprintedPicture(const QList<Representation> &represen
     return picture;
 }
 
-const ClipboardRepresentation *singlePicture(const ClipboardItem &item)
+template <typename Representation>
+QString pictureKey(const Representation &picture)
 {
-    if (item.editedText() || item.items().size() != 1)
-        return nullptr;
-    return fingerprintedPicture(item.items().first().representations);
-}
-
-bool isSamePicture(const StoredClip &clip, const ClipboardRepresentation &picture)
-{
-    if (clip.editedText || clip.items.size() != 1 ||
-        !clip.contentFingerprint.startsWith(u"0[image:"))
-        return false;
-    const StoredRepresentation *stored =
-        fingerprintedPicture(clip.items.first().representations);
-    return stored && stored->byteCount == picture.byteCount &&
-           stored->contentHash == picture.contentHash;
+    return QStringLiteral("picture %1 %2").arg(picture.byteCount).arg(picture.contentHash);
 }
 
 } // namespace
+
+QString samePictureKey(const StoredClip &clip)
+{
+    if (clip.editedText || clip.items.size() != 1 ||
+        !clip.contentFingerprint.startsWith(u"0[image:"))
+        return {};
+    const StoredRepresentation *stored = fingerprintedPicture(clip.items.first().representations);
+    return stored ? pictureKey(*stored) : QString();
+}
+
+QString samePictureKey(const ClipboardItem &item)
+{
+    if (item.editedText() || item.items().size() != 1)
+        return {};
+    const ClipboardRepresentation *picture =
+        fingerprintedPicture(item.items().first().representations);
+    return picture ? pictureKey(*picture) : QString();
+}
 
 qsizetype indexOfSameContent(const QList<StoredClip> &clips, const ClipboardItem &item,
                              const QString &fingerprint)
@@ -50,11 +56,11 @@ qsizetype indexOfSameContent(const QList<StoredClip> &clips, const ClipboardItem
         if (clips[index].contentFingerprint == fingerprint)
             return index;
     }
-    const ClipboardRepresentation *picture = singlePicture(item);
-    if (!picture)
+    const QString key = samePictureKey(item);
+    if (key.isEmpty())
         return -1;
     for (qsizetype index = 0; index < clips.size(); ++index) {
-        if (isSamePicture(clips[index], *picture))
+        if (samePictureKey(clips[index]) == key)
             return index;
     }
     return -1;

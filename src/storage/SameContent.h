@@ -16,4 +16,10 @@ namespace pellora {
 qsizetype indexOfSameContent(const QList<StoredClip> &clips, const ClipboardItem &item,
                              const QString &fingerprint);
 
+// The key that finds a single picture by its bytes whatever the form of its stored fingerprint:
+// equal for a stored clip and an item holding the very same picture bytes, empty where the
+// content is not a single picture. Lets a lookup by hash apply the rule above.
+QString samePictureKey(const StoredClip &clip);
+QString samePictureKey(const ClipboardItem &item);
+
 } // namespace pellora

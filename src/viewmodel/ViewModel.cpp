@@ -66,6 +66,8 @@ ViewModel::~ViewModel()
     m_captureWorker->cancel();
     m_captureWorker.reset();
     m_capturePreparation.waitForDone();
+    m_backupImportStopped->store(true);
+    m_backupImport.waitForDone();
     cancelImageAnalysisTasks();
 }
 
@@ -505,6 +507,11 @@ void ViewModel::setIsBackupOperationInProgress(bool isBackupOperationInProgress)
 {
     publish(m_isBackupOperationInProgress, isBackupOperationInProgress,
             &ViewModel::isBackupOperationInProgressChanged);
+}
+
+void ViewModel::setBackupImportProgress(std::optional<double> backupImportProgress)
+{
+    publish(m_backupImportProgress, backupImportProgress, &ViewModel::backupImportProgressChanged);
 }
 
 void ViewModel::setPrivateCloudSyncEnabled(bool privateCloudSyncEnabled)

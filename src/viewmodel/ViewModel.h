@@ -37,6 +37,7 @@
 #include <QString>
 #include <QUuid>
 #include <QVariantMap>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -223,6 +224,9 @@ public:
     void setEcosystemError(std::optional<QString> ecosystemError);
     bool isBackupOperationInProgress() const { return m_isBackupOperationInProgress; }
     void setIsBackupOperationInProgress(bool isBackupOperationInProgress);
+    // The share of a running import's items done, from 0 to 1; none while no import runs.
+    std::optional<double> backupImportProgress() const { return m_backupImportProgress; }
+    void setBackupImportProgress(std::optional<double> backupImportProgress);
     bool privateCloudSyncEnabled() const { return m_privateCloudSyncEnabled; }
     void setPrivateCloudSyncEnabled(bool privateCloudSyncEnabled);
     const QString &privateCloudSyncStatus() const { return m_privateCloudSyncStatus; }
@@ -663,6 +667,7 @@ Q_SIGNALS:
     void ecosystemMessageChanged();
     void ecosystemErrorChanged();
     void isBackupOperationInProgressChanged();
+    void backupImportProgressChanged();
     void privateCloudSyncEnabledChanged();
     void privateCloudSyncStatusChanged();
 
@@ -723,6 +728,8 @@ private:
     bool beginBackupOperation();
     // Backup and sync outcomes, applied on the main thread.
     void backupExportDidEnd(qsizetype itemCount, bool encrypted,
+                            const std::exception_ptr &error);
+    void backupImportDidEnd(std::optional<ClipboardHistoryStore::PreparedImport> prepared,
                             const std::exception_ptr &error);
     void backupValidationDidEnd(std::optional<BackupImportPlan> plan, bool encrypted,
                                 const std::exception_ptr &error);
@@ -809,6 +816,7 @@ private:
     std::optional<QString> m_ecosystemMessage;
     std::optional<QString> m_ecosystemError;
     bool m_isBackupOperationInProgress = false;
+    std::optional<double> m_backupImportProgress;
     bool m_privateCloudSyncEnabled = false;
     QString m_privateCloudSyncStatus;
 
@@ -857,6 +865,11 @@ private:
     // outcome on its way to the main thread. The observers' state.
     std::unique_ptr<ClipboardCaptureWorker> m_captureWorker;
     QThreadPool m_capturePreparation;
+    // The one thread that writes an import's files; set when the view model goes, so that a
+    // running import stops (removing what it wrote) before the store it writes into is gone.
+    QThreadPool m_backupImport;
+    std::shared_ptr<std::atomic<bool>> m_backupImportStopped =
+        std::make_shared<std::atomic<bool>>(false);
     QFuture<void> m_pendingCapture;
     // Backup export and validation, cloud sync switches: waited for before the view model
     // goes, as they use the file system, the coordinator and analytics given to it.

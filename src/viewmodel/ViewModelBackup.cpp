@@ -57,6 +57,9 @@ private:
     std::optional<QString> &m_password;
 };
 
+// Stops an import whose view model is going away; never reaches anyone.
+struct ImportStopped : std::exception {};
+
 // The sizes an import must let through: the largest single representation and the largest
 // item, each 0 for an empty plan.
 struct PlanSizes {
@@ -202,20 +205,59 @@ void ViewModel::importValidatedBackup()
     }
     setIsBackupOperationInProgress(true);
     setEcosystemError(std::nullopt);
+    setBackupImportProgress(0.0);
 
-    const BackupImportPlan plan = *m_backupImportPlan;
     // Every validated item passes the store's size checks: the limits grow to the plan's own
-    // largest sizes. The store takes the whole plan or nothing.
-    const PlanSizes sizes = sizesOf(plan.clips);
+    // largest sizes. The files are written on a worker against a snapshot of the history; the
+    // store takes the whole plan or nothing back here.
+    const QList<ClipboardItem> &items = m_backupImportPlan->clips;
+    const PlanSizes sizes = sizesOf(items);
+    QPointer<ViewModel> self(this);
+    const auto reportProgress = [self, stopped = m_backupImportStopped](qsizetype done,
+                                                                        qsizetype total) {
+        if (stopped->load())
+            throw ImportStopped();
+        // A few hundred updates whatever the size of the backup.
+        if (total == 0 || (done != total && done % std::max<qsizetype>(total / 200, 1) != 0))
+            return;
+        const double share = double(done) / double(total);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, share] {
+                if (self && self->m_isBackupOperationInProgress)
+                    self->setBackupImportProgress(share);
+            },
+            Qt::QueuedConnection);
+    };
+    m_backupImport.setMaxThreadCount(1);
+    runInBackground(
+        m_backupImport,
+        [store = m_historyStore.get(), items, snapshot = m_historyStore->manifest(),
+         maximumItemBytes = std::max(m_maximumStoredBytes, sizes.largestItem),
+         maximumRepresentationBytes = std::max(m_maximumStoredBytes, sizes.largestRepresentation),
+         reportProgress] {
+            return store->prepareImport(items, snapshot, maximumItemBytes,
+                                        maximumRepresentationBytes, reportProgress);
+        },
+        [self](BackgroundOutcome<ClipboardHistoryStore::PreparedImport> outcome) {
+            if (self)
+                self->backupImportDidEnd(std::move(outcome.result), outcome.error);
+        });
+}
+
+void ViewModel::backupImportDidEnd(std::optional<ClipboardHistoryStore::PreparedImport> prepared,
+                                   const std::exception_ptr &error)
+{
+    setBackupImportProgress(std::nullopt);
     ClipboardHistoryStore::ImportResult result;
     QList<ClipboardItem> clips;
     try {
-        result = m_historyStore->importClips(
-            plan.clips, std::max(m_maximumStoredBytes, sizes.largestItem),
-            std::max(m_maximumStoredBytes, sizes.largestRepresentation));
+        if (error)
+            std::rethrow_exception(error);
+        result = m_historyStore->commitImport(std::move(*prepared));
         clips = m_historyStore->listClips();
-    } catch (const std::exception &error) {
-        setEcosystemError(describeError(error));
+    } catch (const std::exception &failure) {
+        setEcosystemError(describeError(failure));
         m_environment.analytics.logErrorEvent(backupArea, u"import"_qs);
         setIsBackupOperationInProgress(false);
         return;

@@ -149,7 +149,7 @@ TEST(PortableBackupRecordsTest, OtherRecordsRoundTrip)
     EXPECT_EQ(rewritten(file), file);
     EXPECT_TRUE(
         file.startsWith("{\"encryption\":{\"algorithm\":\"AES-256-GCM\",\"iterations\":"
-                        "310000,\"keyDerivation\":\"PBKDF2-HMAC-SHA256\",\"salt\":\"+\\/v7"));
+                        "600000,\"keyDerivation\":\"PBKDF2-HMAC-SHA256\",\"salt\":\"+\\/v7"));
     EXPECT_TRUE(file.contains("},\"magic\":\"com.pellora.portable-backup\",\"payload\":\"\\/\\/"));
     EXPECT_TRUE(file.endsWith("\",\"version\":1}"));
     EXPECT_EQ(PortableBackupEnvelope::fromJsonBytes(file), envelope);

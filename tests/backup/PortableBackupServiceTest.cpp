@@ -147,7 +147,7 @@ TEST_F(PortableBackupServiceTest, EveryFieldSurvivesAnEncryptedRoundTrip)
     const json::Value document = fileDocument(first);
     EXPECT_EQ(document["encryption"]["algorithm"], "AES-256-GCM");
     EXPECT_EQ(document["encryption"]["keyDerivation"], "PBKDF2-HMAC-SHA256");
-    EXPECT_EQ(document["encryption"]["iterations"], 310000);
+    EXPECT_EQ(document["encryption"]["iterations"], 600000);
     EXPECT_EQ(decodeStrictBase64(document["encryption"]["salt"].get<std::string>())->size(), 16);
     // Salt and nonce are new each time: nothing of the two files' secrets is alike.
     const json::Value other = fileDocument(second);
@@ -282,6 +282,30 @@ TEST_F(PortableBackupServiceTest, TheEnvelopeAndThePayloadAreCheckedInOrder)
     PortableBackupEnvelope notJson;
     notJson.payload = "{\"clips\":";
     EXPECT_EQ(errorOf(notJson.toJsonBytes()), invalidEnvelope);
+}
+
+TEST_F(PortableBackupServiceTest, OnlyOneJsonDocumentWithIntegerNumbersIsRead)
+{
+    const QByteArray good = service.exportArchive({textItem("hello")}, std::nullopt);
+    const QByteArray payload = fileFromDocument(payloadDocument(good));
+    ASSERT_TRUE(payload.contains("\"byteCount\":5,"));
+    ASSERT_EQ(errorOf(good), std::nullopt);
+    const auto withPayload = [](QByteArray bytes) {
+        PortableBackupEnvelope envelope;
+        envelope.payload = std::move(bytes);
+        return envelope.toJsonBytes();
+    };
+    const QByteArray bom = "\xEF\xBB\xBF";
+    for (const QByteArray &bad :
+         {bom + good, good + "{}", good + "x",
+          QByteArray(good).replace("\"version\":1}", "\"version\":1.0}"),
+          withPayload(bom + payload), withPayload(payload + "[]"),
+          withPayload(QByteArray(payload).replace("\"byteCount\":5,", "\"byteCount\":5.0,")),
+          withPayload(QByteArray(payload).replace("\"byteCount\":5,", "\"byteCount\":5e0,"))}) {
+        EXPECT_EQ(errorOf(bad), invalidEnvelope) << bad.left(80).toStdString();
+    }
+    // White space around the document is JSON's own.
+    EXPECT_EQ(errorOf(" " + good + "\n"), std::nullopt);
 }
 
 TEST_F(PortableBackupServiceTest, TheFileSizeLimitPassesAtTheLimit)

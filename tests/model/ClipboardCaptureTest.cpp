@@ -5,6 +5,7 @@
 #include "platform/pasteboard/InMemoryPasteboard.h"
 #include "platform/pasteboard/PasteboardType.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -319,13 +320,20 @@ TEST_F(ClipboardCaptureTest, RichTextAndOtherContentSummaries)
 
 TEST_F(ClipboardCaptureTest, ImagesAreSummarizedWithTheSizeOfTheFirstDecodableImage)
 {
-    std::optional<ClipboardItem> item =
-        capture({{entry(PasteboardType::png, "not an image"),
-                  entry(PasteboardType::tiff, "nor this"), entry(PasteboardType::jpeg, {}),
-                  entry(PasteboardType::gif, pngBytes(1920, 1080)), text("caption")}});
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray webp;
+    QBuffer buffer(&webp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "WEBP"));
+    std::optional<ClipboardItem> item = capture(
+        {{entry(PasteboardType::png, "not an image"), entry(PasteboardType::tiff, "nor this"),
+          entry(PasteboardType::jpeg, {}), entry(PasteboardType::gif, pngBytes(640, 480)),
+          entry(PasteboardType::webp, webp), text("caption")}});
     ASSERT_TRUE(item);
     EXPECT_EQ(item->kind(), ClipboardItem::Kind::image);
     EXPECT_EQ(item->title(), QStringLiteral("Image"));
+    // A PNG declared as GIF is not read: only the format a type declares is decoded.
     EXPECT_EQ(item->subtitle(), QStringLiteral("1920 x 1080"));
 
     item = capture({{entry(PasteboardType::png, "\x89PNG\r\n\x1a\n broken")}});

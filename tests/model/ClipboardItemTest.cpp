@@ -263,6 +263,15 @@ TEST(ClipboardItemRepresentations, ImagesRtfAndHtml)
 
     EXPECT_EQ(item({payload({rtf("{\\rtf1 x}")})}).rtfData(), QByteArray("{\\rtf1 x}"));
     EXPECT_EQ(item({payload({text("a")})}).firstImage(), std::nullopt);
+    // Bytes of another format under a picture type are not decoded, not even as that format:
+    // an icon file's reader is not meant for hostile input.
+    EXPECT_EQ(item({payload({representation(PasteboardType::png, tiff)})}).firstImage(),
+              std::nullopt);
+    const QByteArray icon = encoded(samplePicture(), "ICNS");
+    if (!icon.isEmpty()) {
+        EXPECT_EQ(item({payload({representation(PasteboardType::png, icon)})}).firstImage(),
+                  std::nullopt);
+    }
     EXPECT_EQ(item({payload({html(QByteArray("\xff\xfe\x41", 3))})}).htmlText(), std::nullopt);
 }
 

@@ -9,8 +9,11 @@
 #include "storage/HistoryStoreTexts.h"
 
 #include <QDir>
+#include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <unistd.h>
 
 namespace pellora {
 namespace {
@@ -57,13 +60,68 @@ TEST_F(DamagedManifest, DuplicateNoticeJoinsTheRecoveryNotice)
     EXPECT_TRUE(store->latestIssue()->endsWith(historyStoreTexts().duplicateClipsDropped.arg(1)));
 }
 
-TEST_F(DamagedManifest, PathIntoAnotherClipsFolderIsRefused)
+TEST_F(DamagedManifest, AClipWhosePathLeavesItsFolderIsSetAsideAlone)
+{
+    // good.json's clip plus one whose path leads elsewhere.
+    const auto withSecondClipPath = [](const std::string &relativePath) {
+        json::Value manifest = json::parseJson(fixture(QStringLiteral("recovery/good.json")));
+        json::Value other = manifest["clips"][0];
+        other["id"] = "9F2C1B7E-3A4D-4E5F-8A6B-7C8D9E0F1A2B";
+        other["title"] = "outside";
+        other["items"][0]["representations"][0]["relativePath"] = relativePath;
+        manifest["clips"].push_back(other);
+        return json::writeJson(manifest, json::storedFormWriteOptions);
+    };
+    const struct {
+        const char *name;
+        QByteArray manifest;
+    } cases[] = {
+        {"another clip's file", fixture(QStringLiteral("damaged/crossed-path.json"))},
+        {"a NUL inside",
+         withSecondClipPath(std::string("Blobs/9F2C1B7E-3A4D-4E5F-8A6B-7C8D9E0F1A2B/0-0.blob") +
+                            '\0' + "/../../1B4E28BA-2FA1-11D2-883F-0016D3CCA427/0-0.blob")},
+        {"out of the root", withSecondClipPath("Blobs/../../outside/secret.txt")},
+        {"absolute", withSecondClipPath("/etc/passwd")},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        if (exists(QStringLiteral("Recovery")))
+            fileSystem.removeItem(path(QStringLiteral("Recovery")));
+        writeFile(primaryName, testCase.manifest);
+
+        {
+            const auto store = openStore();
+            const QList<ClipboardItem> clips = store->listClips();
+            EXPECT_EQ(titles(clips), texts({"hello"}));
+            EXPECT_EQ(clips[0].items()[0].representations[0].loadData(), "hello");
+            const QStringList folders = recoveryFolders();
+            ASSERT_EQ(folders.size(), 1);
+            const QString kept = QStringLiteral("Recovery/") + folders[0];
+            EXPECT_EQ(store->latestIssue(),
+                      historyStoreTexts().unsafeClipsSetAside.arg(1).arg(path(kept)));
+            EXPECT_EQ(readFile(kept + QStringLiteral("/History.json")), testCase.manifest);
+            EXPECT_EQ(StoredManifest::decode(readFile(primaryName)), store->manifest());
+            EXPECT_EQ(readFile(copyName), readFile(primaryName));
+        }
+        // Set aside once: the next start finds a sound history.
+        const auto reopened = openStore();
+        EXPECT_EQ(reopened->latestIssue(), std::nullopt);
+        EXPECT_EQ(recoveryFolders().size(), 1);
+        EXPECT_TRUE(exists(blobPath));
+    }
+}
+
+TEST_F(DamagedManifest, UnpreservableSetAsideStopsOpeningAndChangesNothing)
 {
     installDamaged(QStringLiteral("crossed-path.json"));
-    const auto store = openStore();
-    EXPECT_EQ(store->latestIssue(), historyStoreTexts().representationsMissing.arg(1));
-    EXPECT_THROW(store->listClips(), HistoryStoreError);
-    EXPECT_NO_THROW(store->resolveClip(store->manifest().clips[0]));
+    fileSystem.failNext(FileSystemStep::createFolder, EACCES, QStringLiteral("Recovery"));
+    try {
+        openStore();
+        ADD_FAILURE() << "opened";
+    } catch (const HistoryStoreError &error) {
+        EXPECT_EQ(error.errorCase(), HistoryStoreError::Case::cannotReadManifest);
+    }
+    EXPECT_EQ(readFile(primaryName), fixture(QStringLiteral("damaged/crossed-path.json")));
 }
 
 TEST_F(DamagedManifest, ByteCountsOutOfRangeMakeTheManifestDamaged)
@@ -82,14 +140,6 @@ TEST_F(DamagedManifest, ByteCountsOutOfRangeMakeTheManifestDamaged)
         EXPECT_TRUE(
             store->latestIssue()->startsWith(QStringLiteral("History metadata was damaged")));
     }
-}
-
-TEST_F(DamagedManifest, PathWithANulCharacterIsRefused)
-{
-    installDamaged(QStringLiteral("nul-path.json"));
-    const auto store = openStore();
-    EXPECT_EQ(store->latestIssue(), historyStoreTexts().representationsMissing.arg(1));
-    EXPECT_THROW(store->listClips(), HistoryStoreError);
 }
 
 TEST_F(StoreTest, NulCannotHideAnEscapeFromTheClipFolder)
@@ -134,6 +184,144 @@ TEST(HistoryLimitsDefault, LimitsNothing)
     EXPECT_TRUE(
         pruneClips(manifest, HistoryLimits{}, Date::fromSecondsSinceReferenceDate(1e9)).isEmpty());
     EXPECT_EQ(manifest.clips.size(), 5);
+}
+
+// Kept manifests and the leftover sweep ----------------------------------------------------------
+
+class KeptManifests : public StoreTest {
+protected:
+    // Two clips stored; returns the manifest as it was after the first, one save behind.
+    QByteArray storeTwoClips()
+    {
+        const auto store = openStore();
+        recordText(*store, QStringLiteral("older"));
+        const QByteArray oneSaveBehind = readFile(primaryName);
+        recordText(*store, QStringLiteral("newest"));
+        newestFolder = QStringLiteral("Blobs/") + json::uuidString(store->manifest().clips[0].id);
+        return oneSaveBehind;
+    }
+
+    QString newestFolder;
+};
+
+TEST_F(KeptManifests, FoldersOfADamagedManifestSurviveEveryLaterStart)
+{
+    const struct {
+        const char *name;
+        std::function<QByteArray(QByteArray)> damage;
+    } damages[] = {
+        {"cut short", [](QByteArray bytes) { return bytes.left(bytes.size() / 2); }},
+        {"of another version",
+         [](QByteArray bytes) { return bytes.replace("\"version\":1}", "\"version\":2}"); }},
+    };
+    for (const auto &damage : damages) {
+        SCOPED_TRACE(damage.name);
+        if (exists({}))
+            fileSystem.removeItem(rootPath());
+        const QByteArray oneSaveBehind = storeTwoClips();
+        writeFile(primaryName, damage.damage(readFile(primaryName)));
+        writeFile(copyName, oneSaveBehind);
+        // A crash leftover that no manifest names goes, when every kept manifest can tell.
+        const QString unnamed = QStringLiteral("Blobs/") + json::uuidString(QUuid::createUuid());
+        writeFile(unnamed + QStringLiteral("/0-0.blob"), "left over");
+
+        for (int start = 0; start < 2; ++start) {
+            const auto store = openStore();
+            EXPECT_EQ(titles(store->listClips()), texts({"older"}));
+            EXPECT_TRUE(exists(newestFolder + QStringLiteral("/0-0.blob"))) << start;
+        }
+        EXPECT_EQ(recoveryFolders().size(), 1);
+        // Cut short, the damaged manifest might name any folder: it is kept too.
+        EXPECT_EQ(exists(unnamed), damage.name == std::string("cut short"));
+    }
+}
+
+TEST_F(KeptManifests, ARecoveryCopyAheadOfTheManifestKeepsItsFolders)
+{
+    const QByteArray oneSaveBehind = storeTwoClips();
+    const QByteArray current = readFile(primaryName);
+    writeFile(primaryName, oneSaveBehind);
+    writeFile(copyName, current);
+    const auto store = openStore();
+    EXPECT_TRUE(exists(newestFolder));
+}
+
+// The history's folders ------------------------------------------------------------------------
+
+TEST_F(StoreTest, LinksForTheHistorysFoldersAreRefusedAndNothingIsDoneThroughThem)
+{
+    for (const QString &linked : {QStringLiteral("Blobs"), QStringLiteral("Recovery")}) {
+        SCOPED_TRACE(linked.toStdString());
+        if (exists({}))
+            fileSystem.removeItem(rootPath());
+        const QString outside = fileSystem.path(QStringLiteral("outside"));
+        if (!fileSystem.exists(outside))
+            fileSystem.createFolder(outside);
+        fileSystem.writeFileAtomically(outside + QStringLiteral("/keep.txt"), "mine");
+        fileSystem.createFolder(path(QStringLiteral("Blobs")));
+        if (linked == QStringLiteral("Blobs"))
+            fileSystem.removeItem(path(linked));
+        ASSERT_EQ(
+            ::symlink(outside.toLocal8Bit().constData(), path(linked).toLocal8Bit().constData()),
+            0);
+        writeFile(primaryName, "{"); // damaged: would be moved into "Recovery"
+        writeFile(QStringLiteral("Blobs/.staging-A-B/0-0.blob"), "x");
+
+        try {
+            openStore();
+            ADD_FAILURE() << "opened";
+        } catch (const HistoryStoreError &error) {
+            EXPECT_EQ(error, HistoryStoreError::cannotCreateStorage(
+                                 historyStoreTexts().symbolicLinkInHistory.arg(path(linked))));
+        }
+        EXPECT_EQ(fileSystem.listFolder(outside).filter(QStringLiteral("keep.txt")).size(), 1);
+        EXPECT_EQ(readFile(primaryName), "{");
+        EXPECT_TRUE(fileSystem.isSymbolicLink(path(linked)));
+        fileSystem.removeItem(path(linked));
+        fileSystem.removeItem(outside);
+    }
+}
+
+TEST_F(StoreTest, LooseFolderModesAreMadePrivateAndTheUserIsTold)
+{
+    const QString parent = fileSystem.path(QStringLiteral("data/Pellora"));
+    const QString root = parent + QStringLiteral("/History");
+    {
+        ClipboardHistoryStore created(QUrl::fromLocalFile(root), fileSystem, clock);
+        EXPECT_EQ(created.latestIssue(), std::nullopt);
+    }
+    fileSystem.setPermissions(parent, 0755);
+    fileSystem.setPermissions(root, 0750);
+    fileSystem.setPermissions(root + QStringLiteral("/Blobs"), 0777);
+    // Folders above Pellora's own are the user's to share.
+    fileSystem.setPermissions(fileSystem.path(QStringLiteral("data")), 0755);
+
+    ClipboardHistoryStore store(QUrl::fromLocalFile(root), fileSystem, clock);
+    EXPECT_EQ(
+        store.latestIssue(),
+        historyStoreTexts().foldersMadePrivate.arg(
+            QStringList{parent, root, root + QStringLiteral("/Blobs")}.join(QStringLiteral(", "))));
+    for (const QString &folder : {parent, root, root + QStringLiteral("/Blobs")})
+        EXPECT_EQ(fileSystem.permissions(folder), 0700u) << folder.toStdString();
+    EXPECT_EQ(fileSystem.permissions(fileSystem.path(QStringLiteral("data"))), 0755u);
+    ClipboardHistoryStore again(QUrl::fromLocalFile(root), fileSystem, clock);
+    EXPECT_EQ(again.latestIssue(), std::nullopt);
+}
+
+TEST_F(StoreTest, AManifestLargerThanAnyHistoryIsSetAsideUnread)
+{
+    const auto store = openStore();
+    recordText(*store, QStringLiteral("kept"));
+    const QByteArray good = readFile(primaryName);
+    // Two gigabytes that take no disk space.
+    ASSERT_TRUE(QFile::resize(path(primaryName), std::int64_t(2) << 30));
+    const auto reopened = openStore();
+    EXPECT_EQ(titles(reopened->listClips()), texts({"kept"}));
+    EXPECT_EQ(fileSystem.callCount(FileSystemStep::readData, primaryName), 0);
+    ASSERT_EQ(recoveryFolders().size(), 1);
+    EXPECT_EQ(reopened->latestIssue(), historyStoreTexts().recoveredFromBackup.arg(path(
+                                           QStringLiteral("Recovery/") + recoveryFolders()[0])));
+    EXPECT_EQ(readFile(primaryName), good);
 }
 
 // Roots ----------------------------------------------------------------------------------------

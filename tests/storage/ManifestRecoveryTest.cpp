@@ -342,7 +342,7 @@ TEST_F(StoreTest, MissingBlobFilesAreCountedAndTheNoticeWinsOverRecovery)
     representations.push_back(representations[0]);
     representations.push_back(representations[0]);
     representations[1]["relativePath"] = "Blobs/1B4E28BA-2FA1-11D2-883F-0016D3CCA427/0-1.blob";
-    representations[2]["relativePath"] = "../outside.blob";
+    representations[2]["relativePath"] = "Blobs/1B4E28BA-2FA1-11D2-883F-0016D3CCA427/1-0.blob";
     writeFile(copyName, json::writeJson(manifest, json::storedFormWriteOptions));
     writeFile(primaryName, "{");
     // Blob 0-0 is not installed: all three count as missing.
@@ -353,26 +353,18 @@ TEST_F(StoreTest, MissingBlobFilesAreCountedAndTheNoticeWinsOverRecovery)
     EXPECT_EQ(recoveryFolders().size(), 1);
 }
 
-TEST_F(StoreTest, UnsafePathFailsOpeningOnlyWhenTheSearchTextMustBeRebuilt)
+TEST_F(StoreTest, UnsafePathIsSetAsideBeforeTheSearchTextIsRebuilt)
 {
     json::Value manifest = json::parseJson(fixture(QStringLiteral("recovery/good.json")));
     manifest["clips"][0]["items"][0]["representations"][0]["relativePath"] =
         "Blobs/../../secret.blob";
-    writeFile(primaryName, json::writeJson(manifest, json::storedFormWriteOptions));
-    {
-        const auto store = openStore();
-        EXPECT_TRUE(store->latestIssue()->startsWith(QStringLiteral("1 stored clipboard")));
-        EXPECT_THROW(store->listClips(), HistoryStoreError);
-    }
     manifest["clips"][0].erase("searchIndex");
     writeFile(primaryName, json::writeJson(manifest, json::storedFormWriteOptions));
-    try {
-        openStore();
-        FAIL();
-    } catch (const HistoryStoreError &error) {
-        EXPECT_EQ(error,
-                  HistoryStoreError::invalidStoredPath(QStringLiteral("Blobs/../../secret.blob")));
-    }
+    const auto store = openStore();
+    EXPECT_TRUE(store->listClips().isEmpty());
+    EXPECT_TRUE(
+        store->latestIssue()->startsWith(historyStoreTexts().unsafeClipsSetAside.arg(1).left(20)));
+    EXPECT_EQ(recoveryFolders().size(), 1);
 }
 
 TEST_F(StoreTest, ResolveClipRefusesEveryPathThatLeavesTheClipsFolder)

@@ -92,6 +92,11 @@ void StoreTest::writeFile(const QString &relative, const QByteArray &bytes)
 {
     const QString target = path(relative);
     QDir().mkpath(QFileInfo(target).absolutePath());
+    // Private, as the store makes its own folders: a looser one would be tightened and
+    // reported on opening.
+    for (QString folder = QFileInfo(target).absolutePath(); folder.startsWith(rootPath());
+         folder = QFileInfo(folder).absolutePath())
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());

@@ -9,6 +9,7 @@
 #include "viewmodel/ScriptedSyncTransport.h"
 #include "viewmodel/EcosystemTexts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -39,6 +40,13 @@ protected:
     {
         ASSERT_TRUE(test::processEventsUntil(
             [&] { return !viewModel->isBackupOperationInProgress(); }, 30));
+    }
+
+    // Imports the validated plan and waits for the import's worker.
+    void importBackup()
+    {
+        viewModel->importValidatedBackup();
+        waitForBackup();
     }
 
     void exportBackup(const std::optional<QString> &secret)
@@ -115,7 +123,7 @@ TEST_F(ViewModelBackupTest, EncryptedRoundTripRestoresTheHistory)
                                                       {{u"action"_qs, u"validated"_qs},
                                                        {u"encrypted"_qs, 1},
                                                        {u"item_count"_qs, u"2_5"_qs}}}}));
-    model.importValidatedBackup();
+    importBackup();
     EXPECT_EQ(model.ecosystemMessage(), u"0 clipboard items imported. Merged 4 duplicates."_qs);
     EXPECT_EQ(model.clips().size(), 4);
 
@@ -124,7 +132,7 @@ TEST_F(ViewModelBackupTest, EncryptedRoundTripRestoresTheHistory)
     ASSERT_TRUE(model.clips().isEmpty());
     validateBackup(password);
     takeEvents();
-    model.importValidatedBackup();
+    importBackup();
     EXPECT_EQ(model.ecosystemMessage(), u"4 clipboard items imported. Merged 0 duplicates."_qs);
     EXPECT_EQ(titles(model.clips()), titles(store->listClips()));
     EXPECT_EQ(titles(model.clips()),
@@ -269,7 +277,7 @@ TEST_F(ViewModelBackupTest, ItemsLargerThanTheLimitsAreImportedWhole)
     model.clearHistory(HistoryClearRange::everything);
     model.setMaximumStoredBytes(2); // every item is larger
     validateBackup(std::nullopt);
-    model.importValidatedBackup();
+    importBackup();
     EXPECT_FALSE(model.ecosystemError());
     EXPECT_EQ(model.clips().size(), 4);
     EXPECT_EQ(store->listClips().size(), 4);
@@ -284,7 +292,7 @@ TEST_F(ViewModelBackupTest, FailedImportChangesNothingKeepsThePlanAndCanBeRetrie
     takeEvents();
 
     fileSystem.failNext(FileSystemStep::renameIntoPlace, EIO, u"History"_qs);
-    model.importValidatedBackup();
+    importBackup();
     ASSERT_TRUE(model.ecosystemError());
     EXPECT_TRUE(model.clips().isEmpty());
     EXPECT_TRUE(store->listClips().isEmpty());
@@ -292,10 +300,52 @@ TEST_F(ViewModelBackupTest, FailedImportChangesNothingKeepsThePlanAndCanBeRetrie
     EXPECT_FALSE(model.isBackupOperationInProgress());
     EXPECT_EQ(takeEvents(), std::vector<Event>{errorEvent(u"import"_qs)});
 
-    model.importValidatedBackup();
+    importBackup();
     EXPECT_FALSE(model.ecosystemError());
     EXPECT_EQ(model.clips().size(), 4);
     EXPECT_FALSE(model.backupImportPlan());
+}
+
+TEST_F(ViewModelBackupTest, ImportWritesOnAWorkerAndShowsItsProgress)
+{
+    ViewModel &model = makeModelWithItems();
+    exportBackup(std::nullopt);
+    model.clearHistory(HistoryClearRange::everything);
+    validateBackup(std::nullopt);
+    std::vector<std::optional<double>> progress;
+    QObject::connect(&model, &ViewModel::backupImportProgressChanged, &model,
+                     [&] { progress.push_back(model.backupImportProgress()); });
+
+    model.importValidatedBackup();
+    // Back on the event loop at once: nothing is stored yet, and the import shows as running.
+    EXPECT_TRUE(model.isBackupOperationInProgress());
+    EXPECT_EQ(model.backupImportProgress(), 0.0);
+    EXPECT_TRUE(model.clips().isEmpty());
+    waitForBackup();
+
+    EXPECT_EQ(model.clips().size(), 4);
+    EXPECT_EQ(model.backupImportProgress(), std::nullopt);
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_EQ(progress.front(), 0.0);
+    EXPECT_EQ(progress[progress.size() - 2], 1.0);
+    EXPECT_EQ(progress.back(), std::nullopt);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end() - 1));
+}
+
+TEST_F(ViewModelBackupTest, AViewModelGoingAwayStopsItsImport)
+{
+    makeModelWithItems();
+    exportBackup(std::nullopt);
+    viewModel->clearHistory(HistoryClearRange::everything);
+    validateBackup(std::nullopt);
+    viewModel->importValidatedBackup();
+    viewModel.reset(); // waits for the worker, which stops at its next item
+    QCoreApplication::processEvents();
+    const auto reopened = std::make_unique<ClipboardHistoryStore>(
+        QUrl::fromLocalFile(fileSystem.path(u"History"_qs)), fileSystem, clock);
+    // Whatever it wrote is either in the history or gone.
+    EXPECT_EQ(fileSystem.listFolder(fileSystem.path(u"History/Blobs"_qs)).size(),
+              reopened->manifest().clips.size());
 }
 
 TEST_F(ViewModelBackupTest, CancelDropsThePlanAndKeepsTheMessages)

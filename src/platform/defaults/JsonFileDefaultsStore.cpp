@@ -108,15 +108,29 @@ DefaultsValue decode(const json::Value &value, std::string_view key)
                                                  QStringLiteral("unknown type ") + type);
 }
 
-QMap<QString, DefaultsValue> decodeSuite(const QByteArray &bytes)
+struct DecodedSuite {
+    QMap<QString, DefaultsValue> values;
+    // Keys whose entries are not typed values this store reads.
+    QStringList unreadableKeys;
+};
+
+// A file that is no JSON object is unreadable as a whole; one entry of a wrong form (an
+// unknown type, a value that does not fit its type) costs only that entry, which then reads as
+// unset and so as its default.
+DecodedSuite decodeSuite(const QByteArray &bytes)
 {
     const json::Value root = json::parseJson(bytes);
     if (!root.is_object())
         throw json::JsonDecodingError::typeMismatch({}, QStringLiteral("object"));
-    QMap<QString, DefaultsValue> values;
-    for (const auto &[key, value] : root.items())
-        values.insert(QString::fromStdString(key), decode(value, key));
-    return values;
+    DecodedSuite suite;
+    for (const auto &[key, value] : root.items()) {
+        try {
+            suite.values.insert(QString::fromStdString(key), decode(value, key));
+        } catch (const json::JsonDecodingError &) {
+            suite.unreadableKeys.append(QString::fromStdString(key));
+        }
+    }
+    return suite;
 }
 
 QByteArray encodeSuite(const QMap<QString, DefaultsValue> &values)
@@ -213,7 +227,14 @@ JsonFileDefaultsStore::FileContent JsonFileDefaultsStore::readFile()
         return {m_canSave ? FileState::movedAside : FileState::stuck, {}};
     }
     try {
-        return {FileState::loaded, decodeSuite(bytes)};
+        DecodedSuite suite = decodeSuite(bytes);
+        if (!suite.unreadableKeys.isEmpty()) {
+            m_lastIssue = QStringLiteral("The settings %1 in “%2” could not be read and were "
+                                         "reset to their defaults.")
+                              .arg(u'“' + suite.unreadableKeys.join(QStringLiteral("”, “")) + u'”',
+                                   fileName(m_filePath));
+        }
+        return {FileState::loaded, std::move(suite.values)};
     } catch (const std::exception &exception) {
         moveAside(descriptionOf(exception));
         return {m_canSave ? FileState::movedAside : FileState::stuck, {}};

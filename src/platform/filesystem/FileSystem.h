@@ -105,6 +105,10 @@ public:
     // Whether path is a folder or a symbolic link to one.
     virtual bool isFolder(const QString &path) const = 0;
     virtual std::int64_t fileSize(const QString &path) const = 0;
+    // Whether the item at path is itself a symbolic link (never followed). Never throws.
+    virtual bool isSymbolicLink(const QString &path) const = 0;
+    // The POSIX permission bits (e.g. 0755) of the item itself, a symbolic link not followed.
+    virtual unsigned permissions(const QString &path) const = 0;
     // Sets the POSIX permission bits (e.g. 0600) of the item, following symbolic links.
     virtual void setPermissions(const QString &path, unsigned permissions) = 0;
     // Makes the folder's entries durable (fsync of the folder): after a rename into it, a move

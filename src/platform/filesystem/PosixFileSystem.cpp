@@ -362,17 +362,37 @@ bool PosixFileSystem::isFolder(const QString &path) const
     return isExistingFolder(nativePath(path));
 }
 
-std::int64_t PosixFileSystem::fileSize(const QString &path) const
+struct ::stat PosixFileSystem::attributes(const QString &path, bool followsLinks) const
 {
     auto failure = [&](int error) {
         return FileSystemError(FileOperation::readAttributes, path, error);
     };
     if (const int error = injectedError(FileSystemStep::fileSize, path))
         throw failure(error);
-    struct stat status;
-    if (::stat(nativePath(path).constData(), &status) != 0)
+    struct ::stat status;
+    const QByteArray native = nativePath(path);
+    if ((followsLinks ? ::stat(native.constData(), &status)
+                      : ::lstat(native.constData(), &status)) != 0)
         throw failure(errno);
-    return std::int64_t(status.st_size);
+    return status;
+}
+
+std::int64_t PosixFileSystem::fileSize(const QString &path) const
+{
+    return std::int64_t(attributes(path, true).st_size);
+}
+
+bool PosixFileSystem::isSymbolicLink(const QString &path) const
+{
+    if (injectedError(FileSystemStep::exists, path))
+        return false;
+    struct stat status;
+    return ::lstat(nativePath(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+unsigned PosixFileSystem::permissions(const QString &path) const
+{
+    return unsigned(attributes(path, false).st_mode & 07777);
 }
 
 void PosixFileSystem::setPermissions(const QString &path, unsigned permissions)

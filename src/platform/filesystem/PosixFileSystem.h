@@ -2,6 +2,8 @@
 
 #include "platform/filesystem/FileSystem.h"
 
+#include <sys/stat.h>
+
 namespace pellora {
 
 // The points at which PosixFileSystem calls the operating system. The public operations are
@@ -47,6 +49,8 @@ public:
     bool exists(const QString &path) const override;
     bool isFolder(const QString &path) const override;
     std::int64_t fileSize(const QString &path) const override;
+    bool isSymbolicLink(const QString &path) const override;
+    unsigned permissions(const QString &path) const override;
     void setPermissions(const QString &path, unsigned permissions) override;
     void syncFolder(const QString &path) override;
 
@@ -54,6 +58,11 @@ protected:
     // Called before each step; a non-zero result is an errno that makes the step fail as if
     // the operating system had returned it. The real file system never fails a step here.
     virtual int injectedError(FileSystemStep step, const QString &path) const;
+
+private:
+    // stat() of the item, or with links not followed lstat() of the item itself; fails as
+    // reading its attributes (the fileSize step).
+    struct ::stat attributes(const QString &path, bool followsLinks) const;
 };
 
 } // namespace pellora

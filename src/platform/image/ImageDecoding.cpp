@@ -19,16 +19,23 @@ DecodedImage failure(DecodedImage::Failure why, QSize refusedSize = {})
     return DecodedImage{QImage(), why, refusedSize};
 }
 
-// Reads an image from bytes that stay where they are.
+// Reads an image from bytes that stay where they are, in the given format only, or in one of
+// the common formats the content shows. Open only when the bytes are in such a format.
 class ImageBytesReader {
 public:
-    explicit ImageBytesReader(QByteArrayView bytes)
+    ImageBytesReader(QByteArrayView bytes, const QByteArray &format)
         : m_data(QByteArray::fromRawData(bytes.data(), bytes.size()))
         , m_buffer(&m_data)
     {
         m_open = !bytes.isEmpty() && m_buffer.open(QIODevice::ReadOnly);
         m_reader.setDevice(&m_buffer);
-        m_reader.setDecideFormatFromContent(true);
+        if (format.isEmpty()) {
+            m_reader.setDecideFormatFromContent(true);
+            m_open = m_open && commonImageFormats().contains(m_reader.format());
+        } else {
+            m_reader.setFormat(format);
+            m_reader.setDecideFormatFromContent(false);
+        }
     }
 
     bool isOpen() const { return m_open; }
@@ -43,9 +50,15 @@ private:
 
 } // namespace
 
-std::optional<QSize> announcedImageSize(QByteArrayView bytes)
+const QList<QByteArray> &commonImageFormats()
 {
-    ImageBytesReader source(bytes);
+    static const QList<QByteArray> formats = {"png", "jpeg", "gif", "tiff", "webp", "heic", "heif"};
+    return formats;
+}
+
+std::optional<QSize> announcedImageSize(QByteArrayView bytes, const QByteArray &format)
+{
+    ImageBytesReader source(bytes, format);
     if (!source.isOpen())
         return std::nullopt;
     const QSize size = source.reader().size();
@@ -56,7 +69,7 @@ std::optional<QSize> announcedImageSize(QByteArrayView bytes)
 
 DecodedImage decodeBoundedImage(QByteArrayView bytes, ImageDecodingOptions options)
 {
-    ImageBytesReader source(bytes);
+    ImageBytesReader source(bytes, options.format);
     if (!source.isOpen())
         return failure(DecodedImage::Failure::undecodable);
     QImageReader &reader = source.reader();
@@ -77,9 +90,11 @@ DecodedImage decodeBoundedImage(QByteArrayView bytes, ImageDecodingOptions optio
     return DecodedImage{std::move(image), DecodedImage::Failure::none, QSize()};
 }
 
-std::optional<QImage> decodeImage(QByteArrayView bytes, std::int64_t maximumPixels)
+std::optional<QImage> decodeImage(QByteArrayView bytes, std::int64_t maximumPixels,
+                                  const QByteArray &format)
 {
-    DecodedImage decoded = decodeBoundedImage(bytes, {.maximumPixels = maximumPixels});
+    DecodedImage decoded =
+        decodeBoundedImage(bytes, {.maximumPixels = maximumPixels, .format = format});
     if (decoded.failure != DecodedImage::Failure::none)
         return std::nullopt;
     return std::move(decoded.image);

@@ -127,13 +127,6 @@ TEST_F(JsonFileDefaultsStoreTest, DamagedFilesAreMovedAsideAndTheStoreStartsEmpt
     const QByteArray damaged[] = {
         "{\"a\": {\"type\": \"bool\", \"value\": tr",
         "[]",
-        "{\"a\": true}",
-        "{\"a\": {\"value\": true}}",
-        "{\"a\": {\"type\": \"float\", \"value\": 1.5}}",
-        "{\"a\": {\"type\": \"bool\", \"value\": 1}}",
-        "{\"a\": {\"type\": \"integer\", \"value\": 1.5}}",
-        "{\"a\": {\"type\": \"bytes\", \"value\": \"not base64!\"}}",
-        "{\"a\": {\"type\": \"array\", \"value\": [1]}}",
         "",
     };
     for (const QByteArray &bytes : damaged) {
@@ -157,6 +150,44 @@ TEST_F(JsonFileDefaultsStoreTest, DamagedFilesAreMovedAsideAndTheStoreStartsEmpt
         store->setInteger(QStringLiteral("b"), 2);
         EXPECT_EQ(openStore()->integerValue(QStringLiteral("b")), 2);
         EXPECT_EQ(corruptCopies(), copies);
+    }
+}
+
+TEST_F(JsonFileDefaultsStoreTest, AnEntryOfAWrongFormResetsOnlyThatSetting)
+{
+    const QByteArray wrongEntries[] = {
+        "true",
+        "{\"value\": true}",
+        "{\"type\": \"float\", \"value\": 1.5}",
+        "{\"type\": \"bool\", \"value\": 1}",
+        "{\"type\": \"integer\", \"value\": 1.5}",
+        "{\"type\": \"integer\", \"value\": 1e300}",
+        "{\"type\": \"integer\", \"value\": \"14\"}",
+        "{\"type\": \"bytes\", \"value\": \"not base64!\"}",
+        "{\"type\": \"array\", \"value\": [1]}",
+    };
+    for (const QByteArray &entry : wrongEntries) {
+        SCOPED_TRACE(entry.constData());
+        writeSuiteFile("{\"a\": " + entry +
+                       ", \"b\": {\"type\": \"integer\", \"value\": 7},"
+                       " \"c\": {\"type\": \"string\", \"value\": \"kept\"}}");
+
+        auto store = openStore();
+
+        EXPECT_EQ(store->keys(), (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
+        EXPECT_EQ(store->integerValue(QStringLiteral("b")), 7);
+        EXPECT_TRUE(corruptCopies().isEmpty());
+        EXPECT_EQ(store->lastIssue(),
+                  QStringLiteral("The settings “a” in “qen.pellora.json” could not be read and "
+                                 "were reset to their defaults."));
+
+        // The next save writes the readable settings back and the bad one no more.
+        store->setInteger(QStringLiteral("d"), 1);
+        const auto reopened = openStore();
+        EXPECT_EQ(reopened->keys(), (QStringList{QStringLiteral("b"), QStringLiteral("c"),
+                                                 QStringLiteral("d")}));
+        EXPECT_EQ(reopened->lastIssue(), std::nullopt);
+        EXPECT_EQ(reopened->stringValue(QStringLiteral("c")), QStringLiteral("kept"));
     }
 }
 

@@ -46,6 +46,28 @@ TEST(ImageDecoding, RefusesWhatMakesNoPicture)
     EXPECT_EQ(decodeImage(encoded(samplePicture(), "PNG").left(40)), std::nullopt);
 }
 
+TEST(ImageDecoding, DecodesOnlyTheDeclaredOrACommonFormat)
+{
+    const QImage picture = samplePicture();
+    const QByteArray png = encoded(picture, "PNG");
+    EXPECT_TRUE(decodeImage(png, maximumDecodedPixelCount, "png"));
+    EXPECT_EQ(decodeImage(png, maximumDecodedPixelCount, "jpeg"), std::nullopt);
+    EXPECT_EQ(announcedImageSize(png, "png"), picture.size());
+    EXPECT_EQ(announcedImageSize(png, "tiff"), std::nullopt);
+
+    // Formats an installed plugin reads but the clipboard never declares are not tried, neither
+    // under a picture type nor from their content.
+    for (const char *format : {"ICNS", "ICO", "TGA", "BMP"}) {
+        SCOPED_TRACE(format);
+        const QByteArray bytes = encoded(picture, format);
+        if (bytes.isEmpty())
+            continue;
+        EXPECT_EQ(decodeImage(bytes), std::nullopt);
+        EXPECT_EQ(decodeImage(bytes, maximumDecodedPixelCount, "png"), std::nullopt);
+        EXPECT_EQ(announcedImageSize(bytes), std::nullopt);
+    }
+}
+
 TEST(ImageDecoding, RefusesPicturesAboveThePixelBound)
 {
     const QByteArray huge = hugeDimensionsPng();

@@ -8,6 +8,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <memory>
@@ -190,6 +192,58 @@ TEST_F(AutomationServiceTest, OnlyThePermittedUserIsServed)
         EXPECT_TRUE(run.out.isEmpty());
     }
     EXPECT_EQ(viewmodeltest::titles(model.clips()), QStringList{u"private"_qs});
+}
+
+TEST_F(AutomationServiceTest, OversizedArgumentsAreRefusedAndTheServiceKeepsAnswering)
+{
+    makeReachableModel({textItem(u"latest"_qs, clock.now())});
+    publish();
+    // Another connection of this process calls, without blocking the loop that serves.
+    QDBusConnection caller =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"oversized-caller"_qs);
+    ASSERT_TRUE(caller.isConnected());
+    const auto call = [&](const QString &method, const QVariantList &arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            PelloraAutomationService::serviceName, PelloraAutomationService::objectPath,
+            PelloraAutomationService::interfaceName, method);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = caller.asyncCall(message, 120'000);
+        EXPECT_TRUE(test::processEventsUntil([&] { return pending.isFinished(); }, 120.0));
+        return pending.reply();
+    };
+    const QString huge(100 * 1024 * 1024 / 2, u'x'); // 100 MiB of UTF-16
+    const struct {
+        QString method;
+        QVariantList arguments;
+        QString parameter;
+        qsizetype limit;
+    } cases[] = {
+        {u"SearchClipboardHistory"_qs,
+         {huge},
+         u"Query"_qs,
+         PelloraAutomationService::maximumQueryLength},
+        {u"PausePelloraMonitoring"_qs,
+         {huge},
+         u"Duration"_qs,
+         PelloraAutomationService::maximumChoiceLength},
+        {u"CopyOrPasteClipboardItem"_qs,
+         {huge.left(65), u"copy"_qs},
+         u"Clipboard Item"_qs,
+         PelloraAutomationService::maximumChoiceLength},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.method.toStdString());
+        const QDBusMessage reply = call(testCase.method, testCase.arguments);
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(reply.errorName(), u"org.freedesktop.DBus.Error.InvalidArgs"_qs);
+        EXPECT_EQ(reply.errorMessage(),
+                  u"%1 is too long: at most %2 characters are accepted."_qs.arg(testCase.parameter)
+                      .arg(testCase.limit));
+        const QDBusMessage latest = call(u"GetLatestClip"_qs, {});
+        ASSERT_EQ(latest.type(), QDBusMessage::ReplyMessage) << latest.errorMessage().toStdString();
+        EXPECT_EQ(latest.arguments().value(0).toString(), u"latest"_qs);
+    }
+    QDBusConnection::disconnectFromBus(u"oversized-caller"_qs);
 }
 
 TEST_F(AutomationServiceTest, WithoutARunningPelloraTheHistoryIsUnavailable)

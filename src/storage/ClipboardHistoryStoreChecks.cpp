@@ -1,0 +1,129 @@
+// The checks of opening a history against damaged or hostile stored data: links and loose
+// permissions among its folders, clips whose paths leave their folder, and the manifests kept
+// for recovery whose folders must survive the leftover sweep.
+
+#include "storage/ClipboardHistoryStore.h"
+
+#include "platform/filesystem/FileSystem.h"
+#include "storage/HistoryStoreTexts.h"
+
+#include <exception>
+
+namespace pellora {
+
+namespace {
+
+constexpr unsigned accessForOthers = 077;
+
+} // namespace
+
+std::optional<QString> ClipboardHistoryStore::secureHistoryFolders()
+{
+    const HistoryStoreTexts &texts = historyStoreTexts();
+    const QString recoveryPath = m_rootPath + QStringLiteral("/Recovery");
+    for (const QString &path : {m_blobsPath, recoveryPath}) {
+        if (m_fileSystem.isSymbolicLink(path))
+            throw StoreError::cannotCreateStorage(texts.symbolicLinkInHistory.arg(path));
+    }
+
+    // The default root's own parent ("Pellora") is ours too; a root chosen elsewhere may sit
+    // in a folder the user shares on purpose.
+    QStringList folders{m_rootPath, m_blobsPath};
+    if (m_fileSystem.exists(recoveryPath))
+        folders.append(recoveryPath);
+    const QString parent = m_rootPath.left(m_rootPath.lastIndexOf(u'/'));
+    if (parent.endsWith(QStringLiteral("/Pellora")) && !m_fileSystem.isSymbolicLink(parent))
+        folders.prepend(parent);
+    QStringList tightened;
+    for (const QString &folder : std::as_const(folders)) {
+        try {
+            if ((m_fileSystem.permissions(folder) & accessForOthers) == 0)
+                continue;
+            m_fileSystem.setPermissions(folder, FileSystem::privateFolderPermissions);
+        } catch (const std::exception &error) {
+            throw StoreError::cannotCreateStorage(describeError(error));
+        }
+        tightened.append(folder);
+    }
+    if (tightened.isEmpty())
+        return std::nullopt;
+    return texts.foldersMadePrivate.arg(tightened.join(QStringLiteral(", ")));
+}
+
+void ClipboardHistoryStore::setAsideClipsWithUnsafePaths()
+{
+    const auto leavesItsFolder = [&](const StoredClip &clip) {
+        for (const StoredPayloadItem &item : clip.items) {
+            for (const StoredRepresentation &representation : item.representations) {
+                if (!resolvedBlobPath(clip, representation))
+                    return true;
+            }
+        }
+        return false;
+    };
+    StoredManifest working = m_manifest;
+    const qsizetype setAside = working.clips.removeIf(leavesItsFolder);
+    if (setAside == 0)
+        return;
+
+    // The manifest as it is on disk goes to "Recovery" whole, so the clips set aside (and the
+    // files they name) stay recoverable; the active history goes on without them.
+    QString folder;
+    try {
+        const QByteArray listing = m_fileSystem.readFile(m_manifestPath, maximumManifestBytes);
+        folder = createRecoveryFolder(m_rootPath, m_fileSystem, m_clock);
+        m_fileSystem.writeFileAtomically(folder + QStringLiteral("/History.json"), listing);
+    } catch (const std::exception &error) {
+        throw StoreError::cannotReadManifest(historyStoreTexts().damagedHistoryNotPreserved +
+                                             describeError(error));
+    }
+    saveManifest(working);
+    m_manifest = std::move(working);
+    appendIssue(historyStoreTexts().unsafeClipsSetAside.arg(setAside).arg(folder));
+}
+
+QSet<QString> ClipboardHistoryStore::foldersReferencedBy(const StoredManifest &manifest)
+{
+    QSet<QString> referenced;
+    referenced.reserve(manifest.clips.size());
+    for (const StoredClip &clip : manifest.clips) {
+        referenced.insert(json::uuidString(clip.id));
+        for (const StoredPayloadItem &item : clip.items) {
+            for (const StoredRepresentation &representation : item.representations)
+                referenced.insert(representation.relativePath.section(u'/', 1, 1).toUpper());
+        }
+    }
+    return referenced;
+}
+
+std::optional<QSet<QString>> ClipboardHistoryStore::foldersReferencedByKeptManifests() const
+{
+    QStringList kept;
+    if (m_fileSystem.exists(m_backupManifestPath))
+        kept.append(m_backupManifestPath);
+    const QString recoveryPath = m_rootPath + QStringLiteral("/Recovery");
+    try {
+        if (m_fileSystem.isFolder(recoveryPath)) {
+            for (const QString &name : m_fileSystem.listFolder(recoveryPath)) {
+                const QString folder = recoveryPath + u'/' + name;
+                if (!m_fileSystem.isFolder(folder))
+                    continue;
+                for (const QString &file : m_fileSystem.listFolder(folder)) {
+                    if (file.endsWith(QStringLiteral(".json")))
+                        kept.append(folder + u'/' + file);
+                }
+            }
+        }
+        QSet<QString> referenced;
+        for (const QString &path : std::as_const(kept)) {
+            // A file that cannot be read or decoded may reference any folder: keep them all.
+            referenced.unite(foldersReferencedBy(
+                StoredManifest::decode(m_fileSystem.readFile(path, maximumManifestBytes))));
+        }
+        return referenced;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace pellora
