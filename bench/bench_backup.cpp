@@ -5,6 +5,7 @@
 // on disk, as the history store hands it over; validation checks the file against an empty
 // history (a fresh installation).
 
+#include "backup/PortableBackupRecords.h"
 #include "backup/PortableBackupService.h"
 #include "model/ClipboardItem.h"
 #include "platform/crypto/Crypto.h"

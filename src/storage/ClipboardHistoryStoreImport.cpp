@@ -93,16 +93,16 @@ ClipboardHistoryStore::prepareImport(const QList<ClipboardItem> &items,
             const QString fingerprint = item.duplicateFingerprint();
             const QString pictureKey = samePictureKey(item);
             QString matchedBy = fingerprint;
-            auto stored = storedContent.constFind(fingerprint);
-            if (stored == storedContent.cend() && !pictureKey.isEmpty()) {
+            auto same = storedContent.constFind(fingerprint);
+            if (same == storedContent.cend() && !pictureKey.isEmpty()) {
                 matchedBy = pictureKey;
-                stored = storedContent.constFind(pictureKey);
+                same = storedContent.constFind(pictureKey);
             }
-            if (stored != storedContent.cend()) {
-                if (*stored < 0)
+            if (same != storedContent.cend()) {
+                if (*same < 0)
                     prepared.merges.append({matchedBy, std::move(item)});
                 else
-                    prepared.newClips[*stored] = prepared.newClips[*stored].mergingItem(item);
+                    prepared.newClips[*same] = prepared.newClips[*same].mergingItem(item);
                 ++prepared.result.merged;
                 continue;
             }
