@@ -53,6 +53,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <malloc.h>
 
 namespace pellora {
@@ -63,6 +64,34 @@ namespace {
 {
     QTextStream(stderr) << "Pellora: the test run cannot start: " << message << Qt::endl;
     std::exit(EXIT_FAILURE);
+}
+
+// From here on the history is saved on a thread of its own: no capture or other change waits
+// for the disk. A save that fails there shows as the view model's storage error, which goes
+// again once a save succeeds (unless another error has been shown since). The store, and
+// with it the saving thread, ends before the view model does.
+void saveHistoryInBackground(ViewModel &viewModel)
+{
+    ClipboardHistoryStore *store = viewModel.historyStore();
+    if (!store)
+        return;
+    auto shownProblem = std::make_shared<std::optional<QString>>();
+    store->saveInBackground([&viewModel, shownProblem](std::optional<QString> problem) {
+        QMetaObject::invokeMethod(
+            &viewModel,
+            [&viewModel, shownProblem, problem] {
+                if (problem) {
+                    *shownProblem = problem;
+                    viewModel.setPersistenceError(problem);
+                } else if (viewModel.persistenceError() &&
+                           viewModel.persistenceError() == *shownProblem) {
+                    viewModel.setPersistenceError(std::nullopt);
+                }
+                if (!problem)
+                    shownProblem->reset();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace
@@ -228,6 +257,7 @@ PelloraApp::PelloraApp(RunModes modes)
         o.viewModel->setClips(seeded);
         o.viewModel->refreshVisibleClips();
     }
+    saveHistoryInBackground(*o.viewModel);
 
     // The paste chord follows the destination: terminals paste with Ctrl+Shift+V.
     KeyStrokePoster &poster = *o.keyStrokePoster;
@@ -405,6 +435,9 @@ void PelloraApp::terminate()
 {
     if (m_objects->appDelegate)
         m_objects->appDelegate->applicationWillTerminate();
+    // Every change made so far is on disk before the program ends.
+    if (m_objects->viewModel && m_objects->viewModel->historyStore())
+        m_objects->viewModel->historyStore()->waitUntilSaved();
     if (m_modes.isTestRun && m_modes.generatedTestHistoryFolder)
         QDir(m_modes.testHistoryFolder).removeRecursively();
 }

@@ -7,6 +7,7 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/filesystem/FileSystem.h"
 #include "storage/HistoryStoreTexts.h"
+#include "storage/ManifestJournal.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -138,6 +139,12 @@ QString ClipboardHistoryStore::preserveDamagedFiles(const QStringList &filePaths
 
 namespace {
 
+// Adds a notice after the ones already waiting to be shown.
+void appendNotice(std::optional<QString> &issue, const QString &notice)
+{
+    issue = issue ? *issue + u' ' + notice : notice;
+}
+
 // A folder name the store gives a clip's blob folder: the upper-case UUID text.
 bool isClipFolderName(const QString &name)
 {
@@ -161,8 +168,7 @@ void ClipboardHistoryStore::keepFirstClipOfEachID()
         return;
     // Two clips with one id share one folder: removing either would delete the other's files,
     // and pruning one would drop the other even when it is pinned.
-    const QString notice = historyStoreTexts().duplicateClipsDropped.arg(dropped);
-    m_latestIssue = m_latestIssue ? *m_latestIssue + u' ' + notice : notice;
+    appendNotice(m_latestIssue, historyStoreTexts().duplicateClipsDropped.arg(dropped));
 }
 
 void ClipboardHistoryStore::removeInterruptedWriteLeftovers(bool manifestReadFromFile)
@@ -333,6 +339,10 @@ ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip) const
 
 void ClipboardHistoryStore::saveManifest(const StoredManifest &manifest)
 {
+    if (m_saver) {
+        handOverSave(manifest);
+        return;
+    }
     try {
         writeManifestFiles(encodedManifest(manifest));
     } catch (const std::exception &error) {
@@ -357,6 +367,74 @@ void ClipboardHistoryStore::writeManifestFiles(const QByteArray &bytes)
     } catch (const std::exception &error) {
         m_latestIssue = historyStoreTexts().recoveryCopyNotUpdated + describeError(error);
     }
+    // The manifest holds what the journal held; left in place, the journal's changes would
+    // be applied again over later ones at the next opening.
+    if (!m_hasJournal)
+        return;
+    try {
+        if (m_fileSystem.exists(m_journalPath))
+            m_fileSystem.removeItem(m_journalPath);
+        m_hasJournal = false;
+    } catch (const std::exception &error) {
+        // Tried again with the next save.
+        m_latestIssue =
+            StoreError::cannotRemoveStoredData(describeError(error)).errorDescription();
+    }
+}
+
+void ClipboardHistoryStore::handOverSave(const StoredManifest &manifest,
+                                         const QList<QUuid> &foldersToRemove)
+{
+    m_saver->save(manifest, foldersToRemove, std::exchange(m_blobsNeedSync, false));
+}
+
+void ClipboardHistoryStore::saveInBackground(BackgroundManifestSaver::ProblemReport report)
+{
+    if (m_saver)
+        return;
+    const auto sizeOf = [&](const QString &path) -> qsizetype {
+        try {
+            return m_fileSystem.exists(path) ? m_fileSystem.fileSize(path) : 0;
+        } catch (const std::exception &) {
+            return 0;
+        }
+    };
+    m_saver = std::make_unique<BackgroundManifestSaver>(
+        m_fileSystem,
+        BackgroundManifestSaver::Files{.root = m_rootPath,
+                                       .blobs = m_blobsPath,
+                                       .manifest = m_manifestPath,
+                                       .backupManifest = m_backupManifestPath,
+                                       .journal = m_journalPath},
+        m_manifest, sizeOf(m_manifestPath), m_hasJournal ? sizeOf(m_journalPath) : 0,
+        std::move(report));
+}
+
+void ClipboardHistoryStore::waitUntilSaved()
+{
+    if (m_saver)
+        m_saver->waitUntilWritten();
+}
+
+void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
+{
+    if (!m_fileSystem.exists(m_journalPath))
+        return;
+    if (manifestReadFromFile) {
+        try {
+            StoredManifest manifest = m_manifest;
+            applyManifestJournal(manifest, m_fileSystem.readFile(m_journalPath));
+            m_manifest = std::move(manifest);
+            m_hasJournal = true;
+            return;
+        } catch (const std::exception &) {
+            // Damaged: moved aside below.
+        }
+    }
+    // Its changes belong to no manifest the store can read: kept, but never applied to
+    // another manifest.
+    const QString folder = preserveDamagedFiles({m_journalPath}, m_rootPath, m_fileSystem, m_clock);
+    appendNotice(m_latestIssue, historyStoreTexts().journalUnreadable.arg(folder));
 }
 
 // Blob files -----------------------------------------------------------------------------------
@@ -439,6 +517,11 @@ void ClipboardHistoryStore::placeStagedBlobs(const QString &stagingPath, const Q
     if (m_fileSystem.exists(finalPath))
         m_fileSystem.removeItem(finalPath);
     m_fileSystem.moveItem(stagingPath, finalPath);
+    if (m_saver) {
+        // The saving thread syncs "Blobs" before it writes a manifest that lists the folder.
+        m_blobsNeedSync = true;
+        return;
+    }
     try {
         m_fileSystem.syncFolder(m_blobsPath);
     } catch (const std::exception &) {
