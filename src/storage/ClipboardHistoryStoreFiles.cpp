@@ -422,8 +422,14 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
         return;
     if (manifestReadFromFile) {
         try {
+            const QByteArray journal = m_fileSystem.readFile(m_journalPath);
             StoredManifest manifest = m_manifest;
-            applyManifestJournal(manifest, m_fileSystem.readFile(m_journalPath));
+            applyManifestJournal(manifest, journal);
+            // A line cut short by a crash is left out, and cut off before anything is
+            // appended after it: the two would read as one damaged line.
+            if (!journal.isEmpty() && !journal.endsWith('\n'))
+                m_fileSystem.writeFileAtomically(m_journalPath,
+                                                 journal.left(journal.lastIndexOf('\n') + 1));
             m_manifest = std::move(manifest);
             m_hasJournal = true;
             return;

@@ -227,6 +227,31 @@ TEST_F(BackgroundSavingTest, RemovalOnAFullDiskStillFreesTheClipsFiles)
     EXPECT_EQ(store->manifest().clips.size(), 1);
 }
 
+// A crash in the middle of an append leaves part of a line: left out, and cut off before the
+// next append, which would otherwise join it into one damaged line.
+TEST_F(BackgroundSavingTest, LineCutShortByACrashIsCutOffBeforeTheNextAppend)
+{
+    {
+        auto store = openSavingInBackground();
+        recordText(*store, QStringLiteral("first"));
+        recordText(*store, QStringLiteral("second"));
+    }
+    const QByteArray journal = readFile(journalName);
+    ASSERT_TRUE(journal.endsWith('\n'));
+    writeFile(journalName, journal + journal.left(journal.size() / 2));
+
+    auto store = openSavingInBackground();
+    EXPECT_EQ(store->manifest().clips.size(), 2);
+    recordText(*store, QStringLiteral("third"));
+    store->waitUntilSaved();
+    const StoredManifest expected = store->manifest();
+    store.reset();
+    EXPECT_EQ(readSavedHistory(rootPath()), expected);
+    auto reopened = openStore();
+    EXPECT_EQ(reopened->manifest(), expected);
+    EXPECT_TRUE(recoveryFolders().isEmpty());
+}
+
 TEST_F(BackgroundSavingTest, DamagedJournalIsSetAsideAndTheManifestOpens)
 {
     StoredManifest written;
