@@ -14,6 +14,9 @@
 #include "platform/json/Json.h"
 #include "platform/pasteboard/PasteboardType.h"
 #include "storage/ClipboardHistoryStore.h"
+#include "storage/StoredManifest.h"
+
+#include "HistoryFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -121,35 +124,11 @@ public:
     template <typename MakeItem> PreparedHistory(qint64 count, MakeItem makeItem)
     {
         const QString root = m_folder.path() + QStringLiteral("/History");
-        StoredManifest manifest;
-        manifest.clips.reserve(count);
-        for (qint64 serial = count; serial > 0; --serial) {
-            const ClipboardItem item = makeItem(serial);
-            QList<StoredPayloadItem> storedItems;
-            for (qsizetype i = 0; i < item.items().size(); ++i) {
-                StoredPayloadItem storedItem;
-                const auto &representations = item.items()[i].representations;
-                for (qsizetype j = 0; j < representations.size(); ++j) {
-                    const QString relative = blobRelativePath(item.id(), i, j);
-                    QDir().mkpath(root + u'/' + relative.section(u'/', 0, 1));
-                    QFile blob(root + u'/' + relative);
-                    blob.open(QIODevice::WriteOnly);
-                    blob.write(representations[j].inMemoryData.value());
-                    storedItem.representations.append({representations[j].type,
-                                                       representations[j].byteCount,
-                                                       representations[j].contentHash, relative});
-                }
-                storedItems.append(storedItem);
-            }
-            manifest.clips.append(StoredClip::storedForm(item, storedItems));
-        }
-        const QByteArray bytes = manifest.encoded();
-        m_manifestBytes = bytes.size();
-        for (const char *name : {"/History.json", "/History.backup.json"}) {
-            QFile file(root + QLatin1String(name));
-            file.open(QIODevice::WriteOnly);
-            file.write(bytes);
-        }
+        QList<ClipboardItem> items;
+        items.reserve(count);
+        for (qint64 serial = count; serial > 0; --serial)
+            items.append(makeItem(serial));
+        m_manifestBytes = benchhistory::writeHistoryFiles(root, items);
         m_rootURL = QUrl::fromLocalFile(root);
     }
 
@@ -192,26 +171,35 @@ void BM_OpenHistory(benchmark::State &state)
     }
     state.counters["manifest_MB"] = double(history.manifestBytes()) / 1e6;
 }
-BENCHMARK(BM_OpenHistory)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenHistory)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// What every capture costs on the store's thread: a new one-line text recorded into a full
-// history (the oldest clip pruned and its folder deleted, both manifest files rewritten and
-// synced), then the whole list that the caller publishes.
-void BM_RecordThenList(benchmark::State &state)
+// One-line texts of the given size recorded into a full history of state.range(0) clips, one
+// per iteration, each followed by `then` (timed too).
+template <typename Then>
+void recordIntoFullHistory(benchmark::State &state, ClipboardHistoryStore &store,
+                           qsizetype textSize, Then then)
 {
-    const qint64 count = state.range(0);
-    ClipboardHistoryStore store(PreparedHistory::mixed(count).rootURL(), fileSystem, systemClock);
-    const HistoryLimits limits{.maximumItemCount = count};
-    qint64 serial = 1'000'000'000;
+    const HistoryLimits limits{.maximumItemCount = state.range(0)};
+    static qint64 serial = 1'000'000'000;
     for (auto _ : state) {
         state.PauseTiming();
-        const ClipboardItem item = textItem(textOfSize(60, ++serial));
+        const ClipboardItem item = textItem(textOfSize(textSize, ++serial));
         state.ResumeTiming();
         benchmark::DoNotOptimize(store.record(item, limits, 1 << 20, 1 << 20));
-        benchmark::DoNotOptimize(store.listClips());
+        then();
     }
 }
-BENCHMARK(BM_RecordThenList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// What every capture costs on the store's thread when it saves there: a new one-line text
+// recorded into a full history (the oldest clip pruned and its folder deleted, both manifest
+// files rewritten and synced), then the whole list that the caller publishes.
+void BM_RecordThenList(benchmark::State &state)
+{
+    ClipboardHistoryStore store(PreparedHistory::mixed(state.range(0)).rootURL(), fileSystem,
+                                systemClock);
+    recordIntoFullHistory(state, store, 60, [&] { benchmark::DoNotOptimize(store.listClips()); });
+}
+BENCHMARK(BM_RecordThenList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The same content copied again: the stored clip moves to the front, no blob is written.
 void BM_DuplicateRefresh(benchmark::State &state)
@@ -242,7 +230,52 @@ void BM_EncodeManifest(benchmark::State &state)
         benchmark::DoNotOptimize(store.manifest().encoded());
     state.SetBytesProcessed(state.iterations() * store.manifest().encoded().size());
 }
-BENCHMARK(BM_EncodeManifest)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeManifest)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Reading a manifest into the stored clips, as every start does.
+void BM_DecodeManifest(benchmark::State &state)
+{
+    const PreparedHistory &history = PreparedHistory::mixed(state.range(0));
+    const QByteArray bytes =
+        fileSystem.readFile(history.rootURL().toLocalFile() + QStringLiteral("/History.json"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StoredManifest::decode(bytes));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_DecodeManifest)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A JSON object of many keys (a hostile settings file or backup), read whole.
+void BM_ParseObjectWithManyKeys(benchmark::State &state)
+{
+    QByteArray text = "{";
+    for (qint64 index = 0; index < state.range(0); ++index)
+        text += "\"key" + QByteArray::number(index) + "\":" + QByteArray::number(index) + ',';
+    text.back() = '}';
+    for (auto _ : state)
+        benchmark::DoNotOptimize(json::parseJson(text));
+}
+BENCHMARK(BM_ParseObjectWithManyKeys)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Arg(300000)
+    ->Unit(benchmark::kMillisecond);
+
+// A capture until it is durable as the program saves: a one-line text recorded into a full
+// history on the store's thread, then the wait for the saving thread to have written it.
+void BM_RecordUntilSaved(benchmark::State &state)
+{
+    ClipboardHistoryStore store(PreparedHistory::mixed(state.range(0)).rootURL(), fileSystem,
+                                systemClock);
+    store.saveInBackground({});
+    recordIntoFullHistory(state, store, 20, [&] { store.waitUntilSaved(); });
+}
+BENCHMARK(BM_RecordUntilSaved)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 struct MemoryUse {
     // Resident pages of the process.

@@ -5,10 +5,12 @@
 // letter and then the list it filters are on the screen (the program marks each painted frame
 // when PELLORA_PAINT_MARKS is set). Prints one "name value unit" line per figure. Arguments
 // name the groups to run (launch, copy, memory, picker); none runs all.
+#include "HistoryFiles.h"
 #include "RealisticHistory.h"
 #include "platform/defaults/JsonFileDefaultsStore.h"
 #include "platform/filesystem/PosixFileSystem.h"
 #include "storage/ClipboardHistoryStore.h"
+#include "storage/ManifestJournal.h"
 #include "storage/StoredManifest.h"
 
 #include <QBuffer>
@@ -87,9 +89,7 @@ public:
         : m_paintMarks(paintMarks)
     {
         const QString root = m_home.filePath(QStringLiteral("data/Pellora/History"));
-        ClipboardHistoryStore store(QUrl::fromLocalFile(root));
-        if (clips > 0)
-            store.importClips(benchhistory::history(clips), 1 << 30, 1 << 30);
+        benchhistory::writeHistoryFiles(root, benchhistory::history(clips));
         // A user who keeps this many clips has said so: no count or age limit prunes them.
         PosixFileSystem fileSystem;
         auto settings =
@@ -125,19 +125,10 @@ public:
     // icon is up; none when it does not come up.
     std::optional<double> start()
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"),
-                           m_home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                           m_home.filePath(QStringLiteral("config")));
-        if (m_paintMarks)
-            environment.insert(QStringLiteral("PELLORA_PAINT_MARKS"), QStringLiteral("1"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(m_paintMarks ? QProcess::SeparateChannels
-                                                     : QProcess::ForwardedErrorChannel);
         QElapsedTimer timer;
         timer.start();
-        m_process.start(appPath, {});
+        if (!spawn())
+            return std::nullopt;
         auto *bus = QDBusConnection::sessionBus().interface();
         while (!bus->isServiceRegistered(QStringLiteral("qen.pellora"))) {
             if (timer.elapsed() > 20000 || m_process.state() == QProcess::NotRunning)
@@ -147,27 +138,51 @@ public:
         return timer.nsecsElapsed() / 1e9;
     }
 
+    // Starts the program without waiting for it.
+    bool spawn()
+    {
+        m_process.setProcessEnvironment(environment());
+        m_process.setProcessChannelMode(m_paintMarks ? QProcess::SeparateChannels
+                                                     : QProcess::ForwardedErrorChannel);
+        m_process.start(appPath, {});
+        return m_process.waitForStarted(5000);
+    }
+
+    // The environment of the program and of its command-line client.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                           m_home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           m_home.filePath(QStringLiteral("config")));
+        if (m_paintMarks)
+            environment.insert(QStringLiteral("PELLORA_PAINT_MARKS"), QStringLiteral("1"));
+        return environment;
+    }
+
     QString manifestPath() const
     {
         return m_home.filePath(QStringLiteral("data/Pellora/History/History.json"));
     }
 
-    // The id of the newest clip in the manifest on disk, read only when the file changed.
+    // The id of the newest clip saved on disk (the manifest with its journal), read only
+    // when either file changed.
     QUuid newestClipOnDisk()
     {
-        const QFileInfo info(manifestPath());
-        const auto stamp = std::make_pair(info.lastModified(), info.size());
+        const QString root = QFileInfo(manifestPath()).path();
+        const QFileInfo manifest(manifestPath());
+        const QFileInfo journal(root + QStringLiteral("/History.journal"));
+        const Stamp stamp{manifest.lastModified(), manifest.size(), journal.lastModified(),
+                          journal.exists() ? journal.size() : -1};
         if (stamp == m_lastStamp)
             return m_lastNewest;
         m_lastStamp = stamp;
-        QFile file(manifestPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return m_lastNewest;
         try {
-            const StoredManifest manifest = StoredManifest::decode(file.readAll());
-            m_lastNewest = manifest.clips.isEmpty() ? QUuid() : manifest.clips.first().id;
+            const StoredManifest saved = readSavedHistory(root);
+            m_lastNewest = saved.clips.isEmpty() ? QUuid() : saved.clips.first().id;
             m_storedBytes = 0;
-            for (const StoredClip &clip : manifest.clips)
+            for (const StoredClip &clip : saved.clips)
                 m_storedBytes += clip.totalByteCount();
         } catch (const std::exception &) {
             m_lastStamp = {};
@@ -217,7 +232,14 @@ private:
     QProcess m_process;
     bool m_paintMarks = false;
     QByteArray m_errors;
-    std::pair<QDateTime, qint64> m_lastStamp;
+    struct Stamp {
+        QDateTime manifestModified;
+        qint64 manifestSize = 0;
+        QDateTime journalModified;
+        qint64 journalSize = -1;
+        friend bool operator==(const Stamp &, const Stamp &) = default;
+    };
+    Stamp m_lastStamp;
     QUuid m_lastNewest;
     std::int64_t m_storedBytes = 0;
 };
@@ -426,6 +448,82 @@ void memoryFigures()
           double(app.storedBytes() - storedBefore) / (1024 * 1024), "MiB");
 }
 
+// Seconds from spawning the program until `pellora --intent latest` first answers with the
+// newest clip, as a script started at login meets it; none when it never does.
+std::optional<double> startToLatestAnswer(App &app)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!app.spawn())
+        return std::nullopt;
+    while (timer.elapsed() < 30000) {
+        QProcess client;
+        client.setProcessEnvironment(app.environment());
+        client.start(appPath, {QStringLiteral("--intent"), QStringLiteral("latest")});
+        client.waitForFinished(30000);
+        if (client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0 &&
+            !client.readAllStandardOutput().isEmpty())
+            return timer.nsecsElapsed() / 1e9;
+    }
+    return std::nullopt;
+}
+
+// Milliseconds one `pellora --intent latest` takes against the running program.
+std::optional<double> latestAnswer(App &app)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess client;
+    client.setProcessEnvironment(app.environment());
+    client.start(appPath, {QStringLiteral("--intent"), QStringLiteral("latest")});
+    if (!client.waitForFinished(30000) || client.exitCode() != 0)
+        return std::nullopt;
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void startFigures()
+{
+    for (const int clips : {1000, 10000, 100000}) {
+        App app(clips);
+        std::vector<double> milliseconds;
+        std::vector<double> answers;
+        const int runs = clips >= 100000 ? 3 : 7;
+        for (int run = 0; run < runs; ++run) {
+            if (const std::optional<double> seconds = startToLatestAnswer(app))
+                milliseconds.push_back(*seconds * 1000);
+            for (int call = 0; call < 3; ++call) {
+                if (const std::optional<double> answer = latestAnswer(app))
+                    answers.push_back(*answer);
+            }
+            app.stop();
+        }
+        const QByteArray size = QByteArray::number(clips);
+        printSeries("start_to_cli_latest_" + size + "_clips", milliseconds, "ms");
+        printSeries("cli_latest_running_" + size + "_clips", answers, "ms");
+    }
+}
+
+// A 20-byte copy until it is durable, in histories from tiny to 100,000 clips: the cost of a
+// capture must not follow the size of the history.
+void durableFigures()
+{
+    for (const int clips : {10, 1000, 10000, 100000}) {
+        App app(clips);
+        if (!app.start())
+            continue;
+        QThread::msleep(clips >= 100000 ? 3000 : 1000); // past start-up: the poll runs
+        std::vector<double> milliseconds;
+        for (int copy = 0; copy < 15; ++copy) {
+            const QByteArray bytes = uniqueText(20);
+            if (const std::optional<double> seconds =
+                    copyToDurable(app, bytes, QStringLiteral("UTF8_STRING")))
+                milliseconds.push_back(*seconds * 1000);
+        }
+        printSeries("copy_to_durable_text_20B_" + QByteArray::number(clips) + "_clips",
+                    milliseconds, "ms");
+    }
+}
+
 std::int64_t monotonicNow()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -561,7 +659,7 @@ void pickerFigures()
 int main(int argc, char **argv)
 {
     QGuiApplication application(argc, argv); // images are encoded here
-    // With arguments, only the named groups run: launch, copy, memory.
+    // With arguments, only the named groups run: launch, copy, memory, picker, start, durable.
     const QStringList groups = application.arguments().mid(1);
     const auto wanted = [&](const QString &group) {
         return groups.isEmpty() || groups.contains(group);
@@ -574,5 +672,9 @@ int main(int argc, char **argv)
         memoryFigures();
     if (wanted(QStringLiteral("picker")))
         pickerFigures();
+    if (wanted(QStringLiteral("start")))
+        startFigures();
+    if (wanted(QStringLiteral("durable")))
+        durableFigures();
     return 0;
 }

@@ -59,6 +59,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <malloc.h>
 
 namespace pellora {
@@ -92,6 +93,34 @@ protected:
 private:
     std::optional<QPoint> &m_origin;
 };
+
+// From here on the history is saved on a thread of its own: no capture or other change waits
+// for the disk. A save that fails there shows as the view model's storage error, which goes
+// again once a save succeeds (unless another has been shown since). The store, and
+// with it the saving thread, ends before the view model does.
+void saveHistoryInBackground(ViewModel &viewModel)
+{
+    ClipboardHistoryStore *store = viewModel.historyStore();
+    if (!store)
+        return;
+    auto shownProblem = std::make_shared<std::optional<QString>>();
+    store->saveInBackground([&viewModel, shownProblem](std::optional<QString> problem) {
+        QMetaObject::invokeMethod(
+            &viewModel,
+            [&viewModel, shownProblem, problem] {
+                if (problem) {
+                    *shownProblem = problem;
+                    viewModel.setStorageError(problem);
+                } else if (viewModel.storageError() &&
+                           viewModel.storageError() == *shownProblem) {
+                    viewModel.setStorageError(std::nullopt);
+                }
+                if (!problem)
+                    shownProblem->reset();
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 } // namespace
 
@@ -265,6 +294,7 @@ PelloraApp::PelloraApp(RunModes modes)
         o.viewModel->setClips(seeded);
         o.viewModel->refreshVisibleClips();
     }
+    saveHistoryInBackground(*o.viewModel);
 
     // The paste chord follows the window typed into: terminals paste with Ctrl+Shift+V, or
     // with neither chord.
@@ -435,6 +465,9 @@ void PelloraApp::terminate()
 {
     if (m_objects->appDelegate)
         m_objects->appDelegate->applicationWillTerminate();
+    // Every change made so far is on disk before the program ends.
+    if (m_objects->viewModel && m_objects->viewModel->historyStore())
+        m_objects->viewModel->historyStore()->waitUntilSaved();
     if (m_modes.isTestRun && m_modes.generatedTestHistoryFolder)
         QDir(m_modes.testHistoryFolder).removeRecursively();
 }

@@ -75,6 +75,7 @@ ClipboardHistoryStore::ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fi
     , m_manifestPath(m_rootPath + QStringLiteral("/History.json"))
     , m_backupManifestPath(m_rootPath + QStringLiteral("/History.backup.json"))
     , m_migrationMarkerPath(m_rootPath + QStringLiteral("/LegacyMigration-v1.complete"))
+    , m_journalPath(m_rootPath + QStringLiteral("/History.journal"))
 {
     try {
         m_fileSystem.createFolder(m_rootPath, FolderCreation::withIntermediates,
@@ -90,6 +91,7 @@ ClipboardHistoryStore::ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fi
         loadManifest(m_rootPath, m_manifestPath, m_backupManifestPath, m_fileSystem, m_clock);
     m_manifest = std::move(loaded.manifest);
     m_latestIssue = std::move(loaded.notice);
+    applyJournal(loaded.readFromFile);
     if (foldersNotice)
         appendIssue(*foldersNotice);
     keepFirstClipOfEachID();
@@ -136,22 +138,27 @@ void ClipboardHistoryStore::saveReferencingNewFolder(const StoredManifest &worki
 
 void ClipboardHistoryStore::commit(StoredManifest working, const QList<QUuid> &foldersToRemove)
 {
+    if (m_saver) {
+        handOverSave(working, foldersToRemove);
+        m_manifest = std::move(working);
+        return;
+    }
     saveManifest(working);
     m_manifest = std::move(working);
     removeBlobFolders(foldersToRemove);
 }
-
-namespace {
 
 bool isOutOfSpace(const FileSystemError &error)
 {
     return error.errorNumber() == ENOSPC || error.errorNumber() == EDQUOT;
 }
 
-} // namespace
-
 void ClipboardHistoryStore::commitRemoval(StoredManifest working, const QList<QUuid> &removedIDs)
 {
+    if (m_saver) {
+        commit(std::move(working), removedIDs);
+        return;
+    }
     QByteArray bytes;
     try {
         bytes = encodedManifest(working);
@@ -281,6 +288,10 @@ ClipboardHistoryStore::recordContent(const ClipboardItem &item, const QString &f
             // The folder is not referenced; the limit is what the user must hear about.
         }
         throw limitReachedError(newClip, limits, now);
+    }
+    if (m_saver) {
+        commit(std::move(working), idsOf(dropped));
+        return {resolveClip(newClip), false};
     }
     saveReferencingNewFolder(working, newClip.id, &StoreError::cannotWriteManifest);
     m_manifest = std::move(working);

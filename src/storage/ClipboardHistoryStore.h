@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ClipboardItem.h"
+#include "storage/BackgroundManifestSaver.h"
 #include "storage/HistoryClearRange.h"
 #include "storage/HistoryLimits.h"
 #include "storage/HistoryStoreError.h"
@@ -17,12 +18,14 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pellora {
 
 class Clock;
 class FileSystem;
+class FileSystemError;
 
 // The only owner of the clip history on disk: the manifest "History.json" with its recovery
 // copy "History.backup.json", and one folder of blob files per clip under "Blobs".
@@ -33,7 +36,9 @@ class FileSystem;
 // was; a folder that cannot be deleted becomes latestIssue, not an error. An operation on an
 // unknown identifier changes and writes nothing and returns the current list.
 //
-// Synchronous and single-threaded: one thread (the main thread) uses one store.
+// Single-threaded: one thread (the main thread) uses one store. Saves are synchronous unless
+// saveInBackground() hands them to a thread of their own; the store then changes its
+// manifest at once, and a save that fails later is reported, not thrown.
 class ClipboardHistoryStore {
 public:
     using StoreError = HistoryStoreError;
@@ -123,6 +128,8 @@ public:
     QUrl manifestURL() const { return QUrl::fromLocalFile(m_manifestPath); }
     QUrl backupManifestURL() const { return QUrl::fromLocalFile(m_backupManifestPath); }
     QUrl migrationMarkerURL() const { return QUrl::fromLocalFile(m_migrationMarkerPath); }
+    // The changes saved since the manifest was last written whole (see ManifestChange).
+    QUrl journalURL() const { return QUrl::fromLocalFile(m_journalPath); }
     // The root as a path, without a trailing "/".
     const QString &rootPath() const { return m_rootPath; }
 
@@ -132,6 +139,16 @@ public:
     // The latest non-fatal storage problem, for display; the caller takes and clears it.
     const std::optional<QString> &latestIssue() const { return m_latestIssue; }
     std::optional<QString> takeLatestIssue();
+
+    // From now on every save is handed to a thread of its own and written there (see
+    // BackgroundManifestSaver): the operations return once their change is in manifest(), and
+    // never throw the errors of writing the manifest; report hears of those instead, on the
+    // saving thread (and of the first save that succeeds after them, with nullopt). Clip
+    // folders are then deleted only after a manifest without them is on disk.
+    void saveInBackground(BackgroundManifestSaver::ProblemReport report);
+    // Blocks until every save handed over so far has been written; at once without
+    // saveInBackground.
+    void waitUntilSaved();
 
     // History operations --------------------------------------------------------------------
 
@@ -327,6 +344,11 @@ private:
     // The manifest bytes to "History.json" (its error thrown unchanged), then to the recovery
     // copy (a failure there only sets latestIssue).
     void writeManifestFiles(const QByteArray &bytes);
+    // Applies the changes a journal holds to the manifest just read; a journal beside a history
+    // that starts empty, or one that cannot be read, is moved into "Recovery".
+    void applyJournal(bool manifestReadFromFile);
+    // Hands the manifest to the saving thread, with the folders to delete once it is written.
+    void handOverSave(const StoredManifest &manifest, const QList<QUuid> &foldersToRemove = {});
     QByteArray encodedManifest(const StoredManifest &manifest);
     // The mutators' shared shape: replace (or, with nullopt, remove) the first clip with id.
     template <typename Change> QList<ClipboardItem> changeClip(const QUuid &id, Change change);
@@ -338,12 +360,20 @@ private:
     QString m_manifestPath;
     QString m_backupManifestPath;
     QString m_migrationMarkerPath;
+    QString m_journalPath;
     StoredManifest m_manifest;
     std::optional<QString> m_latestIssue;
     qsizetype m_lastManifestSize = 0;
+    // Whether a journal may be on disk: the next manifest written whole deletes it.
+    bool m_hasJournal = false;
+    // A clip folder was moved into "Blobs" without its sync, which the next save does first.
+    bool m_blobsNeedSync = false;
+    std::unique_ptr<BackgroundManifestSaver> m_saver;
 };
 
 // The text of any error the store passes on: errorDescription() of our errors, what() else.
 QString describeError(const std::exception &error);
+// Whether the error says the disk (or the user's quota) is full.
+bool isOutOfSpace(const FileSystemError &error);
 
 } // namespace pellora

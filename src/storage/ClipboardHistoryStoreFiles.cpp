@@ -7,6 +7,7 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/filesystem/FileSystem.h"
 #include "storage/HistoryStoreTexts.h"
+#include "storage/ManifestJournal.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -348,6 +349,10 @@ ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip) const
 
 void ClipboardHistoryStore::saveManifest(const StoredManifest &manifest)
 {
+    if (m_saver) {
+        handOverSave(manifest);
+        return;
+    }
     try {
         writeManifestFiles(encodedManifest(manifest));
     } catch (const std::exception &error) {
@@ -372,6 +377,80 @@ void ClipboardHistoryStore::writeManifestFiles(const QByteArray &bytes)
     } catch (const std::exception &error) {
         m_latestIssue = historyStoreTexts().recoveryCopyNotUpdated + describeError(error);
     }
+    // The manifest holds what the journal held; left in place, the journal's changes would
+    // be applied again over later ones at the next opening.
+    if (!m_hasJournal)
+        return;
+    try {
+        if (m_fileSystem.exists(m_journalPath))
+            m_fileSystem.removeItem(m_journalPath);
+        m_hasJournal = false;
+    } catch (const std::exception &error) {
+        // Tried again with the next save.
+        m_latestIssue =
+            StoreError::cannotRemoveStoredData(describeError(error)).errorDescription();
+    }
+}
+
+void ClipboardHistoryStore::handOverSave(const StoredManifest &manifest,
+                                         const QList<QUuid> &foldersToRemove)
+{
+    m_saver->save(manifest, foldersToRemove, std::exchange(m_blobsNeedSync, false));
+}
+
+void ClipboardHistoryStore::saveInBackground(BackgroundManifestSaver::ProblemReport report)
+{
+    if (m_saver)
+        return;
+    const auto sizeOf = [&](const QString &path) -> qsizetype {
+        try {
+            return m_fileSystem.exists(path) ? m_fileSystem.fileSize(path) : 0;
+        } catch (const std::exception &) {
+            return 0;
+        }
+    };
+    m_saver = std::make_unique<BackgroundManifestSaver>(
+        m_fileSystem,
+        BackgroundManifestSaver::Files{.root = m_rootPath,
+                                       .blobs = m_blobsPath,
+                                       .manifest = m_manifestPath,
+                                       .backupManifest = m_backupManifestPath,
+                                       .journal = m_journalPath},
+        m_manifest, sizeOf(m_manifestPath), m_hasJournal ? sizeOf(m_journalPath) : 0,
+        std::move(report));
+}
+
+void ClipboardHistoryStore::waitUntilSaved()
+{
+    if (m_saver)
+        m_saver->waitUntilWritten();
+}
+
+void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
+{
+    if (!m_fileSystem.exists(m_journalPath))
+        return;
+    if (manifestReadFromFile) {
+        try {
+            const QByteArray journal = m_fileSystem.readFile(m_journalPath);
+            StoredManifest manifest = m_manifest;
+            applyManifestJournal(manifest, journal);
+            // A line cut short by a crash is left out, and cut off before anything is
+            // appended after it: the two would read as one damaged line.
+            if (!journal.isEmpty() && !journal.endsWith('\n'))
+                m_fileSystem.writeFileAtomically(m_journalPath,
+                                                 journal.left(journal.lastIndexOf('\n') + 1));
+            m_manifest = std::move(manifest);
+            m_hasJournal = true;
+            return;
+        } catch (const std::exception &) {
+            // Damaged: moved aside below.
+        }
+    }
+    // Its changes belong to no manifest the store can read: kept, but never applied to
+    // another manifest.
+    const QString folder = preserveDamagedFiles({m_journalPath}, m_rootPath, m_fileSystem, m_clock);
+    appendIssue(historyStoreTexts().journalUnreadable.arg(folder));
 }
 
 // Blob files -----------------------------------------------------------------------------------
@@ -454,6 +533,11 @@ void ClipboardHistoryStore::placeStagedBlobs(const QString &stagingPath, const Q
     if (m_fileSystem.exists(finalPath))
         m_fileSystem.removeItem(finalPath);
     m_fileSystem.moveItem(stagingPath, finalPath);
+    if (m_saver) {
+        // The saving thread syncs "Blobs" before it writes a manifest that lists the folder.
+        m_blobsNeedSync = true;
+        return;
+    }
     try {
         m_fileSystem.syncFolder(m_blobsPath);
     } catch (const std::exception &) {

@@ -69,6 +69,9 @@ struct HistoryStoreTexts {
         QStringLiteral("An interrupted clipboard write could not be cleaned up: ");
     QString recoveryCopyNotUpdated =
         QStringLiteral("History was saved, but its recovery copy could not be updated: ");
+    QString journalUnreadable = QStringLiteral(
+        "The latest history changes could not be read. They were preserved at %1, and Pellora "
+        "opened the history as it was last saved in full.");
     QString duplicateClipsDropped = QStringLiteral(
         "History metadata listed %1 item(s) a second time under the same identifier; only the "
         "first entry of each was kept.");

@@ -1,5 +1,7 @@
 #include "storage/StoredManifest.h"
 
+#include "platform/json/JsonObjectStreaming.h"
+
 #include <QSet>
 
 namespace pellora {
@@ -82,7 +84,45 @@ StoredManifest StoredManifest::fromJson(const json::Value &value)
 
 StoredManifest StoredManifest::decode(QByteArrayView bytes)
 {
-    return fromJson(json::parseJson(bytes));
+    // Each clip is decoded as soon as it is read and its JSON dropped: a large history is
+    // never held twice, once as a JSON value and once as clips.
+    StoredManifest manifest;
+    std::optional<std::int64_t> version;
+    bool hasClips = false;
+    const json::StreamedObjectHandlers handlers{
+        .streamedArrays = {"clips"},
+        .onMember =
+            [&](const std::string &key, json::Value &&value) {
+                const bool isNull = value.is_null();
+                if (key == "version") {
+                    version = isNull ? std::nullopt
+                                     : std::optional(json::int64FromValue(value, key));
+                } else if (key == "clips") {
+                    if (!isNull)
+                        json::requireArray(value, key); // throws: an array streams
+                    hasClips = false;
+                    manifest.clips.clear();
+                }
+            },
+        .onArrayBegin =
+            [&](const std::string &) {
+                hasClips = true;
+                manifest.clips.clear();
+                // A stored clip takes some 500 bytes or more: room for them all up front.
+                manifest.clips.reserve(bytes.size() / 512);
+            },
+        .onElement = [&](const std::string &,
+                         json::Value &&clip) { manifest.clips.append(StoredClip::fromJson(clip)); },
+    };
+    json::parseJsonObjectStreaming(bytes, handlers);
+    if (!version)
+        throw json::JsonDecodingError::keyNotFound(QStringLiteral("version"));
+    if (!hasClips)
+        throw json::JsonDecodingError::keyNotFound(QStringLiteral("clips"));
+    manifest.version = *version;
+    manifest.clips.squeeze();
+    shareRepeatedTexts(manifest.clips);
+    return manifest;
 }
 
 qsizetype StoredManifest::indexOfClip(const QUuid &id) const

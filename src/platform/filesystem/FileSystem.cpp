@@ -128,4 +128,9 @@ std::optional<QString> resolvedPathInsideFolder(const QString &root, const QStri
     return resolved;
 }
 
+void FileSystem::appendToFile(const QString &path, const QByteArray &bytes, unsigned permissions)
+{
+    writeFileAtomically(path, exists(path) ? readFile(path) + bytes : bytes, permissions);
+}
+
 } // namespace pellora

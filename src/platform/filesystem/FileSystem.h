@@ -116,6 +116,13 @@ public:
     // file system that cannot sync folders is not an error, and one that keeps nothing on disk
     // (an in-memory one) has nothing to do: the default does nothing.
     virtual void syncFolder(const QString &path) { (void)path; }
+
+    // Adds the bytes at the end of the file and makes them durable (fdatasync), creating the
+    // file with permissions (and syncing its folder) when it is missing. On failure the file
+    // is cut back to its previous length where possible. Symbolic links are not followed.
+    // The default rewrites the whole file atomically; PosixFileSystem appends.
+    virtual void appendToFile(const QString &path, const QByteArray &bytes,
+                              unsigned permissions = privateFilePermissions);
 };
 
 // The temporary files of writeFileAtomically are named "." + the target's name + ".tmp-" and

@@ -41,6 +41,12 @@ public:
         return descriptor >= 0 && ::close(descriptor) != 0 ? errno : 0;
     }
     void reset() { close(); }
+    // Closes the current descriptor and owns another.
+    void adopt(int descriptor)
+    {
+        close();
+        m_descriptor = descriptor;
+    }
 
 private:
     int m_descriptor;
@@ -253,6 +259,50 @@ void PosixFileSystem::writeFileAtomically(const QString &path, const QByteArray 
             ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folderFile.isOpen())
             ::fsync(folderFile.get());
+    }
+}
+
+void PosixFileSystem::appendToFile(const QString &path, const QByteArray &bytes,
+                                   unsigned permissions)
+{
+    const auto failure = [&](int error) {
+        return FileSystemError(FileOperation::write, path, error);
+    };
+    if (const int error = injectedError(FileSystemStep::appendToFile, path))
+        throw failure(error);
+    const QByteArray native = nativePath(path);
+    constexpr int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+    bool created = false;
+    FileDescriptor file(::open(native.constData(), flags));
+    if (!file.isOpen() && errno == ENOENT) {
+        file.adopt(::open(native.constData(), flags | O_CREAT | O_EXCL, mode_t(permissions)));
+        created = file.isOpen();
+        // Private whatever the umask gave the new file.
+        if (created && ::fchmod(file.get(), mode_t(permissions)) != 0)
+            throw failure(errno);
+    }
+    if (!file.isOpen())
+        throw failure(errno);
+    struct stat status;
+    if (::fstat(file.get(), &status) != 0)
+        throw failure(errno);
+    int error = writeAll(file.get(), bytes);
+    if (!error)
+        error = injectedError(FileSystemStep::appendData, path);
+    if (!error && ::fdatasync(file.get()) != 0)
+        error = errno;
+    if (error) {
+        // A partial line at the end would join the next one: cut it off.
+        (void)::ftruncate(file.get(), status.st_size);
+        throw failure(error);
+    }
+    if (created) {
+        const qsizetype slash = path.lastIndexOf(u'/');
+        FileDescriptor folder(::open(nativePath(slash <= 0 ? QStringLiteral("/") : path.left(slash))
+                                         .constData(),
+                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.isOpen())
+            ::fsync(folder.get());
     }
 }
 

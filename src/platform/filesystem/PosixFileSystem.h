@@ -29,6 +29,10 @@ enum class FileSystemStep {
     // syncFolder() itself, with the folder's path (writeFileAtomically's own folder sync is
     // the step of that name).
     syncFolderEntries,
+    // appendToFile(), failing before anything is written; appendData fails once the bytes are
+    // written, before they are synced, so that the file is cut back.
+    appendToFile,
+    appendData,
 };
 
 // The Linux file system, through POSIX calls. It holds no state, so one instance can serve
@@ -53,6 +57,8 @@ public:
     unsigned permissions(const QString &path) const override;
     void setPermissions(const QString &path, unsigned permissions) override;
     void syncFolder(const QString &path) override;
+    void appendToFile(const QString &path, const QByteArray &bytes,
+                      unsigned permissions = privateFilePermissions) override;
 
 protected:
     // Called before each step; a non-zero result is an errno that makes the step fail as if

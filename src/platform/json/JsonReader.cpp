@@ -1,6 +1,11 @@
 #include "platform/json/Json.h"
+#include "platform/json/JsonObjectStreaming.h"
 
+#include <algorithm>
+#include <deque>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace pellora::json {
 
@@ -86,6 +91,12 @@ private:
 };
 
 // Builds the value tree from parser events, refusing nesting beyond the limit.
+//
+// Each open container is built in a frame of its own and moved whole into its parent when it
+// closes. An object's members gather in a plain vector until then: the value model's object is
+// a vector of pairs with a const key, which regrows by copying every member (and everything
+// below it) and finds a key by scanning, so filling it member by member costs quadratic time
+// in the number of keys. The finished object is made once, at its final size.
 class TreeBuilder final : public nlohmann::json_sax<Value> {
 public:
     TreeBuilder(int maxDepth, std::optional<NumberTokenScanner> numberTokens)
@@ -98,6 +109,9 @@ public:
     bool tooDeep = false;
     std::optional<JsonParseError> error;
 
+    // After an event: true when it completed the value (root holds it).
+    bool isComplete() const { return m_frames.empty(); }
+
     bool null() override { return add(Value(nullptr)); }
     bool boolean(bool flag) override { return add(Value(flag)); }
     bool number_integer(number_integer_t number) override { return addNumber(Value(number)); }
@@ -109,14 +123,14 @@ public:
     bool string(string_t &text) override { return add(Value(std::move(text))); }
     bool binary(binary_t &) override { return false; } // never produced by the text parser
 
-    bool start_object(std::size_t) override { return open(Value::value_t::object); }
+    bool start_object(std::size_t) override { return open(true); }
     bool key(string_t &key) override
     {
-        m_memberSlot = &(*m_open.back())[key];
+        m_frames.back().pendingKey = std::move(key);
         return true;
     }
     bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(Value::value_t::array); }
+    bool start_array(std::size_t) override { return open(false); }
     bool end_array() override { return close(); }
 
     bool parse_error(std::size_t position, const std::string &,
@@ -128,25 +142,86 @@ public:
     }
 
 private:
-    // Stores a value where the parser is and returns where it now lives.
-    Value *place(Value &&value)
-    {
-        if (m_open.empty()) {
-            root = std::move(value);
-            return &root;
+    // Objects up to this many members find a repeated key by scanning; larger ones index
+    // their keys.
+    static constexpr std::size_t scannedMemberCount = 16;
+
+    struct Frame {
+        bool isObject = false;
+        Value array; // the array being filled
+        std::vector<std::pair<std::string, Value>> members;
+        std::unordered_map<std::string_view, std::size_t> memberIndex; // keys in members
+        std::string pendingKey;
+
+        // A repeated key keeps its first place and takes the last value, as the value
+        // model's own member access does.
+        void addMember(Value &&value)
+        {
+            if (const std::optional<std::size_t> index = indexOf(pendingKey)) {
+                members[*index].second = std::move(value);
+                return;
+            }
+            makeRoomForMember();
+            members.emplace_back(std::move(pendingKey), std::move(value));
+            if (isIndexed())
+                memberIndex.emplace(members.back().first, members.size() - 1);
         }
-        Value &container = *m_open.back();
-        if (container.is_array()) {
-            container.push_back(std::move(value));
-            return &container.back();
+
+        bool isIndexed() const { return members.size() >= scannedMemberCount; }
+
+        std::optional<std::size_t> indexOf(const std::string &key) const
+        {
+            if (isIndexed()) {
+                const auto found = memberIndex.find(key);
+                return found == memberIndex.end() ? std::nullopt : std::optional(found->second);
+            }
+            for (std::size_t index = 0; index < members.size(); ++index) {
+                if (members[index].first == key)
+                    return index;
+            }
+            return std::nullopt;
         }
-        *m_memberSlot = std::move(value);
-        return m_memberSlot;
-    }
+
+        // The index holds views of the keys' bytes, which move (short keys live inside their
+        // strings) when the vector regrows: it regrows here, never inside emplace_back, and
+        // the index is made anew.
+        void makeRoomForMember()
+        {
+            const bool regrows = members.size() == members.capacity();
+            if (regrows)
+                members.reserve(std::max<std::size_t>(members.capacity() * 2, 8));
+            if (members.size() + 1 < scannedMemberCount || (!regrows && !memberIndex.empty()))
+                return;
+            memberIndex.clear();
+            memberIndex.reserve(members.capacity());
+            for (std::size_t index = 0; index < members.size(); ++index)
+                memberIndex.emplace(members[index].first, index);
+        }
+
+        Value finished()
+        {
+            if (!isObject)
+                return std::move(array);
+            Value object(Value::value_t::object);
+            auto &map = object.get_ref<Value::object_t &>();
+            map.reserve(members.size());
+            for (auto &[key, value] : members)
+                map.emplace_back(std::move(key), std::move(value));
+            return object;
+        }
+    };
 
     bool add(Value &&value)
     {
-        place(std::move(value));
+        if (m_frames.empty()) {
+            root = std::move(value);
+            return true;
+        }
+        Frame &frame = m_frames.back();
+        if (frame.isObject)
+            frame.addMember(std::move(value));
+        else
+            frame.array.push_back(std::move(value));
         return true;
     }
 
@@ -157,29 +232,190 @@ private:
         return add(std::move(number));
     }
 
-    bool open(Value::value_t kind)
+    bool open(bool isObject)
     {
-        if (int(m_open.size()) >= m_maxDepth) {
+        if (int(m_frames.size()) >= m_maxDepth) {
             tooDeep = true;
             return false;
         }
-        m_open.push_back(place(Value(kind)));
+        Frame &frame = m_frames.emplace_back();
+        frame.isObject = isObject;
+        if (!isObject)
+            frame.array = Value(Value::value_t::array);
         return true;
     }
 
     bool close()
     {
-        m_open.pop_back();
-        return true;
+        Value value = m_frames.back().finished();
+        m_frames.pop_back();
+        return add(std::move(value));
     }
 
     int m_maxDepth;
     std::optional<NumberTokenScanner> m_numberTokens; // when number text is kept
-    // The containers still open, outermost first. A parent is never changed while one of its
-    // children is open, so these pointers stay valid.
-    std::vector<Value *> m_open;
-    Value *m_memberSlot = nullptr;
+    // The containers still open, outermost first.
+    std::deque<Frame> m_frames;
 };
+
+// Reads the members of a top-level object as they come: each element of a streamed array is
+// built on its own and handed on before the next is read; any other member is built whole.
+class StreamingObjectReader final : public nlohmann::json_sax<Value> {
+public:
+    StreamingObjectReader(const StreamedObjectHandlers &handlers, int maxDepth)
+        : m_handlers(handlers)
+        , m_maxDepth(maxDepth)
+    {
+    }
+
+    bool tooDeep = false;
+    bool notAnObject = false;
+    std::optional<JsonParseError> error;
+
+    bool null() override
+    {
+        return forward([](TreeBuilder &builder) { return builder.null(); });
+    }
+    bool boolean(bool flag) override
+    {
+        return forward([flag](TreeBuilder &builder) { return builder.boolean(flag); });
+    }
+    bool number_integer(number_integer_t number) override
+    {
+        return forward([number](TreeBuilder &builder) { return builder.number_integer(number); });
+    }
+    bool number_unsigned(number_unsigned_t number) override
+    {
+        return forward(
+            [number](TreeBuilder &builder) { return builder.number_unsigned(number); });
+    }
+    bool number_float(number_float_t number, const string_t &text) override
+    {
+        return forward(
+            [&](TreeBuilder &builder) { return builder.number_float(number, text); });
+    }
+    bool string(string_t &text) override
+    {
+        return forward([&](TreeBuilder &builder) { return builder.string(text); });
+    }
+    bool binary(binary_t &) override { return false; }
+
+    bool start_object(std::size_t size) override
+    {
+        if (m_state == State::beforeObject) {
+            m_state = State::inObject;
+            return true;
+        }
+        return forward([size](TreeBuilder &builder) { return builder.start_object(size); });
+    }
+    bool key(string_t &key) override
+    {
+        if (!m_value && m_state == State::inObject) {
+            m_key = std::move(key);
+            return true;
+        }
+        return forward([&](TreeBuilder &builder) { return builder.key(key); });
+    }
+    bool end_object() override
+    {
+        if (!m_value && m_state == State::inObject) {
+            m_state = State::afterObject;
+            return true;
+        }
+        return forward([](TreeBuilder &builder) { return builder.end_object(); });
+    }
+    bool start_array(std::size_t size) override
+    {
+        if (!m_value && m_state == State::inObject && isStreamed(m_key)) {
+            m_state = State::inStreamedArray;
+            if (m_handlers.onArrayBegin)
+                m_handlers.onArrayBegin(m_key);
+            return true;
+        }
+        return forward([size](TreeBuilder &builder) { return builder.start_array(size); });
+    }
+    bool end_array() override
+    {
+        if (!m_value && m_state == State::inStreamedArray) {
+            m_state = State::inObject;
+            return true;
+        }
+        return forward([](TreeBuilder &builder) { return builder.end_array(); });
+    }
+
+    bool parse_error(std::size_t position, const std::string &,
+                     const nlohmann::detail::exception &exception) override
+    {
+        error.emplace(position > 0 ? position - 1 : 0, QString::fromUtf8(exception.what()));
+        return false;
+    }
+
+private:
+    enum class State { beforeObject, inObject, inStreamedArray, afterObject };
+
+    bool isStreamed(const std::string &key) const
+    {
+        return std::find(m_handlers.streamedArrays.begin(), m_handlers.streamedArrays.end(),
+                         key) != m_handlers.streamedArrays.end();
+    }
+
+    // Hands the event to the builder of the member or element being read.
+    template <typename Event> bool forward(Event event)
+    {
+        if (m_state == State::beforeObject) {
+            notAnObject = true;
+            return false;
+        }
+        if (!m_value) {
+            // Levels left below the object (and the streamed array).
+            const int levels = m_maxDepth - (m_state == State::inStreamedArray ? 2 : 1);
+            m_value.emplace(std::max(levels, 0), std::nullopt);
+        }
+        if (!event(*m_value)) {
+            tooDeep = m_value->tooDeep;
+            return false;
+        }
+        if (!m_value->isComplete())
+            return true;
+        Value value = std::move(m_value->root);
+        m_value.reset();
+        if (m_state == State::inStreamedArray)
+            m_handlers.onElement(m_key, std::move(value));
+        else
+            m_handlers.onMember(m_key, std::move(value));
+        return true;
+    }
+
+    const StreamedObjectHandlers &m_handlers;
+    int m_maxDepth;
+    State m_state = State::beforeObject;
+    std::string m_key;
+    std::optional<TreeBuilder> m_value; // the member or element being built
+};
+
+// Runs the parser over the bytes with the handler.
+template <typename Handler> bool parseEvents(QByteArrayView bytes, Handler &handler)
+{
+    static constexpr char nothing[] = "";
+    const char *begin = bytes.isEmpty() ? nothing : bytes.data();
+    const char *end = begin + bytes.size();
+    return Value::sax_parse(begin, end, &handler, nlohmann::detail::input_format_t::json,
+                            /*strict=*/true, /*ignore_comments=*/false);
+}
+
+// Throws what a finished parse with the handler found wrong.
+template <typename Handler>
+void throwParseFailure(QByteArrayView bytes, const Handler &handler, bool parsed, int maxDepth)
+{
+    if (handler.tooDeep) {
+        throw JsonParseError(positionBeyondDepth(bytes, maxDepth),
+                             QStringLiteral("Nesting deeper than %1 levels").arg(maxDepth));
+    }
+    if (handler.error)
+        throw *handler.error;
+    if (!parsed)
+        throw JsonParseError(std::size_t(bytes.size()), QStringLiteral("Malformed JSON"));
+}
 
 } // namespace
 
@@ -193,24 +429,21 @@ Value parseJson(QByteArrayView bytes, ParseOptions options)
     TreeBuilder builder(options.maxDepth, options.keepsNumberText
                                               ? std::optional(NumberTokenScanner(bytes))
                                               : std::nullopt);
-    static constexpr char nothing[] = "";
-    const char *begin = bytes.isEmpty() ? nothing : bytes.data();
-    const char *end = begin + bytes.size();
-    const bool parsed =
-        Value::sax_parse(begin, end, &builder, nlohmann::detail::input_format_t::json,
-                         /*strict=*/true, /*ignore_comments=*/false);
-    if (builder.tooDeep) {
-        throw JsonParseError(positionBeyondDepth(bytes, options.maxDepth),
-                             QStringLiteral("Nesting deeper than %1 levels").arg(options.maxDepth));
-    }
-    if (builder.error)
-        throw *builder.error;
-    if (!parsed)
-        throw JsonParseError(std::size_t(bytes.size()), QStringLiteral("Malformed JSON"));
+    throwParseFailure(bytes, builder, parseEvents(bytes, builder), options.maxDepth);
     if (!options.allowFragments && !isValidJsonDocument(builder.root)) {
         throw JsonParseError(0, QStringLiteral("The top-level value is not an object or array"));
     }
     return std::move(builder.root);
+}
+
+void parseJsonObjectStreaming(QByteArrayView bytes, const StreamedObjectHandlers &handlers,
+                              int maxDepth)
+{
+    StreamingObjectReader reader(handlers, maxDepth);
+    const bool parsed = parseEvents(bytes, reader);
+    if (reader.notAnObject)
+        throw JsonDecodingError::typeMismatch({}, QStringLiteral("object"));
+    throwParseFailure(bytes, reader, parsed, maxDepth);
 }
 
 Value numberTextValue(std::string_view numberText)

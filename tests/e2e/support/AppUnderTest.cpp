@@ -1,5 +1,7 @@
 #include "e2e/support/AppUnderTest.h"
 
+#include "storage/ManifestJournal.h"
+
 #include "platform/defaults/JsonFileDefaultsStore.h"
 #include "platform/filesystem/PosixFileSystem.h"
 #include "platform/pasteboard/PasteboardType.h"
@@ -126,11 +128,8 @@ bool AppUnderTest::waitForQuit(double timeoutSeconds)
 
 std::optional<StoredManifest> AppUnderTest::manifestOnDisk() const
 {
-    QFile file(manifestPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
     try {
-        return StoredManifest::decode(file.readAll());
+        return readSavedHistory(historyFolder());
     } catch (const std::exception &) {
         return std::nullopt;
     }

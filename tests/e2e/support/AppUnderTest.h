@@ -60,7 +60,8 @@ public:
     // status 0. What it printed goes to `output` when one is given.
     ::testing::AssertionResult runIntent(const QStringList &words, QString *output = nullptr) const;
 
-    // The manifest on disk; none when it is missing or does not decode.
+    // The history saved on disk (the manifest with its journal); none when it is missing or
+    // does not decode.
     std::optional<StoredManifest> manifestOnDisk() const;
     // Waits until the manifest on disk holds a clip that `accepts` takes, and returns it.
     std::optional<StoredClip> waitForClip(const std::function<bool(const StoredClip &)> &accepts,

@@ -97,6 +97,29 @@ TEST_F(FileSystemTest, FolderSyncFailureAfterTheRenameStillCountsAsSaved)
     EXPECT_EQ(files.readFile(target), "saved");
 }
 
+TEST_F(FileSystemTest, AppendCreatesAPrivateFileAddsToItAndCutsBackAFailedAppend)
+{
+    ScopedUmask umask(022);
+    const QString target = files.path(QStringLiteral("History.journal"));
+    files.appendToFile(target, "one\n");
+    files.appendToFile(target, "two\n");
+    EXPECT_EQ(files.readFile(target), "one\ntwo\n");
+    EXPECT_EQ(permissionsOf(target), 0600u);
+
+    for (FileSystemStep step : {FileSystemStep::appendToFile, FileSystemStep::appendData}) {
+        files.failNext(step, ENOSPC);
+        const FileSystemError error = errorOf([&] { files.appendToFile(target, "partial"); });
+        EXPECT_EQ(error, FileSystemError(FileOperation::write, target, ENOSPC));
+        EXPECT_EQ(files.readFile(target), "one\ntwo\n") << "nothing of a failed append stays";
+    }
+    // Never through a symbolic link.
+    const QString link = files.path(QStringLiteral("Link.journal"));
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()),
+              0);
+    EXPECT_THROW(files.appendToFile(link, "x"), FileSystemError);
+    EXPECT_EQ(files.readFile(target), "one\ntwo\n");
+}
+
 TEST_F(FileSystemTest, AtomicWriteIntoAMissingFolderFails)
 {
     const QString target = files.path(QStringLiteral("Missing/History.json"));

@@ -87,6 +87,30 @@ TEST(JsonReaderTest, KeepsMemberOrderAndReadsBackWhatWasWritten)
         writeJson(value, sorted));
 }
 
+// Objects both below and far above the size where keys get indexed: every member in its
+// written place, and a repeated key keeps its first place and its last value. A reader that
+// regrows or searches its members per key would take minutes over the large one.
+TEST(JsonReaderTest, ReadsObjectsOfAnySizeInOrderWithTheLastOfARepeatedKey)
+{
+    for (const int count : {3, 15, 16, 17, 100'000}) {
+        QByteArray text = "{";
+        for (int index = 0; index < count; ++index)
+            text += "\"k" + QByteArray::number(index) + "\":[" + QByteArray::number(index) + "],";
+        text += "\"k0\":\"last\",\"k1\":{\"k1\":1,\"k1\":2}}";
+        const Value value = parseJson(text);
+        ASSERT_EQ(value.size(), std::size_t(count)) << count;
+        int index = 0;
+        for (const auto &[key, member] : value.items()) {
+            ASSERT_EQ(key, "k" + std::to_string(index)) << count;
+            if (index > 1)
+                ASSERT_EQ(member, Value::array({index})) << count;
+            ++index;
+        }
+        EXPECT_EQ(value["k0"], "last");
+        EXPECT_EQ(value["k1"], Value::object({{"k1", 2}}));
+    }
+}
+
 TEST(JsonReaderTest, RefusesMalformedInputWithPosition)
 {
     const std::pair<const char *, std::size_t> cases[] = {

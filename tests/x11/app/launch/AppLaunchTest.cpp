@@ -106,10 +106,16 @@ protected:
         xclip.closeWriteChannel();
     }
 
+    // The history on disk: the manifest, or the journal of the changes saved since it was
+    // last written whole.
     bool manifestHolds(const QByteArray &text)
     {
-        QFile manifest(historyFolder() + u"/History.json"_qs);
-        return manifest.open(QIODevice::ReadOnly) && manifest.readAll().contains(text);
+        for (const QString &name : {u"/History.json"_qs, u"/History.journal"_qs}) {
+            QFile file(historyFolder() + name);
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+                return true;
+        }
+        return false;
     }
 
     // The tray host (trayer) holds our one icon: its middle.

@@ -1,0 +1,275 @@
+// Saving on a thread of its own: a save is the change it makes, appended to the journal, and
+// the manifest with its journal always reads back as the history the store holds.
+#include "StorageTestSupport.h"
+
+#include "platform/json/Json.h"
+#include "storage/HistoryStoreTexts.h"
+#include "storage/ManifestJournal.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <mutex>
+
+namespace pellora {
+namespace {
+
+using storagetest::copyName;
+using storagetest::primaryName;
+using storagetest::storedClip;
+
+const QString journalName = QStringLiteral("History.journal");
+
+// ---------------------------------------------------------------------------------------------
+// The change between two manifests
+
+StoredManifest manifestOf(const QList<StoredClip> &clips)
+{
+    StoredManifest manifest;
+    manifest.clips = clips;
+    return manifest;
+}
+
+TEST(ManifestChangeTest, TurnsTheOldManifestIntoTheNewOneEvenWhenAppliedTwice)
+{
+    const Date date = Date::fromSecondsSinceReferenceDate(800000000);
+    const StoredClip a = storedClip(date), b = storedClip(date), c = storedClip(date),
+                     d = storedClip(date), fresh = storedClip(date), other = storedClip(date);
+    const StoredClip pinnedB = b.updatingPinAndUse(true, std::nullopt);
+    const QList<StoredClip> before = {a, b, c, d};
+    const struct {
+        const char *what;
+        QList<StoredClip> after;
+    } cases[] = {
+        {"unchanged", before},
+        {"a new clip in front, the oldest pruned", {fresh, a, b, c}},
+        {"a copy again moves a clip to the front", {c, a, b, d}},
+        {"the last clip moves to the front", {d, a, b, c}},
+        {"a clip changed in place", {a, pinnedB, c, d}},
+        {"clips removed from the middle", {a, d}},
+        {"a clip moved down, out of the old order", {a, c, b, d}},
+        {"the first clip removed, a new one in front", {fresh, b, c, d}},
+        {"several in front, one changed, one removed", {fresh, other, a, pinnedB, d}},
+        {"everything cleared", {}},
+        {"from nothing", {}},
+    };
+    for (const auto &[what, after] : cases) {
+        SCOPED_TRACE(what);
+        const StoredManifest old = manifestOf(before);
+        const ManifestChange change = ManifestChange::between(old, manifestOf(after));
+        EXPECT_EQ(change.isEmpty(), after == before);
+        const ManifestChange read = ManifestChange::decode(change.encodedLine());
+        EXPECT_EQ(read, change);
+        StoredManifest applied = old;
+        read.applyTo(applied);
+        EXPECT_EQ(applied.clips, after);
+        read.applyTo(applied);
+        EXPECT_EQ(applied.clips, after) << "applied once more";
+    }
+    // A change with only what it needs: the one new clip, nothing else.
+    const ManifestChange change =
+        ManifestChange::between(manifestOf(before), manifestOf({fresh, a, b, c, d}));
+    EXPECT_EQ(change.front, QList<StoredClip>{fresh});
+    EXPECT_TRUE(change.changed.isEmpty());
+    EXPECT_TRUE(change.removed.isEmpty());
+}
+
+TEST(ManifestChangeTest, JournalLeavesOutALineCutShortAndRefusesADamagedOne)
+{
+    const Date date = Date::fromSecondsSinceReferenceDate(800000000);
+    const StoredClip a = storedClip(date), b = storedClip(date);
+    const QByteArray first = ManifestChange::between({}, manifestOf({a})).encodedLine();
+    const QByteArray second = ManifestChange::between(manifestOf({a}), manifestOf({b, a}))
+                                  .encodedLine();
+
+    StoredManifest manifest;
+    applyManifestJournal(manifest, first + second.left(second.size() - 1));
+    EXPECT_EQ(manifest.clips, QList<StoredClip>{a});
+
+    for (const QByteArray &damaged :
+         {QByteArray("{\"front\":5}\n"), QByteArray("not json\n"), second.left(40) + '\n'}) {
+        StoredManifest untouched;
+        EXPECT_ANY_THROW(applyManifestJournal(untouched, first + damaged)) << damaged.data();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The store saving in the background
+
+class BackgroundSavingTest : public storagetest::StoreTest {
+protected:
+    std::unique_ptr<ClipboardHistoryStore> openSavingInBackground()
+    {
+        auto store = openStore();
+        store->saveInBackground([this](std::optional<QString> problem) {
+            const std::lock_guard lock(m_mutex);
+            m_reports.push_back(std::move(problem));
+        });
+        return store;
+    }
+
+    std::vector<std::optional<QString>> reports()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_reports;
+    }
+
+    QString clipFolder(const QUuid &id) const
+    {
+        return QStringLiteral("Blobs/") + json::uuidString(id);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::optional<QString>> m_reports;
+};
+
+TEST_F(BackgroundSavingTest, ChangesGoToTheJournalAndReadBackWithTheManifest)
+{
+    auto store = openSavingInBackground();
+    recordText(*store, QStringLiteral("one"));
+    store->waitUntilSaved();
+    // The first save writes a manifest: a journal always has one to apply to.
+    ASSERT_TRUE(exists(primaryName));
+    ASSERT_TRUE(exists(copyName));
+    const QByteArray written = readFile(primaryName);
+
+    recordText(*store, QStringLiteral("two"));
+    const QUuid three = recordText(*store, QStringLiteral("three")).clip.id();
+    recordText(*store, QStringLiteral("one")); // the same content again: moved to the front
+    const QUuid two = store->manifest().clips[2].id;
+    store->setPinned(three, true);
+    store->removeClip(two);
+    store->waitUntilSaved();
+
+    EXPECT_EQ(readFile(primaryName), written) << "the manifest is not rewritten per change";
+    EXPECT_TRUE(exists(journalName));
+    EXPECT_FALSE(exists(clipFolder(two))) << "deleted once a manifest without it was saved";
+    const StoredManifest expected = store->manifest();
+    ASSERT_EQ(expected.clips.size(), 2);
+    EXPECT_EQ(readSavedHistory(rootPath()), expected);
+    store.reset();
+    EXPECT_EQ(openStore()->manifest(), expected);
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(BackgroundSavingTest, QuietHistoryFoldsItsJournalIntoTheManifest)
+{
+    auto store = openSavingInBackground();
+    recordText(*store, QStringLiteral("one"));
+    recordText(*store, QStringLiteral("two"));
+    store->waitUntilSaved();
+    QElapsedTimer timer;
+    timer.start();
+    while (exists(journalName) && timer.elapsed() < 20'000)
+        QThread::msleep(20);
+    EXPECT_FALSE(exists(journalName));
+    EXPECT_EQ(StoredManifest::decode(readFile(primaryName)), store->manifest());
+    EXPECT_EQ(readFile(copyName), readFile(primaryName));
+}
+
+TEST_F(BackgroundSavingTest, SynchronousSaveAfterOpeningAJournalDeletesIt)
+{
+    QUuid first;
+    {
+        auto store = openSavingInBackground();
+        first = recordText(*store, QStringLiteral("first")).clip.id();
+        recordText(*store, QStringLiteral("second"));
+        recordText(*store, QStringLiteral("third"));
+    }
+    ASSERT_TRUE(exists(journalName));
+    auto store = openStore();
+    EXPECT_EQ(store->manifest().clips.size(), 3);
+    store->removeClip(first);
+    EXPECT_FALSE(exists(journalName));
+    // Left in place, the journal would bring the removed clip back.
+    EXPECT_EQ(openStore()->manifest(), store->manifest());
+}
+
+TEST_F(BackgroundSavingTest, FailedSaveIsReportedAndWrittenByTheNextOne)
+{
+    auto store = openSavingInBackground();
+    recordText(*store, QStringLiteral("kept"));
+    store->waitUntilSaved();
+
+    fileSystem.failAlways(FileSystemStep::appendToFile, EIO);
+    recordText(*store, QStringLiteral("waits for the next save"));
+    store->waitUntilSaved();
+    ASSERT_EQ(reports().size(), 1u);
+    ASSERT_TRUE(reports().back());
+    EXPECT_TRUE(reports().back()->startsWith(historyStoreTexts().cannotWriteManifest));
+    EXPECT_EQ(store->manifest().clips.size(), 2) << "the history goes on";
+
+    fileSystem.clearFaults();
+    recordText(*store, QStringLiteral("saved again"));
+    store->waitUntilSaved();
+    ASSERT_EQ(reports().size(), 2u);
+    EXPECT_FALSE(reports().back()) << "the next good save is reported";
+    const StoredManifest expected = store->manifest();
+    store.reset();
+    EXPECT_EQ(openStore()->manifest(), expected);
+}
+
+TEST_F(BackgroundSavingTest, RemovalOnAFullDiskStillFreesTheClipsFiles)
+{
+    auto store = openSavingInBackground();
+    const QUuid removed = recordText(*store, QStringLiteral("large")).clip.id();
+    recordText(*store, QStringLiteral("kept"));
+    store->waitUntilSaved();
+
+    fileSystem.failAlways(FileSystemStep::appendToFile, ENOSPC);
+    fileSystem.failAlways(FileSystemStep::writeData, ENOSPC);
+    store->removeClip(removed);
+    store->waitUntilSaved();
+    EXPECT_FALSE(exists(clipFolder(removed)));
+    EXPECT_EQ(store->manifest().clips.size(), 1);
+}
+
+// A crash in the middle of an append leaves part of a line: left out, and cut off before the
+// next append, which would otherwise join it into one damaged line.
+TEST_F(BackgroundSavingTest, LineCutShortByACrashIsCutOffBeforeTheNextAppend)
+{
+    {
+        auto store = openSavingInBackground();
+        recordText(*store, QStringLiteral("first"));
+        recordText(*store, QStringLiteral("second"));
+    }
+    const QByteArray journal = readFile(journalName);
+    ASSERT_TRUE(journal.endsWith('\n'));
+    writeFile(journalName, journal + journal.left(journal.size() / 2));
+
+    auto store = openSavingInBackground();
+    EXPECT_EQ(store->manifest().clips.size(), 2);
+    recordText(*store, QStringLiteral("third"));
+    store->waitUntilSaved();
+    const StoredManifest expected = store->manifest();
+    store.reset();
+    EXPECT_EQ(readSavedHistory(rootPath()), expected);
+    auto reopened = openStore();
+    EXPECT_EQ(reopened->manifest(), expected);
+    EXPECT_TRUE(recoveryFolders().isEmpty());
+}
+
+TEST_F(BackgroundSavingTest, DamagedJournalIsSetAsideAndTheManifestOpens)
+{
+    StoredManifest written;
+    {
+        auto store = openStore();
+        recordText(*store, QStringLiteral("saved whole"));
+        written = store->manifest();
+    }
+    writeFile(journalName, "{\"front\":[{\"id\":\"not a clip\"}]}\n");
+    auto store = openStore();
+    EXPECT_EQ(store->manifest(), written);
+    EXPECT_FALSE(exists(journalName));
+    ASSERT_EQ(recoveryFolders().size(), 1);
+    EXPECT_TRUE(exists(QStringLiteral("Recovery/") + recoveryFolders().first() + u'/' +
+                       journalName));
+    ASSERT_TRUE(store->latestIssue());
+    EXPECT_TRUE(store->latestIssue()->contains(recoveryFolders().first()));
+}
+
+} // namespace
+} // namespace pellora
