@@ -12,7 +12,8 @@ namespace pellora {
 namespace LaunchNoticeText {
 inline const QString sessionBusUnavailable = QStringLiteral(
     "The session bus is not available, so another copy of Pellora cannot be detected and "
-    "Shortcuts cannot reach Pellora. Clipboard history keeps working.");
+    "scripts cannot reach Pellora through D-Bus or pellora --intent. Clipboard history keeps "
+    "working.");
 } // namespace LaunchNoticeText
 
 // Shows a problem found at start-up without stopping the application: a balloon of the tray

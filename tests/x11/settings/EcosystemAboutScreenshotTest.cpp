@@ -144,7 +144,7 @@ TEST_P(SettingsPaneScreenshot, AboutWithAnAvailableUpdate)
     expectInked(shot, part("updateIndicator"), "the update indicator", 40);
     expectInked(shot, part("updateTitle"), "the update title");
     expectInked(shot, part("updateButton"), "Update to 2.0");
-    expectInked(shot, part("downloadLink"), "Download DMG");
+    expectInked(shot, part("downloadLink"), "Open Download Page");
     expectInked(shot, part("refreshButton"), "Refresh");
     expectInked(shot, part("privacyGuideButton"), "the guide button");
     // The indicator's disc and symbol are in the accent colour.
