@@ -164,10 +164,20 @@ TEST_P(SettingsPaneScreenshot, AboutWithoutAFeed)
     const WindowShot shot = test::grabWindowWithFrame(
         window.get(),
         QStringLiteral("about-no-feed-%1").arg(QLatin1String(schemeName(GetParam()))));
-    expectInked(shot, window->findChild<QWidget *>(QStringLiteral("feedNotConfigured")),
-                "the feed notice", 100);
+    // One state: the panel says that this build checks for nothing, in a muted colour.
+    expectInked(shot, window->findChild<QWidget *>(QStringLiteral("updateTitle")),
+                "Not configured");
+    expectInked(shot, window->findChild<QWidget *>(QStringLiteral("updateDetail")),
+                "Update checks are not configured in this build.");
     expectInked(shot, window->findChild<QWidget *>(QStringLiteral("updateButton")),
                 "the disabled update button");
+    const QColor success = AppPalette::success().in(GetParam());
+    EXPECT_LT(test::pixelsNear(shot.image,
+                               shot.regionOf(window->findChild<QWidget *>(
+                                   QStringLiteral("updateIndicator"))),
+                               success, 59),
+              5)
+        << "no green beside a button that cannot check";
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SettingsPaneScreenshot,
