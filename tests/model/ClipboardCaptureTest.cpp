@@ -95,6 +95,22 @@ TEST_F(ClipboardCaptureTest, ExcludedApplicationIsRefusedWithoutReadingThePasteb
     policy.excludedBundleIdentifiers = {QStringLiteral("org.gnome.gedit")};
     EXPECT_FALSE(capture({{text("draft")}}, policy, QStringLiteral("org.gnome.gedit")));
     EXPECT_TRUE(capture({{text("draft")}}, policy, QStringLiteral("org.gnome.Gedit")));
+
+    // Entries stored by earlier versions under other identifiers still protect the Linux
+    // applications, by their desktop-file ids and their window classes.
+    const struct {
+        const char *stored;
+        const char *source;
+    } earlier[] = {{"com.apple.keychainaccess", "org.gnome.seahorse.Application"},
+                   {"com.agilebits.onepassword7", "1Password"},
+                   {"in.sinew.Enpass-Desktop", "enpass"},
+                   {"me.proton.pass", "Proton Pass"},
+                   {"com.bitwarden.desktop", "bitwarden"}};
+    for (const auto &entry : earlier) {
+        policy.excludedBundleIdentifiers = {QString::fromUtf8(entry.stored)};
+        EXPECT_FALSE(capture({{text("hunter2")}}, policy, QString::fromUtf8(entry.source)))
+            << entry.stored;
+    }
 }
 
 TEST_F(ClipboardCaptureTest, AnyMarkerOnAnyItemRefusesTheTransactionBeforeContentIsRead)

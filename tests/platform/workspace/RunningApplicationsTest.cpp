@@ -97,13 +97,13 @@ TEST_F(WindowApplicationResolverTest, PasswordManagersMatchTheBuiltInExclusionsB
     // Installed under its desktop-file id, or not installed at all: the built-in identifier.
     const RunningApplication installedOne =
         resolver.resolve({1, 10, {}, {}, "KeePassXC", "keepassxc"});
-    EXPECT_EQ(installedOne.exclusionIdentifier(), "org.keepassxc.keepassxc");
+    EXPECT_EQ(installedOne.exclusionIdentifier(), "org.keepassxc.KeePassXC");
     QTemporaryDir empty;
     InstalledApplications nothing({empty.path()});
     WindowApplicationResolver bare(nothing, own());
     const RunningApplication loose = bare.resolve({2, 11, {}, {}, "KeePassXC", "keepassxc"});
     EXPECT_EQ(loose.bundleIdentifier, "KeePassXC");
-    EXPECT_EQ(loose.exclusionIdentifier(), "org.keepassxc.keepassxc");
+    EXPECT_EQ(loose.exclusionIdentifier(), "org.keepassxc.KeePassXC");
     const RunningApplication editor = resolver.resolve({3, 12, "org.gnome.TextEditor", {}, {}, {}});
     EXPECT_EQ(editor.exclusionIdentifier(), "org.gnome.TextEditor");
 
