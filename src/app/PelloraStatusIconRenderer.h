@@ -63,6 +63,12 @@ public:
     QImage trailFrame(double progress, const StatusIconAppearance &appearance) const;
     QImage savedImage(const StatusIconAppearance &appearance) const;
 
+    // The application's icon at pixels × pixels: the clip and the dot, white on the accent
+    // blue, drawn as the installed icon (data/qen.pellora.svg) draws them.
+    QImage applicationImage(int pixels) const;
+    // The windows' icon, at the sizes window managers and task bars ask for.
+    static QIcon applicationIcon();
+
     // An icon holding the image at 1x and 2x, for a tray that picks its density.
     static QIcon
     iconAtBothDensities(const std::function<QImage(const StatusIconAppearance &)> &draw,
