@@ -8,16 +8,15 @@
 namespace {
 
 // Words of another desktop platform that no text of Pellora may show: its names, its services,
-// its permission names and its type identifiers.
+// its permission names and its type identifiers. Letter case counts: "mac" is a word of RTF.
 const QRegularExpression &foreignWords()
 {
     static const QRegularExpression words(
         QStringLiteral("Apple|iCloud|CloudKit|macOS|\\bMac\\b|Finder|\\bDMG\\b|\\.dmg\\b|"
                        "Command key|Option key|VoiceOver|Automation access|Input Monitoring|"
                        "Screen Recording|Full Disk Access|Accessibility Grant|"
-                       "Universal Clipboard|Firebase|pasteboard|bundle identifier|"
-                       "\\bpublic\\.[a-z0-9-]+"),
-        QRegularExpression::CaseInsensitiveOption);
+                       "Universal Clipboard|Firebase|[Pp]asteboard|[Bb]undle identifier|"
+                       "\\bpublic\\.[a-z0-9-]+"));
     return words;
 }
 
@@ -113,6 +112,7 @@ TEST(UserVisibleTexts, TheScanTellsTextsFromInternalNames)
         {"Other Pasteboard Formats", true},
         {"The public.utf8-plain-text representation is too large", true},
         {"Machine learning", false}, // "Mac" only as a word
+        {"\\mac", false},              // the RTF control word
         {"Reveal in File Manager", false},
         {"public.utf8-plain-text", false},
         {"com.apple.is-remote-clipboard", false},
