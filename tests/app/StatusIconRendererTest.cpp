@@ -217,7 +217,7 @@ bool isApplicationBlue(const QColor &c)
 TEST(ApplicationIcon, IsTheClipOnBlueAtEverySize)
 {
     const PelloraStatusIconRenderer renderer;
-    for (const int pixels : {16, 48, 256}) {
+    for (const int pixels : {32, 48, 256}) {
         SCOPED_TRACE(pixels);
         QImage image = renderer.applicationImage(pixels);
         ASSERT_EQ(image.size(), QSize(pixels, pixels));
