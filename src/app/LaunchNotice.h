@@ -12,10 +12,11 @@ namespace pellora {
 namespace LaunchNoticeText {
 inline const QString sessionBusUnavailable = QStringLiteral(
     "The session bus is not available, so another copy of Pellora cannot be detected and "
-    "Shortcuts cannot reach Pellora. Clipboard history keeps working.");
+    "scripts cannot reach Pellora through D-Bus or pellora --intent. Clipboard history keeps "
+    "working.");
 inline const QString busNameOfAnotherUser = QStringLiteral(
-    "Another user's program holds Pellora's name on the session bus, so Shortcuts and a second "
-    "start cannot reach this copy. Clipboard history keeps working.");
+    "Another user's program holds Pellora's name on the session bus, so scripts and a second start "
+    "cannot reach this copy. Clipboard history keeps working.");
 inline const QString anotherCopyNotAnswering = QStringLiteral(
     "Another copy of Pellora is running but does not answer, so this copy ends. If it stays "
     "unresponsive, end it and start Pellora again.");

@@ -225,7 +225,8 @@ PelloraApp::PelloraApp(RunModes modes)
         o.defaults = JsonFileDefaultsStore::open(o.fileSystem,
                                                  JsonFileDefaultsStore::standardSuiteName);
         o.loginItem = std::make_unique<XdgAutostartLoginItem>(
-            o.fileSystem, QApplication::applicationFilePath());
+            o.fileSystem, programToStartAtLogin(QApplication::applicationFilePath(),
+                                                QStringLiteral(PELLORA_INSTALLED_PROGRAM)));
         o.analytics = &PelloraAnalytics::shared();
     }
 

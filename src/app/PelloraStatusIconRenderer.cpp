@@ -13,6 +13,13 @@ namespace {
 
 constexpr double restingDotDiameter = 3.8;
 constexpr double savedDotDiameter = 4.9;
+constexpr double applicationDotDiameter = 3.8;
+
+// The accent blue of the application's icon, as the installed icon file has it.
+QColor applicationBlue()
+{
+    return QColor(0x1A, 0x73, 0xC8);
+}
 
 // A painter on a new transparent image of the icon's size at the appearance's density, set up
 // so that drawing happens in the icon's own space (origin lower left, y up).
@@ -198,6 +205,30 @@ QImage PelloraStatusIconRenderer::savedImage(const StatusIconAppearance &appeara
     drawClip(canvas.painter(), appearance);
     drawDot(canvas.painter(), 0, savedDotDiameter);
     return canvas.finish();
+}
+
+QImage PelloraStatusIconRenderer::applicationImage(int pixels) const
+{
+    const qreal scale = pixels / size.width();
+    IconCanvas canvas({.darkPanel = true, .devicePixelRatio = scale});
+    QPainter &painter = canvas.painter();
+    QPainterPath background;
+    background.addRoundedRect(QRectF(1, 1, 20, 20), 5, 5);
+    painter.fillPath(background, applicationBlue());
+    drawClip(painter, {.darkPanel = true, .devicePixelRatio = scale});
+    drawDot(painter, 0, applicationDotDiameter);
+    QImage image = canvas.finish();
+    image.setDevicePixelRatio(1.0);
+    return image;
+}
+
+QIcon PelloraStatusIconRenderer::applicationIcon()
+{
+    const PelloraStatusIconRenderer renderer;
+    QIcon icon;
+    for (const int pixels : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(renderer.applicationImage(pixels)));
+    return icon;
 }
 
 QIcon PelloraStatusIconRenderer::trayIcon(

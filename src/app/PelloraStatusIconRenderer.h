@@ -70,6 +70,12 @@ public:
     QImage trailFrame(double progress, const StatusIconAppearance &appearance) const;
     QImage savedImage(const StatusIconAppearance &appearance) const;
 
+    // The application's icon at pixels × pixels: the clip and the dot, white on the accent
+    // blue, drawn as the installed icon (data/qen.pellora.svg) draws them.
+    QImage applicationImage(int pixels) const;
+    // The windows' icon, at the sizes window managers and task bars ask for.
+    static QIcon applicationIcon();
+
     // An icon holding the image drawn at every tray size, for a tray that picks its size.
     static QIcon trayIcon(const std::function<QImage(const StatusIconAppearance &)> &draw,
                           bool darkPanel);

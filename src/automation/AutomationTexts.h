@@ -58,7 +58,8 @@ inline const QString pinnedColumn = QStringLiteral("pinned");
 inline const QString usage = QStringLiteral(
     "Usage: pellora --intent ACTION [ARGUMENTS]\n"
     "  latest                      print the newest item's text\n"
-    "  search QUERY                list up to 50 matching items, one per line\n"
+    "  search QUERY                list up to 50 matching items, one per line: its id, title,\n"
+    "                              kind and date (and \"pinned\"), apart by tabs\n"
     "  copy ID | paste ID          copy an item, or copy it and paste it into the front "
     "window\n"
     "  create TEXT [--title TITLE] [--snippet [--folder FOLDER] [--keyword KEYWORD]]\n"

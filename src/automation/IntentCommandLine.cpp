@@ -78,6 +78,16 @@ QString readStandardInput()
     return QString::fromUtf8(bytes);
 }
 
+// A title may hold tabs and line breaks of its own: one line, its columns kept apart.
+QString oneLine(QString text)
+{
+    for (QChar &c : text) {
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            c = u' ';
+    }
+    return text;
+}
+
 bool isServiceError(const QString &name)
 {
     return name.startsWith(PelloraAutomationService::interfaceName + QStringLiteral(".Error.")) ||
@@ -137,7 +147,7 @@ QString IntentCommandLine::shortcutList()
     return list;
 }
 
-int IntentCommandLine::perform(Call call, QTextStream &out, QTextStream &err, bool outIsTerminal)
+int IntentCommandLine::perform(Call call, QTextStream &out, QTextStream &err)
 {
     const QString unavailable = PelloraIntentError::appUnavailable().errorDescription();
     if (call.readsStandardInput)
@@ -172,10 +182,9 @@ int IntentCommandLine::perform(Call call, QTextStream &out, QTextStream &err, bo
     case Call::Output::nothing:
         break;
     case Call::Output::text: {
-        // The text as it is; a terminal gets a line break after it.
-        out << (values.isEmpty() ? QString() : values.first().toString());
-        if (outIsTerminal)
-            out << '\n';
+        // The text, ended by a line break like every line a command prints; a script that
+        // reads it with $(...) gets the text as it is.
+        out << (values.isEmpty() ? QString() : values.first().toString()) << '\n';
         break;
     }
     case Call::Output::entities: {
@@ -183,7 +192,7 @@ int IntentCommandLine::perform(Call call, QTextStream &out, QTextStream &err, bo
                                  ? QList<AutomationEntityRecord>()
                                  : qdbus_cast<QList<AutomationEntityRecord>>(values.first());
         for (const AutomationEntityRecord &record : records) {
-            out << record.id << '\t' << record.subtitle;
+            out << record.id << '\t' << oneLine(record.title) << '\t' << record.subtitle;
             if (record.isPinned)
                 out << '\t' << automationTexts::pinnedColumn;
             out << '\n';
@@ -210,7 +219,7 @@ int IntentCommandLine::run(int argc, char **argv)
         out << shortcutList();
         return succeeded;
     }
-    return perform(std::get<Call>(request), out, err, ::isatty(STDOUT_FILENO) == 1);
+    return perform(std::get<Call>(request), out, err);
 }
 
 } // namespace pellora

@@ -46,7 +46,7 @@ public:
     // The shortcut phrases, titles and command lines, one line each.
     static QString shortcutList();
     // Sends the call on the session bus and prints its result or failure.
-    static int perform(Call call, QTextStream &out, QTextStream &err, bool outIsTerminal);
+    static int perform(Call call, QTextStream &out, QTextStream &err);
 };
 
 } // namespace pellora

@@ -1,6 +1,7 @@
 #include "automation/PelloraAutomationService.h"
 
 #include "automation/AutomationTexts.h"
+#include "automation/PelloraIntentBridge.h"
 #include "automation/PelloraIntents.h"
 #include "viewmodel/PelloraIntentError.h"
 
@@ -209,8 +210,19 @@ QList<AutomationEntityRecord> PelloraAutomationService::SearchClipboardHistory(c
         return {};
     return serve([&] {
         QList<AutomationEntityRecord> records;
-        for (const PelloraItemEntity &entity : SearchClipboardHistoryIntent{query}.perform())
-            records.append(AutomationEntityRecord::of(entity));
+        const ViewModel *model = PelloraIntentBridge::shared().viewModel();
+        for (const PelloraItemEntity &entity : SearchClipboardHistoryIntent{query}.perform()) {
+            AutomationEntityRecord record = AutomationEntityRecord::of(entity);
+            // The caller is this user and asked for these items: each says which item it is
+            // by the item's own title.
+            for (const ClipboardItem &item : model ? model->clips() : QList<ClipboardItem>()) {
+                if (item.id() == entity.id) {
+                    record.title = item.title();
+                    break;
+                }
+            }
+            records.append(record);
+        }
         return records;
     });
 }

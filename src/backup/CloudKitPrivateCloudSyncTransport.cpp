@@ -12,11 +12,11 @@ namespace {
 
 // The reasons of accountUnavailable, in one place.
 struct AccountReasonTexts {
-    QString couldNotDetermine = QStringLiteral("the iCloud account status could not be determined");
-    QString restricted = QStringLiteral("this iCloud account is restricted");
-    QString noAccount = QStringLiteral("sign in to iCloud in the desktop's settings");
-    QString temporarilyUnavailable = QStringLiteral("iCloud is temporarily unavailable");
-    QString unknown = QStringLiteral("the iCloud account status is unknown");
+    QString couldNotDetermine = QStringLiteral("the cloud account status could not be determined");
+    QString restricted = QStringLiteral("this cloud account is restricted");
+    QString noAccount = QStringLiteral("sign in to the cloud account first");
+    QString temporarilyUnavailable = QStringLiteral("the cloud service is temporarily unavailable");
+    QString unknown = QStringLiteral("the cloud account status is unknown");
 };
 
 const AccountReasonTexts &reasons()

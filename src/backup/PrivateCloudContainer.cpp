@@ -9,8 +9,8 @@ namespace {
 // The container errors this program makes itself, in one place.
 struct CloudContainerErrorTexts {
     QString zoneNotFound = QStringLiteral("Zone not found.");
-    QString noResult = QStringLiteral("iCloud answered the request with neither a result nor an "
-                                      "error.");
+    QString noResult = QStringLiteral("The cloud service answered the request with neither a "
+                                      "result nor an error.");
 };
 
 const CloudContainerErrorTexts &texts()

@@ -8,11 +8,11 @@ namespace {
 
 // Every text the sync layer shows, in one place.
 struct PrivateCloudSyncErrorTexts {
-    QString accountUnavailable = QStringLiteral("Private iCloud sync is unavailable: ");
+    QString accountUnavailable = QStringLiteral("Private sync is unavailable: ");
     QString provisioningUnavailable = QStringLiteral(
-        "Private iCloud sync requires an Apple-provisioned CloudKit container. This build has no "
-        "CloudKit entitlement or container identifier.");
-    QString disabled = QStringLiteral("Private iCloud sync is off.");
+        "Sync between computers is not available on this system. This build has no cloud "
+        "container.");
+    QString disabled = QStringLiteral("Private sync is off.");
 };
 
 const PrivateCloudSyncErrorTexts &texts()

@@ -222,7 +222,8 @@ private:
             read.status == PasteboardRead::Status::ok ? read.bytes.size() : read.size;
         if (size > m_policy.maximumRepresentationBytes) {
             m_limitError = ClipboardCaptureError::representationTooLarge(
-                type, size, m_policy.maximumRepresentationBytes);
+                type, size, m_policy.maximumRepresentationBytes,
+                read.status != PasteboardRead::Status::ok);
             return;
         }
         m_total += size;

@@ -1,5 +1,9 @@
 #include "model/ClipboardCaptureError.h"
 
+#include "platform/pasteboard/PasteboardType.h"
+
+#include <QHash>
+#include <array>
 #include <utility>
 
 namespace pellora {
@@ -9,8 +13,36 @@ namespace {
 // Every text this error shows, in one place. The placeholders are filled in one pass, so a
 // type name that itself contains "%2" is never substituted again.
 struct ClipboardCaptureErrorTexts {
-    QString representationTooLarge = QStringLiteral(
-        "The %1 representation is %2 bytes, exceeding the %3-byte representation limit.");
+    // The content as users know it, its size (or "more than" the limit when only a lower
+    // bound is known) and the limit, both in the limit's unit.
+    QString representationTooLarge = QStringLiteral("The %1 is %2, exceeding the limit of %3.");
+    QString moreThan = QStringLiteral("more than %1");
+    // Content of a type without a name of its own: its type as the clipboard names it.
+    QString otherContent = QStringLiteral("%1 content");
+    QHash<QString, QString> contentNames{
+        {PasteboardType::string, QStringLiteral("text")},
+        {PasteboardType::rtf, QStringLiteral("rich text")},
+        {PasteboardType::html, QStringLiteral("HTML")},
+        {PasteboardType::fileURL, QStringLiteral("file list")},
+        {PasteboardType::url, QStringLiteral("link")},
+        {PasteboardType::png, QStringLiteral("PNG image")},
+        {PasteboardType::tiff, QStringLiteral("TIFF image")},
+        {PasteboardType::jpeg, QStringLiteral("JPEG image")},
+        {PasteboardType::heic, QStringLiteral("HEIC image")},
+        {PasteboardType::heif, QStringLiteral("HEIF image")},
+        {PasteboardType::gif, QStringLiteral("GIF image")},
+        {PasteboardType::webp, QStringLiteral("WebP image")},
+        {PasteboardType::pdf, QStringLiteral("PDF document")},
+    };
+    struct Unit {
+        std::int64_t bytes;
+        QString name;
+    };
+    // Largest first; 1024-based, as file managers on Linux show sizes by default.
+    std::array<Unit, 4> units{{{1LL << 30, QStringLiteral("GB")},
+                               {1LL << 20, QStringLiteral("MB")},
+                               {1LL << 10, QStringLiteral("KB")},
+                               {1, QStringLiteral("bytes")}}};
     QString transactionTooLarge = QStringLiteral(
         "The clipboard transaction is %1 bytes, exceeding the %2-byte transaction limit.");
     QString unsupportedPasteboardItem = QStringLiteral(
@@ -23,6 +55,33 @@ const ClipboardCaptureErrorTexts &texts()
     return table;
 }
 
+QString contentName(const QString &type)
+{
+    return texts().contentNames.value(type, texts().otherContent.arg(type));
+}
+
+// bytes in the unit, to one decimal rounded up (so a size just over the limit never reads as
+// the limit itself), without a trailing ".0".
+QString sizeIn(std::int64_t bytes, const ClipboardCaptureErrorTexts::Unit &unit)
+{
+    if (unit.bytes == 1)
+        return QString::number(bytes) + u' ' + unit.name;
+    const std::int64_t tenths = (bytes * 10 + unit.bytes - 1) / unit.bytes;
+    const QString number = tenths % 10 == 0 ? QString::number(tenths / 10)
+                                            : QString::number(double(tenths) / 10, 'f', 1);
+    return number + u' ' + unit.name;
+}
+
+// The largest unit the limit fills at least once.
+const ClipboardCaptureErrorTexts::Unit &unitFor(std::int64_t limit)
+{
+    for (const ClipboardCaptureErrorTexts::Unit &unit : texts().units) {
+        if (limit >= unit.bytes)
+            return unit;
+    }
+    return texts().units.back();
+}
+
 } // namespace
 
 ClipboardCaptureError::ClipboardCaptureError(Case errorCase)
@@ -31,12 +90,14 @@ ClipboardCaptureError::ClipboardCaptureError(Case errorCase)
 }
 
 ClipboardCaptureError ClipboardCaptureError::representationTooLarge(QString type, std::int64_t size,
-                                                                    std::int64_t limit)
+                                                                    std::int64_t limit,
+                                                                    bool sizeIsLowerBound)
 {
     ClipboardCaptureError error(Case::representationTooLarge);
     error.m_type = std::move(type);
     error.m_size = size;
     error.m_limit = limit;
+    error.m_sizeIsLowerBound = sizeIsLowerBound;
     return error;
 }
 
@@ -59,9 +120,13 @@ ClipboardCaptureError ClipboardCaptureError::unsupportedPasteboardItem(std::int6
 QString ClipboardCaptureError::errorDescription() const
 {
     switch (m_case) {
-    case Case::representationTooLarge:
-        return texts().representationTooLarge.arg(m_type, QString::number(m_size),
-                                                  QString::number(m_limit));
+    case Case::representationTooLarge: {
+        const ClipboardCaptureErrorTexts::Unit &unit = unitFor(m_limit);
+        const QString limit = sizeIn(m_limit, unit);
+        const QString size =
+            m_sizeIsLowerBound ? texts().moreThan.arg(limit) : sizeIn(m_size, unit);
+        return texts().representationTooLarge.arg(contentName(m_type), size, limit);
+    }
     case Case::transactionTooLarge:
         return texts().transactionTooLarge.arg(QString::number(m_size), QString::number(m_limit));
     case Case::unsupportedPasteboardItem:
@@ -73,7 +138,8 @@ QString ClipboardCaptureError::errorDescription() const
 bool operator==(const ClipboardCaptureError &a, const ClipboardCaptureError &b)
 {
     return a.m_case == b.m_case && a.m_type == b.m_type && a.m_size == b.m_size &&
-           a.m_limit == b.m_limit && a.m_index == b.m_index;
+           a.m_limit == b.m_limit && a.m_index == b.m_index &&
+           a.m_sizeIsLowerBound == b.m_sizeIsLowerBound;
 }
 
 } // namespace pellora

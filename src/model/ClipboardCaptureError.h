@@ -18,8 +18,11 @@ public:
         unsupportedPasteboardItem,
     };
 
+    // sizeIsLowerBound: the transfer was stopped, or the owner announced a size that it may
+    // exceed, so only "more than the limit" is known.
     static ClipboardCaptureError representationTooLarge(QString type, std::int64_t size,
-                                                        std::int64_t limit);
+                                                        std::int64_t limit,
+                                                        bool sizeIsLowerBound = false);
     static ClipboardCaptureError transactionTooLarge(std::int64_t size, std::int64_t limit);
     // index: zero-based position of the pasteboard item.
     static ClipboardCaptureError unsupportedPasteboardItem(std::int64_t index);
@@ -30,6 +33,7 @@ public:
     // representationTooLarge, transactionTooLarge
     std::int64_t size() const { return m_size; }
     std::int64_t limit() const { return m_limit; }
+    bool sizeIsLowerBound() const { return m_sizeIsLowerBound; }
     // unsupportedPasteboardItem
     std::int64_t index() const { return m_index; }
 
@@ -46,6 +50,7 @@ private:
     std::int64_t m_size = 0;
     std::int64_t m_limit = 0;
     std::int64_t m_index = 0;
+    bool m_sizeIsLowerBound = false;
 };
 
 } // namespace pellora

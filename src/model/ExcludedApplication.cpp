@@ -1,10 +1,12 @@
 #include "model/ExcludedApplication.h"
 
+#include "platform/workspace/ApplicationAliases.h"
 #include "platform/workspace/Workspace.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHashFunctions>
+#include <algorithm>
 
 namespace pellora {
 
@@ -31,20 +33,62 @@ std::optional<QString> chosenApplicationLocation(const QString &storedPath)
 
 const QList<ExcludedApplication> &ExcludedApplication::builtInExclusions()
 {
+    // The password managers that have a Linux desktop application, and the desktops' own
+    // keepers of secrets. Other names they go by are matched through ApplicationAliases.
     static const QList<ExcludedApplication> list{
-        builtIn("Passwords", "com.apple.Passwords"),
-        builtIn("Keychain Access", "com.apple.keychainaccess"),
-        builtIn("1Password", "com.1password.1password"),
-        builtIn("1Password 7", "com.agilebits.onepassword7"),
-        builtIn("Bitwarden", "com.bitwarden.desktop"),
-        builtIn("Dashlane", "com.dashlane.Dashlane"),
-        builtIn("KeePassXC", "org.keepassxc.keepassxc"),
-        builtIn("LastPass", "com.lastpass.LastPass"),
-        builtIn("Enpass", "in.sinew.Enpass-Desktop"),
-        builtIn("Proton Pass", "me.proton.pass"),
-        builtIn("Secrets", "com.outercorner.Secrets"),
+        builtIn("1Password", "1password"),
+        builtIn("Bitwarden", "bitwarden"),
+        builtIn("Enpass", "enpass"),
+        builtIn("KeePassXC", "org.keepassxc.KeePassXC"),
+        builtIn("KeePass 2", "keepass2"),
+        builtIn("Proton Pass", "proton-pass"),
+        builtIn("Secrets", "org.gnome.World.Secrets"),
+        builtIn("Passwords and Keys", "org.gnome.seahorse.Application"),
+        builtIn("KWalletManager", "org.kde.kwalletmanager5"),
     };
     return list;
+}
+
+QList<ExcludedApplication>
+ExcludedApplication::withCurrentBuiltIns(const QList<ExcludedApplication> &stored)
+{
+    const QList<ExcludedApplication> &builtIns = builtInExclusions();
+    const auto builtInNamed = [&](const QString &identifier) -> const ExcludedApplication * {
+        for (const ExcludedApplication &application : builtIns) {
+            if (application.bundleIdentifier == identifier)
+                return &application;
+        }
+        return nullptr;
+    };
+    QList<ExcludedApplication> carried;
+    const auto contains = [&](const QString &identifier) {
+        return std::any_of(carried.cbegin(), carried.cend(), [&](const auto &application) {
+            return application.bundleIdentifier == identifier;
+        });
+    };
+    bool storedByEarlierVersion = false;
+    for (const ExcludedApplication &application : stored) {
+        if (!application.isDefault || builtInNamed(application.bundleIdentifier)) {
+            if (!contains(application.bundleIdentifier))
+                carried.append(application);
+            continue;
+        }
+        // A built-in entry of an earlier list: its current entry, if the application has one
+        // on Linux (the others cannot run here).
+        storedByEarlierVersion = true;
+        const std::optional<QString> current =
+            ApplicationAliases::builtInIdentifier(application.bundleIdentifier);
+        if (current && builtInNamed(*current) && !contains(*current))
+            carried.append(*builtInNamed(*current));
+    }
+    // The keepers of secrets that earlier lists did not name protect upgraded lists too.
+    if (storedByEarlierVersion) {
+        for (const ExcludedApplication &application : builtIns) {
+            if (!contains(application.bundleIdentifier))
+                carried.append(application);
+        }
+    }
+    return carried;
 }
 
 std::optional<QIcon> ExcludedApplication::resolvedApplicationIcon(const Workspace &workspace) const

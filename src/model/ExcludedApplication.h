@@ -27,8 +27,14 @@ struct ExcludedApplication {
 
     const QString &id() const { return bundleIdentifier; }
 
-    // The eleven built-in capture exclusions (password managers), in their fixed order.
+    // The built-in capture exclusions (password managers and the desktops' keepers of
+    // secrets, by their desktop-file ids), in their fixed order.
     static const QList<ExcludedApplication> &builtInExclusions();
+    // A stored list with the built-in entries of earlier versions (other identifiers and
+    // names) replaced by the current ones, those without a Linux application dropped and,
+    // when the list was such an earlier one, the built-ins it lacked added; entries the user
+    // added are kept as they are. A current list comes back unchanged.
+    static QList<ExcludedApplication> withCurrentBuiltIns(const QList<ExcludedApplication> &stored);
 
     // The application's icon: from the chosen location when a path is stored (a .desktop
     // file that still exists; the identifier is then not consulted), else from the location

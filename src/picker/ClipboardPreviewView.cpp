@@ -370,7 +370,11 @@ QWidget *ClipboardPreviewView::makeTransactionItems()
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto *heading = captionLabel(pickerTexts::transactionItems.toString(), box);
+    auto *heading =
+        captionLabel((m_item->kind() == ClipboardItem::Kind::file ? pickerTexts::transactionFiles
+                                                                  : pickerTexts::transactionItems)
+                         .toString(),
+                     box);
     heading->setFont(pickerFonts::sized(pickerFonts::caption(font()), 11.5, QFont::DemiBold));
     layout->addWidget(heading);
     const bool unlimited = m_viewModel.accessibilityModeEnabled();

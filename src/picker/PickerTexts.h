@@ -138,7 +138,9 @@ inline constexpr QStringView unableToPreviewRichText = u"Unable to preview rich 
 inline constexpr QStringView noSafePreview = u"No Safe Preview";
 inline constexpr QStringView noSafePreviewDescription =
     u"The original formats remain available for copying.";
-inline constexpr QStringView transactionItems = u"Transaction items";
+// The heading over the items of one copy: its files, or its items of other kinds.
+inline constexpr QStringView transactionFiles = u"Files";
+inline constexpr QStringView transactionItems = u"Items";
 inline constexpr QStringView recognizingImageText =
     u"Recognizing image text on this computer\u2026";
 inline constexpr QStringView imageRecognitionFailed = u"Image recognition failed: %1";

@@ -271,8 +271,15 @@ const StatusTexts &statusTextsFor(AppUpdateController::UpdateStatus::Kind kind)
 
 } // namespace
 
+bool AppUpdateController::showsFeedNotConfigured() const
+{
+    return m_status.kind() == UpdateStatus::Kind::idle && !isUpdateFeedConfigured();
+}
+
 QString AppUpdateController::statusTitle() const
 {
+    if (showsFeedNotConfigured())
+        return texts::notConfiguredTitle.toString();
     return statusTextsFor(m_status.kind()).title.toString();
 }
 
@@ -287,6 +294,10 @@ QString AppUpdateController::statusDetail() const
                texts::availableDetailAfter.toString();
     case UpdateStatus::Kind::failed:
         return m_status.text();
+    case UpdateStatus::Kind::idle:
+        if (showsFeedNotConfigured())
+            return texts::notConfiguredDetail.toString();
+        [[fallthrough]];
     default:
         return statusTextsFor(m_status.kind()).detail.toString();
     }

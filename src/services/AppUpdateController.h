@@ -98,6 +98,8 @@ public:
     // Whether the About pane enables its update button.
     bool canStartUpdateCheck();
 
+    // A build without a feed has nothing to check: while idle it says so, not "Ready".
+    bool showsFeedNotConfigured() const;
     QString statusTitle() const;
     QString statusDetail() const;
     QString checkButtonTitle() const;

@@ -21,6 +21,10 @@ inline constexpr QStringView preparingDetailAfter = u"...";
 inline constexpr QStringView idleDetail = u"Updates are ready to check.";
 inline constexpr QStringView checkingDetail = u"Checking for updates...";
 inline constexpr QStringView upToDateDetail = u"Pellora is up to date.";
+// A build without an update feed: the idle status says that there is nothing to check.
+inline constexpr QStringView notConfiguredTitle = u"Not configured";
+inline constexpr QStringView notConfiguredDetail =
+    u"Update checks are not configured in this build.";
 
 // The update button.
 inline constexpr QStringView checkingButton = u"Checking...";

@@ -21,7 +21,7 @@ PelloraAnalytics *sharedInstance = nullptr;
 
 const QString PelloraAnalytics::consentKey = QStringLiteral("privacy.analyticsCollectionEnabled");
 const QString PelloraAnalytics::unavailableMessage =
-    QStringLiteral("Firebase Analytics is inactive because configuration is unavailable.");
+    QStringLiteral("Usage analytics are inactive because configuration is unavailable.");
 
 PelloraAnalytics::PelloraAnalytics(AnalyticsClient &client,
                                    std::unique_ptr<PelloraAnalyticsBackend> backend,

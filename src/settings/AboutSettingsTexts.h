@@ -21,6 +21,6 @@ inline constexpr QStringView fallbackBuild = u"1";
 // the product's host.
 inline constexpr QStringView productHost = u"pellora.app";
 inline constexpr QStringView makerHost = u"qen.dev";
-inline constexpr QStringView downloadPath = u"/downloads/Pellora.dmg";
+inline constexpr QStringView downloadPath = u"/downloads/";
 
 } // namespace pellora::aboutSettingsTexts

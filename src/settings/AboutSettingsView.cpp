@@ -1,12 +1,10 @@
 #include "settings/AboutSettingsView.h"
 
 #include "services/AppUpdateController.h"
-#include "services/AppUpdateTexts.h"
 #include "settings/AboutSettingsModel.h"
 #include "settings/AboutSettingsTexts.h"
 #include "settings/BrandMark.h"
 #include "settings/LinkRow.h"
-#include "settings/MessagePanel.h"
 #include "settings/SettingsStyle.h"
 #include "settings/UpdatePanelView.h"
 
@@ -89,14 +87,6 @@ AboutSettingsView::AboutSettingsView(AppUpdateController *updateController,
             openPrivacyGuide();
     });
     layout->addWidget(guide, 0, Qt::AlignLeft);
-
-    if (!m_updateController || !m_updateController->isUpdateFeedConfigured()) {
-        auto *notice =
-            new MessagePanel(appUpdateTexts::feedNotConfiguredMessage.toString(),
-                             appUpdateTexts::feedNotConfiguredInformative.toString(), this);
-        notice->setObjectName(QStringLiteral("feedNotConfigured"));
-        layout->addWidget(notice);
-    }
     layout->addStretch(1);
 }
 

@@ -264,7 +264,8 @@ void ContentView::refreshUpdateRow()
 {
     AppUpdateController *controller = m_environment.updateController;
     const UpdateRowState state =
-        controller ? updateRowState(controller->status(), controller->statusTitle())
+        controller ? updateRowState(controller->status(), controller->statusTitle(),
+                                    controller->isUpdateFeedConfigured())
                    : updateRowWithoutChecker();
     m_updateButton->setVisible(state.isUpdateButton);
     m_updateStatus->setVisible(!state.isUpdateButton);

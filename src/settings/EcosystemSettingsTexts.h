@@ -33,15 +33,16 @@ inline constexpr QStringView identifiersToReassign = u"Identifiers to reassign";
 inline constexpr QStringView cancelImport = u"Cancel";
 inline constexpr QStringView importButton = u"Import Validated Backup";
 
-// Private sync. The cloud product names stay as the service spells them.
-inline constexpr QStringView syncHeading = u"Private iCloud Sync";
+// Private sync. Linux builds have no cloud container: the section says that sync between
+// computers is not available here.
+inline constexpr QStringView syncHeading = u"Private Sync";
 inline constexpr QStringView syncToggle = u"Sync Between My Computers";
 inline constexpr QStringView syncNote =
-    u"Off by default. Uses only your private CloudKit database when a production container is "
-    u"provisioned; no Pellora account or third-party storage.";
+    u"Sync between computers is not available on this system: history stays on this computer. "
+    u"No Pellora account or third-party storage.";
 inline constexpr QStringView deleteCloudDataButton = u"Delete Cloud Data…";
 inline constexpr QStringView deleteConfirmationTitle =
-    u"Delete all Pellora data from private iCloud storage? Local history will remain on this "
+    u"Delete all Pellora data from private cloud storage? Local history will remain on this "
     u"computer.";
 inline constexpr QStringView deleteConfirmationAction = u"Delete Cloud Data";
 inline constexpr QStringView deleteConfirmationCancel = u"Cancel";

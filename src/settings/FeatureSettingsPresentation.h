@@ -25,9 +25,9 @@ inline constexpr QStringView queueExplanation =
     u"clipboard writes.";
 inline constexpr QStringView enableSnippetExpansion = u"Enable Snippet Keyword Expansion";
 inline constexpr QStringView snippetExplanation =
-    u"Expansion requires Accessibility, never runs in detected secure text fields, and supports "
-    u"{{date}}, {{time}}, {{clipboard}}, and {{cursor}}. Pellora does not require Automation "
-    u"access.";
+    u"Expansion requires the accessibility bus, never runs in detected secure text fields, and "
+    u"supports {{date}}, {{time}}, {{clipboard}}, and {{cursor}}. Pellora does not control "
+    u"other applications beyond typing the snippet.";
 inline constexpr QStringView snippetPermissionWarning =
     u"Allow Accessibility in General settings before using expansion.";
 inline constexpr QStringView snippetPermissionWarningSymbol = u"exclamationmark.triangle.fill";

@@ -15,8 +15,8 @@ inline constexpr QStringView accessibilityMode = u"Accessibility Mode";
 inline constexpr QStringView accessibilityModeExplanation =
     u"Uses standard Linux keyboard focus, persistent picker presentation, stronger selection "
     u"indicators, larger layouts, reduced motion and transparency, and screen reader "
-    u"announcements. This interface preference is separate from the Accessibility Grant used "
-    u"for automatic pasting.";
+    u"announcements. This interface preference is separate from the X11 session access "
+    u"used for automatic pasting.";
 inline constexpr QStringView accessibilityModeNote =
     u"Single-key picker shortcuts are replaced by Tab, Shift-Tab, arrow, and Return navigation "
     u"so focused controls remain operable.";
@@ -25,10 +25,10 @@ inline constexpr QStringView ready = u"Ready";
 inline constexpr QStringView permissionRequired = u"Permission Required";
 inline constexpr QStringView refreshingPermission = u"Refreshing Permission";
 inline constexpr QStringView temporarilyBlocked = u"Temporarily Blocked";
-inline constexpr QStringView accessibilityGrant = u"Accessibility Grant";
+inline constexpr QStringView accessibilityGrant = u"X11 Session Access";
 inline constexpr QStringView allowed = u"Allowed";
 inline constexpr QStringView notAllowed = u"Not Allowed";
-inline constexpr QStringView keyboardEventPosting = u"Keyboard Event Posting";
+inline constexpr QStringView keyboardEventPosting = u"Key Posting (XTest)";
 inline constexpr QStringView available = u"Available";
 inline constexpr QStringView blocked = u"Blocked";
 inline constexpr QStringView secureInput = u"Secure Input";
@@ -40,8 +40,8 @@ inline constexpr QStringView secureInputGuidance =
     u"Secure Input turns off automatically when the other app leaves its protected field. "
     u"Pellora will check again in the background.";
 inline constexpr QStringView grantGuidance =
-    u"Debug and Release builds are separate Linux privacy subjects even though both appear as "
-    u"Pellora. Allow the exact build you are running; Pellora will refresh automatically when "
+    u"Automatic pasting needs an X11 session (or XWayland) whose server offers the XTEST "
+    u"extension. Start Pellora in such a session; Pellora will refresh automatically when "
     u"you return from the desktop's settings.";
 inline constexpr QStringView checkAgain = u"Check Again";
 inline constexpr QStringView launchAtLogin = u"Launch at Login";

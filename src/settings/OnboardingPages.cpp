@@ -17,10 +17,11 @@ const std::array<OnboardingPage, onboardingPageCount> &onboardingPages()
                         "enabled explicitly in Privacy settings; clipboard data is never "
                         "included.")},
         {QStringLiteral("accessibility"), QStringLiteral("Permission Is Your Choice"),
-         QStringLiteral("Accessibility lets Pellora replace snippet keywords and send Ctrl+V "
-                        "into the previous app. Clipboard monitoring works without it, and "
-                        "Pellora never needs Automation, Input Monitoring, Screen Recording, "
-                        "or Full Disk Access.")},
+         QStringLiteral("An X11 session lets Pellora send Ctrl+V into the previous app, and "
+                        "the accessibility bus lets it replace snippet keywords. Clipboard "
+                        "monitoring works without them, and Pellora never records the screen, "
+                        "never stores the keys you type, and never sends clipboard contents "
+                        "anywhere.")},
     }};
     return pages;
 }

@@ -25,10 +25,11 @@ inline constexpr QStringView clearRecentHistory = u"Clear Recent History";
 inline constexpr QStringView images = u"Images";
 inline constexpr QStringView files = u"Files";
 inline constexpr QStringView richText = u"Rich Text and HTML";
-inline constexpr QStringView otherFormats = u"Other Pasteboard Formats";
+inline constexpr QStringView otherFormats = u"Other Clipboard Formats";
 inline constexpr QStringView shareAnalytics = u"Share Anonymous Usage Analytics";
 inline constexpr QStringView analyticsExplanation =
-    u"Off by default. If you opt in, Pellora configures Firebase Analytics to report feature "
+    u"Off by default. If you opt in, Pellora configures the analytics service its packager set "
+    u"up to report feature "
     u"actions, outcomes, content categories, and bucketed counts. Clipboard contents, titles, "
     u"notes, URLs, file paths, search text, snippet keywords, and source applications are never "
     u"included. Turning this off stops collection immediately.";
@@ -40,11 +41,11 @@ inline constexpr QStringView defaultEntry = u"Default";
 inline constexpr QStringView remove = u"Remove";
 inline constexpr QStringView closingNote =
     u"History is stored only on this computer in ~/.local/share/Pellora. Concealed, transient, "
-    u"auto-generated, Universal Clipboard, and known password-manager content is never stored. "
+    u"auto-generated, and known password-manager content is never stored. "
     u"App-specific formats are off by default.";
 inline constexpr QStringView removalTitle = u"Remove password-manager protection?";
 inline constexpr QStringView removalMessage =
-    u"Pellora may capture secrets copied from this application. Sensitive pasteboard markers "
+    u"Pellora may capture secrets copied from this application. Sensitive clipboard markers "
     u"will still be ignored.";
 inline constexpr QStringView removalCancel = u"Cancel";
 inline constexpr QStringView removalConfirm = u"Remove Exclusion";

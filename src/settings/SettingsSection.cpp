@@ -21,7 +21,7 @@ constexpr SectionTexts sectionTexts[] = {
     {SettingsSection::features, u"Features", u"sparkles",
      u"Configure local recognition, queues, and snippets."},
     {SettingsSection::ecosystem, u"Ecosystem", u"externaldrive.connected.to.line.below",
-     u"Backups, Shortcuts, and optional private sync."},
+     u"Backups, and automation through D-Bus and pellora --intent."},
     {SettingsSection::about, u"About", u"info.circle", u"App identity and version."},
 };
 

@@ -55,7 +55,7 @@ SidebarRowLook sidebarRowLook(bool selected)
 }
 
 UpdateRowState updateRowState(const AppUpdateController::UpdateStatus &status,
-                              const QString &statusTitle)
+                              const QString &statusTitle, bool feedConfigured)
 {
     using Kind = AppUpdateController::UpdateStatus::Kind;
     switch (status.kind()) {
@@ -66,6 +66,10 @@ UpdateRowState updateRowState(const AppUpdateController::UpdateStatus &status,
         // A failed check is a state that needs attention: the dot says so, not "ready".
         return {false, statusTitle, QString(), &AppPalette::warning()};
     case Kind::idle:
+        // Nothing to check in a build without a feed: not a green "ready".
+        if (!feedConfigured)
+            return {false, statusTitle, QString(), &AppPalette::secondaryText()};
+        break;
     case Kind::checking:
     case Kind::upToDate:
         break;

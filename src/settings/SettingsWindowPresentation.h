@@ -46,7 +46,7 @@ struct UpdateRowState {
 };
 // statusTitle: the checker's title for the status.
 UpdateRowState updateRowState(const AppUpdateController::UpdateStatus &status,
-                              const QString &statusTitle);
+                              const QString &statusTitle, bool feedConfigured = true);
 // The row while the application has no update checker.
 UpdateRowState updateRowWithoutChecker();
 

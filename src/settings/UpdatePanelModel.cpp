@@ -55,7 +55,10 @@ UpdatePanelPresentation presentUpdatePanel(AppUpdateController &controller)
 {
     const Kind kind = controller.status().kind();
     const bool available = kind == Kind::available;
-    const Indicator indicator = indicatorFor(kind);
+    const Indicator indicator =
+        controller.showsFeedNotConfigured()
+            ? Indicator{&AppPalette::secondaryText(), texts::unavailableSymbol}
+            : indicatorFor(kind);
 
     UpdatePanelPresentation shown;
     shown.indicatorColor = indicator.color;

@@ -7,7 +7,7 @@
 namespace pellora {
 
 // The texts the Ecosystem settings show after backup and private sync actions, in one place
-// so tests can check them. Cloud product names stay as the sync service spells them.
+// so tests can check them.
 namespace EcosystemTexts {
 
 inline constexpr QStringView backupValidated =
@@ -16,13 +16,12 @@ inline constexpr QStringView backupValidated =
 inline constexpr QStringView noValidatedBackup =
     u"There is no validated backup to import. Choose a backup file first.";
 
-inline constexpr QStringView syncOn = u"On — private iCloud database";
+inline constexpr QStringView syncOn = u"On — private cloud database";
 inline constexpr QStringView syncAvailableButOff = u"Available but off";
-inline constexpr QStringView syncRequiresProvisioning =
-    u"Requires Apple Developer CloudKit provisioning";
+inline constexpr QStringView syncRequiresProvisioning = u"Not available on this system";
 inline constexpr QStringView cloudDataDeletedStatus = u"Cloud data deleted; sync is off";
 inline constexpr QStringView cloudDataDeleted =
-    u"Private iCloud data was deleted. Local history was not changed.";
+    u"Private cloud data was deleted. Local history was not changed.";
 
 // "<n> clipboard items exported.", translatable under "backup.items.exported".
 QString exportedItemsCountText(std::int64_t count);

@@ -403,7 +403,8 @@ QList<ExcludedApplication> loadExcludedApplications(const DefaultsStore &default
     if (!data)
         return fallback;
     try {
-        return ExcludedApplication::listFromJson(json::parseJson(*data));
+        return ExcludedApplication::withCurrentBuiltIns(
+            ExcludedApplication::listFromJson(json::parseJson(*data)));
     } catch (const std::exception &) {
         return fallback;
     }

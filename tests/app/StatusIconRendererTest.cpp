@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QPainter>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace pellora {
@@ -240,6 +241,40 @@ TEST(StatusIconSheet, IsSavedForAPersonToLookAt)
     const QString path = QDir(test::screenshotFolder()).filePath("status-icon-sheet.png");
     ASSERT_TRUE(sheet.save(path)) << path.toStdString();
     std::cout << "status icon sheet: " << path.toStdString() << '\n';
+}
+
+} // namespace
+} // namespace pellora
+
+namespace pellora {
+namespace {
+
+bool isApplicationBlue(const QColor &c)
+{
+    return c.alpha() > 240 && std::abs(c.red() - 0x1A) < 12 && std::abs(c.green() - 0x73) < 12 &&
+           std::abs(c.blue() - 0xC8) < 12;
+}
+
+// The windows' icon, the same drawing as the installed icon file: a blue rounded square with
+// the white clip and the amber dot, at every size asked for; saved for a person to look at.
+TEST(ApplicationIcon, IsTheClipOnBlueAtEverySize)
+{
+    const PelloraStatusIconRenderer renderer;
+    for (const int pixels : {32, 48, 256}) {
+        SCOPED_TRACE(pixels);
+        QImage image = renderer.applicationImage(pixels);
+        ASSERT_EQ(image.size(), QSize(pixels, pixels));
+        image.setDevicePixelRatio(pixels / 22.0);
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "rounded, transparent corner";
+        EXPECT_TRUE(isApplicationBlue(colorAt(image, 3.5, 18.5)));
+        EXPECT_TRUE(isAmber(colorAt(image, 13.6, 16.6))) << "the dot at the clip's upper end";
+        const QColor clip = colorAt(image, 12.9, 9.1);
+        EXPECT_GT(clip.lightness(), 200) << "the white clip";
+    }
+    EXPECT_GE(PelloraStatusIconRenderer::applicationIcon().availableSizes().size(), 4);
+
+    const QString path = QDir(test::screenshotFolder()).filePath("application-icon.png");
+    ASSERT_TRUE(renderer.applicationImage(256).save(path)) << path.toStdString();
 }
 
 } // namespace

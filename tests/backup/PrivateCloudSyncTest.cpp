@@ -67,14 +67,13 @@ const PrivateCloudSyncError provisioning = PrivateCloudSyncError::provisioningUn
 
 TEST(PrivateCloudSyncErrorTest, TextsAndEquality)
 {
-    EXPECT_EQ(
-        PrivateCloudSyncError::accountUnavailable("sign in to iCloud in the desktop's settings")
-            .errorDescription(),
-        "Private iCloud sync is unavailable: sign in to iCloud in the desktop's settings");
+    EXPECT_EQ(PrivateCloudSyncError::accountUnavailable("sign in to the cloud account first")
+                  .errorDescription(),
+              "Private sync is unavailable: sign in to the cloud account first");
     EXPECT_EQ(provisioning.errorDescription(),
-              "Private iCloud sync requires an Apple-provisioned CloudKit container. This build "
-              "has no CloudKit entitlement or container identifier.");
-    EXPECT_EQ(PrivateCloudSyncError::disabled().errorDescription(), "Private iCloud sync is off.");
+              "Sync between computers is not available on this system. This build has no cloud "
+              "container.");
+    EXPECT_EQ(PrivateCloudSyncError::disabled().errorDescription(), "Private sync is off.");
     EXPECT_EQ(PrivateCloudSyncError::accountUnavailable("a"),
               PrivateCloudSyncError::accountUnavailable("a"));
     EXPECT_FALSE(PrivateCloudSyncError::accountUnavailable("a") ==
@@ -187,12 +186,12 @@ TEST_F(PrivateCloudSyncTest, AnAccountThatIsNotAvailableRefusesWithItsReason)
         const char *reason;
     };
     const Case cases[] = {
-        {CloudAccountStatus::couldNotDetermine,
-         "the iCloud account status could not be determined"},
-        {CloudAccountStatus::restricted, "this iCloud account is restricted"},
-        {CloudAccountStatus::noAccount, "sign in to iCloud in the desktop's settings"},
-        {CloudAccountStatus::temporarilyUnavailable, "iCloud is temporarily unavailable"},
-        {CloudAccountStatus(42), "the iCloud account status is unknown"},
+        {CloudAccountStatus::couldNotDetermine, "the cloud account status could not be determined"},
+        {CloudAccountStatus::restricted, "this cloud account is restricted"},
+        {CloudAccountStatus::noAccount, "sign in to the cloud account first"},
+        {CloudAccountStatus::temporarilyUnavailable,
+         "the cloud service is temporarily unavailable"},
+        {CloudAccountStatus(42), "the cloud account status is unknown"},
     };
     PrivateCloudSyncCoordinator coordinator(transport());
     for (const Case &entry : cases) {
@@ -203,7 +202,7 @@ TEST_F(PrivateCloudSyncTest, AnAccountThatIsNotAvailableRefusesWithItsReason)
     }
     EXPECT_EQ(
         thrownBy<PrivateCloudSyncError>([&] { coordinator.setEnabled(true); })->errorDescription(),
-        "Private iCloud sync is unavailable: the iCloud account status is unknown");
+        "Private sync is unavailable: the cloud account status is unknown");
     EXPECT_TRUE(container->zones().isEmpty());
 }
 

@@ -96,6 +96,22 @@ TEST_F(ClipboardCaptureTest, ExcludedApplicationIsRefusedWithoutReadingThePasteb
     policy.excludedBundleIdentifiers = {QStringLiteral("org.gnome.gedit")};
     EXPECT_FALSE(capture({{text("draft")}}, policy, QStringLiteral("org.gnome.gedit")));
     EXPECT_TRUE(capture({{text("draft")}}, policy, QStringLiteral("org.gnome.Gedit")));
+
+    // Entries stored by earlier versions under other identifiers still protect the Linux
+    // applications, by their desktop-file ids and their window classes.
+    const struct {
+        const char *stored;
+        const char *source;
+    } earlier[] = {{"com.apple.keychainaccess", "org.gnome.seahorse.Application"},
+                   {"com.agilebits.onepassword7", "1Password"},
+                   {"in.sinew.Enpass-Desktop", "enpass"},
+                   {"me.proton.pass", "Proton Pass"},
+                   {"com.bitwarden.desktop", "bitwarden"}};
+    for (const auto &entry : earlier) {
+        policy.excludedBundleIdentifiers = {QString::fromUtf8(entry.stored)};
+        EXPECT_FALSE(capture({{text("hunter2")}}, policy, QString::fromUtf8(entry.source)))
+            << entry.stored;
+    }
 }
 
 TEST_F(ClipboardCaptureTest, AnyMarkerOnAnyItemRefusesTheTransactionBeforeContentIsRead)
@@ -173,10 +189,42 @@ TEST_F(ClipboardCaptureTest, PrimaryRepresentationLimitIsInclusive)
     policy.maximumRepresentationBytes = 10;
     EXPECT_TRUE(capture({{text("0123456789")}}, policy));
     const ClipboardCaptureError error = captureError({{text("0123456789A")}}, policy);
-    EXPECT_EQ(error, ClipboardCaptureError::representationTooLarge(PasteboardType::string, 11, 10));
+    // The transfer stopped at the limit: only "more than" is known.
+    EXPECT_EQ(error,
+              ClipboardCaptureError::representationTooLarge(PasteboardType::string, 11, 10, true));
     EXPECT_EQ(error.errorDescription(),
-              QStringLiteral("The public.utf8-plain-text representation is 11 bytes, exceeding "
-                             "the 10-byte representation limit."));
+              QStringLiteral("The text is more than 10 bytes, exceeding the limit of 10 bytes."));
+}
+
+// The refusal names the content as users know it, in the limit's unit.
+TEST(ClipboardCaptureErrorTest, SizeRefusalSpeaksOfTheContentInTheLimitsUnit)
+{
+    const std::int64_t eightMB = 8 * 1024 * 1024;
+    const struct {
+        QString type;
+        std::int64_t size;
+        std::int64_t limit;
+        bool lowerBound;
+        const char *text;
+    } cases[] = {
+        {PasteboardType::string, 9437175, eightMB, true,
+         "The text is more than 8 MB, exceeding the limit of 8 MB."},
+        {PasteboardType::png, 9437184, eightMB, false,
+         "The PNG image is 9 MB, exceeding the limit of 8 MB."},
+        // Just over the limit never reads as the limit itself.
+        {PasteboardType::html, eightMB + 1, eightMB, false,
+         "The HTML is 8.1 MB, exceeding the limit of 8 MB."},
+        {PasteboardType::rtf, 3000, 2048, false,
+         "The rich text is 3 KB, exceeding the limit of 2 KB."},
+        {QStringLiteral("application/x-other"), 2 * eightMB, 1536 * 1024 * 1024LL, true,
+         "The application/x-other content is more than 1.5 GB, exceeding the limit of 1.5 GB."},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(
+            ClipboardCaptureError::representationTooLarge(c.type, c.size, c.limit, c.lowerBound)
+                .errorDescription(),
+            QString::fromUtf8(c.text));
+    }
 }
 
 TEST_F(ClipboardCaptureTest, PrimaryRepresentationsTogetherOverTheLimitFailAtTheItemThatBreaksIt)
@@ -219,8 +267,8 @@ TEST_F(ClipboardCaptureTest, EveryTransferIsBoundedByTheRoomTheLimitsLeave)
         captureFromPasteboard(fresh, policy, std::nullopt, std::nullopt, std::nullopt, clock);
         ADD_FAILURE() << "an oversized copy was captured";
     } catch (const ClipboardCaptureError &error) {
-        EXPECT_EQ(error,
-                  ClipboardCaptureError::representationTooLarge(PasteboardType::string, 20, 10));
+        EXPECT_EQ(error, ClipboardCaptureError::representationTooLarge(PasteboardType::string, 20,
+                                                                       10, true));
     }
     EXPECT_EQ(fresh.boundedReads(),
               (Reads{{PasteboardType::string, 10}, {PasteboardType::string, 0}}));

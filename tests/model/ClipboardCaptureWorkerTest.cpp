@@ -55,8 +55,8 @@ TEST_F(ClipboardCaptureWorkerTest, ErrorsAndRefusalsComeBackAsTheCaptureGivesThe
         future.result();
         ADD_FAILURE() << "the oversized copy was captured";
     } catch (const ClipboardCaptureError &error) {
-        EXPECT_EQ(error,
-                  ClipboardCaptureError::representationTooLarge(PasteboardType::string, 20, 10));
+        EXPECT_EQ(error, ClipboardCaptureError::representationTooLarge(PasteboardType::string, 20,
+                                                                       10, true));
     }
 
     pasteboard.copyFromOtherApplication(QList<InMemoryPasteboard::ForeignItem>{});

@@ -25,16 +25,18 @@ json::Value parsed(const char *text)
     return json::parseJson(QByteArray(text));
 }
 
-TEST(ExcludedApplicationTest, BuiltInListHoldsTheElevenPasswordManagersInOrder)
+TEST(ExcludedApplicationTest, BuiltInListHoldsTheKeepersOfSecretsByTheirDesktopFileIds)
 {
     const QList<ExcludedApplication> &list = ExcludedApplication::builtInExclusions();
-    const QStringList expected{
-        "Passwords:com.apple.Passwords",     "Keychain Access:com.apple.keychainaccess",
-        "1Password:com.1password.1password", "1Password 7:com.agilebits.onepassword7",
-        "Bitwarden:com.bitwarden.desktop",   "Dashlane:com.dashlane.Dashlane",
-        "KeePassXC:org.keepassxc.keepassxc", "LastPass:com.lastpass.LastPass",
-        "Enpass:in.sinew.Enpass-Desktop",    "Proton Pass:me.proton.pass",
-        "Secrets:com.outercorner.Secrets"};
+    const QStringList expected{"1Password:1password",
+                               "Bitwarden:bitwarden",
+                               "Enpass:enpass",
+                               "KeePassXC:org.keepassxc.KeePassXC",
+                               "KeePass 2:keepass2",
+                               "Proton Pass:proton-pass",
+                               "Secrets:org.gnome.World.Secrets",
+                               "Passwords and Keys:org.gnome.seahorse.Application",
+                               "KWalletManager:org.kde.kwalletmanager5"};
     QStringList actual;
     for (const ExcludedApplication &application : list) {
         actual.append(application.name + u':' + application.bundleIdentifier);
@@ -42,6 +44,35 @@ TEST(ExcludedApplicationTest, BuiltInListHoldsTheElevenPasswordManagersInOrder)
         EXPECT_FALSE(application.applicationURLPath);
     }
     EXPECT_EQ(actual, expected);
+}
+
+// A list stored by an earlier version names the built-ins by other identifiers: they become
+// the current entries, those without a Linux application go, the new built-ins join, and what
+// the user added stays. A current list is left as it is.
+TEST(ExcludedApplicationTest, ListsOfEarlierVersionsCarryOverToTheCurrentBuiltIns)
+{
+    const ExcludedApplication added{"org.gnome.gedit", "Text Editor", std::nullopt, false};
+    const QList<ExcludedApplication> earlier{
+        {"com.apple.keychainaccess", "Keychain Access", std::nullopt, true},
+        {"com.agilebits.onepassword7", "1Password 7", std::nullopt, true},
+        {"com.1password.1password", "1Password", std::nullopt, true},
+        {"com.dashlane.Dashlane", "Dashlane", std::nullopt, true},
+        {"org.keepassxc.keepassxc", "KeePassXC", std::nullopt, true},
+        added,
+    };
+    const QList<ExcludedApplication> carried = ExcludedApplication::withCurrentBuiltIns(earlier);
+    QStringList identifiers;
+    for (const ExcludedApplication &application : carried)
+        identifiers << application.bundleIdentifier;
+    EXPECT_EQ(identifiers.mid(0, 4), (QStringList{"org.gnome.seahorse.Application", "1password",
+                                                  "org.keepassxc.KeePassXC", "org.gnome.gedit"}));
+    for (const ExcludedApplication &builtIn : ExcludedApplication::builtInExclusions())
+        EXPECT_EQ(carried.count(builtIn), 1) << builtIn.name.toStdString();
+    EXPECT_EQ(carried.size(), ExcludedApplication::builtInExclusions().size() + 1);
+
+    QList<ExcludedApplication> current = ExcludedApplication::builtInExclusions().mid(2);
+    current.append(added);
+    EXPECT_EQ(ExcludedApplication::withCurrentBuiltIns(current), current);
 }
 
 TEST(ExcludedApplicationTest, JsonFormWritesThePathOnlyWhenPresent)
@@ -55,7 +86,7 @@ TEST(ExcludedApplicationTest, JsonFormWritesThePathOnlyWhenPresent)
                    R"("isDefault":false})"));
     EXPECT_EQ(ExcludedApplication::fromJson(chosen.toJson()), chosen);
 
-    const ExcludedApplication builtIn = ExcludedApplication::builtInExclusions().at(6);
+    const ExcludedApplication builtIn = ExcludedApplication::builtInExclusions().at(3);
     EXPECT_FALSE(builtIn.toJson().contains("applicationURLPath"));
     EXPECT_EQ(ExcludedApplication::listFromJson(
                   ExcludedApplication::listToJson(ExcludedApplication::builtInExclusions())),
@@ -107,7 +138,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         keepassxc = folder.filePath("org.keepassxc.KeePassXC.desktop");
         QFile(keepassxc).open(QIODevice::WriteOnly);
-        workspace.installApplication("org.keepassxc.keepassxc", keepassxc, coloredIcon(Qt::green));
+        workspace.installApplication("org.keepassxc.KeePassXC", keepassxc, coloredIcon(Qt::green));
     }
 
     QString makeFile(const QString &name)
@@ -150,7 +181,7 @@ TEST_F(IconResolutionTest, StoredPathDecidesAloneWhenPresent)
 TEST_F(IconResolutionTest, EntryWithoutPathIsFoundByItsIdentifier)
 {
     const std::optional<QIcon> icon =
-        ExcludedApplication::builtInExclusions().at(6).resolvedApplicationIcon(workspace);
+        ExcludedApplication::builtInExclusions().at(3).resolvedApplicationIcon(workspace);
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->cacheKey(), workspace.iconForFile(keepassxc)->cacheKey());
     EXPECT_FALSE(ExcludedApplication::builtInExclusions().at(5).resolvedApplicationIcon(workspace));

@@ -125,6 +125,26 @@ TEST_F(ClipboardPreviewViewTest, ALongMissingPathAndATallTitleShowWhole)
     EXPECT_TRUE(test::showsItsWholeText(part<QLabel>("pellora.preview.title")));
 }
 
+// The items of one copy are listed under a heading a user reads: its files, or its items.
+TEST_F(ClipboardPreviewViewTest, SeveralItemsOfOneCopyAreHeadedByWhatTheyAre)
+{
+    const auto headingOf = [&](ClipboardItem::Kind kind, const QString &type) {
+        const QByteArray first = type == PasteboardType::fileURL ? "file:///tmp/a.txt" : "a";
+        const QByteArray second = type == PasteboardType::fileURL ? "file:///tmp/b.txt" : "b";
+        show(ClipboardItem(
+            {.id = QUuid::createUuid(),
+             .createdAt = Date::fromSecondsSinceReferenceDate(800000000.0),
+             .kind = kind,
+             .title = u"Item"_qs,
+             .items = {ClipboardPayloadItem({ClipboardRepresentation(type, first)}),
+                       ClipboardPayloadItem({ClipboardRepresentation(type, second)})}}));
+        auto *box = part<QWidget>("pellora.preview.transaction");
+        return box ? box->findChildren<QLabel *>().value(0)->text() : QString();
+    };
+    EXPECT_EQ(headingOf(ClipboardItem::Kind::file, PasteboardType::fileURL), u"Files"_qs);
+    EXPECT_EQ(headingOf(ClipboardItem::Kind::text, PasteboardType::string), u"Items"_qs);
+}
+
 TEST_F(ClipboardPreviewViewTest, ButtonsReachTheViewModel)
 {
     const ClipboardItem item =

@@ -159,6 +159,9 @@ TEST_F(AppUpdateControllerTest, MissingFeedAlertsAUserCheckAndSilencesTheOthers)
             QStringLiteral("OK")};
         EXPECT_EQ(host.alerts, std::vector{alert});
         EXPECT_EQ(controller->status(), Status::idle());
+        EXPECT_EQ(controller->statusTitle(), QStringLiteral("Not configured"));
+        EXPECT_EQ(controller->statusDetail(),
+                  QStringLiteral("Update checks are not configured in this build."));
         EXPECT_FALSE(controller->isPreparingUserInitiatedUpdate());
         EXPECT_EQ(host.activations, 0);
         EXPECT_EQ(updatersMade, 0);

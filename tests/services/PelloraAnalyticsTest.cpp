@@ -153,7 +153,7 @@ TEST_F(PelloraAnalyticsTest, ADeploymentMissingOrUnreadableLogsOncePerAttemptAnd
             EXPECT_EQ(message.type, QtInfoMsg);
             EXPECT_EQ(message.category, "qen.pellora.Analytics");
             EXPECT_EQ(message.text,
-                      "Firebase Analytics is inactive because configuration is unavailable.");
+                      "Usage analytics are inactive because configuration is unavailable.");
         }
         EXPECT_TRUE(client.events.empty());
         EXPECT_EQ(client.configureCalls, 0);

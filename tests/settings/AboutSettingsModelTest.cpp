@@ -34,7 +34,7 @@ TEST(AboutAddresses, AreSecureAndTheDownloadHasItsFixedPath)
     }
     EXPECT_EQ(websiteAddress().toString(), QStringLiteral("https://pellora.app"));
     EXPECT_EQ(downloadAddress().host(), websiteAddress().host());
-    EXPECT_EQ(downloadAddress().path(), QStringLiteral("/downloads/Pellora.dmg"));
+    EXPECT_EQ(downloadAddress().path(), QStringLiteral("/downloads/"));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The About pane as a widget: identity, the guide button, the silent check at each appearance,
-// the update panel following the controller, and the notice of a build without a feed.
+// the update panel following the controller, and the state of a build without a feed.
 #include "settings/AboutSettingsView.h"
 #include "ScriptedUpdateController.h"
 #include "settings/AboutSettingsModel.h"
@@ -63,13 +63,15 @@ TEST(AboutSettingsView, UpdatePanelFollowsTheController)
     EXPECT_FALSE(find<QPushButton>(pane, "refreshButton")->isHidden());
 }
 
-TEST(AboutSettingsView, BuildWithoutFeedKeepsThePanelAndAddsTheNotice)
+// The panel alone says that this build checks for nothing: no second notice beside it.
+TEST(AboutSettingsView, BuildWithoutFeedShowsOneNotConfiguredState)
 {
     ScriptedUpdateController updates(UpdateState::feedNotConfigured);
     AboutSettingsView pane(&updates.controller(), {});
     pane.show();
     EXPECT_FALSE(find<QPushButton>(pane, "updateButton")->isEnabled());
-    EXPECT_NE(pane.findChild<QWidget *>(QStringLiteral("feedNotConfigured")), nullptr);
+    EXPECT_EQ(find<QLabel>(pane, "updateTitle")->text(), QStringLiteral("Not configured"));
+    EXPECT_EQ(pane.findChild<QWidget *>(QStringLiteral("feedNotConfigured")), nullptr);
 }
 
 } // namespace

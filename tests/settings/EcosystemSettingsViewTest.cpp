@@ -239,8 +239,7 @@ TEST_F(EcosystemSettingsViewTest, SyncIsUnavailableWithoutACloudContainer)
     EXPECT_FALSE(toggle->isEnabled());
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_FALSE(find<QPushButton>("deleteCloudData")->isEnabled());
-    EXPECT_EQ(find<QLabel>("syncStatus")->text(),
-              QStringLiteral("Requires Apple Developer CloudKit provisioning"));
+    EXPECT_EQ(find<QLabel>("syncStatus")->text(), QStringLiteral("Not available on this system"));
     const QString note = find<QLabel>("automationNote")->text();
     EXPECT_TRUE(note.contains(QStringLiteral("qen.pellora")));
     EXPECT_TRUE(note.contains(QStringLiteral("pellora --intent")));
@@ -257,7 +256,7 @@ TEST_F(EcosystemSettingsViewTest, ProvisionedSyncTogglesThroughTheViewModelOnly)
     EXPECT_FALSE(toggle->isChecked()); // until the view model has applied the change
     ASSERT_TRUE(test::processEventsUntil([&] { return viewModel->privateCloudSyncEnabled(); }));
     EXPECT_TRUE(toggle->isChecked());
-    EXPECT_EQ(find<QLabel>("syncStatus")->text(), QStringLiteral("On — private iCloud database"));
+    EXPECT_EQ(find<QLabel>("syncStatus")->text(), QStringLiteral("On — private cloud database"));
 
     find<QPushButton>("deleteCloudData")->click();
     EXPECT_EQ(deletionConfirmations, 1);

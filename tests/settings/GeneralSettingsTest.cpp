@@ -104,7 +104,7 @@ TEST(GeneralSettingsPresentationTest, PermissionPanelForEachState)
     const GeneralSettingsPresentation untrusted =
         presentGeneralSettings({{false, false, false}, true, false, {}, {}});
     EXPECT_EQ(untrusted.accessibilityGrant,
-              (StatusRowContent{u"Accessibility Grant"_qs, u"Not Allowed"_qs,
+              (StatusRowContent{u"X11 Session Access"_qs, u"Not Allowed"_qs,
                                 &AppPalette::secondaryText(), u"exclamationmark.circle"_qs}));
     EXPECT_EQ(untrusted.keyboardEventPosting.symbolName, u"keyboard.badge.exclamationmark"_qs);
     EXPECT_TRUE(untrusted.explanation.contains(u"send Ctrl+V"_qs));

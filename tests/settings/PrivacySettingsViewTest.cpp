@@ -115,7 +115,7 @@ TEST_F(PrivacySettingsViewTest, FormatTogglesAndConsentAreBoundBothWays)
     images->click();
     EXPECT_EQ(viewModel->storesImages(), !before);
     viewModel->setStoresOtherContent(true);
-    EXPECT_TRUE(titled<QCheckBox>(u"Other Pasteboard Formats"_qs)->isChecked());
+    EXPECT_TRUE(titled<QCheckBox>(u"Other Clipboard Formats"_qs)->isChecked());
     titled<QCheckBox>(u"Share Anonymous Usage Analytics"_qs)->click();
     EXPECT_EQ(viewModel->analyticsCollectionEnabled(),
               titled<QCheckBox>(u"Share Anonymous Usage Analytics"_qs)->isChecked());

@@ -45,6 +45,10 @@ TEST(SettingsWindowPresentationTest, UpdateRowForEveryStatus)
     EXPECT_EQ(updateRowState(Status::available(u"2.1"_qs), {}).symbolName,
               u"arrow.down.circle.fill"_qs);
     EXPECT_EQ(updateRowWithoutChecker().text, u"Ready"_qs);
+    const UpdateRowState notConfigured =
+        updateRowState(Status::idle(), u"Not configured"_qs, /*feedConfigured=*/false);
+    EXPECT_EQ(notConfigured.text, u"Not configured"_qs);
+    EXPECT_EQ(notConfigured.color, &AppPalette::secondaryText());
 }
 
 TEST(SettingsWindowPresentationTest, SizesSchemesAndRowLooks)

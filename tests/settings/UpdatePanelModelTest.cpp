@@ -75,9 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
         PanelCase{"ChecksNotAllowed", UpdateState::checksNotAllowed, AppPalette::success(),
                   "checkmark.circle.fill", "Ready", "Updates are ready to check.",
                   "Check for Updates", check, false, false, false},
-        PanelCase{"FeedNotConfigured", UpdateState::feedNotConfigured, AppPalette::success(),
-                  "checkmark.circle.fill", "Ready", "Updates are ready to check.",
-                  "Check for Updates", check, false, false, false}),
+        // One state, not a green "Ready" beside a disabled button.
+        PanelCase{"FeedNotConfigured", UpdateState::feedNotConfigured, AppPalette::secondaryText(),
+                  "exclamationmark.circle", "Not configured",
+                  "Update checks are not configured in this build.", "Check for Updates", check,
+                  false, false, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(UpdatePanel, FailedDetailIsTheFailure)

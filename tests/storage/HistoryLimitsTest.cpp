@@ -174,8 +174,8 @@ TEST_F(ValidateSizeLimits, ReportsTheFirstLargeRepresentationBeforeTheTotal)
         EXPECT_EQ(error,
                   ClipboardCaptureError::representationTooLarge(QStringLiteral("b.type"), 20, 19));
         EXPECT_EQ(error.errorDescription(),
-                  QStringLiteral("The b.type representation is 20 bytes, exceeding the "
-                                 "19-byte representation limit."));
+                  QStringLiteral("The b.type content is 20 bytes, exceeding the limit of "
+                                 "19 bytes."));
     }
     try {
         validateSizeLimits(item, 29, 20);

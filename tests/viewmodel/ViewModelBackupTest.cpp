@@ -415,7 +415,7 @@ TEST_F(ViewModelSyncTest, SwitchingOnAndOffStoresAndShowsTheState)
     switchSync(true);
     EXPECT_TRUE(model.privateCloudSyncEnabled());
     EXPECT_EQ(storedSetting(), true);
-    EXPECT_EQ(model.privateCloudSyncStatus(), u"On — private iCloud database"_qs);
+    EXPECT_EQ(model.privateCloudSyncStatus(), u"On — private cloud database"_qs);
     EXPECT_FALSE(model.ecosystemError());
 
     switchSync(false);
@@ -430,7 +430,7 @@ TEST_F(ViewModelSyncTest, FailedEnableShowsTheStatusThatFitsTheCause)
 {
     // A provisioned build whose account is unavailable: sync stays available.
     auto transport = std::make_shared<ScriptedSyncTransport>();
-    transport->failure = PrivateCloudSyncError::accountUnavailable(u"sign in to iCloud"_qs);
+    transport->failure = PrivateCloudSyncError::accountUnavailable(u"sign in first"_qs);
     syncTransport = transport;
     ViewModel &provisioned = makeViewModel();
     takeEvents();
@@ -438,16 +438,14 @@ TEST_F(ViewModelSyncTest, FailedEnableShowsTheStatusThatFitsTheCause)
     EXPECT_FALSE(provisioned.privateCloudSyncEnabled());
     EXPECT_EQ(storedSetting(), false);
     EXPECT_EQ(provisioned.privateCloudSyncStatus(), u"Available but off"_qs);
-    EXPECT_EQ(provisioned.ecosystemError(),
-              u"Private iCloud sync is unavailable: sign in to iCloud"_qs);
+    EXPECT_EQ(provisioned.ecosystemError(), u"Private sync is unavailable: sign in first"_qs);
     EXPECT_EQ(takeEvents(), (std::vector<Event>{syncEvent(u"enable"_qs, u"failed"_qs)}));
 
     // A build without a cloud container needs provisioning.
     syncTransport = nullptr;
     ViewModel &unprovisioned = makeViewModel();
     switchSync(true);
-    EXPECT_EQ(unprovisioned.privateCloudSyncStatus(),
-              u"Requires Apple Developer CloudKit provisioning"_qs);
+    EXPECT_EQ(unprovisioned.privateCloudSyncStatus(), u"Not available on this system"_qs);
     EXPECT_EQ(unprovisioned.ecosystemError(),
               PrivateCloudSyncError::provisioningUnavailable().errorDescription());
 }
@@ -464,10 +462,10 @@ TEST_F(ViewModelSyncTest, DeletingCloudDataTurnsSyncOffAndFailureChangesNothing)
 
     transport->failure = PrivateCloudSyncError::accountUnavailable(u"offline"_qs);
     deleteCloudData();
-    EXPECT_EQ(model.ecosystemError(), u"Private iCloud sync is unavailable: offline"_qs);
+    EXPECT_EQ(model.ecosystemError(), u"Private sync is unavailable: offline"_qs);
     EXPECT_TRUE(model.privateCloudSyncEnabled());
     EXPECT_EQ(storedSetting(), true);
-    EXPECT_EQ(model.privateCloudSyncStatus(), u"On — private iCloud database"_qs);
+    EXPECT_EQ(model.privateCloudSyncStatus(), u"On — private cloud database"_qs);
 
     transport->failure.reset();
     deleteCloudData();
@@ -475,8 +473,8 @@ TEST_F(ViewModelSyncTest, DeletingCloudDataTurnsSyncOffAndFailureChangesNothing)
     EXPECT_EQ(storedSetting(), false);
     EXPECT_EQ(model.privateCloudSyncStatus(), u"Cloud data deleted; sync is off"_qs);
     EXPECT_EQ(model.ecosystemMessage(),
-              u"Private iCloud data was deleted. Local history was not changed."_qs);
-    EXPECT_EQ(model.ecosystemError(), u"Private iCloud sync is unavailable: offline"_qs);
+              u"Private cloud data was deleted. Local history was not changed."_qs);
+    EXPECT_EQ(model.ecosystemError(), u"Private sync is unavailable: offline"_qs);
     EXPECT_EQ(titles(model.clips()), QStringList{u"kept"_qs});
     EXPECT_EQ(takeEvents(), (std::vector<Event>{syncEvent(u"delete_data"_qs, u"failed"_qs),
                                                 syncEvent(u"delete_data"_qs, u"success"_qs)}));

@@ -267,20 +267,22 @@ TEST(ExclusionLoading, FallsBackOnlyWhenNothingReadableIsStored)
     }
 }
 
-TEST(ExclusionLoading, TheBuiltInListKeepsItsElevenIdentifiers)
+// A list stored by an earlier version is read as the current built-ins plus what the user
+// added; the stored value itself is left for the next save.
+TEST(ExclusionLoading, AListOfAnEarlierVersionIsReadWithTheCurrentBuiltIns)
 {
-    const QStringList expected = {
-        "com.apple.Passwords",      "com.apple.keychainaccess", "com.1password.1password",
-        "com.agilebits.onepassword7", "com.bitwarden.desktop",  "com.dashlane.Dashlane",
-        "org.keepassxc.keepassxc",  "com.lastpass.LastPass",    "in.sinew.Enpass-Desktop",
-        "me.proton.pass",           "com.outercorner.Secrets"};
-    QStringList identifiers;
-    for (const ExcludedApplication &application : ExcludedApplication::builtInExclusions()) {
-        identifiers.append(application.bundleIdentifier);
-        EXPECT_TRUE(application.isDefault);
-        EXPECT_FALSE(application.applicationURLPath);
-    }
-    EXPECT_EQ(identifiers, expected);
+    const QString key = UserDefaultsKeys().excludedApplications;
+    InMemoryDefaultsStore defaults;
+    const QByteArray earlier =
+        R"([{"bundleIdentifier":"org.keepassxc.keepassxc","name":"KeePassXC","isDefault":true},)"
+        R"({"bundleIdentifier":"org.gnome.Terminal","name":"Terminal","isDefault":false}])";
+    defaults.setValue(key, DefaultsValue::bytes(earlier));
+    const QList<ExcludedApplication> loaded = loadExcludedApplications(defaults, key, {});
+    ASSERT_FALSE(loaded.isEmpty());
+    EXPECT_EQ(loaded.at(0), ExcludedApplication::builtInExclusions().at(3)); // KeePassXC
+    EXPECT_EQ(loaded.at(1).bundleIdentifier, u"org.gnome.Terminal"_qs);
+    EXPECT_EQ(loaded.size(), ExcludedApplication::builtInExclusions().size() + 1);
+    EXPECT_EQ(defaults.bytesValue(key), earlier);
 }
 
 TEST(SizeBucket, MixesKibibytesWithDecimalBounds)

@@ -122,7 +122,7 @@ TEST_F(ViewModelStartUpTest, SyncLeftOnShowsWhatItsStartDid)
     EXPECT_EQ(started.privateCloudSyncStatus(), u"Available but off"_qs);
     ASSERT_TRUE(test::processEventsUntil(
         [&] { return started.privateCloudSyncStatus() != u"Available but off"_qs; }));
-    EXPECT_EQ(started.privateCloudSyncStatus(), u"On — private iCloud database"_qs);
+    EXPECT_EQ(started.privateCloudSyncStatus(), u"On — private cloud database"_qs);
     EXPECT_FALSE(started.ecosystemError());
 
     transport->failure = PrivateCloudSyncError::accountUnavailable(u"offline"_qs);
@@ -130,7 +130,7 @@ TEST_F(ViewModelStartUpTest, SyncLeftOnShowsWhatItsStartDid)
     ASSERT_TRUE(test::processEventsUntil([&] { return failed.ecosystemError().has_value(); }));
     EXPECT_FALSE(failed.privateCloudSyncEnabled());
     EXPECT_EQ(failed.privateCloudSyncStatus(), u"Available but off"_qs);
-    EXPECT_EQ(failed.ecosystemError(), u"Private iCloud sync is unavailable: offline"_qs);
+    EXPECT_EQ(failed.ecosystemError(), u"Private sync is unavailable: offline"_qs);
     // The choice stays stored: the next start tries again.
     EXPECT_EQ(defaults.boolValue(u"ecosystem.privateCloudSyncEnabled"_qs), true);
 }

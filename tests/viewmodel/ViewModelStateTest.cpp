@@ -54,8 +54,8 @@ TEST_F(ViewModelStateTest, SyncIsOnOnlyWhenTheTransportIsProvisioned)
         const char *status;
     };
     const Case cases[] = {
-        {false, true, false, "Requires Apple Developer CloudKit provisioning"},
-        {false, std::nullopt, false, "Requires Apple Developer CloudKit provisioning"},
+        {false, true, false, "Not available on this system"},
+        {false, std::nullopt, false, "Not available on this system"},
         {true, true, true, "Available but off"},
         {true, false, false, "Available but off"},
         {true, std::nullopt, false, "Available but off"},

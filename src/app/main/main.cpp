@@ -1,16 +1,28 @@
 #include "app/LaunchClaim.h"
 #include "app/PelloraApp.h"
+#include "app/PelloraStatusIconRenderer.h"
+#include "app/ProgramCommandLine.h"
 #include "app/TerminationSignals.h"
 #include "automation/IntentCommandLine.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QProcessEnvironment>
 
+#include <cstdio>
 #include <malloc.h>
 
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index)
+        arguments << QString::fromLocal8Bit(argv[index]);
+    if (const std::optional<QString> information =
+            pellora::programInformationRequested(arguments)) {
+        std::fputs(information->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     // The automation client talks to the running copy and starts no interface of its own.
     if (pellora::IntentCommandLine::isRequested(argc, argv))
         return pellora::IntentCommandLine::run(argc, argv);
@@ -23,6 +35,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Pellora"));
     QApplication::setOrganizationDomain(QStringLiteral("qen.pellora"));
     QApplication::setDesktopFileName(QStringLiteral("qen.pellora"));
+    QApplication::setWindowIcon(pellora::PelloraStatusIconRenderer::applicationIcon());
     // The program lives in the tray: closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -3,6 +3,7 @@
 #include "platform/filesystem/FileSystem.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <cerrno>
 
 namespace pellora {
@@ -140,6 +141,14 @@ XdgAutostartLoginItem::XdgAutostartLoginItem(FileSystem &fileSystem, QString exe
 QString XdgAutostartLoginItem::filePath() const
 {
     return m_autostartFolder + u'/' + QLatin1String(fileName);
+}
+
+QString programToStartAtLogin(const QString &runningProgram, const QString &installedProgram)
+{
+    const QFileInfo installed(installedProgram);
+    if (installedProgram.isEmpty() || !installed.isFile() || !installed.isExecutable())
+        return runningProgram;
+    return installed.absoluteFilePath();
 }
 
 QByteArray XdgAutostartLoginItem::entryContents() const

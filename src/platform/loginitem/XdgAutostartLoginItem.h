@@ -40,6 +40,11 @@ private:
     QString m_autostartFolder;
 };
 
+// The program the login item starts: the installed copy (installedProgram, where
+// `cmake --install` puts it) when an executable is there, so that a copy started from a build
+// folder does not tie every login to that folder; else the running program.
+QString programToStartAtLogin(const QString &runningProgram, const QString &installedProgram);
+
 // The Exec value of a desktop entry that runs the program with these arguments, quoted and
 // escaped by the Desktop Entry rules so that any path (spaces, "%", quotes, backslashes,
 // "$") reaches the program unchanged. Ready to follow "Exec=" in the file. A program path

@@ -7,36 +7,42 @@ namespace pellora {
 namespace {
 
 struct Alias {
+    // The desktop-file id the built-in exclusion list holds for the application.
     QString builtInIdentifier;
-    // Desktop-file ids, most common first: distribution packages, Flatpak, Snap.
+    // Further desktop-file ids, most common first: distribution packages, Flatpak, Snap.
     QStringList desktopFileIds;
-    // Window classes and application ids that are not also desktop-file ids.
+    // Window classes and application ids that are not also desktop-file ids, and the
+    // identifiers that exclusion lists stored by earlier versions hold for the application.
     QStringList otherNames;
 };
 
-// Only the entries of the built-in list that exist as Linux desktop applications. The
-// desktop's own keyring managers stand in for the keychain tool of the built-in list.
+// The keepers of secrets of the built-in exclusion list, by their Linux names.
 const QList<Alias> &aliases()
 {
     static const QList<Alias> table{
-        {QStringLiteral("com.apple.keychainaccess"),
-         {QStringLiteral("org.gnome.seahorse.Application"), QStringLiteral("seahorse"),
-          QStringLiteral("org.kde.kwalletmanager5"), QStringLiteral("kwalletmanager5"),
-          QStringLiteral("org.kde.kwalletmanager")},
-         {QStringLiteral("kwalletmanager")}},
-        {QStringLiteral("com.1password.1password"), {QStringLiteral("1password")}, {}},
-        {QStringLiteral("com.bitwarden.desktop"),
-         {QStringLiteral("bitwarden"), QStringLiteral("com.bitwarden.desktop"),
-          QStringLiteral("bitwarden_bitwarden")},
+        {QStringLiteral("1password"),
+         {},
+         {QStringLiteral("com.1password.1password"), QStringLiteral("com.agilebits.onepassword7")}},
+        {QStringLiteral("bitwarden"),
+         {QStringLiteral("com.bitwarden.desktop"), QStringLiteral("bitwarden_bitwarden")},
          {}},
-        {QStringLiteral("org.keepassxc.keepassxc"),
-         {QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("keepassxc"),
-          QStringLiteral("keepassxc_keepassxc")},
+        {QStringLiteral("enpass"), {}, {QStringLiteral("in.sinew.Enpass-Desktop")}},
+        {QStringLiteral("org.keepassxc.KeePassXC"),
+         {QStringLiteral("keepassxc"), QStringLiteral("keepassxc_keepassxc")},
          {}},
-        {QStringLiteral("in.sinew.Enpass-Desktop"), {QStringLiteral("enpass")}, {}},
-        {QStringLiteral("me.proton.pass"),
-         {QStringLiteral("proton-pass"), QStringLiteral("me.proton.Pass")},
+        {QStringLiteral("keepass2"), {}, {QStringLiteral("KeePass")}},
+        {QStringLiteral("proton-pass"),
+         {QStringLiteral("me.proton.Pass")},
          {QStringLiteral("Proton Pass")}},
+        {QStringLiteral("org.gnome.World.Secrets"),
+         {QStringLiteral("org.gnome.PasswordSafe"), QStringLiteral("gnome-passwordsafe")},
+         {QStringLiteral("secrets"), QStringLiteral("com.outercorner.Secrets")}},
+        {QStringLiteral("org.gnome.seahorse.Application"),
+         {QStringLiteral("seahorse")},
+         {QStringLiteral("com.apple.Passwords"), QStringLiteral("com.apple.keychainaccess")}},
+        {QStringLiteral("org.kde.kwalletmanager5"),
+         {QStringLiteral("kwalletmanager5"), QStringLiteral("org.kde.kwalletmanager")},
+         {QStringLiteral("kwalletmanager")}},
     };
     return table;
 }
@@ -51,14 +57,17 @@ QString withoutDesktopSuffix(const QString &name)
 
 std::optional<QString> ApplicationAliases::builtInIdentifier(const QString &linuxName)
 {
-    const QString name = withoutDesktopSuffix(linuxName.trimmed());
-    if (name.isEmpty())
-        return std::nullopt;
-    for (const Alias &alias : aliases()) {
-        if (alias.builtInIdentifier.compare(name, Qt::CaseInsensitive) == 0 ||
-            alias.desktopFileIds.contains(name, Qt::CaseInsensitive) ||
-            alias.otherNames.contains(name, Qt::CaseInsensitive))
-            return alias.builtInIdentifier;
+    // As given first: an id may itself end in ".desktop" (Bitwarden's "com.bitwarden.desktop").
+    const QString given = linuxName.trimmed();
+    for (const QString &name : {given, withoutDesktopSuffix(given)}) {
+        if (name.isEmpty())
+            continue;
+        for (const Alias &alias : aliases()) {
+            if (alias.builtInIdentifier.compare(name, Qt::CaseInsensitive) == 0 ||
+                alias.desktopFileIds.contains(name, Qt::CaseInsensitive) ||
+                alias.otherNames.contains(name, Qt::CaseInsensitive))
+                return alias.builtInIdentifier;
+        }
     }
     return std::nullopt;
 }
@@ -74,8 +83,9 @@ bool ApplicationAliases::sameApplication(const QString &identifier, const QStrin
 QStringList ApplicationAliases::desktopFileIds(const QString &builtInIdentifier)
 {
     for (const Alias &alias : aliases()) {
-        if (alias.builtInIdentifier == builtInIdentifier)
-            return alias.desktopFileIds;
+        if (alias.builtInIdentifier.compare(builtInIdentifier, Qt::CaseInsensitive) == 0 ||
+            alias.otherNames.contains(builtInIdentifier, Qt::CaseInsensitive))
+            return QStringList{alias.builtInIdentifier} + alias.desktopFileIds;
     }
     return {};
 }

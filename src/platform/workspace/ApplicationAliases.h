@@ -6,10 +6,10 @@
 
 namespace pellora {
 
-// The password managers of the built-in exclusion list report Linux names of their own: a
-// desktop-file id, an application id or a window class. This table maps those names to the
-// identifiers the built-in list holds, so an exclusion stored as "org.keepassxc.keepassxc"
-// matches KeePassXC on Linux while the stored list keeps its identifiers unchanged.
+// The keepers of secrets of the built-in exclusion list go by several Linux names: desktop-file
+// ids of their packages, application ids, window classes. This table maps those names, and the
+// identifiers lists stored by earlier versions hold, to the desktop-file id the built-in list
+// holds, so an exclusion matches the application however it is installed or was stored.
 namespace ApplicationAliases {
 
 // The built-in identifier for a Linux desktop-file id (with or without ".desktop"),
@@ -18,12 +18,13 @@ namespace ApplicationAliases {
 std::optional<QString> builtInIdentifier(const QString &linuxName);
 
 // Whether two identifiers name the same application: equal texts, or two names the table
-// knows for one application (an exclusion the user added as "org.keepassxc.KeePassXC" and a
-// copy attributed to "org.keepassxc.keepassxc"). Other names compare exactly.
+// knows for one application (an exclusion the user added as "keepassxc" and a copy
+// attributed to "org.keepassxc.KeePassXC"). Other names compare exactly.
 bool sameApplication(const QString &identifier, const QString &otherIdentifier);
 
 // The desktop-file ids (without ".desktop") under which the application with this built-in
-// identifier is installed on Linux, most common first; empty for other identifiers.
+// identifier (or an identifier stored by earlier versions) is installed, most common first;
+// empty for other identifiers.
 QStringList desktopFileIds(const QString &builtInIdentifier);
 
 // The identifier to match against exclusion lists for an application known by these Linux

@@ -39,16 +39,110 @@ void appendOnce(QStringList &names, const QString &name)
         names.append(name);
 }
 
-// The installed entry the window names: its application id, then its window class against
-// StartupWMClass, then its class or instance as a desktop-file id.
+// A suite of applications whose windows may all carry the suite's names (LibreOffice's
+// "soffice" / "org.libreoffice"), each part with desktop entries of its own.
+struct Suite {
+    // Application ids, window classes and instances of the suite's shared windows.
+    QStringList sharedNames;
+    // A window class naming a part: this prefix and the part's key ("libreoffice-writer").
+    QString partClassPrefix;
+    // A title naming a part ends with this followed by the part's word ("LibreOffice Writer").
+    QString titleMark;
+    struct Part {
+        QString titleWord;
+        QString key;
+    };
+    QList<Part> parts;
+    // The part's desktop-file ids, "%1" standing for its key: packages, then Flatpak.
+    QStringList partEntries;
+    // The suite's own entry, for windows that show no part (its start centre).
+    QStringList suiteEntries;
+};
+
+const QList<Suite> &suites()
+{
+    static const QList<Suite> table{
+        {{QStringLiteral("soffice"), QStringLiteral("libreoffice"),
+          QStringLiteral("org.libreoffice"), QStringLiteral("org.libreoffice.LibreOffice")},
+         QStringLiteral("libreoffice-"),
+         QStringLiteral("LibreOffice "),
+         {{QStringLiteral("Writer"), QStringLiteral("writer")},
+          {QStringLiteral("Calc"), QStringLiteral("calc")},
+          {QStringLiteral("Impress"), QStringLiteral("impress")},
+          {QStringLiteral("Draw"), QStringLiteral("draw")},
+          {QStringLiteral("Base"), QStringLiteral("base")},
+          {QStringLiteral("Math"), QStringLiteral("math")}},
+         {QStringLiteral("libreoffice-%1"), QStringLiteral("org.libreoffice.LibreOffice.%1")},
+         {QStringLiteral("libreoffice-startcenter"), QStringLiteral("org.libreoffice.LibreOffice"),
+          QStringLiteral("libreoffice")}},
+    };
+    return table;
+}
+
+const Suite *suiteOf(const WindowNames &names)
+{
+    for (const Suite &suite : suites()) {
+        for (const QString &name : {names.gtkId, names.windowClass, names.instance}) {
+            if (suite.sharedNames.contains(name, Qt::CaseInsensitive) ||
+                name.startsWith(suite.partClassPrefix, Qt::CaseInsensitive))
+                return &suite;
+        }
+    }
+    return nullptr;
+}
+
+// The part a suite's window shows: named by its class, else by the end of its title.
+std::optional<QString> suitePartKey(const Suite &suite, const WindowNames &names,
+                                    const QString &title)
+{
+    for (const QString &name : {names.windowClass, names.instance}) {
+        if (name.startsWith(suite.partClassPrefix, Qt::CaseInsensitive))
+            return name.mid(suite.partClassPrefix.size()).toLower();
+    }
+    for (const Suite::Part &part : suite.parts) {
+        if (title.trimmed().endsWith(suite.titleMark + part.titleWord))
+            return part.key;
+    }
+    return std::nullopt;
+}
+
+// The desktop entry of the part the suite's window shows, else the suite's own entry.
+std::optional<InstalledApplication> findSuiteEntry(InstalledApplications &installed,
+                                                   const Suite &suite, const WindowNames &names,
+                                                   const QString &title)
+{
+    if (const std::optional<QString> key = suitePartKey(suite, names, title)) {
+        if (std::optional<InstalledApplication> found =
+                installed.withStartupWmClass(suite.partClassPrefix + *key))
+            return found;
+        for (const QString &pattern : suite.partEntries) {
+            if (std::optional<InstalledApplication> found =
+                    installed.withDesktopFileId(pattern.arg(*key)))
+                return found;
+        }
+    }
+    for (const QString &id : suite.suiteEntries) {
+        if (std::optional<InstalledApplication> found = installed.withDesktopFileId(id))
+            return found;
+    }
+    return std::nullopt;
+}
+
+// The installed entry the window names: a suite's part, else its application id, then its
+// window class against StartupWMClass, then its class or instance as a desktop-file id.
 std::optional<InstalledApplication> findEntry(InstalledApplications &installed,
-                                              const WindowNames &names)
+                                              const WindowNames &names, const QString &title)
 {
     const QString &gtkId = names.gtkId;
     const QString &kdeId = names.kdeId;
     const QString &windowClass = names.windowClass;
     const QString &instance = names.instance;
+    const Suite *suite = suiteOf(names);
     auto lookUp = [&]() -> std::optional<InstalledApplication> {
+        if (suite)
+            if (std::optional<InstalledApplication> found =
+                    findSuiteEntry(installed, *suite, names, title))
+                return found;
         for (const QString &id : {gtkId, kdeId}) {
             if (!id.isEmpty())
                 if (std::optional<InstalledApplication> found = installed.withDesktopFileId(id))
@@ -76,6 +170,11 @@ std::optional<InstalledApplication> findEntry(InstalledApplications &installed,
 
 } // namespace
 
+bool isSuiteWindow(const WindowIdentity &identity)
+{
+    return suiteOf(WindowNames(identity)) != nullptr;
+}
+
 WindowApplicationResolver::WindowApplicationResolver(InstalledApplications &installed,
                                                      RunningApplication current)
     : m_installed(installed)
@@ -102,7 +201,8 @@ RunningApplication WindowApplicationResolver::resolve(const WindowIdentity &iden
         application.localizedName = m_current.localizedName;
         application.applicationPath = m_current.applicationPath;
         appendOnce(application.linuxNames, m_current.bundleIdentifier);
-    } else if (std::optional<InstalledApplication> entry = findEntry(m_installed, names)) {
+    } else if (std::optional<InstalledApplication> entry =
+                   findEntry(m_installed, names, identity.title)) {
         application.bundleIdentifier = entry->desktopFileId;
         application.localizedName = entry->entry.localizedName;
         application.applicationPath = entry->path;

@@ -18,7 +18,15 @@ struct WindowIdentity {
     // WM_CLASS: the class ("KeePassXC", "firefox") and the instance name ("keepassxc").
     QString windowClass;
     QString windowInstance;
+    // _NET_WM_NAME: the only word of a suite's shared windows for the part of the suite they
+    // show ("Untitled 1 — LibreOffice Writer").
+    QString title;
 };
+
+// Whether windows of this identity belong to a suite whose parts share their window names
+// (LibreOffice): their part is read from the title, which changes as a document opens in
+// the window, so such windows are described afresh each time.
+bool isSuiteWindow(const WindowIdentity &identity);
 
 // Turns a window's identity into the application it belongs to: the installed desktop entry
 // it names (its application id, then its window class against StartupWMClass, then its class

@@ -118,6 +118,7 @@ struct X11RunningApplications::Connection {
     xcb_atom_t kdeDesktopFileAtom = XCB_NONE;
     xcb_atom_t currentDesktopAtom = XCB_NONE;
     xcb_atom_t windowDesktopAtom = XCB_NONE;
+    xcb_atom_t windowNameAtom = XCB_NONE;
     std::unique_ptr<QSocketNotifier> notifier;
     bool activeWindowChanged = false;
     bool clientListChanged = false;
@@ -169,6 +170,7 @@ X11RunningApplications::X11RunningApplications(QString ownBundleIdentifier,
         {"_KDE_NET_WM_DESKTOP_FILE", &x.kdeDesktopFileAtom},
         {"_NET_CURRENT_DESKTOP", &x.currentDesktopAtom},
         {"_NET_WM_DESKTOP", &x.windowDesktopAtom},
+        {"_NET_WM_NAME", &x.windowNameAtom},
     };
     QList<xcb_intern_atom_cookie_t> cookies;
     for (const auto &atom : atoms)
@@ -254,6 +256,7 @@ void X11RunningApplications::readClientList()
     });
     m_lastActiveWindow.removeIf(
         [&](const auto &entry) { return !present.contains(entry.value()); });
+    m_suiteWindows.removeIf([&](quint64 window) { return !present.contains(window); });
 }
 
 void X11RunningApplications::readActiveWindow()
@@ -308,9 +311,14 @@ void X11RunningApplications::describeAll(const QList<quint64> &windows)
 {
     struct Requests {
         quint64 window;
-        xcb_get_property_cookie_t pid, windowClass, gtkId, kdeFile;
+        xcb_get_property_cookie_t pid, windowClass, gtkId, kdeFile, title;
     };
     Connection &x = *m_connection;
+    // A suite's window may show another part of the suite by now: read again.
+    for (const quint64 window : windows) {
+        if (m_suiteWindows.contains(window))
+            m_described.remove(window);
+    }
     // Every request goes out before the first answer is awaited: one round trip in all.
     QList<Requests> pending;
     for (const quint64 window : windows) {
@@ -320,7 +328,8 @@ void X11RunningApplications::describeAll(const QList<quint64> &windows)
         pending.append({window, x.requestProperty(id, x.pidAtom, 1),
                         x.requestProperty(id, XCB_ATOM_WM_CLASS, maximumNameWords),
                         x.requestProperty(id, x.gtkApplicationIdAtom, maximumNameWords),
-                        x.requestProperty(id, x.kdeDesktopFileAtom, maximumNameWords)});
+                        x.requestProperty(id, x.kdeDesktopFileAtom, maximumNameWords),
+                        x.requestProperty(id, x.windowNameAtom, maximumNameWords)});
     }
     for (const Requests &requests : std::as_const(pending)) {
         WindowIdentity identity;
@@ -335,8 +344,12 @@ void X11RunningApplications::describeAll(const QList<quint64> &windows)
         identity.windowClass = QString::fromLocal8Bit(classNames.value(1));
         identity.gtkApplicationId = propertyText(propertyReply(x.xcb, requests.gtkId, &gone));
         identity.kdeDesktopFile = propertyText(propertyReply(x.xcb, requests.kdeFile, &gone));
-        if (!gone)
-            m_described.insert(requests.window, m_resolver.resolve(identity));
+        identity.title = propertyText(propertyReply(x.xcb, requests.title, &gone));
+        if (gone)
+            continue;
+        m_described.insert(requests.window, m_resolver.resolve(identity));
+        if (isSuiteWindow(identity))
+            m_suiteWindows.insert(requests.window);
     }
 }
 

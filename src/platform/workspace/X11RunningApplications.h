@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <memory>
 
 namespace pellora {
@@ -70,6 +71,8 @@ private:
     QList<quint64> m_clients;
     quint64 m_activeWindow = 0;
     QHash<quint64, RunningApplication> m_described;
+    // Described windows of suites (see isSuiteWindow): described afresh at each look.
+    QSet<quint64> m_suiteWindows;
     // The window of each application process that was active last.
     QHash<QString, quint64> m_lastActiveWindow;
     std::optional<RunningApplication> m_lastActivated;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -198,6 +199,26 @@ TEST_F(XdgAutostartLoginItemTest, FailuresSayWhatFailedAndKeepTheState)
             "Pellora could not be removed from the login items: "));
     }
     EXPECT_EQ(item.status(), LoginItemStatus::enabled);
+}
+
+// A copy started from its build folder logs in with the installed program when there is one.
+TEST(LoginItemProgramTest, TheInstalledProgramWhenItIsThereElseTheRunningOne)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString running = folder.filePath(QStringLiteral("build/pellora"));
+    const QString installed = folder.filePath(QStringLiteral("bin/pellora"));
+    EXPECT_EQ(programToStartAtLogin(running, installed), running); // not installed
+    EXPECT_EQ(programToStartAtLogin(running, QString()), running);
+
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("bin")));
+    QFile file(installed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EQ(programToStartAtLogin(running, installed), running); // not executable
+    ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    EXPECT_EQ(programToStartAtLogin(running, installed), installed);
+    EXPECT_EQ(programToStartAtLogin(installed, installed), installed);
 }
 
 TEST(InMemoryLoginItemTest, FailsWithTheReasonItWasGiven)

@@ -92,18 +92,65 @@ TEST_F(WindowApplicationResolverTest, WindowsAreNamedByTheDesktopEntryTheyPointT
     }
 }
 
+// LibreOffice's windows may all carry the suite's names: the part they show, from their class
+// or else their title, picks its desktop entry; a window showing no part is the suite's.
+TEST_F(WindowApplicationResolverTest, SuiteWindowsAreNamedByThePartTheyShow)
+{
+    write("libreoffice-writer.desktop",
+          "Name=LibreOffice Writer\nStartupWMClass=libreoffice-writer\n");
+    write("org.libreoffice.LibreOffice.calc.desktop", "Name=LibreOffice Calc\n");
+    write("libreoffice-startcenter.desktop", "Name=LibreOffice\n");
+    installed.refreshIfChanged();
+    const struct {
+        WindowIdentity identity;
+        QString bundleIdentifier;
+        QString name;
+    } cases[] = {
+        {{1,
+          10,
+          "org.libreoffice",
+          {},
+          "Soffice",
+          "soffice",
+          "Untitled 1 \u2014 LibreOffice Writer"},
+         "libreoffice-writer",
+         "LibreOffice Writer"},
+        {{2, 10, {}, {}, "libreoffice-writer", "libreoffice", "Letter.odt - LibreOffice Writer"},
+         "libreoffice-writer",
+         "LibreOffice Writer"},
+        {{3, 10, {}, {}, "libreoffice-calc", "libreoffice", "Sheet.ods"},
+         "org.libreoffice.LibreOffice.calc",
+         "LibreOffice Calc"},
+        {{4, 10, "org.libreoffice", {}, "Soffice", "soffice", "LibreOffice"},
+         "libreoffice-startcenter",
+         "LibreOffice"},
+        // A part without an entry of its own: the suite's entry.
+        {{5, 10, {}, {}, "Soffice", "soffice", "Drawing 1 - LibreOffice Draw"},
+         "libreoffice-startcenter",
+         "LibreOffice"},
+    };
+    for (const auto &testCase : cases) {
+        const RunningApplication application = resolver.resolve(testCase.identity);
+        EXPECT_EQ(application.bundleIdentifier, testCase.bundleIdentifier)
+            << testCase.identity.window;
+        EXPECT_EQ(application.localizedName, testCase.name) << testCase.identity.window;
+        EXPECT_TRUE(isSuiteWindow(testCase.identity));
+    }
+    EXPECT_FALSE(isSuiteWindow({6, 10, {}, {}, "firefox-esr", "Navigator", "LibreOffice Writer"}));
+}
+
 TEST_F(WindowApplicationResolverTest, PasswordManagersMatchTheBuiltInExclusionsByAnyName)
 {
     // Installed under its desktop-file id, or not installed at all: the built-in identifier.
     const RunningApplication installedOne =
         resolver.resolve({1, 10, {}, {}, "KeePassXC", "keepassxc"});
-    EXPECT_EQ(installedOne.exclusionIdentifier(), "org.keepassxc.keepassxc");
+    EXPECT_EQ(installedOne.exclusionIdentifier(), "org.keepassxc.KeePassXC");
     QTemporaryDir empty;
     InstalledApplications nothing({empty.path()});
     WindowApplicationResolver bare(nothing, own());
     const RunningApplication loose = bare.resolve({2, 11, {}, {}, "KeePassXC", "keepassxc"});
     EXPECT_EQ(loose.bundleIdentifier, "KeePassXC");
-    EXPECT_EQ(loose.exclusionIdentifier(), "org.keepassxc.keepassxc");
+    EXPECT_EQ(loose.exclusionIdentifier(), "org.keepassxc.KeePassXC");
     const RunningApplication editor = resolver.resolve({3, 12, "org.gnome.TextEditor", {}, {}, {}});
     EXPECT_EQ(editor.exclusionIdentifier(), "org.gnome.TextEditor");
 

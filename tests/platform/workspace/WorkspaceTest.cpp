@@ -125,22 +125,30 @@ TEST(DesktopEntryTest, ReadsTheMainGroupOnly)
     EXPECT_FALSE(DesktopEntry::read(folder.filePath("missing.desktop")));
 }
 
+// Desktop-file ids, window classes and the identifiers that lists of earlier versions hold.
 TEST(ApplicationAliasesTest, LinuxNamesOfPasswordManagersMapToTheBuiltInIdentifiers)
 {
     const struct {
         QString linuxName;
         std::optional<QString> identifier;
     } cases[] = {
-        {"org.keepassxc.KeePassXC.desktop", "org.keepassxc.keepassxc"},
-        {"keepassxc", "org.keepassxc.keepassxc"},
-        {"KeePassXC", "org.keepassxc.keepassxc"},
-        {"1Password", "com.1password.1password"},
-        {"Bitwarden", "com.bitwarden.desktop"},
-        {"Proton Pass", "me.proton.pass"},
-        {"me.proton.Pass", "me.proton.pass"},
-        {"Enpass", "in.sinew.Enpass-Desktop"},
-        {"org.gnome.seahorse.Application", "com.apple.keychainaccess"},
-        {"com.1password.1password", "com.1password.1password"},
+        {"org.keepassxc.KeePassXC.desktop", "org.keepassxc.KeePassXC"},
+        {"keepassxc", "org.keepassxc.KeePassXC"},
+        {"KeePassXC", "org.keepassxc.KeePassXC"},
+        {"org.keepassxc.keepassxc", "org.keepassxc.KeePassXC"},
+        {"1Password", "1password"},
+        {"com.agilebits.onepassword7", "1password"},
+        {"Bitwarden", "bitwarden"},
+        {"com.bitwarden.desktop", "bitwarden"}, // an id ending in ".desktop"
+        {"com.bitwarden.desktop.desktop", "bitwarden"},
+        {"Proton Pass", "proton-pass"},
+        {"me.proton.Pass", "proton-pass"},
+        {"Enpass", "enpass"},
+        {"KeePass2", "keepass2"},
+        {"org.gnome.World.Secrets", "org.gnome.World.Secrets"},
+        {"seahorse", "org.gnome.seahorse.Application"},
+        {"com.apple.keychainaccess", "org.gnome.seahorse.Application"},
+        {"kwalletmanager5", "org.kde.kwalletmanager5"},
         {"org.gnome.gedit", std::nullopt},
         {"", std::nullopt},
     };
@@ -149,7 +157,7 @@ TEST(ApplicationAliasesTest, LinuxNamesOfPasswordManagersMapToTheBuiltInIdentifi
             << testCase.linuxName.toStdString();
     }
     EXPECT_EQ(ApplicationAliases::bundleIdentifierFor({"org.gnome.gedit.desktop", "keepassxc"}),
-              QStringLiteral("org.keepassxc.keepassxc"));
+              QStringLiteral("org.keepassxc.KeePassXC"));
     EXPECT_EQ(ApplicationAliases::bundleIdentifierFor({"", "org.gnome.gedit.desktop", "gedit"}),
               QStringLiteral("org.gnome.gedit"));
     EXPECT_FALSE(ApplicationAliases::bundleIdentifierFor({" ", ""}));
@@ -160,6 +168,8 @@ TEST(ApplicationAliasesTest, LinuxNamesOfPasswordManagersMapToTheBuiltInIdentifi
     EXPECT_FALSE(ApplicationAliases::sameApplication("org.keepassxc.KeePassXC", "bitwarden"));
     EXPECT_EQ(ApplicationAliases::desktopFileIds("org.keepassxc.keepassxc").first(),
               QStringLiteral("org.keepassxc.KeePassXC"));
+    EXPECT_EQ(ApplicationAliases::desktopFileIds("com.apple.keychainaccess"),
+              (QStringList{"org.gnome.seahorse.Application", "seahorse"}));
 }
 
 } // namespace

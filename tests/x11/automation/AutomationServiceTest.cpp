@@ -11,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
@@ -54,6 +55,12 @@ protected:
     // while this process answers on the bus.
     ClientRun client(const QStringList &words, const QByteArray &input = {})
     {
+        return program(QStringList{u"--intent"_qs} + words, input);
+    }
+
+    // Runs `pellora arguments...` without a display.
+    ClientRun program(const QStringList &arguments, const QByteArray &input = {})
+    {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // The client must not need a graphical session.
@@ -61,7 +68,7 @@ protected:
         environment.remove(u"WAYLAND_DISPLAY"_qs);
         environment.remove(u"QT_QPA_PLATFORM"_qs);
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(PELLORA_APP), QStringList{u"--intent"_qs} + words);
+        process.start(QStringLiteral(PELLORA_APP), arguments);
         if (!process.waitForStarted(10'000)) {
             ADD_FAILURE() << "pellora did not start";
             return {};
@@ -98,16 +105,16 @@ TEST_F(AutomationServiceTest, EveryActionRunsFromTheCommandLine)
 
     ClientRun run = client({u"latest"_qs});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, u"newest words"_qs);
+    EXPECT_EQ(run.out, u"newest words\n"_qs);
 
     run = client({u"search"_qs, u"words"_qs});
     EXPECT_EQ(run.exitCode, 0);
     QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     lines.sort();
     ASSERT_EQ(lines.size(), 2);
-    // One line per item: its identifier and subtitle.
-    QStringList expected{newestID.toUpper() + u"\tText \u00B7 "_qs,
-                         olderID.toUpper() + u"\tText \u00B7 "_qs};
+    // One line per item: its identifier, title and subtitle.
+    QStringList expected{newestID.toUpper() + u"\tnewest words\tText \u00B7 "_qs,
+                         olderID.toUpper() + u"\tolder words\tText \u00B7 "_qs};
     expected.sort();
     EXPECT_TRUE(lines.at(0).startsWith(expected.at(0))) << lines.at(0).toStdString();
     EXPECT_TRUE(lines.at(1).startsWith(expected.at(1))) << lines.at(1).toStdString();
@@ -141,6 +148,21 @@ TEST_F(AutomationServiceTest, EveryActionRunsFromTheCommandLine)
     run = client({u"--list"_qs});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.count(u'\n'), 4);
+}
+
+// Help and version are printed and the program ends: no picker, no display needed.
+TEST_F(AutomationServiceTest, HelpAndVersionPrintWithoutStartingTheApplication)
+{
+    for (const QString &option : {u"--help"_qs, u"-h"_qs}) {
+        const ClientRun run = program({option});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(u"Usage: pellora "_qs)) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(u"--intent ACTION"_qs));
+    }
+    const ClientRun run = program({u"--version"_qs});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(QRegularExpression(u"^Pellora \\d+\\.\\d+\\.\\d+\n$"_qs).match(run.out).hasMatch())
+        << run.out.toStdString();
 }
 
 TEST_F(AutomationServiceTest, FailuresArriveAsTheirTexts)

@@ -506,7 +506,9 @@ TEST_F(X11PasteboardTest, LimitsBoundTheTransferItself)
     std::optional<ClipboardCaptureError> error = captureError(policyWithLimit(1024 * 1024));
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, ClipboardCaptureError::representationTooLarge(PasteboardType::string,
-                                                                    104857600, 1024 * 1024));
+                                                                    104857600, 1024 * 1024, true));
+    EXPECT_EQ(error->errorDescription(),
+              QStringLiteral("The text is more than 1 MB, exceeding the limit of 1 MB."));
     EXPECT_FALSE(outputUntilSilent(declared).contains("chunk"));
 
     // A size declared too small: the transfer stops as soon as the bytes pass the limit

@@ -158,7 +158,7 @@ TEST_P(SettingsPaneScreenshot, AboutWithAnAvailableUpdate)
     expectInked(shot, part("updateIndicator"), "the update indicator", 40);
     expectInked(shot, part("updateTitle"), "the update title");
     expectInked(shot, part("updateButton"), "Update to 2.0");
-    expectInked(shot, part("downloadLink"), "Download DMG");
+    expectInked(shot, part("downloadLink"), "Open Download Page");
     expectInked(shot, part("refreshButton"), "Refresh");
     expectInked(shot, part("privacyGuideButton"), "the guide button");
     // The indicator's disc and symbol are in the accent colour.
@@ -178,10 +178,20 @@ TEST_P(SettingsPaneScreenshot, AboutWithoutAFeed)
     const WindowShot shot = test::grabWindowWithFrame(
         window.get(),
         QStringLiteral("about-no-feed-%1").arg(QLatin1String(schemeName(GetParam()))));
-    expectInked(shot, window->findChild<QWidget *>(QStringLiteral("feedNotConfigured")),
-                "the feed notice", 100);
+    // One state: the panel says that this build checks for nothing, in a muted colour.
+    expectInked(shot, window->findChild<QWidget *>(QStringLiteral("updateTitle")),
+                "Not configured");
+    expectInked(shot, window->findChild<QWidget *>(QStringLiteral("updateDetail")),
+                "Update checks are not configured in this build.");
     expectInked(shot, window->findChild<QWidget *>(QStringLiteral("updateButton")),
                 "the disabled update button");
+    const QColor success = AppPalette::success().in(GetParam());
+    EXPECT_LT(test::pixelsNear(shot.image,
+                               shot.regionOf(window->findChild<QWidget *>(
+                                   QStringLiteral("updateIndicator"))),
+                               success, 59),
+              5)
+        << "no green beside a button that cannot check";
 }
 
 // The windows the settings open and Pellora does not draw itself, an alert and a file chooser,

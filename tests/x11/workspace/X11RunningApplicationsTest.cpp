@@ -196,7 +196,7 @@ TEST_F(X11RunningApplicationsTest, APasswordManagersWindowResolvesToTheBuiltInId
     const auto keepass = show("keepassxc", "KeePassXC");
     ASSERT_TRUE(frontmostIs("KeePassXC"));
     const RunningApplication front = *workspace->frontmostApplication();
-    EXPECT_EQ(front.exclusionIdentifier(), "org.keepassxc.keepassxc");
+    EXPECT_EQ(front.exclusionIdentifier(), "org.keepassxc.KeePassXC");
     EXPECT_TRUE(front.isNamedBy("org.keepassxc.KeePassXC"));
 }
 
