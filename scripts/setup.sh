@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Pellora needs (only those missing) and builds it.
-# Usage: scripts/setup.sh [build-folder]   (default: build)
+# Installs the Debian packages Pellora needs (only those missing) and builds the given targets
+# (default: everything, tests and benchmarks included).
+# Usage: scripts/setup.sh [build-folder [target...]]   (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
+shift || true
+targets=("$@")
 
 mapfile -t wanted < <(grep -v '^\s*\(#\|$\)' "$root/scripts/packages.txt")
 missing=()
@@ -21,4 +24,4 @@ if ((${#missing[@]})); then
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "$(nproc)" ${targets[@]:+--target "${targets[@]}"}

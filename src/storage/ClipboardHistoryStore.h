@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -367,7 +368,8 @@ private:
     // Whether a journal may be on disk: the next manifest written whole deletes it.
     bool m_hasJournal = false;
     // A clip folder was moved into "Blobs" without its sync, which the next save does first.
-    bool m_blobsNeedSync = false;
+    // Set by whichever thread places a clip folder (an import places them on a worker).
+    mutable std::atomic<bool> m_blobsNeedSync = false;
     std::unique_ptr<BackgroundManifestSaver> m_saver;
 };
 

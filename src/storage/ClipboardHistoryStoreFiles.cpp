@@ -395,7 +395,7 @@ void ClipboardHistoryStore::writeManifestFiles(const QByteArray &bytes)
 void ClipboardHistoryStore::handOverSave(const StoredManifest &manifest,
                                          const QList<QUuid> &foldersToRemove)
 {
-    m_saver->save(manifest, foldersToRemove, std::exchange(m_blobsNeedSync, false));
+    m_saver->save(manifest, foldersToRemove, m_blobsNeedSync.exchange(false));
 }
 
 void ClipboardHistoryStore::saveInBackground(BackgroundManifestSaver::ProblemReport report)
