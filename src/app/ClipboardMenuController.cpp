@@ -14,9 +14,9 @@
 #include "platform/clock/Clock.h"
 #include "platform/clock/Scheduler.h"
 #include "platform/workspace/RunningApplications.h"
-#include "services/AppleScriptRunner.h"
+#include "services/KeyEventPaster.h"
 #include "services/PelloraAnalytics.h"
-#include "services/VoiceOverAnnouncements.h"
+#include "services/ScreenReaderAnnouncements.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QApplication>
@@ -74,7 +74,7 @@ std::optional<QColor> trayBackground(const QSystemTrayIcon &icon)
 } // namespace
 
 ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
-                                                 AppleScriptRunner &scriptRunner,
+                                                 KeyEventPaster &scriptRunner,
                                                  Services services, bool registersHotKeys,
                                                  bool showsStatusItem, bool usesUITestWindows,
                                                  QObject *parent)
@@ -96,7 +96,7 @@ ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
                 showStatusIcon(m_statusIcons.frame(frame, m_trayAppearance));
             },
             [this](const QString &text, int priority) {
-                announceForVoiceOver(text, priority, m_services.announcer);
+                announceForScreenReader(text, priority, m_services.announcer);
             });
         connect(&m_viewModel, &ViewModel::objectWillChange, this, [this] {
             if (m_iconRefreshScheduled)
@@ -128,7 +128,7 @@ ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
             resizePopover();
             refreshStatusIcon();
             if (m_viewModel.accessibilityModeEnabled())
-                announceForVoiceOver(QStringLiteral("Accessibility Mode enabled"), 50,
+                announceForScreenReader(QStringLiteral("Accessibility Mode enabled"), 50,
                                      m_services.announcer);
         });
         m_trayAppearance = currentTrayAppearance();
@@ -531,7 +531,7 @@ void ClipboardMenuController::pasteSelectedItem(const ClipboardItem &item, bool 
         m_viewModel.setPersistenceError(*message);
         return;
     }
-    startPaste({[item, asPlainText](ViewModel &viewModel, AppleScriptRunner &paster,
+    startPaste({[item, asPlainText](ViewModel &viewModel, KeyEventPaster &paster,
                                     std::function<void()> finished) {
                     viewModel.pasteClip(item, asPlainText, paster, std::move(finished));
                 },
@@ -543,7 +543,7 @@ void ClipboardMenuController::pasteSelectedItem(const ClipboardItem &item, bool 
 void ClipboardMenuController::pasteTransformedResult(const QString &text, const ClipboardItem &item)
 {
     startPaste(
-        {[text, item](ViewModel &viewModel, AppleScriptRunner &paster,
+        {[text, item](ViewModel &viewModel, KeyEventPaster &paster,
                       std::function<void()> finished) {
              viewModel.pasteTransformedText(text, item, paster, std::move(finished));
          },
@@ -594,7 +594,7 @@ void ClipboardMenuController::copyOnlyFallback(const PasteContent &content, Past
     const QString message = PasteSessionText::focusNotReturned(chord);
     m_scriptRunner.reportFailure(message);
     if (m_viewModel.accessibilityModeEnabled())
-        announceForVoiceOver(message, errorAnnouncementPriority, m_services.announcer);
+        announceForScreenReader(message, errorAnnouncementPriority, m_services.announcer);
 }
 
 void ClipboardMenuController::finishPaste()
@@ -639,7 +639,7 @@ void ClipboardMenuController::performPickerAction(ClipboardItemAction action,
     case ClipboardItemAction::openURL:
         closePicker(true);
         return m_viewModel.openClipURL(item);
-    case ClipboardItemAction::revealInFinder:
+    case ClipboardItemAction::revealInFileManager:
         closePicker(true);
         return m_viewModel.revealClipFiles(item);
     case ClipboardItemAction::deleteItem:

@@ -23,7 +23,7 @@ class QSystemTrayIcon;
 namespace pellora {
 
 class AccessibilityAnnouncer;
-class AppleScriptRunner;
+class KeyEventPaster;
 class Clock;
 class HotKeyCenter;
 class KeyEventPoster;
@@ -92,7 +92,7 @@ public:
     // Everything given must outlive the controller. With `usesUITestWindows` the picker opens
     // in a titled window of its own and no global hot key is registered, but the picker's
     // keys are.
-    ClipboardMenuController(ViewModel &viewModel, AppleScriptRunner &scriptRunner,
+    ClipboardMenuController(ViewModel &viewModel, KeyEventPaster &scriptRunner,
                             Services services, bool registersHotKeys, bool showsStatusItem,
                             bool usesUITestWindows = false, QObject *parent = nullptr);
     ~ClipboardMenuController() override;
@@ -183,7 +183,7 @@ private:
     // What a paste puts on the clipboard: the paste through the paster (calling finished when
     // done) once the focus is back, or the copy alone when it does not come back.
     struct PasteContent {
-        std::function<void(ViewModel &, AppleScriptRunner &, std::function<void()> finished)> paste;
+        std::function<void(ViewModel &, KeyEventPaster &, std::function<void()> finished)> paste;
         std::function<void(ViewModel &)> copy;
     };
     void startPaste(PasteContent content);
@@ -209,7 +209,7 @@ private:
     void stepNavigation(bool up);
 
     ViewModel &m_viewModel;
-    AppleScriptRunner &m_scriptRunner;
+    KeyEventPaster &m_scriptRunner;
     Services m_services;
     bool m_isMenuPresented = false;
     QSystemTrayIcon *m_statusItem = nullptr;

@@ -31,14 +31,14 @@
 #include "platform/pasteboard/X11Pasteboard.h"
 #include "platform/permissions/X11PermissionProvider.h"
 #include "platform/updater/QtNetworkUpdateFeedTransport.h"
-#include "platform/updater/windows/DesktopUrlOpener.h"
-#include "platform/updater/windows/WidgetUpdateUserDriver.h"
+#include "platform/updater/dialogs/DesktopUrlOpener.h"
+#include "platform/updater/dialogs/WidgetUpdateUserDriver.h"
 #include "platform/workspace/InstalledApplications.h"
 #include "platform/workspace/X11RunningApplications.h"
 #include "platform/workspace/XdgDesktopOpener.h"
 #include "platform/workspace/XdgWorkspace.h"
 #include "services/AppUpdateController.h"
-#include "services/AppleScriptRunner.h"
+#include "services/KeyEventPaster.h"
 #include "services/KeyStrokePoster.h"
 #include "services/PelloraAnalytics.h"
 #include "services/PelloraNetworkActivityMonitor.h"
@@ -149,7 +149,7 @@ struct PelloraApp::Objects {
     std::unique_ptr<KeyStrokePoster> keyStrokePoster;
     std::unique_ptr<PrivateCloudSyncCoordinator> syncCoordinator;
     std::unique_ptr<ViewModel> viewModel;
-    std::unique_ptr<AppleScriptRunner> scriptRunner;
+    std::unique_ptr<KeyEventPaster> scriptRunner;
     std::unique_ptr<X11HotKeyCenter> hotKeyCenter;
     ShellUpdateHost updateHost;
     std::unique_ptr<QtNetworkUpdateFeedTransport> updateTransport;
@@ -268,7 +268,7 @@ PelloraApp::PelloraApp(RunModes modes)
     o.viewModel = std::make_unique<ViewModel>(
         std::move(testStore), *o.defaults, *o.pasteboard, !testRun, *o.syncCoordinator,
         closures.snapshot, closures.request, closures.requestPostEventAccess,
-        std::make_unique<VisionClipboardImageAnalyzer>(),
+        std::make_unique<TesseractClipboardImageAnalyzer>(),
         ViewModelEnvironment{o.clock, o.scheduler, o.fileSystem, *o.analytics, o.announcer,
                              o.workspace, o.runningApplications, o.desktopOpener,
                              *o.loginItem});
@@ -299,7 +299,7 @@ PelloraApp::PelloraApp(RunModes modes)
 
     // The paste chord follows the window typed into: terminals paste with Ctrl+Shift+V, or
     // with neither chord.
-    o.scriptRunner = AppleScriptRunner::withDefaultPosters(*o.keyStrokePoster);
+    o.scriptRunner = KeyEventPaster::withDefaultPosters(*o.keyStrokePoster);
     o.scriptRunner->setPasteChordSource(
         [&o] { return pasteChordFor(o.runningApplications.frontmostApplication()); });
 

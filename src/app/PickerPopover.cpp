@@ -53,7 +53,7 @@ ClipboardPopoverView::Callbacks viewCallbacks(ViewModel &viewModel,
 
 } // namespace
 
-PickerPopover::PickerPopover(ViewModel &viewModel, AppleScriptRunner &scriptRunner,
+PickerPopover::PickerPopover(ViewModel &viewModel, KeyEventPaster &scriptRunner,
                              ClipboardPopoverView::Services services, Callbacks callbacks,
                              QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)

@@ -11,7 +11,7 @@ class QLineEdit;
 
 namespace pellora {
 
-class AppleScriptRunner;
+class KeyEventPaster;
 class ClipListView;
 class ViewModel;
 
@@ -45,7 +45,7 @@ public:
         std::function<bool(const PickerKeyPress &, bool act)> onKeyPress = {};
     };
 
-    PickerPopover(ViewModel &viewModel, AppleScriptRunner &scriptRunner,
+    PickerPopover(ViewModel &viewModel, KeyEventPaster &scriptRunner,
                   ClipboardPopoverView::Services services, Callbacks callbacks,
                   QWidget *parent = nullptr);
     ~PickerPopover() override;

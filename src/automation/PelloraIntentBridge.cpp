@@ -1,6 +1,6 @@
 #include "automation/PelloraIntentBridge.h"
 
-#include "services/AppleScriptRunner.h"
+#include "services/KeyEventPaster.h"
 #include "viewmodel/PelloraIntentError.h"
 
 namespace pellora {
@@ -11,7 +11,7 @@ PelloraIntentBridge &PelloraIntentBridge::shared()
     return bridge;
 }
 
-void PelloraIntentBridge::assign(ViewModel *viewModel, AppleScriptRunner *scriptRunner)
+void PelloraIntentBridge::assign(ViewModel *viewModel, KeyEventPaster *scriptRunner)
 {
     m_viewModel = viewModel;
     m_scriptRunner = scriptRunner;

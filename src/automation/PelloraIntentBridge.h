@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/AppleScriptRunner.h"
+#include "services/KeyEventPaster.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QPointer>
@@ -15,10 +15,10 @@ public:
     static PelloraIntentBridge &shared();
 
     ViewModel *viewModel() const { return m_viewModel.data(); }
-    AppleScriptRunner *scriptRunner() const { return m_scriptRunner.data(); }
+    KeyEventPaster *scriptRunner() const { return m_scriptRunner.data(); }
     // Called by the application once it has made the paster; references read as empty once
     // their objects are gone.
-    void assign(ViewModel *viewModel, AppleScriptRunner *scriptRunner);
+    void assign(ViewModel *viewModel, KeyEventPaster *scriptRunner);
 
     // The view model, or PelloraIntentError::appUnavailable when there is none.
     ViewModel &requireViewModel() const;
@@ -32,7 +32,7 @@ private:
     PelloraIntentBridge() = default;
 
     QPointer<ViewModel> m_viewModel;
-    QPointer<AppleScriptRunner> m_scriptRunner;
+    QPointer<KeyEventPaster> m_scriptRunner;
 };
 
 } // namespace pellora

@@ -118,7 +118,7 @@ ClipboardImageAnalysis runImageAnalysis(const QList<ClipboardRepresentation> &im
 
 // Engines kept between analyses. An engine serves one analysis at a time; a new one is made
 // only when every engine made so far is busy, so there are never more than worker threads.
-class VisionClipboardImageAnalyzer::EnginePool {
+class TesseractClipboardImageAnalyzer::EnginePool {
 public:
     explicit EnginePool(ImageAnalysisEngineFactory makeEngine)
         : m_makeEngine(std::move(makeEngine))
@@ -164,13 +164,13 @@ private:
     std::vector<std::unique_ptr<ImageAnalysisEngine>> m_idle;
 };
 
-VisionClipboardImageAnalyzer::VisionClipboardImageAnalyzer()
-    : VisionClipboardImageAnalyzer([] { return std::make_unique<TesseractImageAnalysisEngine>(); },
+TesseractClipboardImageAnalyzer::TesseractClipboardImageAnalyzer()
+    : TesseractClipboardImageAnalyzer([] { return std::make_unique<TesseractImageAnalysisEngine>(); },
                                    defaultConcurrentAnalyses)
 {
 }
 
-VisionClipboardImageAnalyzer::VisionClipboardImageAnalyzer(ImageAnalysisEngineFactory makeEngine,
+TesseractClipboardImageAnalyzer::TesseractClipboardImageAnalyzer(ImageAnalysisEngineFactory makeEngine,
                                                            int maximumConcurrentAnalyses,
                                                            std::chrono::milliseconds idleRelease)
     : m_engines(std::make_shared<EnginePool>(std::move(makeEngine)))
@@ -185,19 +185,19 @@ VisionClipboardImageAnalyzer::VisionClipboardImageAnalyzer(ImageAnalysisEngineFa
     });
 }
 
-VisionClipboardImageAnalyzer::~VisionClipboardImageAnalyzer()
+TesseractClipboardImageAnalyzer::~TesseractClipboardImageAnalyzer()
 {
     m_threads.clear();
     m_threads.waitForDone();
 }
 
-void VisionClipboardImageAnalyzer::waitForAnalyses()
+void TesseractClipboardImageAnalyzer::waitForAnalyses()
 {
     m_threads.waitForDone();
 }
 
 QFuture<ClipboardImageAnalysis>
-VisionClipboardImageAnalyzer::analyzeImages(QList<ClipboardRepresentation> images,
+TesseractClipboardImageAnalyzer::analyzeImages(QList<ClipboardRepresentation> images,
                                             OCRRecognitionMode mode, bool recognizesText)
 {
     auto promise = std::make_shared<QPromise<ClipboardImageAnalysis>>();

@@ -91,18 +91,18 @@ public:
 // analysis has run for a while (with an event loop on the thread that made the analyzer); the
 // next analysis starts one again. Destroying the analyzer cancels the analyses still waiting
 // for a thread and waits for those that are running.
-class VisionClipboardImageAnalyzer : public ClipboardImageAnalyzing {
+class TesseractClipboardImageAnalyzer : public ClipboardImageAnalyzing {
 public:
     static constexpr std::chrono::milliseconds defaultIdleRelease{2000};
 
     // Tesseract and zxing-cpp engines, two analyses at a time.
-    VisionClipboardImageAnalyzer();
-    VisionClipboardImageAnalyzer(ImageAnalysisEngineFactory makeEngine,
+    TesseractClipboardImageAnalyzer();
+    TesseractClipboardImageAnalyzer(ImageAnalysisEngineFactory makeEngine,
                                  int maximumConcurrentAnalyses,
                                  std::chrono::milliseconds idleRelease = defaultIdleRelease);
-    ~VisionClipboardImageAnalyzer() override;
-    VisionClipboardImageAnalyzer(const VisionClipboardImageAnalyzer &) = delete;
-    VisionClipboardImageAnalyzer &operator=(const VisionClipboardImageAnalyzer &) = delete;
+    ~TesseractClipboardImageAnalyzer() override;
+    TesseractClipboardImageAnalyzer(const TesseractClipboardImageAnalyzer &) = delete;
+    TesseractClipboardImageAnalyzer &operator=(const TesseractClipboardImageAnalyzer &) = delete;
 
     QFuture<ClipboardImageAnalysis> analyzeImages(QList<ClipboardRepresentation> images,
                                                   OCRRecognitionMode mode,

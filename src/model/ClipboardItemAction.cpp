@@ -32,7 +32,7 @@ const ActionTraits traitsTable[] = {
      "text.badge.star", "bookmark-new"},
     {ClipboardItemAction::togglePin, "togglePin", "Pin", "pin", "view-pin"},
     {ClipboardItemAction::openURL, "openURL", "Open URL", "safari", "internet-web-browser"},
-    {ClipboardItemAction::revealInFinder, "revealInFinder", "Reveal in File Manager", "folder",
+    {ClipboardItemAction::revealInFileManager, "revealInFileManager", "Reveal in File Manager", "folder",
      "system-file-manager"},
     {ClipboardItemAction::deleteItem, "delete", "Delete", "trash", "edit-delete"},
 };
@@ -105,7 +105,7 @@ bool isAvailable(ClipboardItemAction action, const ClipboardItem &item)
         return hasPlainOrHtmlText(item);
     case ClipboardItemAction::openURL:
         return item.webURL().has_value();
-    case ClipboardItemAction::revealInFinder:
+    case ClipboardItemAction::revealInFileManager:
         return !item.fileURLs().isEmpty();
     }
     Q_UNREACHABLE();

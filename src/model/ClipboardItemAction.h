@@ -23,7 +23,7 @@ enum class ClipboardItemAction {
     convertToSnippet,
     togglePin,
     openURL,
-    revealInFinder,
+    revealInFileManager,
     deleteItem, // raw value "delete"
 };
 
@@ -39,7 +39,7 @@ inline constexpr std::array<ClipboardItemAction, 13> allClipboardItemActions = {
     ClipboardItemAction::convertToSnippet,
     ClipboardItemAction::togglePin,
     ClipboardItemAction::openURL,
-    ClipboardItemAction::revealInFinder,
+    ClipboardItemAction::revealInFileManager,
     ClipboardItemAction::deleteItem,
 };
 

@@ -17,8 +17,8 @@
 #include "picker/PickerTexts.h"
 #include "picker/SnippetEditorView.h"
 #include "platform/clock/Clock.h"
-#include "services/AppleScriptRunner.h"
-#include "services/VoiceOverAnnouncements.h"
+#include "services/KeyEventPaster.h"
+#include "services/ScreenReaderAnnouncements.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QApplication>
@@ -42,7 +42,7 @@ constexpr int previewAnimationMilliseconds = 160;
 
 } // namespace
 
-ClipboardPopoverView::ClipboardPopoverView(ViewModel &viewModel, AppleScriptRunner &scriptRunner,
+ClipboardPopoverView::ClipboardPopoverView(ViewModel &viewModel, KeyEventPaster &scriptRunner,
                                            Services services, Callbacks callbacks, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
@@ -140,7 +140,7 @@ ClipboardPopoverView::ClipboardPopoverView(ViewModel &viewModel, AppleScriptRunn
           &ViewModel::appearanceModeChanged, &ViewModel::pickerSearchEnabledChanged,
           &ViewModel::pickerSessionIDChanged})
         connect(&m_viewModel, changed, this, &ClipboardPopoverView::refresh);
-    connect(&m_scriptRunner, &AppleScriptRunner::errorChanged, this,
+    connect(&m_scriptRunner, &KeyEventPaster::errorChanged, this,
             &ClipboardPopoverView::refreshErrorLine);
     connect(&m_viewModel, &ViewModel::storageErrorChanged, this,
             &ClipboardPopoverView::refreshErrorLine);
@@ -289,7 +289,7 @@ void ClipboardPopoverView::refreshErrorLine()
     // A failed paste is about the action just taken; a history that cannot be saved is
     // shown the rest of the time, as every copy is lost until it can be again.
     std::optional<QString> message = m_viewModel.storageError();
-    if (const std::optional<AppleScriptExecutionError> &error = m_scriptRunner.error())
+    if (const std::optional<KeyEventPasteError> &error = m_scriptRunner.error())
         message = error->message();
     m_errorLine->setVisible(message.has_value());
     m_errorDivider->setVisible(message.has_value());
@@ -432,7 +432,7 @@ void ClipboardPopoverView::persistenceErrorDidChange()
 void ClipboardPopoverView::announce(const QString &text, int priority)
 {
     if (m_viewModel.accessibilityModeEnabled())
-        announceForVoiceOver(text, priority, m_services.announcer);
+        announceForScreenReader(text, priority, m_services.announcer);
 }
 
 void ClipboardPopoverView::cancelResultAnnouncement()

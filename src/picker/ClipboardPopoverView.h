@@ -17,7 +17,7 @@ class QVariantAnimation;
 namespace pellora {
 
 class AccessibilityAnnouncer;
-class AppleScriptRunner;
+class KeyEventPaster;
 class ClipListView;
 class ClipboardPreviewView;
 class Clock;
@@ -64,7 +64,7 @@ public:
         SourceApplicationIcons *icons = nullptr;
     };
 
-    ClipboardPopoverView(ViewModel &viewModel, AppleScriptRunner &scriptRunner, Services services,
+    ClipboardPopoverView(ViewModel &viewModel, KeyEventPaster &scriptRunner, Services services,
                          Callbacks callbacks, QWidget *parent = nullptr);
     ~ClipboardPopoverView() override;
 
@@ -117,7 +117,7 @@ private:
                       void (ViewModel::*clear)(std::optional<ClipboardItem>));
 
     ViewModel &m_viewModel;
-    AppleScriptRunner &m_scriptRunner;
+    KeyEventPaster &m_scriptRunner;
     Services m_services;
     Callbacks m_callbacks;
 

@@ -16,7 +16,7 @@
 namespace pellora {
 
 ClipboardTransformationView::ClipboardTransformationView(ViewModel &viewModel,
-                                                         AppleScriptRunner &scriptRunner,
+                                                         KeyEventPaster &scriptRunner,
                                                          const ClipboardItem &item,
                                                          PasteTextCallback pasteText,
                                                          QWidget *parent)

@@ -11,7 +11,7 @@ class QPlainTextEdit;
 
 namespace pellora {
 
-class AppleScriptRunner;
+class KeyEventPaster;
 class ViewModel;
 
 // "Transform Text": the item's text beside the result of one transformation, with Copy Result
@@ -23,7 +23,7 @@ class ClipboardTransformationView : public PickerSheet {
 public:
     // pasteText carries "Paste Result" out (the shell returns the focus first); without it the
     // result is pasted into whatever window is in front.
-    ClipboardTransformationView(ViewModel &viewModel, AppleScriptRunner &scriptRunner,
+    ClipboardTransformationView(ViewModel &viewModel, KeyEventPaster &scriptRunner,
                                 const ClipboardItem &item, PasteTextCallback pasteText = {},
                                 QWidget *parent = nullptr);
 
@@ -43,7 +43,7 @@ private:
     void pasteResult();
 
     ViewModel &m_viewModel;
-    AppleScriptRunner &m_scriptRunner;
+    KeyEventPaster &m_scriptRunner;
     PasteTextCallback m_pasteText;
     ClipboardItem m_item;
     ClipboardTextTransformation m_transformation = ClipboardTextTransformation::trimWhitespace;

@@ -1,7 +1,7 @@
 #include "settings/GeneralSettingsView.h"
 
 #include "picker/PickerTexts.h"
-#include "services/AppleScriptRunner.h"
+#include "services/KeyEventPaster.h"
 #include "services/PelloraAnalytics.h"
 #include "settings/GeneralSettingsPresentation.h"
 #include "settings/MessagePanel.h"
@@ -67,7 +67,7 @@ GeneralSettingsView::GeneralSettingsView(SettingsEnvironment &environment, QWidg
           &ViewModel::accessibilityModeEnabledChanged, &ViewModel::launchAtLoginEnabledChanged,
           &ViewModel::launchAtLoginErrorChanged, &ViewModel::appearanceModeChanged})
         connect(&viewModel, signal, this, &GeneralSettingsView::refresh);
-    connect(&m_environment.scriptRunner, &AppleScriptRunner::errorChanged, this,
+    connect(&m_environment.scriptRunner, &KeyEventPaster::errorChanged, this,
             &GeneralSettingsView::refresh);
     refresh();
 }

@@ -5,7 +5,7 @@
 #include "picker/PickerStyle.h"
 #include "services/AnalyticsEvent.h"
 #include "services/PelloraAnalytics.h"
-#include "services/VoiceOverAnnouncements.h"
+#include "services/ScreenReaderAnnouncements.h"
 #include "settings/OnboardingPages.h"
 #include "settings/PaneLayout.h"
 #include "settings/SettingsSymbols.h"
@@ -222,7 +222,7 @@ void PelloraOnboardingView::setPage(int page)
     render();
     focusHeading();
     if (m_viewModel.accessibilityModeEnabled())
-        announceForVoiceOver(onboardingStepAnnouncement(m_page), AnnouncementPriority::medium,
+        announceForScreenReader(onboardingStepAnnouncement(m_page), AnnouncementPriority::medium,
                              m_announcer);
 }
 

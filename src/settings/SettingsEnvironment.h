@@ -8,7 +8,7 @@ class QWidget;
 namespace pellora {
 
 class AppUpdateController;
-class AppleScriptRunner;
+class KeyEventPaster;
 class Clock;
 class InstalledApplications;
 class PelloraAnalytics;
@@ -20,7 +20,7 @@ class Workspace;
 struct SettingsEnvironment {
     ViewModel &viewModel;
     // The paster: its last failure is shown in General.
-    AppleScriptRunner &scriptRunner;
+    KeyEventPaster &scriptRunner;
     // The events the panes send themselves (not through view-model operations).
     PelloraAnalytics &analytics;
     // The update checker whose status the sidebar and About show; none while the application

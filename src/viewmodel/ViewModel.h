@@ -48,7 +48,7 @@
 namespace pellora {
 
 class AccessibilityAnnouncer;
-class AppleScriptRunner;
+class KeyEventPaster;
 class Clock;
 class DefaultsStore;
 class DesktopOpener;
@@ -309,10 +309,10 @@ public:
     bool copyTextToPasteboard(const QString &text, const std::optional<ClipboardItem> &item);
     // Copies the text and has the paster type the paste; finished runs once the paster is done.
     void pasteTransformedText(const QString &text, const std::optional<ClipboardItem> &item,
-                              AppleScriptRunner &paster, std::function<void()> finished = {});
+                              KeyEventPaster &paster, std::function<void()> finished = {});
     // Writes the item (every representation, or its plain text alone) and has the paster type
     // the paste; finished runs once the paster is done, or at once when the write failed.
-    void pasteClip(const ClipboardItem &item, bool asPlainText, AppleScriptRunner &paster,
+    void pasteClip(const ClipboardItem &item, bool asPlainText, KeyEventPaster &paster,
                    std::function<void()> finished = {});
     // Writes the item without pasting; false with the reason in persistenceError on failure.
     bool copyClip(const ClipboardItem &item, bool asPlainText, bool announce);
@@ -449,7 +449,7 @@ public:
     // Pastes the item at the head of the queue (dropping entries whose item is gone) and, once
     // the paster posted the keystroke, removes that entry; any other outcome keeps it at the
     // head. finished runs once the paster is done, or at once when nothing was pasted.
-    void pasteNextQueuedClip(AppleScriptRunner &paster, std::function<void()> finished = {});
+    void pasteNextQueuedClip(KeyEventPaster &paster, std::function<void()> finished = {});
     // Enqueues the item unless a referenced file is missing (then persistenceError says which);
     // reports "item_added" also when it was queued already.
     void enqueueClip(const ClipboardItem &item);
@@ -612,7 +612,7 @@ public:
     // done gets null on success, else the PelloraIntentError; it runs once the paster is done
     // (at once for an unknown identifier).
     using IntentCompletion = std::function<void(std::exception_ptr)>;
-    void pasteClipByID(const QUuid &id, AppleScriptRunner &paster, IntentCompletion done);
+    void pasteClipByID(const QUuid &id, KeyEventPaster &paster, IntentCompletion done);
     // Stores a new pinned text item (with a snippet when asSnippet is set); content already in
     // the history is pinned and given the title and snippet instead.
     void createPinnedClip(const QString &text, const std::optional<QString> &title,

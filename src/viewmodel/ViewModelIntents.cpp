@@ -3,7 +3,7 @@
 #include "model/Snippets.h"
 #include "platform/pasteboard/PasteboardType.h"
 #include "platform/text/Text.h"
-#include "services/AppleScriptRunner.h"
+#include "services/KeyEventPaster.h"
 #include "viewmodel/PelloraIntentError.h"
 
 #include <QPointer>
@@ -108,7 +108,7 @@ void ViewModel::copyClipByID(const QUuid &id)
         throw PelloraIntentError::operationFailed();
 }
 
-void ViewModel::pasteClipByID(const QUuid &id, AppleScriptRunner &paster, IntentCompletion done)
+void ViewModel::pasteClipByID(const QUuid &id, KeyEventPaster &paster, IntentCompletion done)
 {
     sendEvent(AnalyticsEvent::appIntent, {{u"action"_qs, u"paste_item"_qs}});
     const ClipboardItem *found = findClip(m_clips, id);

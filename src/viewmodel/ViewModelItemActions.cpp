@@ -4,7 +4,7 @@
 #include "platform/text/Text.h"
 #include "platform/workspace/DesktopOpener.h"
 #include "services/PelloraAnalytics.h"
-#include "services/VoiceOverAnnouncements.h"
+#include "services/ScreenReaderAnnouncements.h"
 #include "viewmodel/ActionAnnouncements.h"
 #include "viewmodel/WebAddress.h"
 

@@ -4,9 +4,9 @@
 #include "model/PasteboardWriteBack.h"
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/pasteboard/PasteboardType.h"
-#include "services/AppleScriptRunner.h"
+#include "services/KeyEventPaster.h"
 #include "services/PelloraAnalytics.h"
-#include "services/VoiceOverAnnouncements.h"
+#include "services/ScreenReaderAnnouncements.h"
 #include "viewmodel/ActionAnnouncements.h"
 
 #include <QPointer>
@@ -23,7 +23,7 @@ QString pasteResult(bool posted)
 }
 
 // The chord that pastes where the paste was meant to go.
-PasteChord chordOf(const QPointer<AppleScriptRunner> &paster)
+PasteChord chordOf(const QPointer<KeyEventPaster> &paster)
 {
     return paster ? paster->lastPasteChord() : PasteChord::ctrlV;
 }
@@ -48,7 +48,7 @@ bool ViewModel::copyTextToPasteboard(const QString &text, const std::optional<Cl
 }
 
 void ViewModel::pasteTransformedText(const QString &text, const std::optional<ClipboardItem> &item,
-                                     AppleScriptRunner &paster, std::function<void()> finished)
+                                     KeyEventPaster &paster, std::function<void()> finished)
 {
     const QVariantMap action{{u"action"_qs, u"paste_transformed_text"_qs}};
     // The write is part of the paster's unit, so no other write of ours can come between it and
@@ -76,7 +76,7 @@ void ViewModel::pasteTransformedText(const QString &text, const std::optional<Cl
         });
 }
 
-void ViewModel::pasteClip(const ClipboardItem &item, bool asPlainText, AppleScriptRunner &paster,
+void ViewModel::pasteClip(const ClipboardItem &item, bool asPlainText, KeyEventPaster &paster,
                           std::function<void()> finished)
 {
     const QVariantMap described{{u"action"_qs, asPlainText ? u"paste_plain_text"_qs : u"paste"_qs},
@@ -159,7 +159,7 @@ void ViewModel::ownPasteboardWrite(std::int64_t changeCount,
 void ViewModel::announceInAccessibilityMode(const QString &message, int priority)
 {
     if (m_accessibilityModeEnabled)
-        announceForVoiceOver(message, priority, m_environment.announcer);
+        announceForScreenReader(message, priority, m_environment.announcer);
 }
 
 QVariantMap ViewModel::searchStateParameters() const

@@ -1,6 +1,6 @@
 #include "viewmodel/ViewModel.h"
 
-#include "services/AppleScriptRunner.h"
+#include "services/KeyEventPaster.h"
 #include "services/PelloraAnalytics.h"
 
 #include <QPointer>
@@ -18,7 +18,7 @@ QVariantMap pasteNextOutcome(const QString &result)
 
 } // namespace
 
-void ViewModel::pasteNextQueuedClip(AppleScriptRunner &paster, std::function<void()> finished)
+void ViewModel::pasteNextQueuedClip(KeyEventPaster &paster, std::function<void()> finished)
 {
     const auto stop = [&](const QString &result) {
         sendEvent(AnalyticsEvent::pasteQueueAction, pasteNextOutcome(result));

@@ -1,5 +1,5 @@
-#include "backup/CloudKitEntitlements.h"
-#include "backup/CloudKitPrivateCloudSyncTransport.h"
+#include "backup/SyncProvisioning.h"
+#include "backup/ContainerPrivateCloudSyncTransport.h"
 #include "backup/InMemoryPrivateCloudContainer.h"
 #include "backup/PrivateCloudSyncCoordinator.h"
 #include "backup/PrivateCloudSyncError.h"
@@ -42,9 +42,9 @@ protected:
         });
     }
 
-    std::shared_ptr<CloudKitPrivateCloudSyncTransport> transport(bool provisioned = true)
+    std::shared_ptr<ContainerPrivateCloudSyncTransport> transport(bool provisioned = true)
     {
-        return std::make_shared<CloudKitPrivateCloudSyncTransport>(container, provisioned,
+        return std::make_shared<ContainerPrivateCloudSyncTransport>(container, provisioned,
                                                                    &monitor);
     }
 
@@ -81,7 +81,7 @@ TEST(PrivateCloudSyncErrorTest, TextsAndEquality)
     EXPECT_FALSE(provisioning == PrivateCloudSyncError::disabled());
 }
 
-TEST(CloudKitEntitlementTest, NeedsTheContainerAndCloudKitOrEveryService)
+TEST(SyncProvisioningTest, NeedsTheContainerAndTheSyncServiceOrEveryService)
 {
     const QString container = QStringLiteral("iCloud.qen.pellora");
     struct Case {
@@ -99,25 +99,25 @@ TEST(CloudKitEntitlementTest, NeedsTheContainerAndCloudKitOrEveryService)
         {{"icloud.qen.pellora"}, {"cloudkit"}, false},
     };
     for (const Case &entry : cases) {
-        EXPECT_EQ(hasCloudKitEntitlement({entry.containers, entry.services}), entry.entitled)
+        EXPECT_EQ(hasSyncProvisioning({entry.containers, entry.services}), entry.entitled)
             << entry.containers.join(',').toStdString() << " / "
             << entry.services.join(',').toStdString();
     }
 }
 
-TEST(CloudKitEntitlementTest, ADefaultBuildIsNeverProvisioned)
+TEST(SyncProvisioningTest, ADefaultBuildIsNeverProvisioned)
 {
     // The build configuration carries no entitlement unless it is configured with one.
-    EXPECT_TRUE(CloudKitEntitlements::ofThisBuild().containerIdentifiers.isEmpty());
-    EXPECT_FALSE(hasCloudKitEntitlement());
+    EXPECT_TRUE(SyncProvisioning::ofThisBuild().containerIdentifiers.isEmpty());
+    EXPECT_FALSE(hasSyncProvisioning());
     EXPECT_EQ(makeStartupPrivateCloudSyncTransport(), nullptr);
     PrivateCloudSyncCoordinator coordinator(makeStartupPrivateCloudSyncTransport());
     EXPECT_FALSE(coordinator.isProvisioned());
 }
 
-TEST(CloudKitEntitlementTest, AnEntitledBuildUsesTheContainerItCanOpen)
+TEST(SyncProvisioningTest, AnEntitledBuildUsesTheContainerItCanOpen)
 {
-    const CloudKitEntitlements entitled{{"iCloud.qen.pellora"}, {"CloudKit"}};
+    const SyncProvisioning entitled{{"iCloud.qen.pellora"}, {"CloudKit"}};
     auto container = std::make_shared<InMemoryPrivateCloudContainer>();
     QString asked;
     const auto transport =
@@ -163,7 +163,7 @@ TEST_F(PrivateCloudSyncTest, EnablingChecksTheAccountAndSavesTheZoneEveryTime)
     PrivateCloudSyncCoordinator coordinator(transport());
     coordinator.setEnabled(true);
     EXPECT_TRUE(coordinator.isEnabled());
-    EXPECT_EQ(container->zones(), QList{CloudKitPrivateCloudSyncTransport::privateZoneID()});
+    EXPECT_EQ(container->zones(), QList{ContainerPrivateCloudSyncTransport::privateZoneID()});
     EXPECT_EQ(container->zones().first().zoneName, "PelloraPrivateSync");
 
     coordinator.setEnabled(true); // already on: checked and saved again
@@ -212,7 +212,7 @@ TEST_F(PrivateCloudSyncTest, AnUnprovisionedTransportNeverReachesTheCloud)
     EXPECT_EQ(thrownBy<PrivateCloudSyncError>([&] { coordinator.setEnabled(true); }), provisioning);
     EXPECT_EQ(thrownBy<PrivateCloudSyncError>([&] { coordinator.deleteCloudData(); }),
               provisioning);
-    CloudKitPrivateCloudSyncTransport direct(container, false, &monitor);
+    ContainerPrivateCloudSyncTransport direct(container, false, &monitor);
     EXPECT_THROW(direct.prepareZone(), PrivateCloudSyncError);
     EXPECT_TRUE(container->calls().isEmpty());
     EXPECT_EQ(reportCount(), 0u);

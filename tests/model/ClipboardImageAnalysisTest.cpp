@@ -141,17 +141,17 @@ TEST_F(ClipboardImageAnalysisTest, CancellationIsCheckedBeforeEachImage)
 }
 
 // The analyzer itself: off the calling thread, with engines kept, cancellable.
-class VisionClipboardImageAnalyzerTest : public ::testing::Test {
+class TesseractClipboardImageAnalyzerTest : public ::testing::Test {
 protected:
     InMemoryImageAnalysisEngine script;
 };
 
-TEST_F(VisionClipboardImageAnalyzerTest, AnalysesOffTheMainThreadAndPostsTheResultBack)
+TEST_F(TesseractClipboardImageAnalyzerTest, AnalysesOffTheMainThreadAndPostsTheResultBack)
 {
     QThread *performingThread = nullptr;
     script.setOnPerform([&](const QByteArray &) { performingThread = QThread::currentThread(); });
     script.setResults("a", lines({u"Hello"_qs}, {u"qr"_qs}));
-    VisionClipboardImageAnalyzer analyzer(script.factory(), 2);
+    TesseractClipboardImageAnalyzer analyzer(script.factory(), 2);
 
     QObject receiver;
     std::optional<ClipboardImageAnalysis> received;
@@ -172,9 +172,9 @@ TEST_F(VisionClipboardImageAnalyzerTest, AnalysesOffTheMainThreadAndPostsTheResu
     EXPECT_EQ(script.enginesMade(), 1);
 }
 
-TEST_F(VisionClipboardImageAnalyzerTest, EmptyImageListTouchesNoEngine)
+TEST_F(TesseractClipboardImageAnalyzerTest, EmptyImageListTouchesNoEngine)
 {
-    VisionClipboardImageAnalyzer analyzer(script.factory(), 1);
+    TesseractClipboardImageAnalyzer analyzer(script.factory(), 1);
     QFuture<ClipboardImageAnalysis> future =
         analyzer.analyzeImages({}, OCRRecognitionMode::fast, true);
     EXPECT_EQ(future.result(), ClipboardImageAnalysis{});
@@ -182,10 +182,10 @@ TEST_F(VisionClipboardImageAnalyzerTest, EmptyImageListTouchesNoEngine)
     EXPECT_TRUE(script.performedRequests().empty());
 }
 
-TEST_F(VisionClipboardImageAnalyzerTest, FailuresComeBackThroughTheFuture)
+TEST_F(TesseractClipboardImageAnalyzerTest, FailuresComeBackThroughTheFuture)
 {
     script.setFailure("bad", ImageAnalysisError::imageTooLarge(9000, 9000));
-    VisionClipboardImageAnalyzer analyzer(script.factory(), 1);
+    TesseractClipboardImageAnalyzer analyzer(script.factory(), 1);
     QFuture<ClipboardImageAnalysis> future =
         analyzer.analyzeImages({image("bad")}, OCRRecognitionMode::fast, true);
     EXPECT_EQ(errorOf<ImageAnalysisError>([&] { future.waitForFinished(); }),
@@ -210,7 +210,7 @@ TEST_F(VisionClipboardImageAnalyzerTest, FailuresComeBackThroughTheFuture)
     EXPECT_EQ(script.enginesMade(), 1);
 }
 
-TEST_F(VisionClipboardImageAnalyzerTest, CancellingStopsBeforeTheNextImage)
+TEST_F(TesseractClipboardImageAnalyzerTest, CancellingStopsBeforeTheNextImage)
 {
     QSemaphore started;
     QSemaphore release;
@@ -220,7 +220,7 @@ TEST_F(VisionClipboardImageAnalyzerTest, CancellingStopsBeforeTheNextImage)
             release.acquire();
         }
     });
-    VisionClipboardImageAnalyzer analyzer(script.factory(), 1);
+    TesseractClipboardImageAnalyzer analyzer(script.factory(), 1);
     QFuture<ClipboardImageAnalysis> running = analyzer.analyzeImages(
         {image("first"), image("second")}, OCRRecognitionMode::accurate, true);
     started.acquire();
@@ -263,11 +263,11 @@ private:
     std::atomic<int> &m_alive;
 };
 
-TEST_F(VisionClipboardImageAnalyzerTest, LetsTheEnginesGoOnceIdleAndStartsOneWhenNeeded)
+TEST_F(TesseractClipboardImageAnalyzerTest, LetsTheEnginesGoOnceIdleAndStartsOneWhenNeeded)
 {
     std::atomic<int> alive = 0;
     script.setResults("a", lines({u"Hello"_qs}));
-    VisionClipboardImageAnalyzer analyzer(
+    TesseractClipboardImageAnalyzer analyzer(
         [&, makeEngine = script.factory()] {
             return std::make_unique<CountedEngine>(makeEngine(), alive);
         },
@@ -283,10 +283,10 @@ TEST_F(VisionClipboardImageAnalyzerTest, LetsTheEnginesGoOnceIdleAndStartsOneWhe
     EXPECT_EQ(script.enginesMade(), 2);
 }
 
-TEST(VisionClipboardImageAnalyzerRealEngineTest, ReadsTextAndQRCodesOfCopiedImages)
+TEST(TesseractClipboardImageAnalyzerRealEngineTest, ReadsTextAndQRCodesOfCopiedImages)
 {
     using namespace pellora::test;
-    VisionClipboardImageAnalyzer analyzer;
+    TesseractClipboardImageAnalyzer analyzer;
     const QList<ClipboardRepresentation> images = {
         image(pngBytes(textImage({u"Meeting at 10:30"_qs, u"Room 4B"_qs}, 20))),
         image(pngBytes(sideBySide({qrImage(u"https://example.com/room/4b"_qs),

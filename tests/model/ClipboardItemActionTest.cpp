@@ -63,7 +63,7 @@ TEST(ClipboardItemActionTest, RawValuesTitlesAndSymbols)
          "text.badge.star"},
         {Action::togglePin, "togglePin", "Pin", "pin"},
         {Action::openURL, "openURL", "Open URL", "safari"},
-        {Action::revealInFinder, "revealInFinder", "Reveal in File Manager", "folder"},
+        {Action::revealInFileManager, "revealInFileManager", "Reveal in File Manager", "folder"},
         {Action::deleteItem, "delete", "Delete", "trash"},
     };
     ASSERT_EQ(std::size(rows), allClipboardItemActions.size());
@@ -132,10 +132,10 @@ TEST(ClipboardItemActionTest, AvailabilityFollowsTheItemsContent)
          with({Action::paste, Action::pastePlainText, Action::copy, Action::addToQueue,
                Action::transform, Action::convertToSnippet, Action::openURL})},
         {"present file", itemWith({fileURLPayload(existing)}),
-         with({Action::paste, Action::copy, Action::addToQueue, Action::revealInFinder})},
+         with({Action::paste, Action::copy, Action::addToQueue, Action::revealInFileManager})},
         // A missing file blocks everything that writes the item back, not revealing it.
         {"missing file", itemWith({fileURLPayload(existing), fileURLPayload(missing)}),
-         with({Action::revealInFinder})},
+         with({Action::revealInFileManager})},
         {"image only", itemWith({payload(PasteboardType::png, QByteArray("\x89PNG", 4))}),
          with({Action::paste, Action::copy, Action::addToQueue})},
         {"html", itemWith({payload(PasteboardType::html, "<b>bold</b>")}),

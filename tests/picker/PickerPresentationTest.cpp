@@ -149,7 +149,7 @@ TEST(ClipRowPresentation, ActionsFollowTheItem)
                                         .filePath = u"/nonexistent/pellora/f"_qs});
     for (A absent : {A::paste, A::pastePlainText, A::copy, A::addToQueue})
         EXPECT_FALSE(missing.contains(absent));
-    EXPECT_TRUE(missing.contains(A::revealInFinder));
+    EXPECT_TRUE(missing.contains(A::revealInFileManager));
 }
 
 TEST(ClipRowPresentation, SelectionStyleHintValueAndIdentifier)

@@ -21,7 +21,7 @@ const QRegularExpression &foreignWords()
 }
 
 // Names a user never reads: type identifiers ("public.png", "com.example.Type"), settings
-// keys and action names ("revealInFinder"), and the marker and service names other programs
+// keys and action names ("revealInFileManager"), and the marker and service names other programs
 // publish. A download address ending in a disk image is still a user's text.
 bool isInternalName(const QString &literal)
 {
@@ -116,7 +116,7 @@ TEST(UserVisibleTexts, TheScanTellsTextsFromInternalNames)
         {"Reveal in File Manager", false},
         {"public.utf8-plain-text", false},
         {"com.apple.is-remote-clipboard", false},
-        {"revealInFinder", false},
+        {"revealInFileManager", false},
     };
     for (const auto &c : cases) {
         const QString literal = QString::fromUtf8(c.literal);

@@ -145,8 +145,8 @@ ViewModel &ViewModelTest::makeViewModelWithoutHistory()
     return *viewModel;
 }
 
-void ViewModelTest::postPaste(const AppleScriptRunner::ClipboardWrite &write,
-                              const AppleScriptRunner::Completion &done)
+void ViewModelTest::postPaste(const KeyEventPaster::ClipboardWrite &write,
+                              const KeyEventPaster::Completion &done)
 {
     // As the real paster does: nothing is posted for content that could not be written.
     if (!write()) {

@@ -13,7 +13,7 @@
 #include "platform/workspace/InMemoryWorkspace.h"
 #include "platform/workspace/RecordingDesktopOpener.h"
 #include "services/PelloraAnalytics.h"
-#include "services/AppleScriptRunner.h"
+#include "services/KeyEventPaster.h"
 #include "services/PelloraNetworkActivityMonitor.h"
 #include "viewmodel/ControlledImageAnalyzer.h"
 #include "viewmodel/ViewModel.h"
@@ -80,14 +80,14 @@ protected:
     bool pasteKeystrokePosted = true;
     bool holdsPastes = false;
     int pastesPosted = 0;
-    std::vector<AppleScriptRunner::Completion> heldPastes;
-    AppleScriptRunner paster{
+    std::vector<KeyEventPaster::Completion> heldPastes;
+    KeyEventPaster paster{
         [this] { return pasteAccessGranted; },
-        [this](PasteChord, const AppleScriptRunner::ClipboardWrite &write,
-               AppleScriptRunner::Completion done) { postPaste(write, done); },
-        [](int, int, PasteChord, const AppleScriptRunner::ClipboardWrite &write,
-           AppleScriptRunner::Completion done) { done(write()); },
-        [](const AppleScriptRunner::ClipboardWrite &write, AppleScriptRunner::Completion done) {
+        [this](PasteChord, const KeyEventPaster::ClipboardWrite &write,
+               KeyEventPaster::Completion done) { postPaste(write, done); },
+        [](int, int, PasteChord, const KeyEventPaster::ClipboardWrite &write,
+           KeyEventPaster::Completion done) { done(write()); },
+        [](const KeyEventPaster::ClipboardWrite &write, KeyEventPaster::Completion done) {
             const bool wrote = write();
             if (done)
                 done(wrote);
@@ -126,8 +126,8 @@ protected:
     static void deliverPostedEvents();
 
 private:
-    void postPaste(const AppleScriptRunner::ClipboardWrite &write,
-                   const AppleScriptRunner::Completion &done);
+    void postPaste(const KeyEventPaster::ClipboardWrite &write,
+                   const KeyEventPaster::Completion &done);
 
     std::unique_ptr<ClipboardHistoryStore> m_pendingStore;
 };

@@ -318,7 +318,7 @@ TEST_F(ViewModelPickerTest, AnActionOnAnItemWithMissingFilesIsRefusedWithItsText
         {ClipboardItemAction::paste, &files, true, u"Missing file: "_qs + gone},
         {ClipboardItemAction::copy, &files, true, u"Missing file: "_qs + gone},
         {ClipboardItemAction::addToQueue, &files, true, u"Missing file: "_qs + gone},
-        {ClipboardItemAction::revealInFinder, &files, false, u"kept"_qs},
+        {ClipboardItemAction::revealInFileManager, &files, false, u"kept"_qs},
         {ClipboardItemAction::paste, &whole, false, u"kept"_qs},
         // Not offered for another reason: no file is missing, so no text.
         {ClipboardItemAction::copyRecognizedText, &text, true, std::nullopt},

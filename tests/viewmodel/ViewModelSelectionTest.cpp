@@ -120,7 +120,7 @@ TEST_F(ViewModelSelectionTest, AvailableActionsFollowTheSelectedItem)
     for (Action absent : {Action::paste, Action::pastePlainText, Action::copy, Action::addToQueue})
         EXPECT_FALSE(actions.contains(absent)) << rawValue(absent).toStdString();
     for (Action present : {Action::preview, Action::edit, Action::togglePin,
-                           Action::revealInFinder, Action::deleteItem})
+                           Action::revealInFileManager, Action::deleteItem})
         EXPECT_TRUE(actions.contains(present)) << rawValue(present).toStdString();
 }
 

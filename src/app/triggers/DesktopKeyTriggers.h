@@ -22,7 +22,7 @@ public:
         Scheduler &scheduler;
         RunningApplications &applications;
         Pasteboard &pasteboard;
-        AppleScriptRunner &paster;
+        KeyEventPaster &paster;
         PelloraAnalytics *analytics = nullptr;
         // Must be the ledger the application's keyboard announces its posted events in.
         PostedKeyEventLedger *postedEvents = nullptr;

@@ -8,7 +8,7 @@
 #include "platform/pasteboard/PasteboardType.h"
 #include "platform/text/Text.h"
 #include "platform/workspace/RunningApplications.h"
-#include "services/AppleScriptRunner.h"
+#include "services/KeyEventPaster.h"
 #include "services/PelloraAnalytics.h"
 #include "viewmodel/ViewModel.h"
 

@@ -13,7 +13,7 @@
 
 namespace pellora {
 
-class AppleScriptRunner;
+class KeyEventPaster;
 class Clock;
 class FocusedElementReader;
 class Pasteboard;
@@ -54,7 +54,7 @@ public:
         RunningApplications &applications;
         FocusedElementReader &focusedElement;
         Pasteboard &pasteboard;
-        AppleScriptRunner &paster;
+        KeyEventPaster &paster;
         // May be null: no events are sent.
         PelloraAnalytics *analytics = nullptr;
     };

@@ -19,7 +19,7 @@
 #include "platform/workspace/InMemoryRunningApplications.h"
 #include "platform/workspace/InMemoryWorkspace.h"
 #include "platform/workspace/RecordingDesktopOpener.h"
-#include "services/AppleScriptRunner.h"
+#include "services/KeyEventPaster.h"
 #include "services/PelloraAnalytics.h"
 #include "services/PelloraNetworkActivityMonitor.h"
 #include "viewmodel/ViewModel.h"
@@ -50,10 +50,10 @@ protected:
             [] {}, [] { return true; }, std::make_unique<NoImageAnalysis>(),
             ViewModelEnvironment{clock, clock, fileSystem, analytics, announcer, workspace,
                                  applications, desktopOpener, loginItem});
-        paster = std::make_unique<AppleScriptRunner>(
+        paster = std::make_unique<KeyEventPaster>(
             [] { return true; },
-            [this](PasteChord chord, const AppleScriptRunner::ClipboardWrite &write,
-                   AppleScriptRunner::Completion done) {
+            [this](PasteChord chord, const KeyEventPaster::ClipboardWrite &write,
+                   KeyEventPaster::Completion done) {
                 if (write && !write())
                     return done(false);
                 ++pastesPosted;
@@ -61,9 +61,9 @@ protected:
                 pastedWhileFrontmost.append(applications.frontmostApplication());
                 done(true);
             },
-            [](int, int, PasteChord, const AppleScriptRunner::ClipboardWrite &write,
-               AppleScriptRunner::Completion done) { done(!write || write()); },
-            [](const AppleScriptRunner::ClipboardWrite &write, AppleScriptRunner::Completion done) {
+            [](int, int, PasteChord, const KeyEventPaster::ClipboardWrite &write,
+               KeyEventPaster::Completion done) { done(!write || write()); },
+            [](const KeyEventPaster::ClipboardWrite &write, KeyEventPaster::Completion done) {
                 const bool wrote = !write || write();
                 if (done)
                     done(wrote);
@@ -130,7 +130,7 @@ protected:
     InMemoryLoginItem loginItem;
     std::unique_ptr<PrivateCloudSyncCoordinator> syncCoordinator;
     std::unique_ptr<ViewModel> viewModel;
-    std::unique_ptr<AppleScriptRunner> paster;
+    std::unique_ptr<KeyEventPaster> paster;
     std::unique_ptr<ClipboardMenuController> controller;
     RunningApplication editor;
     bool pasteAllowed = true;

@@ -122,11 +122,11 @@ protected:
     // The window the typed keys go to.
     quint64 focusWindow = 0x400001;
     std::vector<Replacement> replacements;
-    AppleScriptRunner recordingPaster{[] { return true; },
+    KeyEventPaster recordingPaster{[] { return true; },
                                       [](PasteChord, const auto &, const auto &) {},
                                       [this](int deleteCount, int leftArrowCount, PasteChord,
-                                             const AppleScriptRunner::ClipboardWrite &write,
-                                             const AppleScriptRunner::Completion &done) {
+                                             const KeyEventPaster::ClipboardWrite &write,
+                                             const KeyEventPaster::Completion &done) {
                                           const Replacement asked{deleteCount, leftArrowCount};
                                           const bool wrote = write();
                                           if (wrote)

@@ -2,7 +2,7 @@
 // AT-SPI announcement event a screen reader would hear. A stand-in accessibility service that
 // holds its answers shows that the announcer never waits for one.
 #include "platform/accessibility/AtSpiAccessibilityAnnouncer.h"
-#include "services/VoiceOverAnnouncements.h"
+#include "services/ScreenReaderAnnouncements.h"
 #include "support/EventLoop.h"
 
 #include <QDBusConnection>
@@ -113,12 +113,12 @@ TEST_F(AtSpiAccessibilityAnnouncerTest, NothingIsAnnouncedWhileNoScreenReaderRun
 {
     AtSpiAccessibilityAnnouncer &announcer = *AtSpiAccessibilityAnnouncer::shared();
     ASSERT_TRUE(test::processEventsUntil([&] { return !announcer.isScreenReaderRunning(); }));
-    announceForVoiceOver("Clip saved", AnnouncementPriority::medium);
+    announceForScreenReader("Clip saved", AnnouncementPriority::medium);
     // Events from one sender arrive in order: once the later one is heard, the first would
     // have been too.
     setScreenReaderEnabled(true);
     waitUntilReady(announcer);
-    announceForVoiceOver("Pinned", AnnouncementPriority::medium);
+    announceForScreenReader("Pinned", AnnouncementPriority::medium);
     ASSERT_TRUE(test::processEventsUntil([&] { return !listener.heard.empty(); }));
     ASSERT_EQ(listener.heard.size(), 1u);
     EXPECT_EQ(listener.heard[0].text, "Pinned");
@@ -130,7 +130,7 @@ TEST_F(AtSpiAccessibilityAnnouncerTest, WithoutAFocusedWindowTheApplicationAnnou
     AtSpiAccessibilityAnnouncer announcer;
     setScreenReaderEnabled(true);
     waitUntilReady(announcer);
-    announceForVoiceOver("Clip saved", AnnouncementPriority::medium, announcer);
+    announceForScreenReader("Clip saved", AnnouncementPriority::medium, announcer);
     ASSERT_TRUE(test::processEventsUntil([&] { return !listener.heard.empty(); }));
     EXPECT_EQ(listener.heard[0].path, "/org/a11y/atspi/accessible/root");
     EXPECT_EQ(listener.heard[0].level, AtSpiAccessibilityAnnouncer::politeLevel);
@@ -148,7 +148,7 @@ TEST_F(AtSpiAccessibilityAnnouncerTest, TheFocusedWindowAnnouncesErrorsAssertive
     ASSERT_TRUE(test::processEventsUntil([] { return QGuiApplication::focusWindow(); }));
     const QString windowPath = AtSpiAccessibilityAnnouncer::announcementElementPath();
     EXPECT_NE(windowPath, "/org/a11y/atspi/accessible/root");
-    announceForVoiceOver("Copy failed. The file is missing.", AnnouncementPriority::high,
+    announceForScreenReader("Copy failed. The file is missing.", AnnouncementPriority::high,
                          announcer);
     ASSERT_TRUE(test::processEventsUntil([&] { return !listener.heard.empty(); }));
     EXPECT_EQ(listener.heard[0].path, windowPath);
@@ -234,13 +234,13 @@ TEST(AtSpiAccessibilityAnnouncerWaitingTest, NeverWaitsForTheServiceAndFollowsIt
     ASSERT_TRUE(test::processEventsUntil([&] { return service.hasHeldQuestion(); }));
     // Asked while the question is unanswered: the known flag, at once.
     EXPECT_FALSE(announcer.isScreenReaderRunning());
-    announceForVoiceOver("Clip saved", AnnouncementPriority::medium, announcer);
+    announceForScreenReader("Clip saved", AnnouncementPriority::medium, announcer);
     EXPECT_EQ(service.flagQuestions, 1);
 
     service.answerFlag(true);
     ASSERT_TRUE(test::processEventsUntil([&] { return announcer.isReadyToAnnounce(); }));
     EXPECT_EQ(service.addressQuestions, 1);
-    announceForVoiceOver("Pinned", AnnouncementPriority::high, announcer);
+    announceForScreenReader("Pinned", AnnouncementPriority::high, announcer);
     ASSERT_TRUE(test::processEventsUntil([&] { return !listener.heard.empty(); }));
     ASSERT_EQ(listener.heard.size(), 1u);
     EXPECT_EQ(listener.heard[0].text, "Pinned");

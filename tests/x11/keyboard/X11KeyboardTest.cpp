@@ -4,7 +4,7 @@
 #include "platform/keyboard/X11Keyboard.h"
 #include "platform/clock/Scheduler.h"
 #include "platform/permissions/X11PermissionProvider.h"
-#include "services/AppleScriptRunner.h"
+#include "services/KeyEventPaster.h"
 #include "services/KeyStrokePoster.h"
 #include "support/EventLoop.h"
 #include "support/KeyboardState.h"
@@ -100,7 +100,7 @@ protected:
     X11PermissionProvider permissions;
     QtScheduler scheduler;
     KeyStrokePoster poster{keyboard, keyboard, permissions, scheduler};
-    std::unique_ptr<AppleScriptRunner> runner = AppleScriptRunner::withDefaultPosters(poster);
+    std::unique_ptr<KeyEventPaster> runner = KeyEventPaster::withDefaultPosters(poster);
     QProcess target;
     QProcess clipboardOwner;
     QStringList reports;
@@ -168,7 +168,7 @@ TEST_F(X11KeyboardTest, PasteReachesTheFocusedWindowOfAnotherProcess)
     putOnClipboard("pasted by Pellora");
     EXPECT_EQ(paste(), true);
     EXPECT_TRUE(targetReports("17:pasted by Pellora")) << reports.join('\n').toStdString();
-    EXPECT_EQ(runner->state(), AppleScriptRunner::State::complete());
+    EXPECT_EQ(runner->state(), KeyEventPaster::State::complete());
     EXPECT_EQ(keyboard.currentModifierFlags(), 0u) << "Ctrl is let go after the chord";
 }
 

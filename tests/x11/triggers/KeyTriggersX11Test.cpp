@@ -14,7 +14,7 @@
 #include "platform/pasteboard/X11Pasteboard.h"
 #include "platform/permissions/X11PermissionProvider.h"
 #include "platform/workspace/X11RunningApplications.h"
-#include "services/AppleScriptRunner.h"
+#include "services/KeyEventPaster.h"
 #include "services/KeyStrokePoster.h"
 #include "support/EventLoop.h"
 #include "support/Processes.h"
@@ -44,7 +44,7 @@ protected:
         viewModel->setSnippetExpansionEnabled(true);
         focus.setFocusedElement(FocusedElementAttributes{u"text"_qs, std::nullopt});
         keyboard.setPostedEventLedger(&ledger);
-        paster = AppleScriptRunner::withDefaultPosters(poster);
+        paster = KeyEventPaster::withDefaultPosters(poster);
         triggers = std::make_unique<KeyTriggers>(
             *viewModel, KeyTriggers::Services{
                             monitor, picker.controls(),
@@ -111,7 +111,7 @@ protected:
     X11Keyboard keyboard;
     X11PermissionProvider x11Permissions;
     KeyStrokePoster poster{keyboard, keyboard, x11Permissions, scheduler};
-    std::unique_ptr<AppleScriptRunner> paster;
+    std::unique_ptr<KeyEventPaster> paster;
     ToolkitClipboard toolkitClipboard;
     X11Pasteboard x11Pasteboard;
     X11RunningApplications applications;

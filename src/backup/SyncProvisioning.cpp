@@ -1,6 +1,6 @@
-#include "backup/CloudKitEntitlements.h"
+#include "backup/SyncProvisioning.h"
 
-#include "backup/CloudKitPrivateCloudSyncTransport.h"
+#include "backup/ContainerPrivateCloudSyncTransport.h"
 
 namespace pellora {
 
@@ -17,36 +17,36 @@ QStringList configuredList(const char *commaSeparated)
 
 } // namespace
 
-CloudKitEntitlements CloudKitEntitlements::ofThisBuild()
+SyncProvisioning SyncProvisioning::ofThisBuild()
 {
     return {configuredList(PELLORA_ICLOUD_CONTAINER_IDENTIFIERS),
             configuredList(PELLORA_ICLOUD_SERVICES)};
 }
 
-bool hasCloudKitEntitlement(const CloudKitEntitlements &entitlements)
+bool hasSyncProvisioning(const SyncProvisioning &entitlements)
 {
     return entitlements.containerIdentifiers.contains(
-               CloudKitPrivateCloudSyncTransport::containerIdentifier()) &&
+               ContainerPrivateCloudSyncTransport::containerIdentifier()) &&
            (entitlements.services.contains(QStringLiteral("CloudKit")) ||
             entitlements.services.contains(QStringLiteral("*")));
 }
 
-bool hasCloudKitEntitlement()
+bool hasSyncProvisioning()
 {
-    return hasCloudKitEntitlement(CloudKitEntitlements::ofThisBuild());
+    return hasSyncProvisioning(SyncProvisioning::ofThisBuild());
 }
 
 std::shared_ptr<PrivateCloudSyncTransport>
-makeStartupPrivateCloudSyncTransport(const CloudKitEntitlements &entitlements,
+makeStartupPrivateCloudSyncTransport(const SyncProvisioning &entitlements,
                                      const PrivateCloudContainerOpener &openContainer)
 {
-    if (!hasCloudKitEntitlement(entitlements) || !openContainer)
+    if (!hasSyncProvisioning(entitlements) || !openContainer)
         return nullptr;
     std::shared_ptr<PrivateCloudContainer> container =
-        openContainer(CloudKitPrivateCloudSyncTransport::containerIdentifier());
+        openContainer(ContainerPrivateCloudSyncTransport::containerIdentifier());
     if (!container)
         return nullptr;
-    return std::make_shared<CloudKitPrivateCloudSyncTransport>(std::move(container), true);
+    return std::make_shared<ContainerPrivateCloudSyncTransport>(std::move(container), true);
 }
 
 } // namespace pellora

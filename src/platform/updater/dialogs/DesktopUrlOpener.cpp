@@ -1,4 +1,4 @@
-#include "platform/updater/windows/DesktopUrlOpener.h"
+#include "platform/updater/dialogs/DesktopUrlOpener.h"
 
 #include <QDesktopServices>
 

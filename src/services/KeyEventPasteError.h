@@ -9,12 +9,12 @@
 namespace pellora {
 
 // A failure of the key-event paster. It is published with the paster's state, not thrown.
-class AppleScriptExecutionError final : public Error {
+class KeyEventPasteError final : public Error {
 public:
-    AppleScriptExecutionError(qint32 number, QString message, QString briefMessage,
+    KeyEventPasteError(qint32 number, QString message, QString briefMessage,
                               std::optional<QString> application);
     // The form of every failure the paster reports: number 0, the text twice, no application.
-    static AppleScriptExecutionError withMessage(const QString &message);
+    static KeyEventPasteError withMessage(const QString &message);
 
     qint32 number() const { return m_number; }
     const QString &message() const { return m_message; }
@@ -22,7 +22,7 @@ public:
     const std::optional<QString> &application() const { return m_application; }
 
     QString errorDescription() const override { return m_message; }
-    bool operator==(const AppleScriptExecutionError &other) const;
+    bool operator==(const KeyEventPasteError &other) const;
 
 private:
     qint32 m_number;

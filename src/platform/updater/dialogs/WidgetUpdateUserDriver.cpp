@@ -1,6 +1,6 @@
-#include "platform/updater/windows/WidgetUpdateUserDriver.h"
+#include "platform/updater/dialogs/WidgetUpdateUserDriver.h"
 
-#include "platform/updater/windows/UpdateWindowTexts.h"
+#include "platform/updater/dialogs/UpdateWindowTexts.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
-#include "services/AppleScriptExecutionError.h"
+#include "services/KeyEventPasteError.h"
 
 namespace pellora {
 
-AppleScriptExecutionError::AppleScriptExecutionError(qint32 number, QString message,
+KeyEventPasteError::KeyEventPasteError(qint32 number, QString message,
                                                      QString briefMessage,
                                                      std::optional<QString> application)
     : m_number(number)
@@ -12,12 +12,12 @@ AppleScriptExecutionError::AppleScriptExecutionError(qint32 number, QString mess
 {
 }
 
-AppleScriptExecutionError AppleScriptExecutionError::withMessage(const QString &message)
+KeyEventPasteError KeyEventPasteError::withMessage(const QString &message)
 {
-    return AppleScriptExecutionError(0, message, message, std::nullopt);
+    return KeyEventPasteError(0, message, message, std::nullopt);
 }
 
-bool AppleScriptExecutionError::operator==(const AppleScriptExecutionError &other) const
+bool KeyEventPasteError::operator==(const KeyEventPasteError &other) const
 {
     return m_number == other.m_number && m_message == other.m_message &&
            m_briefMessage == other.m_briefMessage && m_application == other.m_application;

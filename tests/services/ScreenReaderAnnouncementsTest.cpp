@@ -1,5 +1,5 @@
 // Announcements reach the screen reader only while one runs, unchanged.
-#include "services/VoiceOverAnnouncements.h"
+#include "services/ScreenReaderAnnouncements.h"
 #include "platform/accessibility/RecordingAccessibilityAnnouncer.h"
 
 #include <gtest/gtest.h>
@@ -9,24 +9,24 @@ namespace {
 
 using Announcement = RecordingAccessibilityAnnouncer::Announcement;
 
-TEST(VoiceOverAnnouncementsTest, NothingIsPostedOrKeptWhileNoScreenReaderRuns)
+TEST(ScreenReaderAnnouncementsTest, NothingIsPostedOrKeptWhileNoScreenReaderRuns)
 {
     RecordingAccessibilityAnnouncer announcer;
-    announceForVoiceOver("Clip saved", AnnouncementPriority::medium, announcer);
-    announceForVoiceOver("Copy failed. Disk full", AnnouncementPriority::high, announcer);
+    announceForScreenReader("Clip saved", AnnouncementPriority::medium, announcer);
+    announceForScreenReader("Copy failed. Disk full", AnnouncementPriority::high, announcer);
     announcer.screenReaderRunning = true;
-    announceForVoiceOver("Pinned", AnnouncementPriority::medium, announcer);
+    announceForScreenReader("Pinned", AnnouncementPriority::medium, announcer);
     EXPECT_EQ(announcer.announcements, (std::vector<Announcement>{{"Pinned", 50}}));
 }
 
-TEST(VoiceOverAnnouncementsTest, TextsAndPrioritiesPassThroughUnchanged)
+TEST(ScreenReaderAnnouncementsTest, TextsAndPrioritiesPassThroughUnchanged)
 {
     RecordingAccessibilityAnnouncer announcer;
     announcer.screenReaderRunning = true;
-    announceForVoiceOver("", AnnouncementPriority::medium, announcer);
-    announceForVoiceOver("Copy failed. The file is missing.", AnnouncementPriority::high,
+    announceForScreenReader("", AnnouncementPriority::medium, announcer);
+    announceForScreenReader("Copy failed. The file is missing.", AnnouncementPriority::high,
                          announcer);
-    announceForVoiceOver("odd", 7, announcer);
+    announceForScreenReader("odd", 7, announcer);
     EXPECT_EQ(announcer.announcements,
               (std::vector<Announcement>{
                   {"", 50}, {"Copy failed. The file is missing.", 90}, {"odd", 7}}));

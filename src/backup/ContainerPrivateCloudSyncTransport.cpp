@@ -1,4 +1,4 @@
-#include "backup/CloudKitPrivateCloudSyncTransport.h"
+#include "backup/ContainerPrivateCloudSyncTransport.h"
 
 #include "backup/CloudCompletionWaiter.h"
 #include "backup/PrivateCloudSyncError.h"
@@ -44,18 +44,18 @@ QString accountUnavailableReason(CloudAccountStatus status)
     return reasons().unknown;
 }
 
-QString CloudKitPrivateCloudSyncTransport::containerIdentifier()
+QString ContainerPrivateCloudSyncTransport::containerIdentifier()
 {
     return QStringLiteral("iCloud.qen.pellora");
 }
 
-CloudRecordZoneID CloudKitPrivateCloudSyncTransport::privateZoneID()
+CloudRecordZoneID ContainerPrivateCloudSyncTransport::privateZoneID()
 {
     // The owner name the service gives the current user.
     return {QStringLiteral("PelloraPrivateSync"), QStringLiteral("__defaultOwner__")};
 }
 
-CloudKitPrivateCloudSyncTransport::CloudKitPrivateCloudSyncTransport(
+ContainerPrivateCloudSyncTransport::ContainerPrivateCloudSyncTransport(
     std::shared_ptr<PrivateCloudContainer> container, bool isProvisioned,
     PelloraNetworkActivityMonitor *monitor)
     : m_container(std::move(container))
@@ -64,7 +64,7 @@ CloudKitPrivateCloudSyncTransport::CloudKitPrivateCloudSyncTransport(
 {
 }
 
-void CloudKitPrivateCloudSyncTransport::prepareZone()
+void ContainerPrivateCloudSyncTransport::prepareZone()
 {
     if (!m_isProvisioned)
         throw PrivateCloudSyncError::provisioningUnavailable();
@@ -77,20 +77,20 @@ void CloudKitPrivateCloudSyncTransport::prepareZone()
     saveZone();
 }
 
-void CloudKitPrivateCloudSyncTransport::deleteZone()
+void ContainerPrivateCloudSyncTransport::deleteZone()
 {
     prepareZone();
     removeZone();
 }
 
-void CloudKitPrivateCloudSyncTransport::saveZone()
+void ContainerPrivateCloudSyncTransport::saveZone()
 {
     CloudCompletionWaiter<CloudRecordZoneID> waiter;
     m_container->saveZone(privateZoneID(), waiter.completion());
     waiter.wait();
 }
 
-void CloudKitPrivateCloudSyncTransport::removeZone()
+void ContainerPrivateCloudSyncTransport::removeZone()
 {
     CloudCompletionWaiter<CloudRecordZoneID> waiter;
     m_container->deleteZone(privateZoneID(), waiter.completion());

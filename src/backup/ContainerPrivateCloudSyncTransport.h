@@ -13,7 +13,7 @@ class PelloraNetworkActivityMonitor;
 // The transport over a cloud container: checks the account, saves the private zone
 // "PelloraPrivateSync" of the current user and deletes it. Every account check is reported to
 // the network activity monitor first.
-class CloudKitPrivateCloudSyncTransport final : public PrivateCloudSyncTransport {
+class ContainerPrivateCloudSyncTransport final : public PrivateCloudSyncTransport {
 public:
     // The container the application is provisioned for.
     static QString containerIdentifier();
@@ -21,7 +21,7 @@ public:
     static CloudRecordZoneID privateZoneID();
 
     // The monitor defaults to the process-wide one.
-    CloudKitPrivateCloudSyncTransport(std::shared_ptr<PrivateCloudContainer> container,
+    ContainerPrivateCloudSyncTransport(std::shared_ptr<PrivateCloudContainer> container,
                                       bool isProvisioned = true,
                                       PelloraNetworkActivityMonitor *monitor = nullptr);
 

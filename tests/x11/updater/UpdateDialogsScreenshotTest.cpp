@@ -2,8 +2,8 @@
 // framed and on screen, every text drawn and whole, the buttons there and the default one
 // focused. The pictures are kept under $PELLORA_SCREENSHOT_DIR for people to look at.
 #include "platform/updater/Updater.h"
-#include "platform/updater/windows/UpdateWindowTexts.h"
-#include "platform/updater/windows/WidgetUpdateUserDriver.h"
+#include "platform/updater/dialogs/UpdateWindowTexts.h"
+#include "platform/updater/dialogs/WidgetUpdateUserDriver.h"
 #include "support/Screenshot.h"
 
 #include <QAbstractButton>

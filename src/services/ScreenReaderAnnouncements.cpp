@@ -1,20 +1,20 @@
-#include "services/VoiceOverAnnouncements.h"
+#include "services/ScreenReaderAnnouncements.h"
 
 #include "platform/accessibility/AtSpiAccessibilityAnnouncer.h"
 
 namespace pellora {
 
-void announceForVoiceOver(const QString &message, int priority, AccessibilityAnnouncer &announcer)
+void announceForScreenReader(const QString &message, int priority, AccessibilityAnnouncer &announcer)
 {
     if (!announcer.isScreenReaderRunning())
         return;
     announcer.postAnnouncement(message, priority);
 }
 
-void announceForVoiceOver(const QString &message, int priority)
+void announceForScreenReader(const QString &message, int priority)
 {
     if (AtSpiAccessibilityAnnouncer *announcer = AtSpiAccessibilityAnnouncer::shared())
-        announceForVoiceOver(message, priority, *announcer);
+        announceForScreenReader(message, priority, *announcer);
 }
 
 } // namespace pellora

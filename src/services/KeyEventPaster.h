@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/AppleScriptExecutionError.h"
+#include "services/KeyEventPasteError.h"
 #include "services/PasteChord.h"
 
 #include <QObject>
@@ -16,7 +16,7 @@ class KeyStrokePoster;
 // X11) and snippet replacements as key events (it runs no scripts), and publishes the progress
 // of the last operation and its failure text. The platform-facing steps come in as callbacks,
 // so the logic runs unchanged over a recording keyboard. Main thread only.
-class AppleScriptRunner final : public QObject {
+class KeyEventPaster final : public QObject {
     Q_OBJECT
 
 public:
@@ -27,11 +27,11 @@ public:
         static State idle() { return State(Kind::idle); }
         static State running() { return State(Kind::running); }
         static State complete() { return State(Kind::complete); }
-        static State failed(AppleScriptExecutionError error);
+        static State failed(KeyEventPasteError error);
 
         Kind kind() const { return m_kind; }
         // The failure carried by an `error` state.
-        const std::optional<AppleScriptExecutionError> &error() const { return m_error; }
+        const std::optional<KeyEventPasteError> &error() const { return m_error; }
         bool operator==(const State &other) const = default;
 
     private:
@@ -40,7 +40,7 @@ public:
         {
         }
         Kind m_kind;
-        std::optional<AppleScriptExecutionError> m_error;
+        std::optional<KeyEventPasteError> m_error;
     };
 
     using Completion = std::function<void(bool)>;
@@ -57,16 +57,16 @@ public:
     // Writes the clipboard in turn with the posters' units, posting nothing.
     using ClipboardWriter = std::function<void(ClipboardWrite, Completion)>;
 
-    AppleScriptRunner(AccessCheck pasteAccessCheck, PasteEventPoster pasteEventPoster,
+    KeyEventPaster(AccessCheck pasteAccessCheck, PasteEventPoster pasteEventPoster,
                       SnippetReplacementPoster snippetReplacementPoster,
                       ClipboardWriter clipboardWriter, QObject *parent = nullptr);
     // The runner the application uses: access check and posters of `poster`, which must
     // outlive it. The caller is its one owner.
-    static std::unique_ptr<AppleScriptRunner> withDefaultPosters(KeyStrokePoster &poster);
+    static std::unique_ptr<KeyEventPaster> withDefaultPosters(KeyStrokePoster &poster);
     // The same, owned by `parent` alone and deleted with it.
-    static AppleScriptRunner &withDefaultPosters(KeyStrokePoster &poster, QObject &parent);
+    static KeyEventPaster &withDefaultPosters(KeyStrokePoster &poster, QObject &parent);
 
-    const std::optional<AppleScriptExecutionError> &error() const { return m_error; }
+    const std::optional<KeyEventPasteError> &error() const { return m_error; }
     const State &state() const { return m_state; }
 
     // Where each paste and replacement learns the chord of the window it types into; without
@@ -96,10 +96,10 @@ Q_SIGNALS:
 
 private:
     void begin();
-    void setError(std::optional<AppleScriptExecutionError> error);
+    void setError(std::optional<KeyEventPasteError> error);
     void setState(State state);
     struct Outcome {
-        std::optional<AppleScriptExecutionError> error;
+        std::optional<KeyEventPasteError> error;
         State state;
     };
     static ClipboardWrite watching(ClipboardWrite write, std::shared_ptr<bool> failed);
@@ -107,7 +107,7 @@ private:
                          std::shared_ptr<bool> writeFailed, Outcome before);
     void refuse(const QString &message, ClipboardWrite write, Completion done);
 
-    std::optional<AppleScriptExecutionError> m_error;
+    std::optional<KeyEventPasteError> m_error;
     AccessCheck m_pasteAccessCheck;
     PasteEventPoster m_pasteEventPoster;
     SnippetReplacementPoster m_snippetReplacementPoster;

@@ -1,6 +1,6 @@
 // The paster's published state and error, its refusals and texts, over injected posters and,
 // end to end, over the default posters on a recording keyboard.
-#include "services/AppleScriptRunner.h"
+#include "services/KeyEventPaster.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/keyboard/RecordingKeyboard.h"
 #include "platform/permissions/InMemoryPermissionProvider.h"
@@ -18,7 +18,7 @@
 namespace pellora {
 namespace {
 
-using State = AppleScriptRunner::State;
+using State = KeyEventPaster::State;
 
 TEST(PasterMessagesTest, TextsAreTheProductsOwnWithLinuxWords)
 {
@@ -38,25 +38,25 @@ TEST(PasterMessagesTest, TextsAreTheProductsOwnWithLinuxWords)
               "Press Ctrl+V to paste it manually.");
 }
 
-TEST(AppleScriptExecutionErrorTest, EqualWhenAllFourFieldsAreEqual)
+TEST(KeyEventPasteErrorTest, EqualWhenAllFourFieldsAreEqual)
 {
-    const auto base = AppleScriptExecutionError::withMessage("x");
-    EXPECT_EQ(base, AppleScriptExecutionError(0, "x", "x", std::nullopt));
-    EXPECT_NE(base, AppleScriptExecutionError(1, "x", "x", std::nullopt));
-    EXPECT_NE(base, AppleScriptExecutionError(0, "x", "y", std::nullopt));
-    EXPECT_NE(base, AppleScriptExecutionError(0, "x", "x", QString("Editor")));
+    const auto base = KeyEventPasteError::withMessage("x");
+    EXPECT_EQ(base, KeyEventPasteError(0, "x", "x", std::nullopt));
+    EXPECT_NE(base, KeyEventPasteError(1, "x", "x", std::nullopt));
+    EXPECT_NE(base, KeyEventPasteError(0, "x", "y", std::nullopt));
+    EXPECT_NE(base, KeyEventPasteError(0, "x", "x", QString("Editor")));
     EXPECT_EQ(base.errorDescription(), "x");
     EXPECT_STREQ(base.what(), "x");
     EXPECT_EQ(State::failed(base), State::failed(base));
-    EXPECT_NE(State::failed(base), State::failed(AppleScriptExecutionError::withMessage("y")));
+    EXPECT_NE(State::failed(base), State::failed(KeyEventPasteError::withMessage("y")));
     EXPECT_NE(State::failed(base), State::complete());
 }
 
 // A runner over posters that answer when the test says so.
-class AppleScriptRunnerTest : public ::testing::Test {
+class KeyEventPasterTest : public ::testing::Test {
 protected:
-    using ClipboardWrite = AppleScriptRunner::ClipboardWrite;
-    using Completion = AppleScriptRunner::Completion;
+    using ClipboardWrite = KeyEventPaster::ClipboardWrite;
+    using Completion = KeyEventPaster::Completion;
 
     bool accessGranted = true;
     int pasteCalls = 0;
@@ -64,7 +64,7 @@ protected:
     std::vector<PasteChord> postedChords;
     std::vector<ClipboardWrite> writesAlone;
     Completion pendingPoster;
-    AppleScriptRunner runner{
+    KeyEventPaster runner{
         [this] { return accessGranted; },
         [this](PasteChord chord, ClipboardWrite, Completion done) {
             ++pasteCalls;
@@ -80,7 +80,7 @@ protected:
         [this](ClipboardWrite write, Completion) { writesAlone.push_back(std::move(write)); }};
     std::vector<bool> results;
 
-    AppleScriptRunner::Completion recordResult()
+    KeyEventPaster::Completion recordResult()
     {
         return [this](bool result) { results.push_back(result); };
     }
@@ -88,12 +88,12 @@ protected:
     void expectFailure(const QString &message)
     {
         ASSERT_TRUE(runner.error().has_value());
-        EXPECT_EQ(*runner.error(), AppleScriptExecutionError::withMessage(message));
+        EXPECT_EQ(*runner.error(), KeyEventPasteError::withMessage(message));
         EXPECT_EQ(runner.state(), State::failed(*runner.error()));
     }
 };
 
-TEST_F(AppleScriptRunnerTest, EachPasteTakesTheChordOfTheWindowInFront)
+TEST_F(KeyEventPasterTest, EachPasteTakesTheChordOfTheWindowInFront)
 {
     PasteChord inFront = PasteChord::ctrlShiftV;
     runner.setPasteChordSource([&] { return inFront; });
@@ -112,7 +112,7 @@ TEST_F(AppleScriptRunnerTest, EachPasteTakesTheChordOfTheWindowInFront)
             .startsWith(u"Pellora copied the item \u2014 press Ctrl+Shift+V to paste. "_qs));
 }
 
-TEST_F(AppleScriptRunnerTest, AWindowThatNoChordPastesIntoGetsTheCopyAloneAndIsToldSo)
+TEST_F(KeyEventPasterTest, AWindowThatNoChordPastesIntoGetsTheCopyAloneAndIsToldSo)
 {
     runner.setPasteChordSource([] { return PasteChord::none; });
     bool wrote = false;
@@ -129,13 +129,13 @@ TEST_F(AppleScriptRunnerTest, AWindowThatNoChordPastesIntoGetsTheCopyAloneAndIsT
     expectFailure(PasterMessages::keywordNotReplaced(PasteChord::none));
 }
 
-TEST_F(AppleScriptRunnerTest, StartsIdleWithoutError)
+TEST_F(KeyEventPasterTest, StartsIdleWithoutError)
 {
     EXPECT_EQ(runner.state(), State::idle());
     EXPECT_FALSE(runner.error().has_value());
 }
 
-TEST_F(AppleScriptRunnerTest, SuccessfulPasteRunsThenCompletes)
+TEST_F(KeyEventPasterTest, SuccessfulPasteRunsThenCompletes)
 {
     runner.performPaste({}, recordResult());
     EXPECT_EQ(runner.state(), State::running());
@@ -146,7 +146,7 @@ TEST_F(AppleScriptRunnerTest, SuccessfulPasteRunsThenCompletes)
     EXPECT_EQ(results, std::vector<bool>{true});
 }
 
-TEST_F(AppleScriptRunnerTest, PasteWithoutAccessFailsWithoutCallingThePoster)
+TEST_F(KeyEventPasterTest, PasteWithoutAccessFailsWithoutCallingThePoster)
 {
     accessGranted = false;
     runner.performPaste({}, recordResult());
@@ -155,7 +155,7 @@ TEST_F(AppleScriptRunnerTest, PasteWithoutAccessFailsWithoutCallingThePoster)
     EXPECT_EQ(results, std::vector<bool>{false});
 }
 
-TEST_F(AppleScriptRunnerTest, PasteWhosePosterFailsReportsTheKeystrokeText)
+TEST_F(KeyEventPasterTest, PasteWhosePosterFailsReportsTheKeystrokeText)
 {
     runner.performPaste({}, recordResult());
     answerPoster(false);
@@ -163,7 +163,7 @@ TEST_F(AppleScriptRunnerTest, PasteWhosePosterFailsReportsTheKeystrokeText)
     EXPECT_EQ(results, std::vector<bool>{false});
 }
 
-TEST_F(AppleScriptRunnerTest, ReplacementRefusalsComeBeforeThePoster)
+TEST_F(KeyEventPasterTest, ReplacementRefusalsComeBeforeThePoster)
 {
     struct Case {
         bool access;
@@ -186,7 +186,7 @@ TEST_F(AppleScriptRunnerTest, ReplacementRefusalsComeBeforeThePoster)
     EXPECT_TRUE(snippetCalls.empty());
 }
 
-TEST_F(AppleScriptRunnerTest, ReplacementPassesTheCountsAndReportsThePostersAnswer)
+TEST_F(KeyEventPasterTest, ReplacementPassesTheCountsAndReportsThePostersAnswer)
 {
     runner.replaceTypedKeyword(1, 0, {}, recordResult());
     EXPECT_EQ(runner.state(), State::running());
@@ -199,7 +199,7 @@ TEST_F(AppleScriptRunnerTest, ReplacementPassesTheCountsAndReportsThePostersAnsw
     EXPECT_EQ(results, (std::vector<bool>{true, false}));
 }
 
-TEST_F(AppleScriptRunnerTest, AFailedPasteFollowedByASuccessfulOneLeavesNoError)
+TEST_F(KeyEventPasterTest, AFailedPasteFollowedByASuccessfulOneLeavesNoError)
 {
     accessGranted = false;
     runner.performPaste({});
@@ -211,12 +211,12 @@ TEST_F(AppleScriptRunnerTest, AFailedPasteFollowedByASuccessfulOneLeavesNoError)
     EXPECT_EQ(runner.state(), State::complete());
 }
 
-TEST_F(AppleScriptRunnerTest, EveryAssignmentIsPublishedErrorFirst)
+TEST_F(KeyEventPasterTest, EveryAssignmentIsPublishedErrorFirst)
 {
     std::vector<QString> published;
-    QObject::connect(&runner, &AppleScriptRunner::errorChanged,
+    QObject::connect(&runner, &KeyEventPaster::errorChanged,
                      [&] { published.push_back(runner.error() ? "error" : "no error"); });
-    QObject::connect(&runner, &AppleScriptRunner::stateChanged, [&] {
+    QObject::connect(&runner, &KeyEventPaster::stateChanged, [&] {
         published.push_back(runner.state() == State::running() ? "running" : "state");
     });
     accessGranted = false;
@@ -228,12 +228,12 @@ TEST_F(AppleScriptRunnerTest, EveryAssignmentIsPublishedErrorFirst)
     expectFailure("Focus could not be returned.");
 }
 
-TEST_F(AppleScriptRunnerTest, APosterAnsweringAfterTheRunnerIsGoneStillReachesTheCaller)
+TEST_F(KeyEventPasterTest, APosterAnsweringAfterTheRunnerIsGoneStillReachesTheCaller)
 {
     std::optional<bool> result;
-    AppleScriptRunner::Completion pending;
+    KeyEventPaster::Completion pending;
     {
-        AppleScriptRunner local(
+        KeyEventPaster local(
             [] { return true; },
             [&](PasteChord, ClipboardWrite, Completion done) { pending = done; },
             [](int, int, PasteChord, ClipboardWrite, Completion) {},
@@ -244,7 +244,7 @@ TEST_F(AppleScriptRunnerTest, APosterAnsweringAfterTheRunnerIsGoneStillReachesTh
     EXPECT_EQ(result, true);
 }
 
-TEST_F(AppleScriptRunnerTest, ARefusedPasteStillPutsTheContentOnTheClipboardInTurn)
+TEST_F(KeyEventPasterTest, ARefusedPasteStillPutsTheContentOnTheClipboardInTurn)
 {
     int written = 0;
     const ClipboardWrite write = [&] { return ++written > 0; };
@@ -270,14 +270,14 @@ protected:
     RecordingKeyboard keyboard{clock};
     InMemoryPermissionProvider permissions;
     KeyStrokePoster poster{keyboard, keyboard, permissions, clock};
-    std::unique_ptr<AppleScriptRunner> runner = AppleScriptRunner::withDefaultPosters(poster);
+    std::unique_ptr<KeyEventPaster> runner = KeyEventPaster::withDefaultPosters(poster);
 
     // What the clipboard holds, and what it held when each V went down.
     QString clipboard;
     std::vector<QString> pastedTexts;
     std::size_t seenEvents = 0;
 
-    AppleScriptRunner::ClipboardWrite writing(const QString &text)
+    KeyEventPaster::ClipboardWrite writing(const QString &text)
     {
         return [this, text] {
             notePastes();
@@ -345,9 +345,9 @@ TEST(DefaultPostersOwnershipTest, ARunnerGivenToAParentHasThatParentAsItsOneOwne
     InMemoryPermissionProvider permissions;
     KeyStrokePoster poster{keyboard, keyboard, permissions, clock};
     auto parent = std::make_unique<QObject>();
-    AppleScriptRunner &runner = AppleScriptRunner::withDefaultPosters(poster, *parent);
+    KeyEventPaster &runner = KeyEventPaster::withDefaultPosters(poster, *parent);
     EXPECT_EQ(runner.parent(), parent.get());
-    QPointer<AppleScriptRunner> watched(&runner);
+    QPointer<KeyEventPaster> watched(&runner);
     bool posted = false;
     runner.performPaste({}, [&](bool result) { posted = result; });
     clock.advance(1);
@@ -364,11 +364,11 @@ TEST_F(DefaultPostersTest, HeldShiftThatCannotBeReleasedFailsWithTheKeystrokeTex
     runner->performPaste({});
     clock.advance(1);
     EXPECT_EQ(runner->error(),
-              AppleScriptExecutionError::withMessage(PasterMessages::pasteKeystrokeUnavailable()));
+              KeyEventPasteError::withMessage(PasterMessages::pasteKeystrokeUnavailable()));
     runner->replaceTypedKeyword(2, 0, {});
     clock.advance(1);
     EXPECT_EQ(runner->error(),
-              AppleScriptExecutionError::withMessage(PasterMessages::keywordNotReplaced()));
+              KeyEventPasteError::withMessage(PasterMessages::keywordNotReplaced()));
     EXPECT_TRUE(keyboard.actions().empty());
 }
 
@@ -377,7 +377,7 @@ TEST_F(DefaultPostersTest, NoXTestSessionMeansAccessDeniedAndNothingPosted)
     permissions.canPost = false;
     runner->performPaste({});
     EXPECT_EQ(runner->error(),
-              AppleScriptExecutionError::withMessage(PasterMessages::pasteAccessDenied()));
+              KeyEventPasteError::withMessage(PasterMessages::pasteAccessDenied()));
     EXPECT_EQ(keyboard.sourceOpenings(), 0);
     EXPECT_EQ(keyboard.modifierReads(), 0);
 }

@@ -1,6 +1,6 @@
 // The updater's windows under the offscreen platform: what they say, what their buttons
 // answer, and that only one is open at a time.
-#include "platform/updater/windows/WidgetUpdateUserDriver.h"
+#include "platform/updater/dialogs/WidgetUpdateUserDriver.h"
 
 #include <QApplication>
 #include <QDialog>

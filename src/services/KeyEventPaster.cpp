@@ -1,4 +1,4 @@
-#include "services/AppleScriptRunner.h"
+#include "services/KeyEventPaster.h"
 
 #include "services/KeyStrokePoster.h"
 #include "services/PasterMessages.h"
@@ -20,14 +20,14 @@ EventFlags chordFlags(PasteChord chord)
 
 } // namespace
 
-AppleScriptRunner::State AppleScriptRunner::State::failed(AppleScriptExecutionError error)
+KeyEventPaster::State KeyEventPaster::State::failed(KeyEventPasteError error)
 {
     State state(Kind::error);
     state.m_error = std::move(error);
     return state;
 }
 
-AppleScriptRunner::AppleScriptRunner(AccessCheck pasteAccessCheck,
+KeyEventPaster::KeyEventPaster(AccessCheck pasteAccessCheck,
                                      PasteEventPoster pasteEventPoster,
                                      SnippetReplacementPoster snippetReplacementPoster,
                                      ClipboardWriter clipboardWriter, QObject *parent)
@@ -39,9 +39,9 @@ AppleScriptRunner::AppleScriptRunner(AccessCheck pasteAccessCheck,
 {
 }
 
-std::unique_ptr<AppleScriptRunner> AppleScriptRunner::withDefaultPosters(KeyStrokePoster &poster)
+std::unique_ptr<KeyEventPaster> KeyEventPaster::withDefaultPosters(KeyStrokePoster &poster)
 {
-    return std::make_unique<AppleScriptRunner>(
+    return std::make_unique<KeyEventPaster>(
         [&poster] { return poster.isPasteAccessGranted(); },
         [&poster](PasteChord chord, ClipboardWrite write, Completion done) {
             poster.postPasteKeystroke(chordFlags(chord), std::move(write), std::move(done));
@@ -56,15 +56,15 @@ std::unique_ptr<AppleScriptRunner> AppleScriptRunner::withDefaultPosters(KeyStro
         });
 }
 
-AppleScriptRunner &AppleScriptRunner::withDefaultPosters(KeyStrokePoster &poster, QObject &parent)
+KeyEventPaster &KeyEventPaster::withDefaultPosters(KeyStrokePoster &poster, QObject &parent)
 {
     // Handed over to the parent: from here on only the parent deletes it.
-    AppleScriptRunner *runner = withDefaultPosters(poster).release();
+    KeyEventPaster *runner = withDefaultPosters(poster).release();
     runner->setParent(&parent);
     return *runner;
 }
 
-void AppleScriptRunner::performPaste(ClipboardWrite write, Completion done)
+void KeyEventPaster::performPaste(ClipboardWrite write, Completion done)
 {
     const Outcome before{m_error, m_state};
     begin();
@@ -85,7 +85,7 @@ void AppleScriptRunner::performPaste(ClipboardWrite write, Completion done)
                                  writeFailed, before));
 }
 
-void AppleScriptRunner::replaceTypedKeyword(int deleteCount, int leftArrowCount,
+void KeyEventPaster::replaceTypedKeyword(int deleteCount, int leftArrowCount,
                                             ClipboardWrite write, Completion done)
 {
     const Outcome before{m_error, m_state};
@@ -106,7 +106,7 @@ void AppleScriptRunner::replaceTypedKeyword(int deleteCount, int leftArrowCount,
         finishing(PasterMessages::keywordNotReplaced(chord), std::move(done), writeFailed, before));
 }
 
-AppleScriptRunner::ClipboardWrite AppleScriptRunner::watching(ClipboardWrite write,
+KeyEventPaster::ClipboardWrite KeyEventPaster::watching(ClipboardWrite write,
                                                               std::shared_ptr<bool> failed)
 {
     return [write = std::move(write), failed = std::move(failed)] {
@@ -116,7 +116,7 @@ AppleScriptRunner::ClipboardWrite AppleScriptRunner::watching(ClipboardWrite wri
     };
 }
 
-void AppleScriptRunner::refuse(const QString &message, ClipboardWrite write, Completion done)
+void KeyEventPaster::refuse(const QString &message, ClipboardWrite write, Completion done)
 {
     reportFailure(message);
     // The text tells the user the content is on the clipboard: it goes there in its turn, and
@@ -132,43 +132,43 @@ void AppleScriptRunner::refuse(const QString &message, ClipboardWrite write, Com
         done(false);
 }
 
-PasteChord AppleScriptRunner::pasteChord() const
+PasteChord KeyEventPaster::pasteChord() const
 {
     return m_pasteChordSource ? m_pasteChordSource() : PasteChord::ctrlV;
 }
 
-void AppleScriptRunner::reportFailure(const QString &message)
+void KeyEventPaster::reportFailure(const QString &message)
 {
-    const AppleScriptExecutionError error = AppleScriptExecutionError::withMessage(message);
+    const KeyEventPasteError error = KeyEventPasteError::withMessage(message);
     setError(error);
     setState(State::failed(error));
 }
 
-void AppleScriptRunner::begin()
+void KeyEventPaster::begin()
 {
     setError(std::nullopt);
     setState(State::running());
 }
 
-void AppleScriptRunner::setError(std::optional<AppleScriptExecutionError> error)
+void KeyEventPaster::setError(std::optional<KeyEventPasteError> error)
 {
     m_error = std::move(error);
     Q_EMIT errorChanged();
 }
 
-void AppleScriptRunner::setState(State state)
+void KeyEventPaster::setState(State state)
 {
     m_state = std::move(state);
     Q_EMIT stateChanged();
 }
 
-AppleScriptRunner::Completion AppleScriptRunner::finishing(const QString &failureMessage,
+KeyEventPaster::Completion KeyEventPaster::finishing(const QString &failureMessage,
                                                            Completion done,
                                                            std::shared_ptr<bool> writeFailed,
                                                            Outcome before)
 {
     // The poster may complete after the runner is gone; then only the caller hears of it.
-    return [self = QPointer<AppleScriptRunner>(this), failureMessage, done = std::move(done),
+    return [self = QPointer<KeyEventPaster>(this), failureMessage, done = std::move(done),
             writeFailed = std::move(writeFailed), before = std::move(before)](bool posted) {
         if (self) {
             // Content that could not be written was never pasted nor copied: the caller
