@@ -46,7 +46,7 @@ QString accountUnavailableReason(CloudAccountStatus status)
 
 QString ContainerPrivateCloudSyncTransport::containerIdentifier()
 {
-    return QStringLiteral("iCloud.qen.pellora");
+    return QStringLiteral("qen.pellora.sync");
 }
 
 CloudRecordZoneID ContainerPrivateCloudSyncTransport::privateZoneID()

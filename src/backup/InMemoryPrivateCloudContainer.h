@@ -36,7 +36,7 @@ public:
     };
 
     explicit InMemoryPrivateCloudContainer(
-        QString identifier = QStringLiteral("iCloud.qen.pellora"),
+        QString identifier = QStringLiteral("qen.pellora.sync"),
         CloudAccountStatus status = CloudAccountStatus::available);
     ~InMemoryPrivateCloudContainer() override;
 

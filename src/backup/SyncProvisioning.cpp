@@ -19,15 +19,15 @@ QStringList configuredList(const char *commaSeparated)
 
 SyncProvisioning SyncProvisioning::ofThisBuild()
 {
-    return {configuredList(PELLORA_ICLOUD_CONTAINER_IDENTIFIERS),
-            configuredList(PELLORA_ICLOUD_SERVICES)};
+    return {configuredList(PELLORA_SYNC_CONTAINER_IDENTIFIERS),
+            configuredList(PELLORA_SYNC_SERVICES)};
 }
 
 bool hasSyncProvisioning(const SyncProvisioning &entitlements)
 {
     return entitlements.containerIdentifiers.contains(
                ContainerPrivateCloudSyncTransport::containerIdentifier()) &&
-           (entitlements.services.contains(QStringLiteral("CloudKit")) ||
+           (entitlements.services.contains(QStringLiteral("PrivateSync")) ||
             entitlements.services.contains(QStringLiteral("*")));
 }
 

@@ -16,13 +16,13 @@ struct SyncProvisioning {
     QStringList containerIdentifiers;
     QStringList services;
 
-    // The values this build was configured with (PELLORA_ICLOUD_CONTAINER_IDENTIFIERS and
-    // PELLORA_ICLOUD_SERVICES at configure time, comma-separated); both empty by default.
+    // The values this build was configured with (PELLORA_SYNC_CONTAINER_IDENTIFIERS and
+    // PELLORA_SYNC_SERVICES at configure time, comma-separated); both empty by default.
     static SyncProvisioning ofThisBuild();
 };
 
 // True when the containers include the application's container and the services include
-// "CloudKit" or "*".
+// "PrivateSync" or "*".
 bool hasSyncProvisioning(const SyncProvisioning &entitlements);
 // hasSyncProvisioning of this build's values: false unless the build was configured so.
 bool hasSyncProvisioning();

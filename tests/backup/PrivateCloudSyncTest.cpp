@@ -83,19 +83,19 @@ TEST(PrivateCloudSyncErrorTest, TextsAndEquality)
 
 TEST(SyncProvisioningTest, NeedsTheContainerAndTheSyncServiceOrEveryService)
 {
-    const QString container = QStringLiteral("iCloud.qen.pellora");
+    const QString container = QStringLiteral("qen.pellora.sync");
     struct Case {
         QStringList containers;
         QStringList services;
         bool entitled;
     };
     const Case cases[] = {
-        {{container}, {"CloudKit"}, true},
-        {{"iCloud.other", container}, {"CloudDocuments", "*"}, true},
+        {{container}, {"PrivateSync"}, true},
+        {{"other.sync", container}, {"CloudDocuments", "*"}, true},
         {{container}, {"CloudDocuments"}, false},
         {{container}, {}, false},
-        {{"iCloud.other"}, {"CloudKit"}, false},
-        {{}, {"CloudKit"}, false},
+        {{"other.sync"}, {"PrivateSync"}, false},
+        {{}, {"PrivateSync"}, false},
         {{"icloud.qen.pellora"}, {"cloudkit"}, false},
     };
     for (const Case &entry : cases) {
@@ -117,7 +117,7 @@ TEST(SyncProvisioningTest, ADefaultBuildIsNeverProvisioned)
 
 TEST(SyncProvisioningTest, AnEntitledBuildUsesTheContainerItCanOpen)
 {
-    const SyncProvisioning entitled{{"iCloud.qen.pellora"}, {"CloudKit"}};
+    const SyncProvisioning entitled{{"qen.pellora.sync"}, {"PrivateSync"}};
     auto container = std::make_shared<InMemoryPrivateCloudContainer>();
     QString asked;
     const auto transport =
@@ -127,7 +127,7 @@ TEST(SyncProvisioningTest, AnEntitledBuildUsesTheContainerItCanOpen)
         });
     ASSERT_NE(transport, nullptr);
     EXPECT_TRUE(transport->isProvisioned());
-    EXPECT_EQ(asked, "iCloud.qen.pellora");
+    EXPECT_EQ(asked, "qen.pellora.sync");
     // Entitled but with no container to open (Linux): none.
     EXPECT_EQ(makeStartupPrivateCloudSyncTransport(entitled, {}), nullptr);
     EXPECT_EQ(

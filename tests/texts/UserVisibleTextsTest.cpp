@@ -27,8 +27,7 @@ bool isInternalName(const QString &literal)
 {
     static const QRegularExpression identifier(
         QStringLiteral("^(?:[A-Za-z0-9_-]+[./:][A-Za-z0-9_./:-]*|[a-z]+[A-Z][A-Za-z0-9]*)$"));
-    static const QStringList publishedNames{QStringLiteral("CloudKit"),
-                                            QStringLiteral("Pasteboard generator type")};
+    static const QStringList publishedNames{QStringLiteral("Pasteboard generator type")};
     if (literal.endsWith(QLatin1String(".dmg"), Qt::CaseInsensitive))
         return false;
     return identifier.match(literal).hasMatch() || publishedNames.contains(literal);

@@ -367,7 +367,7 @@ TEST_F(ViewModelCaptureTest, ThePolicyFollowsTheSettings)
     EXPECT_TRUE(policy.storesRichText);
     EXPECT_TRUE(policy.storesOtherContent);
     EXPECT_EQ(policy.excludedBundleIdentifiers.size(), model.excludedApplications().size());
-    EXPECT_TRUE(policy.excludedBundleIdentifiers.contains(u"org.keepassxc.keepassxc"_qs));
+    EXPECT_TRUE(policy.excludedBundleIdentifiers.contains(u"org.keepassxc.KeePassXC"_qs));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "support/EventLoop.h"
 #include "support/Processes.h"
 
+#include <QScopeGuard>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -180,6 +181,9 @@ TEST_F(PastingWhereTheUserIsTest, PasteIntentUsesTheTerminalsChord)
 
 TEST_F(PastingWhereTheUserIsTest, AWindowOnAnotherWorkspaceIsReached)
 {
+    // Whatever happens, the session goes back to the first workspace, where the tray shows.
+    const auto backToTheFirstWorkspace =
+        qScopeGuard([] { (void)xdotool({u"set_desktop"_qs, u"0"_qs}); });
     ASSERT_TRUE(app.start());
     EditorOfAnotherProcess editor(app.environment());
     ASSERT_TRUE(editor.start()) << editor.transcript();
