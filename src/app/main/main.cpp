@@ -52,7 +52,9 @@ int main(int argc, char *argv[])
         return 0;
     QObject::connect(&application, &QApplication::aboutToQuit,
                      [&pellora] { pellora.terminate(); });
-    // Logout, the service manager and Ctrl+C end the program as its own Quit does.
-    const pellora::TerminationSignals endOfSession([](int) { QApplication::quit(); });
+    // Logout, the service manager and Ctrl+C end the program through the same end of the event
+    // loop as its own Quit. exit() rather than quit(): quit() is refused while a window declines
+    // to close, as the first-run guide does until the user has chosen.
+    const pellora::TerminationSignals endOfSession([](int) { QCoreApplication::exit(0); });
     return QApplication::exec();
 }

@@ -92,5 +92,24 @@ TEST_F(ProcessLifeTest, TheSignalsASessionEndsWithQuitNormally)
     ASSERT_TRUE(startWithOneClip());
 }
 
+// The first-run guide refuses to be closed while it waits for the user's choice; the end of a
+// session must not wait for it.
+TEST_F(ProcessLifeTest, ASignalEndsTheProgramWhileTheFirstRunGuideShows)
+{
+    ASSERT_TRUE(app.setSetting(QStringLiteral("onboarding.hasCompleted"),
+                               DefaultsValue::boolean(false)));
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(test::processEventsUntil(
+        [] {
+            return !e2e::xdotoolOutput({QStringLiteral("search"), QStringLiteral("--name"),
+                                        QStringLiteral("^Welcome to Pellora$")})
+                        .isEmpty();
+        },
+        15))
+        << "the first-run guide shows";
+    ASSERT_TRUE(app.sendSignal(SIGTERM));
+    EXPECT_TRUE(app.waitForQuit());
+}
+
 } // namespace
 } // namespace pellora
