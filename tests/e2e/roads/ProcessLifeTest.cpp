@@ -96,8 +96,7 @@ TEST_F(ProcessLifeTest, TheSignalsASessionEndsWithQuitNormally)
 // session must not wait for it.
 TEST_F(ProcessLifeTest, ASignalEndsTheProgramWhileTheFirstRunGuideShows)
 {
-    ASSERT_TRUE(app.setSetting(QStringLiteral("onboarding.hasCompleted"),
-                               DefaultsValue::boolean(false)));
+    ASSERT_TRUE(app.setSetting(QStringLiteral("onboarding.hasCompleted"), std::nullopt));
     ASSERT_TRUE(app.start());
     ASSERT_TRUE(test::processEventsUntil(
         [] {

@@ -43,14 +43,17 @@ QString AppUnderTest::historyFolder() const
     return m_home.filePath(QStringLiteral("data/Pellora/History"));
 }
 
-bool AppUnderTest::setSetting(const QString &key, const DefaultsValue &value)
+bool AppUnderTest::setSetting(const QString &key, const std::optional<DefaultsValue> &value)
 {
     PosixFileSystem fileSystem;
     auto settings = JsonFileDefaultsStore::open(fileSystem, QStringLiteral("qen.pellora"),
                                                 m_home.filePath(QStringLiteral("config/pellora")));
     if (!settings)
         return false;
-    settings->setValue(key, value);
+    if (value)
+        settings->setValue(key, *value);
+    else
+        settings->remove(key);
     return true;
 }
 

@@ -27,8 +27,8 @@ public:
     QString historyFolder() const;
     QString manifestPath() const { return historyFolder() + QStringLiteral("/History.json"); }
 
-    // Writes one stored setting before the app starts.
-    bool setSetting(const QString &key, const DefaultsValue &value);
+    // Writes one stored setting before the app starts (none: removes it).
+    bool setSetting(const QString &key, const std::optional<DefaultsValue> &value);
 
     // Starts the app and waits until it is up: its name owned and its automation service
     // answering (its history is open and its poll running by then).
