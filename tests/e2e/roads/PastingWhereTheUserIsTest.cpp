@@ -100,8 +100,7 @@ TEST_F(PastingWhereTheUserIsTest, AKeywordIsReplacedOnlyInTheWindowItWasTypedIn)
     ASSERT_TRUE(copies.copyHeldUntilAnswered("held text"));
 
     ASSERT_TRUE(xdotool({u"type"_qs, u"zclip "_qs}));
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return copies.latestOwnerReports().contains(u"asked UTF8_STRING"_qs); }, 15))
+    ASSERT_TRUE(copies.waitUntilLatestOwnerReports("asked"))
         << "the snippet asks for the clipboard";
     // The user goes on in another window before the clipboard's owner answers.
     ASSERT_TRUE(second.bringToFront());
