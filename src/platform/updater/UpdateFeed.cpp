@@ -6,7 +6,7 @@
 
 #include <memory>
 
-// PELLORA_UPDATE_FEED_URL, PELLORA_UPDATE_PUBLIC_KEY and PELLORA_VERSION come from the build
+// PELLORA_UPDATE_FEED_URL and PELLORA_UPDATE_PUBLIC_KEY come from the build
 // (src/platform/updater/CMakeLists.txt).
 
 namespace pellora {
@@ -105,11 +105,6 @@ UpdateFeedDocument documentFrom(QByteArrayView bytes)
 UpdateFeedConfiguration UpdateFeedConfiguration::fromBuild()
 {
     return {QStringLiteral(PELLORA_UPDATE_FEED_URL), QStringLiteral(PELLORA_UPDATE_PUBLIC_KEY)};
-}
-
-QString runningApplicationVersion()
-{
-    return QStringLiteral(PELLORA_VERSION);
 }
 
 std::optional<std::vector<std::uint64_t>> parseVersion(QStringView version)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/ApplicationVersion.h"
 #include "platform/updater/Updater.h"
 
 #include <QByteArray>
@@ -49,9 +50,6 @@ struct UpdateFeedConfiguration {
 
     bool operator==(const UpdateFeedConfiguration &) const = default;
 };
-
-// The version of the running program, from the build ("0.1.0").
-QString runningApplicationVersion();
 
 // A version's numeric components; none when the text is not one or more dot-separated runs of
 // at most 18 decimal digits (at most 16 components).
