@@ -3,9 +3,9 @@
 
 #include "FuzzSupport.h"
 
-#include "automation/IntentCommandLine.h"
 #include "automation/PelloraAutomationService.h"
 #include "automation/PelloraIntentChoices.h"
+#include "automation/bus/IntentCommandLine.h"
 
 #include <cstdlib>
 

@@ -1,16 +1,12 @@
 #include "automation/PelloraAutomationService.h"
 
-#include "automation/AutomationTexts.h"
 #include "automation/PelloraIntentBridge.h"
 #include "automation/PelloraIntents.h"
+#include "automation/bus/AutomationTexts.h"
 #include "viewmodel/PelloraIntentError.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
-#include <QDBusSignature>
-#include <QDBusVariant>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <unistd.h>
@@ -39,9 +35,7 @@ QString errorSuffix(PelloraIntentError::Case errorCase)
     return QStringLiteral("OperationFailed");
 }
 
-} // namespace
-
-AutomationEntityRecord AutomationEntityRecord::of(const PelloraItemEntity &entity)
+AutomationEntityRecord recordOf(const PelloraItemEntity &entity)
 {
     return {.id = entity.id.toString(QUuid::WithoutBraces).toUpper(),
             .kind = ClipboardItem::kindRawValue(entity.kind),
@@ -51,23 +45,7 @@ AutomationEntityRecord AutomationEntityRecord::of(const PelloraItemEntity &entit
             .subtitle = entity.subtitle()};
 }
 
-QDBusArgument &operator<<(QDBusArgument &argument, const AutomationEntityRecord &record)
-{
-    argument.beginStructure();
-    argument << record.id << record.kind << record.copiedAt << record.isPinned << record.title
-             << record.subtitle;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, AutomationEntityRecord &record)
-{
-    argument.beginStructure();
-    argument >> record.id >> record.kind >> record.copiedAt >> record.isPinned >> record.title >>
-        record.subtitle;
-    argument.endStructure();
-    return argument;
-}
+} // namespace
 
 std::optional<QUuid> parseItemIdentifier(QStringView text)
 {
@@ -126,13 +104,7 @@ PelloraAutomationService::~PelloraAutomationService()
 
 void PelloraAutomationService::registerTypes()
 {
-    // Qt 6.4 may look these up on its bus thread before they are registered (QTBUG-108822),
-    // which shows up as warnings about invalid types.
-    qRegisterMetaType<QDBusObjectPath>();
-    qRegisterMetaType<QDBusSignature>();
-    qRegisterMetaType<QDBusVariant>();
-    qDBusRegisterMetaType<AutomationEntityRecord>();
-    qDBusRegisterMetaType<QList<AutomationEntityRecord>>();
+    registerAutomationBusTypes();
 }
 
 bool PelloraAutomationService::registerOn(QDBusConnection connection)
@@ -212,7 +184,7 @@ QList<AutomationEntityRecord> PelloraAutomationService::SearchClipboardHistory(c
         QList<AutomationEntityRecord> records;
         const ViewModel *model = PelloraIntentBridge::shared().viewModel();
         for (const PelloraItemEntity &entity : SearchClipboardHistoryIntent{query}.perform()) {
-            AutomationEntityRecord record = AutomationEntityRecord::of(entity);
+            AutomationEntityRecord record = recordOf(entity);
             // The caller is this user and asked for these items: each says which item it is
             // by the item's own title.
             for (const ClipboardItem &item : model ? model->clips() : QList<ClipboardItem>()) {

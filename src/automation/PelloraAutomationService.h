@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/PelloraItemEntity.h"
+#include "automation/bus/AutomationBus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -14,25 +15,6 @@
 
 namespace pellora {
 
-// An item entity as it travels over the bus: (id, kind, copiedAt, isPinned, title, subtitle),
-// D-Bus signature "(sssbss)". The identifier is written upper-case, the date in ISO 8601 (UTC,
-// milliseconds).
-struct AutomationEntityRecord {
-    QString id;
-    QString kind;
-    QString copiedAt;
-    bool isPinned = false;
-    QString title;
-    QString subtitle;
-
-    static AutomationEntityRecord of(const PelloraItemEntity &entity);
-    friend bool operator==(const AutomationEntityRecord &,
-                           const AutomationEntityRecord &) = default;
-};
-
-QDBusArgument &operator<<(QDBusArgument &argument, const AutomationEntityRecord &record);
-const QDBusArgument &operator>>(const QDBusArgument &argument, AutomationEntityRecord &record);
-
 // An identifier in its one accepted written form: 36 characters, hexadecimal digits of either
 // case in groups of 8-4-4-4-12, not the null identifier. None for anything else.
 std::optional<QUuid> parseItemIdentifier(QStringView text);
@@ -45,9 +27,9 @@ class PelloraAutomationService final : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "qen.pellora.Automation")
 
 public:
-    static inline const QString serviceName = QStringLiteral("qen.pellora");
-    static inline const QString objectPath = QStringLiteral("/qen/pellora/Automation");
-    static inline const QString interfaceName = QStringLiteral("qen.pellora.Automation");
+    static inline const QString serviceName = automationBus::serviceName;
+    static inline const QString objectPath = automationBus::objectPath;
+    static inline const QString interfaceName = automationBus::interfaceName;
     // The error names: interfaceName + ".Error." + AppUnavailable, ItemUnavailable,
     // TextUnavailable, OperationFailed or StorageFailed (a history store's own error).
     static QString errorName(const std::exception_ptr &error);
@@ -103,5 +85,3 @@ private:
 };
 
 } // namespace pellora
-
-Q_DECLARE_METATYPE(pellora::AutomationEntityRecord)

@@ -1,6 +1,6 @@
 #include "automation/PelloraIntentChoices.h"
 
-#include "automation/AutomationTexts.h"
+#include "automation/bus/AutomationTexts.h"
 #include "model/EnumTable.h"
 
 #include <QHashFunctions>

@@ -1,7 +1,7 @@
 #include "automation/PelloraIntents.h"
 
-#include "automation/AutomationTexts.h"
 #include "automation/PelloraIntentBridge.h"
+#include "automation/bus/AutomationTexts.h"
 #include "platform/defaults/DefaultsStore.h"
 #include "viewmodel/PelloraIntentError.h"
 

@@ -1,7 +1,7 @@
 #include "automation/PelloraItemEntity.h"
 
-#include "automation/AutomationTexts.h"
 #include "automation/PelloraIntentBridge.h"
+#include "automation/bus/AutomationTexts.h"
 #include "platform/text/DateText.h"
 
 namespace pellora {

@@ -42,7 +42,22 @@ public:
     Case errorCase() const { return m_case; }
     // The case's one user-facing text.
     QString errorDescription() const override;
-    static QString description(Case errorCase);
+    // Inline: the command-line client prints the unavailable text without linking the view
+    // model.
+    static QString description(Case errorCase)
+    {
+        switch (errorCase) {
+        case Case::appUnavailable:
+            return QStringLiteral("Pellora's local history is unavailable.");
+        case Case::itemUnavailable:
+            return QStringLiteral("That clipboard item is no longer available.");
+        case Case::textUnavailable:
+            return QStringLiteral("That clipboard item has no safe text representation.");
+        case Case::operationFailed:
+            return QStringLiteral("Pellora could not complete the requested local operation.");
+        }
+        return QString();
+    }
 
     friend bool operator==(const PelloraIntentError &a, const PelloraIntentError &b)
     {

@@ -23,6 +23,7 @@
 #include "storage/HistoryLimits.h"
 #include "storage/HistoryRetentionPeriod.h"
 #include "viewmodel/ImageAnalysisTask.h"
+#include "viewmodel/IntentTextLimit.h"
 #include "viewmodel/PermissionClosures.h"
 #include "viewmodel/PelloraIntentItemDescriptor.h"
 #include "viewmodel/PelloraAppearance.h"
@@ -599,7 +600,7 @@ public:
     // Now, by the view model's clock: the date requests that take the current date use.
     Date currentDate() const { return now(); }
     // The largest text (UTF-8 bytes) an automation request may hand in.
-    static constexpr qsizetype maximumIntentTextBytes = 25 * 1024 * 1024;
+    static constexpr qsizetype maximumIntentTextBytes = pellora::maximumIntentTextBytes;
     // The plain text of the newest item.
     QString latestClipText();
     // At most 50 items: those with the identifiers (history order) when a list is given, else

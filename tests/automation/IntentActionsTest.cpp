@@ -3,11 +3,11 @@
 // identifiers and command lines automation accepts.
 #include "AutomationFixture.h"
 
-#include "automation/AutomationTexts.h"
-#include "automation/IntentCommandLine.h"
 #include "automation/PelloraAutomationService.h"
 #include "automation/PelloraIntents.h"
-#include "automation/PelloraShortcutsProvider.h"
+#include "automation/bus/AutomationTexts.h"
+#include "automation/bus/IntentCommandLine.h"
+#include "automation/bus/PelloraShortcutsProvider.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -155,14 +155,21 @@ TEST_F(IntentActionsTest, FourShortcutsNameTheApplication)
     const QList<AppShortcut> shortcuts = PelloraShortcutsProvider::appShortcuts();
     QStringList phrases;
     QStringList titles;
+    QStringList actions;
     for (const AppShortcut &shortcut : shortcuts) {
         phrases.append(shortcut.phrase(u"Pellora"_qs));
         titles.append(shortcut.shortTitle);
+        actions.append(shortcut.actionTitle);
     }
     EXPECT_EQ(phrases, (QStringList{u"Get latest clip in Pellora"_qs, u"Search Pellora history"_qs,
                                     u"Pause Pellora"_qs, u"Resume Pellora"_qs}));
     EXPECT_EQ(titles, (QStringList{u"Latest Clip"_qs, u"Search History"_qs, u"Pause Monitoring"_qs,
                                    u"Resume Monitoring"_qs}));
+    // Each names the action it runs by that action's own title.
+    EXPECT_EQ(actions,
+              (QStringList{GetLatestClipIntent::title(), SearchClipboardHistoryIntent::title(),
+                           PausePelloraMonitoringIntent::title(),
+                           ResumePelloraMonitoringIntent::title()}));
     EXPECT_EQ(shortcuts.first().actionTitle, u"Get Latest Clipboard Item"_qs);
     EXPECT_TRUE(IntentCommandLine::shortcutList().startsWith(
         u"Get latest clip in Pellora\tLatest Clip\tpellora --intent latest\n"_qs));

@@ -3,7 +3,7 @@
 #include "app/PelloraStatusIconRenderer.h"
 #include "app/ProgramCommandLine.h"
 #include "app/TerminationSignals.h"
-#include "automation/IntentCommandLine.h"
+#include "automation/bus/IntentCommandLine.h"
 
 #include <QApplication>
 #include <QDir>

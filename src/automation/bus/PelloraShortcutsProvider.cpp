@@ -1,6 +1,6 @@
-#include "automation/PelloraShortcutsProvider.h"
+#include "automation/bus/PelloraShortcutsProvider.h"
 
-#include "automation/PelloraIntents.h"
+#include "automation/bus/AutomationTexts.h"
 
 namespace pellora {
 
@@ -12,16 +12,16 @@ QString AppShortcut::phrase(const QString &applicationName) const
 QList<AppShortcut> PelloraShortcutsProvider::appShortcuts()
 {
     return {
-        {GetLatestClipIntent::title(), QStringLiteral("Get latest clip in "), QString(),
+        {automationTexts::getLatestClipTitle, QStringLiteral("Get latest clip in "), QString(),
          QStringLiteral("Latest Clip"), QStringLiteral("doc.on.clipboard"),
          QStringLiteral("latest")},
-        {SearchClipboardHistoryIntent::title(), QStringLiteral("Search "),
+        {automationTexts::searchClipboardHistoryTitle, QStringLiteral("Search "),
          QStringLiteral(" history"), QStringLiteral("Search History"),
          QStringLiteral("magnifyingglass"), QStringLiteral("search QUERY")},
-        {PausePelloraMonitoringIntent::title(), QStringLiteral("Pause "), QString(),
+        {automationTexts::pauseMonitoringTitle, QStringLiteral("Pause "), QString(),
          QStringLiteral("Pause Monitoring"), QStringLiteral("pause.circle"),
          QStringLiteral("pause DURATION")},
-        {ResumePelloraMonitoringIntent::title(), QStringLiteral("Resume "), QString(),
+        {automationTexts::resumeMonitoringTitle, QStringLiteral("Resume "), QString(),
          QStringLiteral("Resume Monitoring"), QStringLiteral("play.circle"),
          QStringLiteral("resume")},
     };

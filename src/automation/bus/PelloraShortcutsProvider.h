@@ -8,7 +8,7 @@ namespace pellora {
 // One published phrase for an action: the text before the application's name, the name, the
 // text after it.
 struct AppShortcut {
-    // The action's title (GetLatestClipIntent::title() ...).
+    // The action's title, as its intent gives it (GetLatestClipIntent::title() ...).
     QString actionTitle;
     QString phraseBeforeName;
     QString phraseAfterName;

@@ -1,10 +1,10 @@
-#include "automation/IntentCommandLine.h"
+#include "automation/bus/IntentCommandLine.h"
 
-#include "automation/AutomationTexts.h"
-#include "automation/PelloraAutomationService.h"
-#include "automation/PelloraShortcutsProvider.h"
+#include "automation/bus/AutomationBus.h"
+#include "automation/bus/AutomationTexts.h"
+#include "automation/bus/PelloraShortcutsProvider.h"
+#include "viewmodel/IntentTextLimit.h"
 #include "viewmodel/PelloraIntentError.h"
-#include "viewmodel/ViewModel.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -62,7 +62,7 @@ IntentCommandLine::Request createCall(const QStringList &words)
 // without the rest ever being read.
 QString readStandardInput()
 {
-    const qsizetype limit = ViewModel::maximumIntentTextBytes + 1;
+    const qsizetype limit = maximumIntentTextBytes + 1;
     QByteArray bytes(limit, Qt::Uninitialized);
     qsizetype filled = 0;
     // A pipe gives what has arrived so far: read until its end or the limit.
@@ -90,7 +90,7 @@ QString oneLine(QString text)
 
 bool isServiceError(const QString &name)
 {
-    return name.startsWith(PelloraAutomationService::interfaceName + QStringLiteral(".Error.")) ||
+    return name.startsWith(automationBus::interfaceName + QStringLiteral(".Error.")) ||
            name == QStringLiteral("org.freedesktop.DBus.Error.AccessDenied") ||
            name == QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 }
@@ -149,10 +149,11 @@ QString IntentCommandLine::shortcutList()
 
 int IntentCommandLine::perform(Call call, QTextStream &out, QTextStream &err)
 {
-    const QString unavailable = PelloraIntentError::appUnavailable().errorDescription();
+    const QString unavailable =
+        PelloraIntentError::description(PelloraIntentError::Case::appUnavailable);
     if (call.readsStandardInput)
         call.arguments[0] = readStandardInput();
-    PelloraAutomationService::registerTypes();
+    registerAutomationBusTypes();
     // A connection of its own, closed before the application object goes, so that the bus
     // thread never outlives what it uses.
     const QString connectionName = QStringLiteral("pellora-intent-client");
@@ -166,9 +167,9 @@ int IntentCommandLine::perform(Call call, QTextStream &out, QTextStream &err)
         err << unavailable << Qt::endl;
         return failed;
     }
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        PelloraAutomationService::serviceName, PelloraAutomationService::objectPath,
-        PelloraAutomationService::interfaceName, call.method);
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(automationBus::serviceName, automationBus::objectPath,
+                                       automationBus::interfaceName, call.method);
     message.setArguments(call.arguments);
     // Only a running Pellora answers: the call never starts one.
     message.setAutoStartService(false);
