@@ -7,6 +7,7 @@
 #include "app/SingleInstance.h"
 #include "app/TerminalPasteChord.h"
 #include "app/UITestHarness.h"
+#include "app/command/ProgramFiles.h"
 #include "app/triggers/DesktopKeyTriggers.h"
 #include "automation/PelloraAutomationService.h"
 #include "automation/PelloraIntentBridge.h"
@@ -224,9 +225,12 @@ PelloraApp::PelloraApp(RunModes modes)
     } else {
         o.defaults = JsonFileDefaultsStore::open(o.fileSystem,
                                                  JsonFileDefaultsStore::standardSuiteName);
+        // Login starts the `pellora` command, as a user would, not the application behind it.
+        const QString application = QApplication::applicationFilePath();
         o.loginItem = std::make_unique<XdgAutostartLoginItem>(
-            o.fileSystem, programToStartAtLogin(QApplication::applicationFilePath(),
-                                                QStringLiteral(PELLORA_INSTALLED_PROGRAM)));
+            o.fileSystem,
+            programToStartAtLogin(ProgramFiles::commandOf(application).value_or(application),
+                                  QStringLiteral(PELLORA_INSTALLED_PROGRAM)));
         o.analytics = &PelloraAnalytics::shared();
     }
 

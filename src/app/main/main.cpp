@@ -1,31 +1,26 @@
 #include "app/LaunchClaim.h"
 #include "app/PelloraApp.h"
 #include "app/PelloraStatusIconRenderer.h"
-#include "app/ProgramCommandLine.h"
 #include "app/TerminationSignals.h"
-#include "automation/bus/IntentCommandLine.h"
+#include "app/command/ProgramCommandLine.h"
+#include "app/command/ProgramFiles.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
 #include <QProcessEnvironment>
 
-#include <cstdio>
 #include <malloc.h>
+#include <sys/prctl.h>
 
 int main(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int index = 0; index < argc; ++index)
-        arguments << QString::fromLocal8Bit(argv[index]);
-    if (const std::optional<QString> information =
-            pellora::programInformationRequested(arguments)) {
-        std::fputs(information->toLocal8Bit().constData(), stdout);
-        return 0;
-    }
-    // The automation client talks to the running copy and starts no interface of its own.
-    if (pellora::IntentCommandLine::isRequested(argc, argv))
-        return pellora::IntentCommandLine::run(argc, argv);
+    // Started on its own rather than through the `pellora` command, it answers the same.
+    if (const std::optional<int> status = pellora::runWithoutInterface(argc, argv))
+        return *status;
+    // The command execs this program in its own process: the process keeps the command's
+    // name (ps, top, killall pellora), not that of the file behind it.
+    ::prctl(PR_SET_NAME, pellora::ProgramFiles::commandName.toLatin1().constData());
     // Every save encodes the whole manifest into a buffer of a megabyte or more. Such buffers
     // go straight to their own mappings and back to the system when freed; left to the heap
     // (where glibc puts them once large blocks have been freed) they leave it fragmented and

@@ -6,6 +6,8 @@
 #include "e2e/support/CopiesFromOtherProcesses.h"
 #include "support/EventLoop.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <csignal>
@@ -77,6 +79,20 @@ TEST_F(ProcessLifeTest, AStartWithoutTheSessionBusFindsTheHistoryTakenAndEnds)
         << second.errors.toStdString();
     EXPECT_EQ(manifestBytes(), manifest);
     EXPECT_TRUE(test::processEventsUntil(e2e::pelloraIsUp, 10));
+}
+
+// `pellora` hands the start to the application in its own process: whatever started it (a
+// desktop, the login item, this test) holds the application itself, under the command's name.
+TEST_F(ProcessLifeTest, TheStartedCommandBecomesTheApplicationItself)
+{
+    ASSERT_TRUE(app.start());
+    const QDBusReply<uint> owner =
+        QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("qen.pellora"));
+    ASSERT_TRUE(owner.isValid());
+    EXPECT_EQ(qint64(owner.value()), app.processId());
+    QFile name(u"/proc/%1/comm"_qs.arg(app.processId()));
+    ASSERT_TRUE(name.open(QIODevice::ReadOnly));
+    EXPECT_EQ(name.readAll(), "pellora\n");
 }
 
 TEST_F(ProcessLifeTest, TheSignalsASessionEndsWithQuitNormally)

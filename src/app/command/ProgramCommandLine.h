@@ -6,7 +6,8 @@
 
 namespace pellora {
 
-// The texts `pellora --help` and `pellora --version` print.
+// The texts `pellora --help` and `pellora --version` print, and the one the command prints when
+// it cannot hand a start to the application.
 namespace programCommandLineTexts {
 inline const QString usage = QStringLiteral(
     "Usage: pellora [--help | --version | --intent ACTION [ARGUMENTS]]\n"
@@ -19,10 +20,17 @@ inline const QString usage = QStringLiteral(
     "  --version        show the version and exit\n");
 // %1: the version.
 inline const QString version = QStringLiteral("Pellora %1\n");
+// %1: the application's path, %2: the system's reason.
+inline const QString cannotStartApplication = QStringLiteral("pellora: cannot run %1: %2\n");
 } // namespace programCommandLineTexts
 
 // What `pellora --help` and `pellora --version` print instead of starting the application;
 // nothing for every other launch. arguments: the program's, its name first.
 std::optional<QString> programInformationRequested(const QStringList &arguments);
+
+// Runs the launches that need no graphical interface (help, version, the automation client)
+// to their end and gives their exit status; nothing for every other launch, which starts the
+// application. argc, argv: main()'s.
+std::optional<int> runWithoutInterface(int argc, char **argv);
 
 } // namespace pellora

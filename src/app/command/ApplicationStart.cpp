@@ -1,0 +1,41 @@
+#include "app/command/ApplicationStart.h"
+
+#include "app/command/ProgramCommandLine.h"
+#include "app/command/ProgramFiles.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace pellora {
+
+namespace {
+
+// This program's own file, links resolved: the application is found beside the real command,
+// wherever a link to it was run from.
+QString ownPath()
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+}
+
+} // namespace
+
+int startApplication(char **argv)
+{
+    const QString command = ownPath();
+    const QString application = ProgramFiles::applicationOf(command).value_or(
+        ProgramFiles::installedApplicationOf(command));
+    const QByteArray file = QFile::encodeName(application);
+    ::execv(file.constData(), argv);
+    const int reason = errno;
+    std::fputs(programCommandLineTexts::cannotStartApplication
+                   .arg(application, QString::fromLocal8Bit(std::strerror(reason)))
+                   .toLocal8Bit()
+                   .constData(),
+               stderr);
+    return reason == ENOENT ? 127 : 126;
+}
+
+} // namespace pellora

@@ -1,0 +1,36 @@
+#include "app/command/ProgramCommandLine.h"
+
+#include "automation/bus/IntentCommandLine.h"
+#include "platform/foundation/ApplicationVersion.h"
+
+#include <cstdio>
+
+namespace pellora {
+
+std::optional<QString> programInformationRequested(const QStringList &arguments)
+{
+    // Only as the first argument, as "--intent" is read: later words belong to other options.
+    const QString first = arguments.value(1);
+    if (first == QLatin1String("--help") || first == QLatin1String("-h"))
+        return programCommandLineTexts::usage;
+    if (first == QLatin1String("--version"))
+        return programCommandLineTexts::version.arg(runningApplicationVersion());
+    return std::nullopt;
+}
+
+std::optional<int> runWithoutInterface(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index)
+        arguments << QString::fromLocal8Bit(argv[index]);
+    if (const std::optional<QString> information = programInformationRequested(arguments)) {
+        std::fputs(information->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    // The automation client talks to the running copy and starts no interface of its own.
+    if (IntentCommandLine::isRequested(argc, argv))
+        return IntentCommandLine::run(argc, argv);
+    return std::nullopt;
+}
+
+} // namespace pellora

@@ -1,0 +1,82 @@
+// Where the command finds the application and the application its command: beside it in a
+// build folder, in the install folder relative to it once installed.
+#include "app/command/ProgramFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace pellora {
+namespace {
+
+class ProgramFilesTest : public ::testing::Test {
+protected:
+    QString path(const QString &relative) const { return root.filePath(relative); }
+
+    // A file at the relative path, executable or not.
+    void place(const QString &relative, bool executable = true) const
+    {
+        QDir().mkpath(QFileInfo(path(relative)).absolutePath());
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        file.setPermissions(executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                       : QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    std::optional<QString> applicationBesideCommandIn(const QString &folder) const
+    {
+        return ProgramFiles::companion(path(folder + u"/pellora"_qs), u"pellora-app"_qs,
+                                       u"../libexec/pellora"_qs);
+    }
+
+    QTemporaryDir root;
+};
+
+TEST_F(ProgramFilesTest, TheApplicationBesideTheCommandComesFirst)
+{
+    place(u"build/pellora-app"_qs);
+    EXPECT_EQ(applicationBesideCommandIn(u"build"_qs), path(u"build/pellora-app"_qs));
+
+    place(u"build/../libexec/pellora/pellora-app"_qs);
+    EXPECT_EQ(applicationBesideCommandIn(u"build"_qs), path(u"build/pellora-app"_qs));
+}
+
+TEST_F(ProgramFilesTest, AnInstalledCommandFindsTheApplicationInItsInstallFolder)
+{
+    place(u"usr/libexec/pellora/pellora-app"_qs);
+    EXPECT_EQ(applicationBesideCommandIn(u"usr/bin"_qs),
+              path(u"usr/libexec/pellora/pellora-app"_qs));
+    // And the application its command, the other way round.
+    place(u"usr/bin/pellora"_qs);
+    EXPECT_EQ(ProgramFiles::companion(path(u"usr/libexec/pellora/pellora-app"_qs), u"pellora"_qs,
+                                      u"../../bin"_qs),
+              path(u"usr/bin/pellora"_qs));
+}
+
+TEST_F(ProgramFilesTest, AFileThatCannotRunIsNoApplication)
+{
+    place(u"build/pellora-app"_qs, false);
+    EXPECT_EQ(applicationBesideCommandIn(u"build"_qs), std::nullopt);
+    place(u"libexec/pellora/pellora-app"_qs);
+    EXPECT_EQ(applicationBesideCommandIn(u"build"_qs), path(u"libexec/pellora/pellora-app"_qs));
+    // A folder of that name is no program either.
+    QDir().mkpath(path(u"elsewhere/build/pellora-app"_qs));
+    EXPECT_EQ(applicationBesideCommandIn(u"elsewhere/build"_qs), std::nullopt);
+}
+
+// The build's own programs: the command and the application lie side by side.
+TEST_F(ProgramFilesTest, TheBuiltCommandAndApplicationFindEachOther)
+{
+    const std::optional<QString> application =
+        ProgramFiles::applicationOf(QStringLiteral(PELLORA_COMMAND));
+    ASSERT_TRUE(application.has_value());
+    EXPECT_EQ(QFileInfo(*application).fileName(), ProgramFiles::applicationName);
+    EXPECT_EQ(ProgramFiles::commandOf(*application),
+              QFileInfo(QStringLiteral(PELLORA_COMMAND)).absoluteFilePath());
+}
+
+} // namespace
+} // namespace pellora
