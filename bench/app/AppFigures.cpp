@@ -48,8 +48,9 @@ using namespace pellora;
 
 const QString appPath = QStringLiteral(PELLORA_BENCH_APP);
 
-// The history sizes of the memory and picker figures: 1,000, 10,000 and 100,000 clips, or the
-// comma-separated list in PELLORA_BENCH_HISTORY_SIZES (seeding 100,000 clips takes a while).
+// The history sizes of the start, memory and picker figures: 1,000, 10,000 and 100,000 clips,
+// or the comma-separated list in PELLORA_BENCH_HISTORY_SIZES (seeding 100,000 clips takes a
+// while).
 std::vector<int> historySizes()
 {
     std::vector<int> sizes;
@@ -483,7 +484,7 @@ std::optional<double> latestAnswer(App &app)
 
 void startFigures()
 {
-    for (const int clips : {1000, 10000, 100000}) {
+    for (const int clips : historySizes()) {
         App app(clips);
         std::vector<double> milliseconds;
         std::vector<double> answers;
