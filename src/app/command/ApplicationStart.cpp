@@ -25,13 +25,16 @@ QString ownPath()
 int startApplication(char **argv)
 {
     const QString command = ownPath();
-    const QString application = ProgramFiles::applicationOf(command).value_or(
-        ProgramFiles::installedApplicationOf(command));
-    const QByteArray file = QFile::encodeName(application);
-    ::execv(file.constData(), argv);
-    const int reason = errno;
+    const std::optional<QString> application = ProgramFiles::applicationOf(command);
+    if (application)
+        ::execv(QFile::encodeName(*application).constData(), argv);
+    const int reason = application ? errno : ENOENT;
+    // Where it was looked for, when it is nowhere.
+    const QString shown =
+        application.value_or(command.isEmpty() ? ProgramFiles::applicationName
+                                               : ProgramFiles::installedApplicationOf(command));
     std::fputs(programCommandLineTexts::cannotStartApplication
-                   .arg(application, QString::fromLocal8Bit(std::strerror(reason)))
+                   .arg(shown, QString::fromLocal8Bit(std::strerror(reason)))
                    .toLocal8Bit()
                    .constData(),
                stderr);

@@ -38,6 +38,9 @@ QString ProgramFiles::installedApplicationOf(const QString &commandPath)
 std::optional<QString> ProgramFiles::companion(const QString &ownPath, const QString &name,
                                                const QString &installedFolder)
 {
+    // Never a search from the current folder: a program found there could be anyone's.
+    if (!QFileInfo(ownPath).isAbsolute())
+        return std::nullopt;
     const QString ownFolder = QFileInfo(ownPath).absolutePath();
     for (const QString &folder : {ownFolder, installedFolderOf(ownPath, installedFolder)}) {
         const QFileInfo candidate(folder + u'/' + name);

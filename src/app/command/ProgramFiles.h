@@ -25,7 +25,7 @@ struct ProgramFiles {
 
     // The executable file `name` beside the program at ownPath (a build folder), else in
     // installedFolder, relative to the program's folder (an installed copy); none when
-    // neither is an executable file.
+    // neither is an executable file, or when ownPath is not an absolute path.
     static std::optional<QString> companion(const QString &ownPath, const QString &name,
                                             const QString &installedFolder);
 };

@@ -62,6 +62,12 @@ TEST_F(ProgramFilesTest, AFileThatCannotRunIsNoApplication)
     EXPECT_EQ(applicationBesideCommandIn(u"build"_qs), std::nullopt);
     place(u"libexec/pellora/pellora-app"_qs);
     EXPECT_EQ(applicationBesideCommandIn(u"build"_qs), path(u"libexec/pellora/pellora-app"_qs));
+    // Nor is a program in the current folder, when the program's own path is not known.
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(path(u"build"_qs));
+    EXPECT_EQ(ProgramFiles::companion(QString(), u"pellora-app"_qs, u"."_qs), std::nullopt);
+    EXPECT_EQ(ProgramFiles::companion(u"pellora"_qs, u"pellora-app"_qs, u"."_qs), std::nullopt);
+    QDir::setCurrent(previous);
     // A folder of that name is no program either.
     QDir().mkpath(path(u"elsewhere/build/pellora-app"_qs));
     EXPECT_EQ(applicationBesideCommandIn(u"elsewhere/build"_qs), std::nullopt);
