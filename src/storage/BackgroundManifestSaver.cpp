@@ -87,8 +87,11 @@ void BackgroundManifestSaver::run()
             }
         }
         if (!m_pending) {
-            // Stopping, nothing left to write: the manifest alone is left holding the history.
+            // Stopping, nothing left to write: a save that failed is tried once more, and the
+            // manifest alone is left holding the history.
             lock.unlock();
+            if (std::optional<StoredManifest> unwritten = std::exchange(m_unwritten, std::nullopt))
+                writeLast(std::move(*unwritten));
             foldJournal();
             return;
         }
@@ -101,6 +104,8 @@ void BackgroundManifestSaver::run()
             m_writesWhole = true;
         lock.unlock();
         write(pending);
+        // Kept for the end, should no later save succeed before it.
+        m_unwritten = m_failing ? std::optional(std::move(pending.manifest)) : std::nullopt;
         lock.lock();
         m_finished = ticket;
         m_written.notify_all();
@@ -170,6 +175,12 @@ void BackgroundManifestSaver::failed(const std::exception &error)
     m_failing = true;
     reportProblem(
         HistoryStoreError::cannotWriteManifest(describeError(error)).errorDescription());
+}
+
+void BackgroundManifestSaver::writeLast(StoredManifest manifest)
+{
+    Pending last{std::move(manifest)};
+    write(last);
 }
 
 void BackgroundManifestSaver::foldJournal()

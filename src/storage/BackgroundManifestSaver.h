@@ -30,9 +30,10 @@ class FileSystem;
 // Saves handed over while one is being written are coalesced: only the newest is written.
 // Clip folders to delete are deleted only once a manifest that no longer lists them is on disk.
 //
-// Stopped (destroyed), the saver writes what is still waiting and then the manifest whole, if
-// the journal holds anything, and deletes the journal: after a clean end "History.json" alone
-// holds the history. Only a crash leaves a journal for the next opening to apply.
+// Stopped (destroyed), the saver writes what is still waiting (or tries once more the newest
+// save, if it failed) and then the manifest whole, if the journal holds anything, and deletes
+// the journal: after a clean end "History.json" alone holds the history. Only a crash (or a
+// disk that still refuses the write) leaves a journal for the next opening to apply.
 class BackgroundManifestSaver {
 public:
     struct Files {
@@ -78,6 +79,8 @@ private:
     // Writes the manifest's changes (or the manifest whole); throws what writing throws.
     void writeChanges(const StoredManifest &manifest);
     void failed(const std::exception &error);
+    // At the end: the newest save, which failed, tried once more.
+    void writeLast(StoredManifest manifest);
     // Writes the manifest whole if the journal holds changes; should that fail, the journal
     // still holds them.
     void foldJournal();
@@ -110,6 +113,8 @@ private:
     // is on disk, and a "Blobs" folder to sync first.
     QList<QUuid> m_foldersAwaitingSave;
     bool m_blobsAwaitSync = false;
+    // The newest save, while it failed and no later one has been written.
+    std::optional<StoredManifest> m_unwritten;
 
     std::thread m_thread;
 };

@@ -122,7 +122,9 @@ protected:
     std::unique_ptr<ClipboardHistoryStore> openWithJournal()
     {
         auto store = openSavingInBackground();
+        // The first save writes the manifest whole; one coalesced with it would too.
         recordText(*store, QStringLiteral("one"));
+        store->waitUntilSaved();
         recordText(*store, QStringLiteral("two"));
         store->waitUntilSaved();
         EXPECT_TRUE(exists(journalName));
@@ -215,6 +217,26 @@ TEST_F(BackgroundSavingTest, CleanEndThatCannotWriteTheManifestKeepsTheJournal)
     EXPECT_EQ(openStore()->manifest(), expected);
 }
 
+// The newest save failed and nothing was saved after it: the end tries it once more, so that
+// a disk that has come back keeps it.
+TEST_F(BackgroundSavingTest, CleanEndWritesTheSaveThatFailedLast)
+{
+    auto store = openWithJournal();
+    fileSystem.failAlways(FileSystemStep::appendToFile, EIO);
+    recordText(*store, QStringLiteral("failed once"));
+    store->waitUntilSaved();
+    ASSERT_EQ(reports().size(), 1u);
+    const StoredManifest expected = store->manifest();
+    fileSystem.clearFaults();
+
+    store.reset();
+
+    EXPECT_FALSE(exists(journalName));
+    EXPECT_EQ(openStore()->manifest(), expected);
+    ASSERT_EQ(reports().size(), 2u);
+    EXPECT_FALSE(reports().back()) << "the good save is reported";
+}
+
 TEST_F(BackgroundSavingTest, QuietHistoryFoldsItsJournalIntoTheManifest)
 {
     auto store = openWithJournal();
@@ -231,10 +253,9 @@ TEST_F(BackgroundSavingTest, SynchronousSaveAfterOpeningAJournalDeletesIt)
 {
     QUuid first;
     {
-        auto store = openSavingInBackground();
-        first = recordText(*store, QStringLiteral("first")).clip.id();
-        recordText(*store, QStringLiteral("second"));
-        recordText(*store, QStringLiteral("third"));
+        auto store = openWithJournal();
+        first = store->manifest().clips.last().id;
+        recordText(*store, QStringLiteral("three"));
         crashAfterSaving(store);
     }
     ASSERT_TRUE(exists(journalName));
@@ -290,9 +311,7 @@ TEST_F(BackgroundSavingTest, RemovalOnAFullDiskStillFreesTheClipsFiles)
 TEST_F(BackgroundSavingTest, LineCutShortByACrashIsCutOffBeforeTheNextAppend)
 {
     {
-        auto store = openSavingInBackground();
-        recordText(*store, QStringLiteral("first"));
-        recordText(*store, QStringLiteral("second"));
+        auto store = openWithJournal();
         crashAfterSaving(store);
     }
     const QByteArray journal = readFile(journalName);
