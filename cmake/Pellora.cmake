@@ -7,10 +7,15 @@
 #       A GoogleTest executable of every .cpp in the calling folder, registered with CTest,
 #       whose main() makes the named kind of Qt application first (default core). Tests are
 #       labelled "unit" unless LABELS says otherwise ("x11" for those that need an X server).
+#   pellora_module(<name> [LINKS <targets>...])
+#       A module of every .cpp in the calling folder, which the program loads when it first
+#       needs it (platform/modules): built into <build>/modules, installed into
+#       <libdir>/pellora. Its static libraries are built position-independent.
 #   pellora_add_subfolders()
 #       Adds every direct subfolder that has a CMakeLists.txt, so new folders need no edit here.
 
 set(PELLORA_WARNINGS -Wall -Wextra)
+set(PELLORA_MODULES_BUILD_DIR ${CMAKE_BINARY_DIR}/modules)
 
 function(pellora_library name)
     cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
@@ -24,6 +29,42 @@ function(pellora_library name)
     target_compile_options(${name} PRIVATE ${PELLORA_WARNINGS})
     target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+endfunction()
+
+function(pellora_module name)
+    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_library(${name} MODULE ${sources})
+    set_target_properties(${name} PROPERTIES
+        PREFIX ""
+        LIBRARY_OUTPUT_DIRECTORY ${PELLORA_MODULES_BUILD_DIR}
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_compile_options(${name} PRIVATE ${PELLORA_WARNINGS})
+    target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+    foreach(library IN LISTS ARG_LINKS)
+        pellora_build_position_independent(${library})
+    endforeach()
+    include(GNUInstallDirs)
+    install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/pellora)
+endfunction()
+
+# The static library and the project's static libraries it links, compiled to go into a module.
+function(pellora_build_position_independent library)
+    if(NOT library MATCHES "^pellora_" OR NOT TARGET ${library})
+        return()
+    endif()
+    get_target_property(done ${library} POSITION_INDEPENDENT_CODE)
+    if(done)
+        return()
+    endif()
+    set_target_properties(${library} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    get_target_property(links ${library} INTERFACE_LINK_LIBRARIES)
+    foreach(link IN LISTS links)
+        pellora_build_position_independent(${link})
+    endforeach()
 endfunction()
 
 function(pellora_test name)

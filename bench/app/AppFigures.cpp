@@ -3,8 +3,9 @@
 // process until its clip is in the manifest on disk, the memory the idle program holds, a key
 // press until the picker's frame is on the screen, and a letter typed into its search until the
 // letter and then the list it filters are on the screen (the program marks each painted frame
-// when PELLORA_PAINT_MARKS is set). Prints one "name value unit" line per figure. Arguments
-// name the groups to run (launch, copy, memory, picker); none runs all.
+// when PELLORA_PAINT_MARKS is set), and how long a clean end takes. Prints one "name value unit"
+// line per figure. Arguments name the groups to run (launch, copy, memory, picker, start,
+// durable, quit); none runs all.
 #include "HistoryFiles.h"
 #include "RealisticHistory.h"
 #include "platform/defaults/JsonFileDefaultsStore.h"
@@ -105,21 +106,31 @@ public:
 
     ~App() { stop(); }
 
-    void stop()
+    void stop() { quit(5000); }
+
+    // Ends the program as the session does (SIGTERM): milliseconds until it has exited, none
+    // when it had to be killed after `patience` milliseconds.
+    std::optional<double> quit(int patience)
     {
         if (m_process.state() == QProcess::NotRunning)
-            return;
+            return std::nullopt;
+        QElapsedTimer timer;
+        timer.start();
         m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
+        std::optional<double> milliseconds;
+        if (m_process.waitForFinished(patience)) {
+            milliseconds = timer.nsecsElapsed() / 1e6;
+        } else {
             m_process.kill();
             m_process.waitForFinished(5000);
         }
         // The next run must not be taken for a second instance.
         auto *bus = QDBusConnection::sessionBus().interface();
-        QElapsedTimer timer;
-        timer.start();
-        while (bus->isServiceRegistered(QStringLiteral("qen.pellora")) && timer.elapsed() < 5000)
+        QElapsedTimer released;
+        released.start();
+        while (bus->isServiceRegistered(QStringLiteral("qen.pellora")) && released.elapsed() < 5000)
             QThread::msleep(2);
+        return milliseconds;
     }
 
     // Seconds from start until the program owns its bus name, which it takes once its tray
@@ -160,6 +171,13 @@ public:
         if (m_paintMarks)
             environment.insert(QStringLiteral("PELLORA_PAINT_MARKS"), QStringLiteral("1"));
         return environment;
+    }
+
+    // Whether "History.journal" lies beside the manifest.
+    bool hasJournal() const
+    {
+        return QFileInfo::exists(QFileInfo(manifestPath()).path() +
+                                 QStringLiteral("/History.journal"));
     }
 
     QString manifestPath() const
@@ -525,6 +543,37 @@ void durableFigures()
     }
 }
 
+// SIGTERM until the program has exited: right after a copy (its change still in the journal,
+// which a clean end folds into the manifest) and once idle (folded already). Also how many of
+// the ends left a journal behind.
+void quitFigures()
+{
+    for (const int clips : historySizes()) {
+        App app(clips);
+        std::vector<double> afterCopy;
+        std::vector<double> idle;
+        int journalsLeft = 0;
+        const int runs = clips >= 100000 ? 3 : 5;
+        for (int run = 0; run < runs * 2; ++run) {
+            if (!app.start())
+                continue;
+            QThread::msleep(clips >= 100000 ? 3000 : 1000); // past start-up: the poll runs
+            const bool copies = run % 2 == 0;
+            if (copies && !copyToDurable(app, uniqueText(20), QStringLiteral("UTF8_STRING")))
+                continue;
+            if (!copies)
+                QThread::sleep(4); // the journal folded after a quiet moment
+            if (const std::optional<double> milliseconds = app.quit(30000))
+                (copies ? afterCopy : idle).push_back(*milliseconds);
+            journalsLeft += app.hasJournal();
+        }
+        const QByteArray size = "_" + QByteArray::number(clips) + "_clips";
+        printSeries("quit_after_copy" + size, afterCopy, "ms");
+        printSeries("quit_idle" + size, idle, "ms");
+        print(("quit_journals_left" + size).constData(), journalsLeft, "files");
+    }
+}
+
 std::int64_t monotonicNow()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -660,7 +709,8 @@ void pickerFigures()
 int main(int argc, char **argv)
 {
     QGuiApplication application(argc, argv); // images are encoded here
-    // With arguments, only the named groups run: launch, copy, memory, picker, start, durable.
+    // With arguments, only the named groups run: launch, copy, memory, picker, start, durable,
+    // quit.
     const QStringList groups = application.arguments().mid(1);
     const auto wanted = [&](const QString &group) {
         return groups.isEmpty() || groups.contains(group);
@@ -677,5 +727,7 @@ int main(int argc, char **argv)
         startFigures();
     if (wanted(QStringLiteral("durable")))
         durableFigures();
+    if (wanted(QStringLiteral("quit")))
+        quitFigures();
     return 0;
 }

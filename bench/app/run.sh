@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures the real application under a private X session and prints one "name value unit"
 # line per figure (medians and 95th percentiles of repeated runs).
-# Usage: bench/app/run.sh [launch|copy|memory|picker]...   (all groups by default)
+# Usage: bench/app/run.sh [launch|copy|memory|picker|start|durable|quit]...   (all by default)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${PELLORA_BUILD:-$root/build}

@@ -2,7 +2,7 @@
 
 #include "model/EnumTable.h"
 #include "model/Snippets.h"
-#include "platform/imageanalysis/TesseractImageAnalysisEngine.h"
+#include "platform/imageanalysis/TesseractEngineFromModule.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -165,8 +165,7 @@ private:
 };
 
 TesseractClipboardImageAnalyzer::TesseractClipboardImageAnalyzer()
-    : TesseractClipboardImageAnalyzer([] { return std::make_unique<TesseractImageAnalysisEngine>(); },
-                                   defaultConcurrentAnalyses)
+    : TesseractClipboardImageAnalyzer(&makeTesseractEngineFromModule, defaultConcurrentAnalyses)
 {
 }
 

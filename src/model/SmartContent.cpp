@@ -4,15 +4,12 @@
 #include "model/EnumTable.h"
 #include "model/SmartContentLinks.h"
 #include "platform/json/Json.h"
+#include "platform/phonenumbers/PhoneNumbers.h"
 #include "platform/text/Text.h"
 
 #include <QSet>
 #include <algorithm>
 #include <string>
-
-#include <phonenumbers/phonenumbermatch.h>
-#include <phonenumbers/phonenumbermatcher.h>
-#include <phonenumbers/phonenumberutil.h>
 
 namespace pellora {
 
@@ -85,19 +82,12 @@ qsizetype phoneScanCut(QStringView text, qsizetype from)
 QList<TextFinding> phoneNumbersInPiece(QStringView piece, qsizetype offset,
                                        const std::string &region)
 {
-    using namespace i18n::phonenumbers;
-    const std::string utf8 = piece.toString().toStdString();
-    PhoneNumberMatcher matcher(*PhoneNumberUtil::GetInstance(), utf8, region,
-                               PhoneNumberMatcher::VALID, maximumPhoneNumberTries);
     QList<TextFinding> findings;
-    PhoneNumberMatch number;
-    while (matcher.HasNext() && matcher.Next(&number)) {
-        // The matcher counts in UTF-8 bytes.
-        const qsizetype start = QString::fromUtf8(utf8.data(), number.start()).size();
-        const QString written = QString::fromStdString(number.raw_string());
-        findings.append(
-            {offset + start, written.size(),
-             SmartContentMatch{SmartContentKind::phone, written, numericCharacters(written)}});
+    for (const FoundPhoneNumber &number :
+         findPhoneNumbers(piece, region, maximumPhoneNumberTries)) {
+        findings.append({offset + number.start, number.written.size(),
+                         SmartContentMatch{SmartContentKind::phone, number.written,
+                                           numericCharacters(number.written)}});
     }
     return findings;
 }

@@ -78,11 +78,7 @@ void BackgroundManifestSaver::run()
                 // alone holds the history again.
                 if (!m_wake.wait_for(lock, quietBeforeRewrite, hasWork)) {
                     lock.unlock();
-                    try {
-                        writeWhole(m_onDisk);
-                    } catch (const std::exception &) {
-                        // The journal still holds everything; the next save tries again.
-                    }
+                    foldJournal();
                     lock.lock();
                     continue;
                 }
@@ -90,13 +86,26 @@ void BackgroundManifestSaver::run()
                 m_wake.wait(lock, hasWork);
             }
         }
-        if (!m_pending)
-            return; // stopping, nothing left to write
+        if (!m_pending) {
+            // Stopping, nothing left to write: a save that failed is tried once more, and the
+            // manifest alone is left holding the history.
+            lock.unlock();
+            if (std::optional<StoredManifest> unwritten = std::exchange(m_unwritten, std::nullopt))
+                writeLast(std::move(*unwritten));
+            foldJournal();
+            return;
+        }
         Pending pending = std::move(*m_pending);
         m_pending.reset();
         const std::uint64_t ticket = m_handedOver;
+        // The last save before the end goes straight into a manifest written whole, which
+        // the journal would otherwise be folded into right after.
+        if (m_stopping)
+            m_writesWhole = true;
         lock.unlock();
         write(pending);
+        // Kept for the end, should no later save succeed before it.
+        m_unwritten = m_failing ? std::optional(std::move(pending.manifest)) : std::nullopt;
         lock.lock();
         m_finished = ticket;
         m_written.notify_all();
@@ -166,6 +175,23 @@ void BackgroundManifestSaver::failed(const std::exception &error)
     m_failing = true;
     reportProblem(
         HistoryStoreError::cannotWriteManifest(describeError(error)).errorDescription());
+}
+
+void BackgroundManifestSaver::writeLast(StoredManifest manifest)
+{
+    Pending last{std::move(manifest)};
+    write(last);
+}
+
+void BackgroundManifestSaver::foldJournal()
+{
+    if (m_journalSize == 0)
+        return;
+    try {
+        writeWhole(m_onDisk);
+    } catch (const std::exception &) {
+        // The journal still holds everything: the next save, or the next opening, applies it.
+    }
 }
 
 void BackgroundManifestSaver::writeWhole(const StoredManifest &manifest)

@@ -29,6 +29,11 @@ class FileSystem;
 //
 // Saves handed over while one is being written are coalesced: only the newest is written.
 // Clip folders to delete are deleted only once a manifest that no longer lists them is on disk.
+//
+// Stopped (destroyed), the saver writes what is still waiting (or tries once more the newest
+// save, if it failed) and then the manifest whole, if the journal holds anything, and deletes
+// the journal: after a clean end "History.json" alone holds the history. Only a crash (or a
+// disk that still refuses the write) leaves a journal for the next opening to apply.
 class BackgroundManifestSaver {
 public:
     struct Files {
@@ -47,7 +52,8 @@ public:
     // another thread.
     BackgroundManifestSaver(FileSystem &fileSystem, Files files, StoredManifest onDisk,
                             qsizetype manifestSize, qsizetype journalSize, ProblemReport report);
-    // Writes what is still waiting, then stops the thread.
+    // Writes what is still waiting and folds the journal into the manifest, then stops the
+    // thread.
     ~BackgroundManifestSaver();
     BackgroundManifestSaver(const BackgroundManifestSaver &) = delete;
     BackgroundManifestSaver &operator=(const BackgroundManifestSaver &) = delete;
@@ -73,6 +79,11 @@ private:
     // Writes the manifest's changes (or the manifest whole); throws what writing throws.
     void writeChanges(const StoredManifest &manifest);
     void failed(const std::exception &error);
+    // At the end: the newest save, which failed, tried once more.
+    void writeLast(StoredManifest manifest);
+    // Writes the manifest whole if the journal holds changes; should that fail, the journal
+    // still holds them.
+    void foldJournal();
     void writeWhole(const StoredManifest &manifest);
     void removeFolders(const QList<QUuid> &ids);
     void reportProblem(const QString &problem);
@@ -95,13 +106,15 @@ private:
     qsizetype m_manifestSize = 0;
     qsizetype m_journalSize = 0;
     bool m_failing = false;
-    // After a failed write the journal may end in a partial line: the next save is written
-    // whole.
+    // After a failed write the journal may end in a partial line, and a save made while
+    // stopping is the last: the next save is written whole.
     bool m_writesWhole = false;
     // Left by a failed save for the next one: folders to delete once a manifest without them
     // is on disk, and a "Blobs" folder to sync first.
     QList<QUuid> m_foldersAwaitingSave;
     bool m_blobsAwaitSync = false;
+    // The newest save, while it failed and no later one has been written.
+    std::optional<StoredManifest> m_unwritten;
 
     std::thread m_thread;
 };

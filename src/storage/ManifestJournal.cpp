@@ -116,16 +116,8 @@ QByteArray ManifestChange::encodedLine() const
     QByteArray bytes;
     json::JsonStreamWriter writer(&bytes, json::storedFormWriteOptions);
     writer.beginObject();
-    writer.key("changed");
-    writer.beginArray();
-    for (const StoredClip &clip : changed)
-        clip.writeJson(writer);
-    writer.endArray();
-    writer.key("front");
-    writer.beginArray();
-    for (const StoredClip &clip : front)
-        clip.writeJson(writer);
-    writer.endArray();
+    writeClipsMember(writer, "changed", changed);
+    writeClipsMember(writer, "front", front);
     writer.key("removed");
     writer.beginArray();
     for (const QUuid &id : removed)

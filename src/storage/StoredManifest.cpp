@@ -61,15 +61,21 @@ QByteArray StoredManifest::encoded(qsizetype sizeHint) const
     bytes.reserve(sizeHint);
     json::JsonStreamWriter writer(&bytes, json::storedFormWriteOptions);
     writer.beginObject();
-    writer.key("clips");
-    writer.beginArray();
-    for (const StoredClip &clip : clips)
-        clip.writeJson(writer);
-    writer.endArray();
+    writeClipsMember(writer, "clips", clips);
     writer.key("version");
     writer.value(version);
     writer.endObject();
     return bytes;
+}
+
+void writeClipsMember(json::JsonStreamWriter &writer, std::string_view key,
+                      const QList<StoredClip> &clips)
+{
+    writer.key(key);
+    writer.beginArray();
+    for (const StoredClip &clip : clips)
+        clip.writeJson(writer);
+    writer.endArray();
 }
 
 StoredManifest StoredManifest::fromJson(const json::Value &value)

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <cstdint>
+#include <string_view>
 
 namespace pellora {
 
@@ -37,5 +38,10 @@ struct StoredManifest {
 
     friend bool operator==(const StoredManifest &, const StoredManifest &) = default;
 };
+
+// The member `key` holding the clips as an array, in the stored form: how the manifest writes
+// its clips and the journal the clips of a change.
+void writeClipsMember(json::JsonStreamWriter &writer, std::string_view key,
+                      const QList<StoredClip> &clips);
 
 } // namespace pellora

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <map>
 #include <mutex>
+#include <optional>
 
 namespace pellora {
 namespace {
@@ -116,9 +118,39 @@ protected:
         return m_reports;
     }
 
+    // A store saving in the background whose two clips' saves are in the journal.
+    std::unique_ptr<ClipboardHistoryStore> openWithJournal()
+    {
+        auto store = openSavingInBackground();
+        // The first save writes the manifest whole; one coalesced with it would too.
+        recordText(*store, QStringLiteral("one"));
+        store->waitUntilSaved();
+        recordText(*store, QStringLiteral("two"));
+        store->waitUntilSaved();
+        EXPECT_TRUE(exists(journalName));
+        return store;
+    }
+
     QString clipFolder(const QUuid &id) const
     {
         return QStringLiteral("Blobs/") + json::uuidString(id);
+    }
+
+    // Ends the store as a crash right after its last save would: the files keep what they
+    // hold now, without the manifest written whole at a clean end.
+    void crashAfterSaving(std::unique_ptr<ClipboardHistoryStore> &store)
+    {
+        store->waitUntilSaved();
+        std::map<QString, std::optional<QByteArray>> files;
+        for (const QString &name : {primaryName, copyName, journalName})
+            files[name] = exists(name) ? std::optional(readFile(name)) : std::nullopt;
+        store.reset();
+        for (const auto &[name, bytes] : files) {
+            if (bytes)
+                writeFile(name, *bytes);
+            else if (exists(name))
+                fileSystem.removeItem(path(name));
+        }
     }
 
 private:
@@ -150,17 +182,64 @@ TEST_F(BackgroundSavingTest, ChangesGoToTheJournalAndReadBackWithTheManifest)
     const StoredManifest expected = store->manifest();
     ASSERT_EQ(expected.clips.size(), 2);
     EXPECT_EQ(readSavedHistory(rootPath()), expected);
-    store.reset();
+    crashAfterSaving(store);
     EXPECT_EQ(openStore()->manifest(), expected);
     EXPECT_TRUE(reports().empty());
 }
 
+TEST_F(BackgroundSavingTest, CleanEndLeavesTheWholeHistoryInTheManifest)
+{
+    auto store = openWithJournal();
+    // Handed over and not yet written when the end comes.
+    recordText(*store, QStringLiteral("three"));
+    const StoredManifest expected = store->manifest();
+
+    store.reset();
+
+    EXPECT_FALSE(exists(journalName));
+    EXPECT_EQ(StoredManifest::decode(readFile(primaryName)), expected);
+    EXPECT_EQ(readFile(copyName), readFile(primaryName));
+    EXPECT_TRUE(reports().empty());
+}
+
+// A manifest that cannot be written whole at the end leaves the journal, which still holds
+// every change.
+TEST_F(BackgroundSavingTest, CleanEndThatCannotWriteTheManifestKeepsTheJournal)
+{
+    auto store = openWithJournal();
+    const StoredManifest expected = store->manifest();
+    fileSystem.failAlways(FileSystemStep::writeData, ENOSPC);
+
+    store.reset();
+
+    fileSystem.clearFaults();
+    EXPECT_TRUE(exists(journalName));
+    EXPECT_EQ(openStore()->manifest(), expected);
+}
+
+// The newest save failed and nothing was saved after it: the end tries it once more, so that
+// a disk that has come back keeps it.
+TEST_F(BackgroundSavingTest, CleanEndWritesTheSaveThatFailedLast)
+{
+    auto store = openWithJournal();
+    fileSystem.failAlways(FileSystemStep::appendToFile, EIO);
+    recordText(*store, QStringLiteral("failed once"));
+    store->waitUntilSaved();
+    ASSERT_EQ(reports().size(), 1u);
+    const StoredManifest expected = store->manifest();
+    fileSystem.clearFaults();
+
+    store.reset();
+
+    EXPECT_FALSE(exists(journalName));
+    EXPECT_EQ(openStore()->manifest(), expected);
+    ASSERT_EQ(reports().size(), 2u);
+    EXPECT_FALSE(reports().back()) << "the good save is reported";
+}
+
 TEST_F(BackgroundSavingTest, QuietHistoryFoldsItsJournalIntoTheManifest)
 {
-    auto store = openSavingInBackground();
-    recordText(*store, QStringLiteral("one"));
-    recordText(*store, QStringLiteral("two"));
-    store->waitUntilSaved();
+    auto store = openWithJournal();
     QElapsedTimer timer;
     timer.start();
     while (exists(journalName) && timer.elapsed() < 20'000)
@@ -174,10 +253,10 @@ TEST_F(BackgroundSavingTest, SynchronousSaveAfterOpeningAJournalDeletesIt)
 {
     QUuid first;
     {
-        auto store = openSavingInBackground();
-        first = recordText(*store, QStringLiteral("first")).clip.id();
-        recordText(*store, QStringLiteral("second"));
-        recordText(*store, QStringLiteral("third"));
+        auto store = openWithJournal();
+        first = store->manifest().clips.last().id;
+        recordText(*store, QStringLiteral("three"));
+        crashAfterSaving(store);
     }
     ASSERT_TRUE(exists(journalName));
     auto store = openStore();
@@ -208,7 +287,7 @@ TEST_F(BackgroundSavingTest, FailedSaveIsReportedAndWrittenByTheNextOne)
     ASSERT_EQ(reports().size(), 2u);
     EXPECT_FALSE(reports().back()) << "the next good save is reported";
     const StoredManifest expected = store->manifest();
-    store.reset();
+    crashAfterSaving(store);
     EXPECT_EQ(openStore()->manifest(), expected);
 }
 
@@ -232,9 +311,8 @@ TEST_F(BackgroundSavingTest, RemovalOnAFullDiskStillFreesTheClipsFiles)
 TEST_F(BackgroundSavingTest, LineCutShortByACrashIsCutOffBeforeTheNextAppend)
 {
     {
-        auto store = openSavingInBackground();
-        recordText(*store, QStringLiteral("first"));
-        recordText(*store, QStringLiteral("second"));
+        auto store = openWithJournal();
+        crashAfterSaving(store);
     }
     const QByteArray journal = readFile(journalName);
     ASSERT_TRUE(journal.endsWith('\n'));
@@ -243,9 +321,9 @@ TEST_F(BackgroundSavingTest, LineCutShortByACrashIsCutOffBeforeTheNextAppend)
     auto store = openSavingInBackground();
     EXPECT_EQ(store->manifest().clips.size(), 2);
     recordText(*store, QStringLiteral("third"));
-    store->waitUntilSaved();
     const StoredManifest expected = store->manifest();
-    store.reset();
+    crashAfterSaving(store);
+    ASSERT_TRUE(exists(journalName)) << "the third clip was appended";
     EXPECT_EQ(readSavedHistory(rootPath()), expected);
     auto reopened = openStore();
     EXPECT_EQ(reopened->manifest(), expected);

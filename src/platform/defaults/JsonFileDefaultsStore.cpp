@@ -5,9 +5,13 @@
 
 #include <QDateTime>
 #include <QDir>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace pellora {
 
@@ -133,16 +137,38 @@ DecodedSuite decodeSuite(const QByteArray &bytes)
     return suite;
 }
 
+// The suite as one object whose members are in byte order of their UTF-8 keys, streamed out
+// member by member: a value tree of the whole suite would look each key up among those before
+// it, a cost that grows with the square of the number of keys.
 QByteArray encodeSuite(const QMap<QString, DefaultsValue> &values)
 {
-    json::Value root = json::Value::object();
+    struct Member {
+        std::string key;
+        const DefaultsValue *value;
+    };
+    std::vector<Member> members;
+    members.reserve(std::size_t(values.size()));
     for (auto entry = values.cbegin(); entry != values.cend(); ++entry)
-        root[entry.key().toStdString()] = encode(entry.value());
-    json::WriteOptions options;
-    options.sortedKeys = true;
-    options.prettyPrinted = true;
-    options.escapeSlashes = false;
-    return json::writeJson(root, options) + '\n';
+        members.push_back({entry.key().toStdString(), &entry.value()});
+    // The map's order is that of UTF-16 code units, which puts characters beyond U+FFFF
+    // before U+E000 to U+FFFF; the file's is that of the UTF-8 bytes. std::string compares
+    // as unsigned bytes.
+    std::stable_sort(members.begin(), members.end(),
+                     [](const Member &left, const Member &right) { return left.key < right.key; });
+    QByteArray bytes;
+    json::JsonStreamWriter writer(
+        &bytes, {.sortedKeys = true, .prettyPrinted = true, .escapeSlashes = false});
+    writer.beginObject();
+    for (std::size_t index = 0; index < members.size(); ++index) {
+        // Two keys that read the same in UTF-8 (a lone surrogate has no UTF-8 form of its own)
+        // are one member in the file, holding the later one's value.
+        if (index + 1 < members.size() && members[index + 1].key == members[index].key)
+            continue;
+        writer.key(members[index].key);
+        writer.value(encode(*members[index].value));
+    }
+    writer.endObject();
+    return bytes + '\n';
 }
 
 QString descriptionOf(const std::exception &exception)

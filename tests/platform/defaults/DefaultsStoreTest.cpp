@@ -1,6 +1,7 @@
 #include "platform/defaults/InMemoryDefaultsStore.h"
 #include "platform/defaults/JsonFileDefaultsStore.h"
 #include "platform/filesystem/FaultInjectingFileSystem.h"
+#include "platform/json/Json.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -110,6 +111,58 @@ TEST_F(JsonFileDefaultsStoreTest, FileKeepsTheTypeBesideEachValue)
     EXPECT_EQ(store->boolValue(QStringLiteral("a")), true);
     EXPECT_EQ(store->bytesValue(QStringLiteral("b")), QByteArray("\0\1", 2));
     EXPECT_EQ(store->stringArrayValue(QStringLiteral("c")), QStringList{QStringLiteral("x")});
+}
+
+// A large suite, saved in the file's one form: pretty-printed, every member in the byte order of
+// its UTF-8 key (not the UTF-16 order the keys are kept in), exactly as the value writer lays
+// out the same object.
+TEST_F(JsonFileDefaultsStoreTest, ManyKeysAreSavedInTheByteOrderOfTheirUtf8Keys)
+{
+    const QString beyondTheBasicPlane = QStringLiteral("key 😀");
+    const QString nearItsEnd = QStringLiteral("key ！"); // U+FF01: after U+1F600 in UTF-16
+    QByteArray handWritten = "{";
+    for (int key = 3000; key > 0; --key) {
+        handWritten += "\"setting." + QByteArray::number(key) + "\": ";
+        switch (key % 4) {
+        case 0:
+            handWritten +=
+                "{\"type\": \"string\", \"value\": \"/text " + QByteArray::number(key) + "\"},";
+            break;
+        case 1:
+            handWritten +=
+                "{\"value\": " + QByteArray::number(key * 0.25) + ", \"type\": \"double\"},";
+            break;
+        case 2:
+            handWritten += "{\"type\": \"array\", \"value\": [{\"type\": \"bool\", \"value\": "
+                           "true}, {\"type\": \"integer\", \"value\": -1}]},";
+            break;
+        default:
+            handWritten += "{\"type\": \"bytes\", \"value\": \"AAE=\"},";
+            break;
+        }
+    }
+    handWritten +=
+        "\"" + beyondTheBasicPlane.toUtf8() + "\": {\"type\": \"bool\", \"value\": true}}";
+    writeSuiteFile(handWritten);
+
+    auto store = openStore();
+    ASSERT_EQ(store->keys().size(), 3001);
+    store->setInteger(nearItsEnd, 1);
+
+    const QByteArray saved = files.readFile(suitePath());
+    const json::Value object = json::parseJson(saved);
+    EXPECT_EQ(saved,
+              json::writeJson(object,
+                              {.sortedKeys = true, .prettyPrinted = true, .escapeSlashes = false}) +
+                  '\n');
+    EXPECT_LT(saved.indexOf(nearItsEnd.toUtf8()), saved.indexOf(beyondTheBasicPlane.toUtf8()));
+    EXPECT_LT(saved.indexOf("\"setting.10\""), saved.indexOf("\"setting.2\""));
+    auto reopened = openStore();
+    EXPECT_EQ(reopened->keys().size(), 3002);
+    EXPECT_EQ(reopened->stringValue(QStringLiteral("setting.4")), QStringLiteral("/text 4"));
+    EXPECT_EQ(reopened->doubleValue(QStringLiteral("setting.1")), 0.25);
+    EXPECT_EQ(reopened->boolValue(beyondTheBasicPlane), true);
+    EXPECT_EQ(reopened->lastIssue(), std::nullopt);
 }
 
 TEST_F(JsonFileDefaultsStoreTest, SuiteFolderAndFileArePrivateWhateverTheUmask)

@@ -1,6 +1,7 @@
-#include "platform/imageanalysis/TesseractImageAnalysisEngine.h"
+#include "platform/imageanalysis/tesseract/TesseractImageAnalysisEngine.h"
 #include "platform/imageanalysis/InMemoryImageAnalysisEngine.h"
 #include "platform/imageanalysis/RenderedImages.h"
+#include "platform/imageanalysis/TesseractEngineFromModule.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -203,4 +204,21 @@ TEST(InMemoryImageAnalysisEngineTest, AnswersItsScriptAndRecordsRequests)
     EXPECT_EQ(script.enginesMade(), 1);
     ASSERT_EQ(script.performedRequests().size(), 4u);
     EXPECT_EQ(script.performedRequests()[1].requests, qrOnly);
+}
+
+// The engine the program uses comes from a module loaded on first use: it reads what the
+// engine linked in reads, and its errors are caught by their type on this side.
+TEST(TesseractEngineFromModuleTest, ModuleEnginesReadImagesAndThrowTheProgramsErrors)
+{
+    const std::unique_ptr<ImageAnalysisEngine> engine = makeTesseractEngineFromModule();
+    ASSERT_NE(engine, nullptr);
+    const QString payload = u"https://example.com/module"_qs;
+    EXPECT_EQ(payloads(engine->perform(pngBytes(qrImage(payload)), qrOnly)),
+              QList<std::optional<QString>>{payload});
+    try {
+        engine->perform("no image", qrOnly);
+        ADD_FAILURE() << "bytes that are no image were read";
+    } catch (const ImageAnalysisError &error) {
+        EXPECT_EQ(error, ImageAnalysisError::undecodableImage());
+    }
 }

@@ -1,6 +1,6 @@
 #define ZX_USE_UTF8
 
-#include "platform/imageanalysis/TesseractImageAnalysisEngine.h"
+#include "platform/imageanalysis/tesseract/TesseractImageAnalysisEngine.h"
 
 #include <QPainter>
 #include <QPolygonF>

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/foundation/Error.h"
+
+#include <QString>
+
+namespace pellora {
+
+// A module of the program that could not be loaded, or that lacks the entry point asked for.
+class ModuleLoadError : public Error {
+public:
+    ModuleLoadError(QString module, QString reason)
+        : m_module(std::move(module))
+        , m_reason(std::move(reason))
+    {
+    }
+
+    const QString &module() const { return m_module; }
+    const QString &reason() const { return m_reason; }
+    // "The module “<file name>” could not be loaded: <reason>"
+    QString errorDescription() const override;
+
+    friend bool operator==(const ModuleLoadError &, const ModuleLoadError &) = default;
+
+private:
+    QString m_module;
+    QString m_reason;
+};
+
+// Parts of the program that bring large libraries of their own (the text recognizer and its
+// thirty-odd libraries, the telephone-number matcher and its protocol buffers) are built as
+// modules (pellora_module in cmake/Pellora.cmake), loaded the first time they are needed: a
+// program that never needs them, as the idle tray program mostly does not, never maps them.
+// A module loaded stays loaded, since what it made (engines, its libraries' threads) may
+// outlive any one use of it.
+//
+// The entry point `symbol` of the module file `fileName`, looked for in the build's module
+// folder and in the installed one (the installed one first when the program runs from where
+// it is installed). Throws ModuleLoadError.
+void *moduleEntryPoint(const QString &fileName, const char *symbol);
+
+template <typename Function> Function *moduleFunction(const QString &fileName, const char *symbol)
+{
+    return reinterpret_cast<Function *>(moduleEntryPoint(fileName, symbol));
+}
+
+} // namespace pellora
