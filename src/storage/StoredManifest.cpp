@@ -1,52 +1,9 @@
 #include "storage/StoredManifest.h"
 
-#include "platform/json/JsonObjectStreaming.h"
-
-#include <QSet>
+#include "platform/json/JsonPullReader.h"
+#include "storage/StoredClipReader.h"
 
 namespace pellora {
-
-namespace {
-
-// Texts that many clips repeat (pasteboard types, source applications, subtitles) kept as one
-// shared copy each: decoded one by one, a history of 10,000 clips would hold 10,000 copies of
-// "public.utf8-plain-text" and of every application's name.
-class SharedTexts {
-public:
-    void share(QString &text)
-    {
-        const auto existing = m_texts.constFind(text);
-        if (existing != m_texts.constEnd())
-            text = *existing;
-        else
-            m_texts.insert(text);
-    }
-    void share(std::optional<QString> &text)
-    {
-        if (text)
-            share(*text);
-    }
-
-private:
-    QSet<QString> m_texts;
-};
-
-void shareRepeatedTexts(QList<StoredClip> &clips)
-{
-    SharedTexts texts;
-    for (StoredClip &clip : clips) {
-        texts.share(clip.subtitle);
-        texts.share(clip.sourceApplicationName);
-        texts.share(clip.sourceApplicationBundleIdentifier);
-        texts.share(clip.sourceApplicationIconReference);
-        for (StoredPayloadItem &item : clip.items) {
-            for (StoredRepresentation &representation : item.representations)
-                texts.share(representation.type);
-        }
-    }
-}
-
-} // namespace
 
 QByteArray StoredManifest::encoded() const
 {
@@ -72,56 +29,59 @@ QByteArray StoredManifest::encoded(qsizetype sizeHint) const
     return bytes;
 }
 
-StoredManifest StoredManifest::fromJson(const json::Value &value)
-{
-    const json::JsonObjectReader reader(value);
-    StoredManifest manifest;
-    manifest.version = reader.int64("version");
-    manifest.clips = reader.list("clips", &StoredClip::fromJson);
-    shareRepeatedTexts(manifest.clips);
-    return manifest;
-}
-
 StoredManifest StoredManifest::decode(QByteArrayView bytes)
 {
-    // Each clip is decoded as soon as it is read and its JSON dropped: a large history is
-    // never held twice, once as a JSON value and once as clips.
+    // The clips are read straight from the bytes into their records: a large history is never
+    // held twice, once as JSON values and once as clips.
+    json::JsonPullReader reader(bytes);
+    if (reader.nextKind() != json::JsonPullReader::ValueKind::object) {
+        // A value other than an object is refused as soon as it begins, or, for a plain value,
+        // once it has been read.
+        if (reader.nextKind() != json::JsonPullReader::ValueKind::array)
+            reader.skipValue();
+        throw json::JsonDecodingError::typeMismatch({}, QStringLiteral("object"));
+    }
+    StoredClipReader clipReader;
     StoredManifest manifest;
     std::optional<std::int64_t> version;
     bool hasClips = false;
-    const json::StreamedObjectHandlers handlers{
-        .streamedArrays = {"clips"},
-        .onMember =
-            [&](const std::string &key, json::Value &&value) {
-                const bool isNull = value.is_null();
-                if (key == "version") {
-                    version = isNull ? std::nullopt
-                                     : std::optional(json::int64FromValue(value, key));
-                } else if (key == "clips") {
-                    if (!isNull)
-                        json::requireArray(value, key); // throws: an array streams
-                    hasClips = false;
-                    manifest.clips.clear();
-                }
-            },
-        .onArrayBegin =
-            [&](const std::string &) {
-                hasClips = true;
-                manifest.clips.clear();
-                // A stored clip takes some 500 bytes or more: room for them all up front.
-                manifest.clips.reserve(bytes.size() / 512);
-            },
-        .onElement = [&](const std::string &,
-                         json::Value &&clip) { manifest.clips.append(StoredClip::fromJson(clip)); },
-    };
-    json::parseJsonObjectStreaming(bytes, handlers);
+    reader.beginObject();
+    while (reader.nextMember()) {
+        const bool isVersion = reader.key() == "version";
+        if (!isVersion && reader.key() != "clips") {
+            reader.skipValue(); // unknown keys are ignored
+            continue;
+        }
+        if (!isVersion) {
+            hasClips = false;
+            manifest.clips.clear();
+        }
+        if (reader.nextKind() == json::JsonPullReader::ValueKind::null) {
+            reader.null();
+            if (isVersion)
+                version.reset();
+            continue;
+        }
+        if (isVersion) {
+            version = json::readInt64(reader, "version");
+            continue;
+        }
+        // A bad clip fails the manifest as soon as it has been read.
+        json::requireArray(reader, "clips");
+        hasClips = true;
+        // A stored clip takes some 500 bytes or more: room for them all up front.
+        manifest.clips.reserve(bytes.size() / 512);
+        reader.beginArray();
+        while (reader.nextElement())
+            manifest.clips.append(clipReader.read(reader));
+    }
+    reader.finish();
     if (!version)
         throw json::JsonDecodingError::keyNotFound(QStringLiteral("version"));
     if (!hasClips)
         throw json::JsonDecodingError::keyNotFound(QStringLiteral("clips"));
     manifest.version = *version;
     manifest.clips.squeeze();
-    shareRepeatedTexts(manifest.clips);
     return manifest;
 }
 
