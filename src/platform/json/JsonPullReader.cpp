@@ -516,7 +516,9 @@ QByteArrayView JsonPullReader::skippedValue()
 void JsonPullReader::finish()
 {
     skipWhitespace();
-    if (m_at < m_size)
+    // A NUL byte ends the text, as it does for the value parser: whatever follows it (the
+    // zeros a file system may leave after a crash, say) is not read.
+    if (m_at < m_size && m_bytes[m_at] != '\0')
         fail("unexpected content after the value");
 }
 

@@ -73,7 +73,7 @@ public:
     // The same, giving the value's own bytes (one complete JSON value).
     QByteArrayView skippedValue();
 
-    // Only whitespace may follow the top-level value.
+    // Only whitespace may follow the top-level value, up to the end or a NUL byte.
     void finish();
 
     // Offset of the next byte to read.

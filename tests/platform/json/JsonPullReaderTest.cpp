@@ -118,6 +118,11 @@ TEST(JsonPullReaderTest, RefusesWhatTheParserRefusesWhereItDoes)
          }) {
         EXPECT_EQ(skipFailure(text), parseFailure(text)) << text;
     }
+    // A NUL byte ends the text where a token could begin, and nowhere else.
+    for (const QByteArray &text :
+         {QByteArray("[1] \0 x", 7), QByteArray("[1,\0]", 5), QByteArray("\"a\0\"", 4)})
+        EXPECT_EQ(skipFailure(text), parseFailure(text)) << text.toStdString();
+    EXPECT_EQ(skipFailure(QByteArray("[1] \0 x", 7)), std::nullopt);
     // An unexpected string is refused where it begins, not where the parser's token ends.
     EXPECT_EQ(skipFailure("{\"a\":1 \"b\":2}"), 7u);
 }
