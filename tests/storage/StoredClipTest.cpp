@@ -190,6 +190,31 @@ TEST(StoredManifestCoding, AcceptsEveryFormItAlwaysAccepted)
     EXPECT_EQ(StoredManifest::decode(manifest.encoded()), manifest);
 }
 
+TEST(StoredManifestCoding, ALargeManifestReadInRunsSideBySideReadsAsOneReaderReadsIt)
+{
+    // Some ten megabytes of clips as the store writes them, which are read in runs; with a
+    // space after each comma between clips the same text is read by one reader alone.
+    const QByteArray clip = json::writeJson(minimalClipJson(), json::storedFormWriteOptions);
+    const auto manifestOf = [&](const QByteArray &separator, qsizetype damagedClip = -1) {
+        QByteArray bytes = R"({"clips":[)";
+        for (qsizetype index = 0; index < 24'000; ++index) {
+            if (index > 0)
+                bytes += separator;
+            bytes += index == damagedClip ? QByteArray(clip).replace("\"Text\"", "\"text\"") : clip;
+        }
+        return bytes + R"(],"version":1})";
+    };
+    const StoredManifest inRuns = StoredManifest::decode(manifestOf(","));
+    EXPECT_EQ(inRuns.clips.size(), 24'000);
+    EXPECT_EQ(inRuns, StoredManifest::decode(manifestOf(", ")));
+    for (const qsizetype damaged : {0, 23'999}) {
+        EXPECT_EQ(outcomeOf(manifestOf(",", damaged)), "dataCorrupted:kind");
+        EXPECT_EQ(outcomeOf(manifestOf(",", damaged).replace(R"(],"version":1})", "]}")),
+                  "dataCorrupted:kind");
+    }
+    EXPECT_EQ(outcomeOf(manifestOf(",").replace(R"(],"version":1})", "],\"version\":1")), "parse");
+}
+
 TEST(StoredManifestCoding, RepeatedTextsAreHeldOnce)
 {
     json::Value first = minimalClipJson();

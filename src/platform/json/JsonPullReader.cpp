@@ -112,12 +112,22 @@ double JsonNumber::toDouble() const
 }
 
 JsonPullReader::JsonPullReader(QByteArrayView bytes, int maxDepth)
+    : JsonPullReader(bytes, maxDepth, true)
+{
+}
+
+JsonPullReader JsonPullReader::overRun(QByteArrayView run, int maxDepth)
+{
+    return JsonPullReader(run, maxDepth, false);
+}
+
+JsonPullReader::JsonPullReader(QByteArrayView bytes, int maxDepth, bool startsTheText)
     : m_bytes(bytes.data())
     , m_size(bytes.size())
     , m_maxDepth(maxDepth)
 {
     // A byte order mark may open the text, as the value parser allows.
-    if (m_size > 0 && static_cast<unsigned char>(m_bytes[0]) == 0xEF) {
+    if (startsTheText && m_size > 0 && static_cast<unsigned char>(m_bytes[0]) == 0xEF) {
         const QByteArrayView mark("\xEF\xBB\xBF");
         for (m_at = 1; m_at < mark.size(); ++m_at) {
             if (m_at >= m_size || m_bytes[m_at] != mark[m_at])
@@ -520,6 +530,22 @@ void JsonPullReader::finish()
     // zeros a file system may leave after a crash, say) is not read.
     if (m_at < m_size && m_bytes[m_at] != '\0')
         fail("unexpected content after the value");
+}
+
+bool JsonPullReader::nextInRun()
+{
+    skipWhitespace();
+    if (m_at >= m_size || m_bytes[m_at] == ']')
+        return false;
+    if (m_runElementCount++ > 0)
+        expect(',', "expected ',' or ']'");
+    return true;
+}
+
+void JsonPullReader::resumeAt(std::size_t position)
+{
+    m_at = qsizetype(position);
+    m_afterOpening = false;
 }
 
 // Stored forms --------------------------------------------------------------------------------

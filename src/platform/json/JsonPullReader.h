@@ -48,6 +48,9 @@ public:
     enum class ValueKind { object, array, string, number, boolean, null };
 
     explicit JsonPullReader(QByteArrayView bytes, int maxDepth = ParseOptions{}.maxDepth);
+    // A reader over a run of array elements cut out of a longer text (see nextInRun): no byte
+    // order mark is skipped at its start.
+    static JsonPullReader overRun(QByteArrayView run, int maxDepth);
 
     // The kind of the value that comes next. Throws when no value can begin there.
     ValueKind nextKind();
@@ -76,12 +79,23 @@ public:
     // Only whitespace may follow the top-level value, up to the end or a NUL byte.
     void finish();
 
+    // For a reader over a run of elements cut out of an array (several readers can then read
+    // one long array side by side): true when another element follows, after its comma from
+    // the second on; false at the end of the bytes or at a closing bracket, which is left
+    // unread.
+    bool nextInRun();
+    // Goes on after a value that other readers have read from the same bytes: the next byte
+    // to read is at position.
+    void resumeAt(std::size_t position);
+
     // Offset of the next byte to read.
     std::size_t position() const { return std::size_t(m_at); }
     [[noreturn]] void fail(const char *detail) const { fail(m_at, detail); }
     [[noreturn]] void fail(qsizetype at, const char *detail) const;
 
 private:
+    JsonPullReader(QByteArrayView bytes, int maxDepth, bool startsTheText);
+
     void skipWhitespace();
     void expect(char character, const char *detail);
     void enterContainer();
@@ -98,6 +112,7 @@ private:
     int m_depth = 0;
     // Right after an opening bracket: no comma before the first member or element.
     bool m_afterOpening = false;
+    qsizetype m_runElementCount = 0;
     std::string_view m_key;
     std::string m_keyBuffer;
     std::string m_stringBuffer;
