@@ -1,14 +1,27 @@
-// The history manifest as it may be found on disk: truncated, edited or damaged.
+// The history manifest and its journal lines as they may be found on disk: truncated, edited
+// or damaged. What reads must write and read back unchanged.
 
 #include "FuzzSupport.h"
 
 #include "platform/json/Json.h"
+#include "storage/ManifestJournal.h"
 #include "storage/StoredManifest.h"
+
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace pellora;
     const QByteArrayView bytes = fuzz::bytesOf(data, size);
-    fuzz::expectingOwnErrors([&] { (void)StoredManifest::decode(bytes); });
+    fuzz::expectingOwnErrors([&] {
+        const StoredManifest manifest = StoredManifest::decode(bytes);
+        if (!(StoredManifest::decode(manifest.encoded()) == manifest))
+            std::abort();
+    });
+    fuzz::expectingOwnErrors([&] {
+        const ManifestChange change = ManifestChange::decode(bytes);
+        if (!(ManifestChange::decode(change.encodedLine()) == change))
+            std::abort();
+    });
     return 0;
 }

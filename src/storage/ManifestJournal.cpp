@@ -1,6 +1,8 @@
 #include "storage/ManifestJournal.h"
 
 #include "platform/filesystem/FileSystem.h"
+#include "platform/json/JsonPullReader.h"
+#include "storage/StoredClipReader.h"
 
 #include <QFile>
 #include <QHash>
@@ -130,14 +132,34 @@ QByteArray ManifestChange::encodedLine() const
 
 ManifestChange ManifestChange::decode(QByteArrayView line)
 {
-    const json::Value value = json::parseJson(line, {.allowFragments = false});
-    const json::JsonObjectReader reader(value);
+    // Read straight into the clips, as the manifest is: a journal may hold as many clips.
+    json::JsonPullReader reader(line);
+    json::requireObject(reader);
+    StoredClipReader clips;
+    json::DecodedMember<QList<StoredClip>> changed;
+    json::DecodedMember<QList<StoredClip>> front;
+    json::DecodedMember<QList<QUuid>> removed;
+    reader.beginObject();
+    while (reader.nextMember()) {
+        if (reader.key() == "changed") {
+            changed.read(reader, [&] { return clips.readList(reader, "changed"); });
+        } else if (reader.key() == "front") {
+            front.read(reader, [&] { return clips.readList(reader, "front"); });
+        } else if (reader.key() == "removed") {
+            removed.read(reader, [&] {
+                return json::readList(reader, "removed",
+                                      [&] { return json::readUuid(reader, "removed"); });
+            });
+        } else {
+            reader.skipValue();
+        }
+    }
+    // The whole line is read before a member's fault is told.
+    reader.finish();
     ManifestChange change;
-    change.changed = reader.list("changed", &StoredClip::fromJson);
-    change.front = reader.list("front", &StoredClip::fromJson);
-    change.removed = reader.list("removed", [](const json::Value &id) {
-        return json::uuidFromValue(id, "removed");
-    });
+    change.changed = std::move(changed).required("changed");
+    change.front = std::move(front).required("front");
+    change.removed = std::move(removed).required("removed");
     return change;
 }
 

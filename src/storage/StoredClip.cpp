@@ -1,6 +1,7 @@
 #include "storage/StoredClip.h"
 
 #include "model/SearchNormalization.h"
+#include "storage/StoredClipReader.h"
 
 #include <algorithm>
 #include <limits>
@@ -61,20 +62,6 @@ void StoredRepresentation::writeJson(json::JsonStreamWriter &writer) const
     writer.endObject();
 }
 
-StoredRepresentation StoredRepresentation::fromJson(const json::Value &value)
-{
-    const json::JsonObjectReader reader(value);
-    StoredRepresentation representation;
-    representation.type = reader.string("type");
-    representation.byteCount = reader.int64("byteCount");
-    if (representation.byteCount < 0 || representation.byteCount > maximumStoredByteCount)
-        throw json::JsonDecodingError::dataCorrupted(QStringLiteral("byteCount"),
-                                                     QStringLiteral("byte count out of range"));
-    representation.contentHash = reader.string("contentHash");
-    representation.relativePath = reader.string("relativePath");
-    return representation;
-}
-
 // StoredPayloadItem ---------------------------------------------------------------------------
 
 void StoredPayloadItem::writeJson(json::JsonStreamWriter &writer) const
@@ -86,14 +73,6 @@ void StoredPayloadItem::writeJson(json::JsonStreamWriter &writer) const
         representation.writeJson(writer);
     writer.endArray();
     writer.endObject();
-}
-
-StoredPayloadItem StoredPayloadItem::fromJson(const json::Value &value)
-{
-    const json::JsonObjectReader reader(value);
-    StoredPayloadItem item;
-    item.representations = reader.list("representations", &StoredRepresentation::fromJson);
-    return item;
 }
 
 QString blobFileName(qsizetype payloadIndex, qsizetype representationIndex)
@@ -283,36 +262,10 @@ void StoredClip::writeJson(json::JsonStreamWriter &writer) const
 
 StoredClip StoredClip::fromJson(const json::Value &value)
 {
-    const json::JsonObjectReader reader(value);
-    StoredClip clip;
-    clip.id = reader.uuid("id");
-    clip.createdAt = reader.date("createdAt");
-    clip.lastCopiedAt = reader.optionalDate("lastCopiedAt");
-    clip.lastUsedAt = reader.optionalDate("lastUsedAt");
-    const QString kindText = reader.string("kind");
-    const std::optional<ClipboardItem::Kind> kind = ClipboardItem::kindFromRawValue(kindText);
-    if (!kind)
-        throw json::JsonDecodingError::dataCorrupted(QStringLiteral("kind"),
-                                                     QStringLiteral("unknown kind"));
-    clip.kind = *kind;
-    clip.title = reader.string("title");
-    clip.subtitle = reader.optionalString("subtitle");
-    clip.note = reader.optionalString("note");
-    clip.editedText = reader.optionalString("editedText");
-    clip.recognizedText = reader.optionalString("recognizedText");
-    clip.recognizedQRPayloads = reader.optionalStringList("recognizedQRPayloads");
-    clip.imageAnalysisCompleted = reader.optionalBoolean("imageAnalysisCompleted");
-    if (const json::Value *snippet = reader.optionalValue("snippet"))
-        clip.snippet = SnippetDefinition::fromJson(*snippet);
-    clip.sourceApplicationName = reader.optionalString("sourceApplicationName");
-    clip.sourceApplicationBundleIdentifier =
-        reader.optionalString("sourceApplicationBundleIdentifier");
-    clip.sourceApplicationIconReference = reader.optionalString("sourceApplicationIconReference");
-    clip.isPinned = reader.optionalBoolean("isPinned");
-    clip.searchIndex = reader.optionalString("searchIndex");
-    clip.contentFingerprint = reader.string("contentFingerprint");
-    clip.items = reader.list("items", &StoredPayloadItem::fromJson);
-    return clip;
+    // Clips are read from their JSON text, so that values and files are read by one reader.
+    const QByteArray bytes = json::writeJson(value);
+    json::JsonPullReader reader(bytes);
+    return StoredClipReader().read(reader);
 }
 
 } // namespace pellora

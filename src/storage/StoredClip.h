@@ -29,11 +29,10 @@ struct StoredRepresentation {
     // The blob file relative to the history root: "Blobs/<ID>/<i>-<j>.blob".
     QString relativePath;
 
-    // Writes {"byteCount", "contentHash", "relativePath", "type"} in that order.
+    // Writes {"byteCount", "contentHash", "relativePath", "type"} in that order. Reading
+    // (StoredClipReader) requires all four; a byteCount below 0 or above
+    // maximumStoredByteCount is refused.
     void writeJson(json::JsonStreamWriter &writer) const;
-    // All four keys required; a byteCount below 0 or above maximumStoredByteCount is refused.
-    // Throws json::JsonDecodingError.
-    static StoredRepresentation fromJson(const json::Value &value);
 
     friend bool operator==(const StoredRepresentation &, const StoredRepresentation &) = default;
 };
@@ -43,7 +42,6 @@ struct StoredPayloadItem {
     QList<StoredRepresentation> representations;
 
     void writeJson(json::JsonStreamWriter &writer) const;
-    static StoredPayloadItem fromJson(const json::Value &value);
 
     friend bool operator==(const StoredPayloadItem &, const StoredPayloadItem &) = default;
 };
@@ -112,6 +110,8 @@ struct StoredClip {
     void writeJson(json::JsonStreamWriter &writer) const;
     // Requires id, createdAt, kind, title, contentFingerprint and items; optional keys read as
     // absent when missing or null; unknown keys are ignored. Throws json::JsonDecodingError.
+    // Files are read by StoredClipReader, straight from their bytes; this reads a value the
+    // same way.
     static StoredClip fromJson(const json::Value &value);
 
     friend bool operator==(const StoredClip &, const StoredClip &) = default;

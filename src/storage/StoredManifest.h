@@ -25,11 +25,11 @@ struct StoredManifest {
     // The same, with room for sizeHint bytes made up front (the size of the last save), so
     // that a large manifest is not copied while its buffer grows.
     QByteArray encoded(qsizetype sizeHint) const;
-    // Decodes the object; all or nothing: one bad clip fails the whole manifest. The version
-    // is not tested here. Throws json::JsonDecodingError.
-    static StoredManifest fromJson(const json::Value &value);
-    // Parses and decodes the bytes of a manifest file. Throws json::JsonParseError or
-    // json::JsonDecodingError.
+    // Reads the bytes of a manifest file, all or nothing: one bad clip fails the whole
+    // manifest. Unknown keys are ignored, "version" and "clips" may come in any order (the
+    // last of a repeated key counts), null reads as missing. The version is not tested here.
+    // Throws json::JsonParseError (bad JSON) or json::JsonDecodingError (a top-level value
+    // that is not an object, a missing key, or the first bad clip as soon as it has been read).
     static StoredManifest decode(QByteArrayView bytes);
 
     // The first clip with the id, or -1.

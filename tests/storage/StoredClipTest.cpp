@@ -97,6 +97,139 @@ TEST(StoredManifestCoding, AnyBadClipFailsTheWholeManifest)
     }
 }
 
+// The error decoding throws: its kind and key, or "parse" for bad JSON, or "" for none.
+std::string outcomeOf(QByteArrayView bytes)
+{
+    try {
+        (void)StoredManifest::decode(bytes);
+    } catch (const json::JsonParseError &) {
+        return "parse";
+    } catch (const json::JsonDecodingError &error) {
+        const char *kinds[] = {"keyNotFound", "typeMismatch", "dataCorrupted"};
+        return std::string(kinds[int(error.kind())]) + ":" + error.key().toStdString();
+    }
+    return "";
+}
+
+TEST(StoredManifestCoding, RefusesWithTheErrorOfTheFirstFault)
+{
+    // The minimal clip with the given members added after its own.
+    const auto clip = [](const char *more) {
+        QByteArray bytes = json::writeJson(minimalClipJson());
+        bytes.chop(1);
+        return bytes + more + '}';
+    };
+    const auto manifest = [&](const QByteArray &clips) {
+        return R"({"version":1,"clips":[)" + clips + "]}";
+    };
+    const std::pair<QByteArray, std::string> cases[] = {
+        {"", "parse"},
+        {"[]", "typeMismatch:"},
+        {"[1,", "typeMismatch:"}, // refused as it begins
+        {"\"text\"", "typeMismatch:"},
+        {"\"text", "parse"},
+        {"{}", "keyNotFound:version"},
+        {R"({"version":null,"clips":[]})", "keyNotFound:version"},
+        {R"({"version":"1","clips":[]})", "typeMismatch:version"},
+        {R"({"version":1.5,"clips":[]})", "dataCorrupted:version"},
+        {R"({"version":1})", "keyNotFound:clips"},
+        {R"({"version":1,"clips":null})", "keyNotFound:clips"},
+        {R"({"version":1,"clips":[],"clips":null})", "keyNotFound:clips"},
+        {R"({"version":1,"clips":{}})", "typeMismatch:clips"},
+        {R"({"version":1,"clips":[5]})", "typeMismatch:"},
+        {R"({"version":1,"clips":[]} x)", "parse"},
+        // The first bad member in the order they have always been checked, once the clip is read.
+        {manifest(clip(R"(,"title":5,"id":"x")")), "dataCorrupted:id"},
+        {manifest(clip(R"(,"note":5,"kind":"text")")), "dataCorrupted:kind"},
+        {manifest(clip(R"(,"items":5,"searchIndex":[])")), "typeMismatch:searchIndex"},
+        {manifest(clip(R"(,"kind":"text","title":5 x)")), "parse"},
+        {manifest(clip(R"(,"createdAt":null)")), "keyNotFound:createdAt"},
+        {manifest(clip(R"(,"createdAt":"now")")), "typeMismatch:createdAt"},
+        {manifest(clip(R"(,"recognizedQRPayloads":["a",1])")), "typeMismatch:recognizedQRPayloads"},
+        {manifest(clip(R"(,"snippet":{"template":"t"})")), "keyNotFound:isExpansionEnabled"},
+        {manifest(clip(R"(,"snippet":[])")), "typeMismatch:snippet"},
+        {manifest(clip(R"(,"items":[null])")), "typeMismatch:"},
+        {manifest(clip(R"(,"items":[{}])")), "keyNotFound:representations"},
+        {manifest(clip(R"(,"items":[{"representations":[{"type":1,"byteCount":-1}]}])")),
+         "typeMismatch:type"},
+        {manifest(clip(R"(,"items":[{"representations":[{"type":"t","byteCount":-1}]}])")),
+         "dataCorrupted:byteCount"},
+        {manifest(clip(R"(,"items":[{"representations":[{"type":"t","byteCount":1e20}]}])")),
+         "dataCorrupted:byteCount"},
+        // A bad clip fails the manifest as soon as it is read, before a later fault.
+        {manifest(clip(R"(,"kind":"text")") + ",{x"), "dataCorrupted:kind"},
+        {manifest(clip("") + ",{\"id\":[" + QByteArray(600, '[')), "parse"},
+    };
+    for (const auto &[bytes, expected] : cases)
+        EXPECT_EQ(outcomeOf(bytes), expected) << bytes.left(300).toStdString();
+}
+
+TEST(StoredManifestCoding, AcceptsEveryFormItAlwaysAccepted)
+{
+    QByteArray clip = json::writeJson(minimalClipJson());
+    clip.chop(1);
+    // Unknown keys anywhere, a repeated key's last value, nulls for optional members, a byte
+    // order mark, "version" after "clips", numbers in any spelling.
+    const QByteArray bytes = "\xEF\xBB\xBF {\"future\":{\"a\":[[{}]]},\"clips\":[" + clip +
+                             R"(,"kind":"Image","kind":"Text","note":null,"subtitle":null,)"
+                             R"("lastCopiedAt":6E0,"isPinned":true,"isPinned":null,)"
+                             R"("snippet":{"template":"t","isExpansionEnabled":false,"x":1},)"
+                             R"("title":"\ufeffh\u00e9llo \ud83d\ude00","extra":[1,2]}],)"
+                             R"("version":1.0} )";
+    const StoredManifest manifest = StoredManifest::decode(bytes);
+    ASSERT_EQ(manifest.clips.size(), 1);
+    const StoredClip &decoded = manifest.clips[0];
+    EXPECT_EQ(decoded.kind, ClipboardItem::Kind::text);
+    EXPECT_FALSE(decoded.note);
+    EXPECT_FALSE(decoded.isPinned);
+    EXPECT_EQ(decoded.lastCopiedAt, Date::fromSecondsSinceReferenceDate(6));
+    ASSERT_TRUE(decoded.snippet);
+    EXPECT_EQ(decoded.snippet->templateText, u"t");
+    // Every character kept, a leading U+FEFF too, and read back the same once written.
+    EXPECT_EQ(decoded.title, QStringLiteral("\uFEFFhéllo 😀"));
+    EXPECT_EQ(StoredManifest::decode(manifest.encoded()), manifest);
+}
+
+TEST(StoredManifestCoding, ALargeManifestReadInRunsSideBySideReadsAsOneReaderReadsIt)
+{
+    // Some ten megabytes of clips as the store writes them, which are read in runs; with a
+    // space after each comma between clips the same text is read by one reader alone.
+    const QByteArray clip = json::writeJson(minimalClipJson(), json::storedFormWriteOptions);
+    const auto manifestOf = [&](const QByteArray &separator, qsizetype damagedClip = -1) {
+        QByteArray bytes = R"({"clips":[)";
+        for (qsizetype index = 0; index < 24'000; ++index) {
+            if (index > 0)
+                bytes += separator;
+            bytes += index == damagedClip ? QByteArray(clip).replace("\"Text\"", "\"text\"") : clip;
+        }
+        return bytes + R"(],"version":1})";
+    };
+    const StoredManifest inRuns = StoredManifest::decode(manifestOf(","));
+    EXPECT_EQ(inRuns.clips.size(), 24'000);
+    EXPECT_EQ(inRuns, StoredManifest::decode(manifestOf(", ")));
+    for (const qsizetype damaged : {0, 23'999}) {
+        EXPECT_EQ(outcomeOf(manifestOf(",", damaged)), "dataCorrupted:kind");
+        EXPECT_EQ(outcomeOf(manifestOf(",", damaged).replace(R"(],"version":1})", "]}")),
+                  "dataCorrupted:kind");
+    }
+    EXPECT_EQ(outcomeOf(manifestOf(",").replace(R"(],"version":1})", "],\"version\":1")), "parse");
+}
+
+TEST(StoredManifestCoding, RepeatedTextsAreHeldOnce)
+{
+    json::Value first = minimalClipJson();
+    first["sourceApplicationName"] = "Text Editor";
+    json::Value second = first;
+    second["id"] = "2B4E28BA-2FA1-11D2-883F-0016D3CCA427";
+    const StoredManifest manifest = StoredManifest::decode(json::writeJson(
+        json::Value{{"version", 1}, {"clips", json::Value::array({first, second})}}));
+    ASSERT_EQ(manifest.clips.size(), 2);
+    EXPECT_TRUE(manifest.clips[0].sourceApplicationName->isSharedWith(
+        *manifest.clips[1].sourceApplicationName));
+    EXPECT_TRUE(manifest.clips[0].items[0].representations[0].type.isSharedWith(
+        manifest.clips[1].items[0].representations[0].type));
+}
+
 TEST(StoredClipPaths, BlobPathsAreBuiltFromIdentifierAndPositionsOnly)
 {
     EXPECT_EQ(blobRelativePath(clipID, 0, 1),

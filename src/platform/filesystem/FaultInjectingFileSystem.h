@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace pellora {
@@ -54,6 +55,8 @@ protected:
 
 private:
     QTemporaryDir m_folder;
+    // The store's saving thread and the test's own thread reach the steps at once.
+    mutable std::mutex m_mutex;
     mutable std::vector<FileFault> m_faults;
     mutable std::vector<std::pair<FileSystemStep, QString>> m_calls;
     std::vector<std::pair<FileSystemStep, std::function<void(const QString &)>>> m_actions;

@@ -256,6 +256,8 @@ private:
 
 // Text as a JSON string (UTF-8).
 Value stringValue(const QString &text);
+// The text of a JSON string's UTF-8, every character kept (a leading U+FEFF too).
+QString textFromUtf8(std::string_view utf8);
 QString stringFromValue(const Value &value, std::string_view key = {});
 
 // A date as a number of seconds since 2001-01-01T00:00:00Z; reading accepts integers too.
@@ -267,6 +269,7 @@ QString uuidString(const QUuid &uuid);
 Value uuidValue(const QUuid &uuid);
 // Exactly 8-4-4-4-12 hexadecimal digits, either case; anything else is nullopt.
 std::optional<QUuid> parseUuidStrictly(QStringView text);
+std::optional<QUuid> parseUuidStrictly(std::string_view utf8);
 QUuid uuidFromValue(const Value &value, std::string_view key = {});
 
 // Bytes as standard Base64 with padding.

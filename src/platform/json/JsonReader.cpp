@@ -1,5 +1,4 @@
 #include "platform/json/Json.h"
-#include "platform/json/JsonObjectStreaming.h"
 
 #include <algorithm>
 #include <deque>
@@ -258,141 +257,6 @@ private:
     std::deque<Frame> m_frames;
 };
 
-// Reads the members of a top-level object as they come: each element of a streamed array is
-// built on its own and handed on before the next is read; any other member is built whole.
-class StreamingObjectReader final : public nlohmann::json_sax<Value> {
-public:
-    StreamingObjectReader(const StreamedObjectHandlers &handlers, int maxDepth)
-        : m_handlers(handlers)
-        , m_maxDepth(maxDepth)
-    {
-    }
-
-    bool tooDeep = false;
-    bool notAnObject = false;
-    std::optional<JsonParseError> error;
-
-    bool null() override
-    {
-        return forward([](TreeBuilder &builder) { return builder.null(); });
-    }
-    bool boolean(bool flag) override
-    {
-        return forward([flag](TreeBuilder &builder) { return builder.boolean(flag); });
-    }
-    bool number_integer(number_integer_t number) override
-    {
-        return forward([number](TreeBuilder &builder) { return builder.number_integer(number); });
-    }
-    bool number_unsigned(number_unsigned_t number) override
-    {
-        return forward(
-            [number](TreeBuilder &builder) { return builder.number_unsigned(number); });
-    }
-    bool number_float(number_float_t number, const string_t &text) override
-    {
-        return forward(
-            [&](TreeBuilder &builder) { return builder.number_float(number, text); });
-    }
-    bool string(string_t &text) override
-    {
-        return forward([&](TreeBuilder &builder) { return builder.string(text); });
-    }
-    bool binary(binary_t &) override { return false; }
-
-    bool start_object(std::size_t size) override
-    {
-        if (m_state == State::beforeObject) {
-            m_state = State::inObject;
-            return true;
-        }
-        return forward([size](TreeBuilder &builder) { return builder.start_object(size); });
-    }
-    bool key(string_t &key) override
-    {
-        if (!m_value && m_state == State::inObject) {
-            m_key = std::move(key);
-            return true;
-        }
-        return forward([&](TreeBuilder &builder) { return builder.key(key); });
-    }
-    bool end_object() override
-    {
-        if (!m_value && m_state == State::inObject) {
-            m_state = State::afterObject;
-            return true;
-        }
-        return forward([](TreeBuilder &builder) { return builder.end_object(); });
-    }
-    bool start_array(std::size_t size) override
-    {
-        if (!m_value && m_state == State::inObject && isStreamed(m_key)) {
-            m_state = State::inStreamedArray;
-            if (m_handlers.onArrayBegin)
-                m_handlers.onArrayBegin(m_key);
-            return true;
-        }
-        return forward([size](TreeBuilder &builder) { return builder.start_array(size); });
-    }
-    bool end_array() override
-    {
-        if (!m_value && m_state == State::inStreamedArray) {
-            m_state = State::inObject;
-            return true;
-        }
-        return forward([](TreeBuilder &builder) { return builder.end_array(); });
-    }
-
-    bool parse_error(std::size_t position, const std::string &,
-                     const nlohmann::detail::exception &exception) override
-    {
-        error.emplace(position > 0 ? position - 1 : 0, QString::fromUtf8(exception.what()));
-        return false;
-    }
-
-private:
-    enum class State { beforeObject, inObject, inStreamedArray, afterObject };
-
-    bool isStreamed(const std::string &key) const
-    {
-        return std::find(m_handlers.streamedArrays.begin(), m_handlers.streamedArrays.end(),
-                         key) != m_handlers.streamedArrays.end();
-    }
-
-    // Hands the event to the builder of the member or element being read.
-    template <typename Event> bool forward(Event event)
-    {
-        if (m_state == State::beforeObject) {
-            notAnObject = true;
-            return false;
-        }
-        if (!m_value) {
-            // Levels left below the object (and the streamed array).
-            const int levels = m_maxDepth - (m_state == State::inStreamedArray ? 2 : 1);
-            m_value.emplace(std::max(levels, 0), std::nullopt);
-        }
-        if (!event(*m_value)) {
-            tooDeep = m_value->tooDeep;
-            return false;
-        }
-        if (!m_value->isComplete())
-            return true;
-        Value value = std::move(m_value->root);
-        m_value.reset();
-        if (m_state == State::inStreamedArray)
-            m_handlers.onElement(m_key, std::move(value));
-        else
-            m_handlers.onMember(m_key, std::move(value));
-        return true;
-    }
-
-    const StreamedObjectHandlers &m_handlers;
-    int m_maxDepth;
-    State m_state = State::beforeObject;
-    std::string m_key;
-    std::optional<TreeBuilder> m_value; // the member or element being built
-};
-
 // Runs the parser over the bytes with the handler.
 template <typename Handler> bool parseEvents(QByteArrayView bytes, Handler &handler)
 {
@@ -434,16 +298,6 @@ Value parseJson(QByteArrayView bytes, ParseOptions options)
         throw JsonParseError(0, QStringLiteral("The top-level value is not an object or array"));
     }
     return std::move(builder.root);
-}
-
-void parseJsonObjectStreaming(QByteArrayView bytes, const StreamedObjectHandlers &handlers,
-                              int maxDepth)
-{
-    StreamingObjectReader reader(handlers, maxDepth);
-    const bool parsed = parseEvents(bytes, reader);
-    if (reader.notAnObject)
-        throw JsonDecodingError::typeMismatch({}, QStringLiteral("object"));
-    throwParseFailure(bytes, reader, parsed, maxDepth);
 }
 
 Value numberTextValue(std::string_view numberText)

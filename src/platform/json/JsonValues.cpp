@@ -18,11 +18,34 @@ bool isBase64Character(char character)
            (character >= '0' && character <= '9') || character == '+' || character == '/';
 }
 
-bool isHexDigit(QChar character)
+bool isHexDigit(char16_t code)
 {
-    const char16_t code = character.unicode();
     return (code >= '0' && code <= '9') || (code >= 'a' && code <= 'f') ||
            (code >= 'A' && code <= 'F');
+}
+
+char16_t codeOf(QChar character)
+{
+    return character.unicode();
+}
+
+char16_t codeOf(char character)
+{
+    return static_cast<unsigned char>(character);
+}
+
+// Exactly 8-4-4-4-12 hexadecimal digits, either case.
+template <typename Text> bool hasUuidForm(const Text &text)
+{
+    if (text.size() != 36)
+        return false;
+    for (int index = 0; index < 36; ++index) {
+        const char16_t code = codeOf(text[index]);
+        const bool dashExpected = index == 8 || index == 13 || index == 18 || index == 23;
+        if (dashExpected ? code != u'-' : !isHexDigit(code))
+            return false;
+    }
+    return true;
 }
 
 const std::string &stringOf(const Value &value, std::string_view key, const char *expectedType)
@@ -70,6 +93,16 @@ QString JsonDecodingError::errorDescription() const
 // ---------------------------------------------------------------------------------------------
 // Stored forms
 
+QString textFromUtf8(std::string_view utf8)
+{
+    QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    // fromUtf8 takes a leading U+FEFF for a byte order mark and drops it; in a stored text it
+    // is a character of the text.
+    if (utf8.starts_with("\xEF\xBB\xBF"))
+        text.prepend(QChar(0xFEFF));
+    return text;
+}
+
 Value stringValue(const QString &text)
 {
     return Value(text.toStdString());
@@ -77,7 +110,7 @@ Value stringValue(const QString &text)
 
 QString stringFromValue(const Value &value, std::string_view key)
 {
-    return QString::fromStdString(stringOf(value, key, "string"));
+    return textFromUtf8(stringOf(value, key, "string"));
 }
 
 Value dateValue(Date date)
@@ -94,7 +127,28 @@ Date dateFromValue(const Value &value, std::string_view key)
 
 QString uuidString(const QUuid &uuid)
 {
-    return uuid.toString(QUuid::WithoutBraces).toUpper();
+    // Written digit by digit: QUuid's own text is lower-case, and case-mapping it costs many
+    // times more than the writing, for every clip that a history writes, lists or checks.
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    QString text(36, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const auto writeHex = [&](std::uint64_t value, int digitCount) {
+        for (int shift = (digitCount - 1) * 4; shift >= 0; shift -= 4)
+            *out++ = digits[(value >> shift) & 0xF];
+    };
+    writeHex(uuid.data1, 8);
+    *out++ = u'-';
+    writeHex(uuid.data2, 4);
+    *out++ = u'-';
+    writeHex(uuid.data3, 4);
+    *out++ = u'-';
+    writeHex(std::uint64_t(uuid.data4[0]) << 8 | uuid.data4[1], 4);
+    *out++ = u'-';
+    std::uint64_t node = 0;
+    for (int index = 2; index < 8; ++index)
+        node = node << 8 | uuid.data4[index];
+    writeHex(node, 12);
+    return text;
 }
 
 Value uuidValue(const QUuid &uuid)
@@ -104,20 +158,22 @@ Value uuidValue(const QUuid &uuid)
 
 std::optional<QUuid> parseUuidStrictly(QStringView text)
 {
-    if (text.size() != 36)
+    if (!hasUuidForm(text))
         return std::nullopt;
-    for (qsizetype index = 0; index < text.size(); ++index) {
-        const bool dashExpected = index == 8 || index == 13 || index == 18 || index == 23;
-        if (dashExpected ? text[index] != u'-' : !isHexDigit(text[index]))
-            return std::nullopt;
-    }
     return QUuid::fromString(text);
+}
+
+std::optional<QUuid> parseUuidStrictly(std::string_view utf8)
+{
+    if (!hasUuidForm(utf8))
+        return std::nullopt;
+    return QUuid::fromString(QLatin1StringView(utf8.data(), qsizetype(utf8.size())));
 }
 
 QUuid uuidFromValue(const Value &value, std::string_view key)
 {
     const std::string &text = stringOf(value, key, "UUID");
-    if (auto uuid = parseUuidStrictly(QString::fromStdString(text)))
+    if (auto uuid = parseUuidStrictly(std::string_view(text)))
         return *uuid;
     throw JsonDecodingError::dataCorrupted(
         keyText(key), QStringLiteral("Not a UUID of the form 8-4-4-4-12 hexadecimal digits."));

@@ -1,5 +1,7 @@
 #include "platform/json/Json.h"
 
+#include "JsonTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,20 +12,11 @@
 namespace pellora::json {
 namespace {
 
+using test::decodingErrorOf;
+
 const QString missingText = QStringLiteral("The data couldn’t be read because it is missing.");
 const QString badFormatText =
     QStringLiteral("The data couldn’t be read because it isn’t in the correct format.");
-
-JsonDecodingError decodingErrorOf(const std::function<void()> &decode)
-{
-    try {
-        decode();
-    } catch (const JsonDecodingError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "decoded without error";
-    return JsonDecodingError::keyNotFound({});
-}
 
 TEST(JsonValuesTest, DatesRoundTripBitForBit)
 {
@@ -57,6 +50,9 @@ TEST(JsonValuesTest, UuidsAreWrittenUpperCaseAndReadStrictly)
     EXPECT_EQ(uuidFromValue(Value("1b4e28ba-2fa1-11d2-883f-0016d3cca427")), uuid);
     EXPECT_EQ(uuidFromValue(Value("1B4E28BA-2fa1-11D2-883f-0016D3CCA427")), uuid);
     EXPECT_EQ(parseUuidStrictly(u"00000000-0000-0000-0000-000000000000"), QUuid());
+    for (const QUuid &any : {QUuid(), QUuid::createUuid(), QUuid::createUuid(),
+                             QUuid(QStringLiteral("ffffffff-ffff-ffff-ffff-ffffffffffff"))})
+        EXPECT_EQ(uuidString(any), any.toString(QUuid::WithoutBraces).toUpper());
 
     for (const char16_t *bad :
          {u"{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}", u"1B4E28BA2FA111D2883F0016D3CCA427",
@@ -108,6 +104,9 @@ TEST(JsonValuesTest, StringsAreUtf8)
     using namespace std::string_literals;
     EXPECT_EQ(stringValue(text).get<std::string>(), "é € 😀 \0 end"s);
     EXPECT_EQ(stringFromValue(parseJson(writeJson(stringValue(text)))), text);
+    // A leading U+FEFF is a character of the text, not a byte order mark to drop.
+    for (const QString &marked : {QStringLiteral("\uFEFFa"), QStringLiteral("\uFEFF\uFEFF")})
+        EXPECT_EQ(stringFromValue(parseJson(writeJson(stringValue(marked)))), marked);
 }
 
 TEST(JsonValuesTest, ObjectReaderReadsPresentValuesAndTreatsNullAsMissing)
