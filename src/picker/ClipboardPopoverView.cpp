@@ -376,9 +376,8 @@ void ClipboardPopoverView::selectionDidChange()
     const std::optional<ClipboardItem> selected = m_viewModel.selectedClip();
     if (!selected)
         return;
-    const QList<ClipboardItem> &visible = m_viewModel.visibleClips();
-    for (int position = 0; position < visible.size(); ++position) {
-        if (visible.at(position).id() != selected->id())
+    for (int position = 0; position < int(m_viewModel.visibleClipCount()); ++position) {
+        if (m_viewModel.visibleClipAt(position).id() != selected->id())
             continue;
         ClipRowContext context;
         context.position = position;

@@ -112,6 +112,25 @@ TEST_F(PickerWidgetsTest, SectionsAndRowIdentityFollowPinning)
                   u"Selected"_qs);
 }
 
+TEST_F(PickerWidgetsTest, AVisibleListThatMixesPinnedAndRecentItemsIsShownInSections)
+{
+    const QList<ClipboardItem> items = threeItems();
+    showColumn();
+    viewModel->setVisibleClips({items.at(1), items.at(0), items.at(2)});
+    ClipListModel *model = column->list->clipModel();
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows << model->index(row).data().toString();
+    EXPECT_EQ(rows, (QStringList{u"Pinned"_qs, u"Pinned note"_qs, u"Recent"_qs, u"First recent"_qs,
+                                 u"Second recent"_qs}));
+    EXPECT_EQ(model->rowOfPosition(0), 3);
+    EXPECT_EQ(model->rowOfPosition(1), 1);
+    EXPECT_EQ(model->rowOfPosition(2), 4);
+    EXPECT_EQ(model->rowOfPosition(3), std::nullopt);
+    EXPECT_EQ(model->itemAt(2), std::nullopt) << "a header";
+    EXPECT_EQ(model->itemAt(3)->id(), items.at(1).id());
+}
+
 TEST_F(PickerWidgetsTest, HoldModeDisablesSearchAndFilters)
 {
     threeItems();
