@@ -3,10 +3,17 @@
 #include "model/SearchNormalization.h"
 #include "platform/text/Text.h"
 
+#include <QHash>
+#include <QLocale>
+#include <QUuid>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <limits>
 #include <vector>
 
@@ -271,8 +278,8 @@ struct PreparedQuery {
     PreparedQuery &operator=(const PreparedQuery &) = delete;
 
     // 0 when the title's search form is the query, 10 when it begins with it. normalizedTitle
-    // gives the title's search form; it is asked only when the title may match and its form
-    // cannot be walked without building it.
+    // gives the title's search form (a QString); it is asked only when the title may match and
+    // its form cannot be walked without building it.
     template <typename NormalizedTitle>
     std::optional<int> titleScore(const ClipboardItem &item,
                                   NormalizedTitle &&normalizedTitle) const
@@ -281,7 +288,7 @@ struct PreparedQuery {
             return std::nullopt;
         if (item.titleIsAscii() && !turkic && !normalized.isEmpty())
             return asciiTitleScore(item.title(), normalized);
-        const QString &title = normalizedTitle();
+        const QString title = normalizedTitle();
         if (title == normalized)
             return 0;
         if (title.startsWith(normalized))
@@ -291,11 +298,7 @@ struct PreparedQuery {
 
     std::optional<int> titleScore(const ClipboardItem &item) const
     {
-        QString title;
-        return titleScore(item, [&]() -> const QString & {
-            title = normalizedForSearch(item.title());
-            return title;
-        });
+        return titleScore(item, [&] { return normalizedForSearch(item.title()); });
     }
 
     std::optional<int> score(const ClipboardItem &item) const
@@ -454,6 +457,88 @@ void prefetchSearchText(const ClipboardItem &item)
 // How many entries ahead the search texts are fetched.
 constexpr qsizetype prefetchDistance = 6;
 
+// What a ranking kept of a run of entries, in input order.
+struct KeptRun {
+    std::vector<RankedEntry> kept;
+    // Per kept entry: whether its token progress was recorded (a search text and a query of
+    // one-unit characters, and a score that did not come from the title).
+    std::vector<bool> resumable;
+    // One TokenProgress per token per kept entry.
+    std::vector<TokenProgress> progress;
+
+    void reserve(std::size_t entries, std::size_t tokenCount)
+    {
+        kept.reserve(entries);
+        resumable.reserve(entries);
+        progress.reserve(entries * tokenCount);
+    }
+
+    void keep(RankedEntry entry, bool isResumable, const std::vector<TokenProgress> &itemProgress)
+    {
+        kept.push_back(entry);
+        resumable.push_back(isResumable);
+        if (isResumable)
+            progress.insert(progress.end(), itemProgress.begin(), itemProgress.end());
+        else
+            progress.resize(progress.size() + itemProgress.size());
+    }
+
+    std::size_t bytes() const
+    {
+        return kept.size() * sizeof(RankedEntry) + resumable.size() / 8 +
+               progress.size() * sizeof(TokenProgress);
+    }
+
+    // The runs one after the other, in exactly the room they need.
+    static KeptRun joined(std::vector<KeptRun> runs, std::size_t tokenCount)
+    {
+        if (runs.size() == 1) {
+            KeptRun whole = std::move(runs.front());
+            whole.kept.shrink_to_fit();
+            whole.progress.shrink_to_fit();
+            return whole;
+        }
+        std::size_t entries = 0;
+        for (const KeptRun &run : runs)
+            entries += run.kept.size();
+        KeptRun whole;
+        whole.reserve(entries, tokenCount);
+        for (const KeptRun &run : runs) {
+            whole.kept.insert(whole.kept.end(), run.kept.begin(), run.kept.end());
+            whole.resumable.insert(whole.resumable.end(), run.resumable.begin(),
+                                   run.resumable.end());
+            whole.progress.insert(whole.progress.end(), run.progress.begin(), run.progress.end());
+        }
+        return whole;
+    }
+};
+
+// Below this many entries per thread, ranking on one thread is quicker than starting others.
+constexpr std::size_t shortestRunOnItsOwnThread = 8192;
+constexpr std::size_t mostThreads = 4;
+
+// Ranks entries [0, count) as runs, rankRun(begin, end, run) for each: on several threads at
+// once for a large history (the scan waits on memory, and several cores have more of it on
+// its way at a time), on the calling thread alone for a small one. The runs come back in
+// order; an exception of any run is thrown here.
+template <typename RankRun> std::vector<KeptRun> keptInRuns(std::size_t count, RankRun rankRun)
+{
+    const std::size_t threads = std::clamp<std::size_t>(
+        count / shortestRunOnItsOwnThread, 1,
+        std::min<std::size_t>(mostThreads, std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<KeptRun> runs(threads);
+    const auto boundary = [&](std::size_t run) { return count * run / threads; };
+    std::vector<std::future<void>> others;
+    for (std::size_t run = 1; run < threads; ++run)
+        others.push_back(std::async(std::launch::async, [&, run] {
+            rankRun(boundary(run), boundary(run + 1), runs[run]);
+        }));
+    rankRun(0, boundary(1), runs[0]);
+    for (std::future<void> &other : others)
+        other.get();
+    return runs;
+}
+
 // The kept rankings of erased letters are given back while they take no more than this.
 constexpr std::size_t keptLevelsBudgetBytes = std::size_t(32) << 20;
 
@@ -545,19 +630,49 @@ struct IncrementalSearchRanking::Level {
     QStringList tokens;
     ClipboardSearchFilters filters;
     Date now;
-    // The kept entries in input order.
-    std::vector<RankedEntry> kept;
-    // Per kept entry: whether its token progress was recorded (a search text and a query of
-    // one-unit characters, and a score that did not come from the title).
-    std::vector<bool> resumable;
-    // tokens.size() entries per kept entry.
-    std::vector<TokenProgress> progress;
+    KeptRun run;
 
-    std::size_t bytes() const
+    std::size_t bytes() const { return run.bytes(); }
+};
+
+// The search forms of titles that need the full normalization (not ASCII, or folded the
+// Turkic way), kept by clip id while the title stays the same text. Ranking threads share it.
+class IncrementalSearchRanking::TitleForms {
+public:
+    QString normalizedTitle(const ClipboardItem &item)
     {
-        return kept.size() * sizeof(RankedEntry) + resumable.size() / 8 +
-               progress.size() * sizeof(TokenProgress);
+        const std::lock_guard lock(m_mutex);
+        if (!(m_locale == QLocale())) {
+            m_locale = QLocale();
+            m_forms.clear();
+        }
+        Form &form = m_forms[item.id()];
+        // The same text at the same address: the held copy keeps it from being freed and
+        // reused for another text.
+        if (form.title.isNull() || form.title.constData() != item.title().constData() ||
+            form.title.size() != item.title().size()) {
+            form.title = item.title();
+            form.normalized = normalizedForSearch(item.title());
+        }
+        return form.normalized;
     }
+
+    // Forgets the forms of clips long gone once they outnumber the history.
+    void trim(qsizetype historySize)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_forms.size() > 2 * historySize + 1024)
+            m_forms.clear();
+    }
+
+private:
+    struct Form {
+        QString title;
+        QString normalized;
+    };
+    std::mutex m_mutex;
+    QLocale m_locale;
+    QHash<QUuid, Form> m_forms;
 };
 
 std::optional<int> fuzzySubsequenceCost(QStringView token, QStringView text)
@@ -596,7 +711,11 @@ QList<qsizetype> filterAndRankPositions(const QList<ClipboardItem> &items, QStri
     return positionsInRankOrder(std::move(kept), !prepared.tokens.isEmpty());
 }
 
-IncrementalSearchRanking::IncrementalSearchRanking() = default;
+IncrementalSearchRanking::IncrementalSearchRanking()
+    : m_titleForms(std::make_unique<TitleForms>())
+{
+}
+
 IncrementalSearchRanking::~IncrementalSearchRanking() = default;
 IncrementalSearchRanking::IncrementalSearchRanking(IncrementalSearchRanking &&) noexcept = default;
 IncrementalSearchRanking &
@@ -605,7 +724,7 @@ IncrementalSearchRanking::operator=(IncrementalSearchRanking &&) noexcept = defa
 void IncrementalSearchRanking::reset()
 {
     m_levels.clear();
-    m_titleForms.clear();
+    m_titleForms = std::make_unique<TitleForms>();
 }
 
 bool IncrementalSearchRanking::canResume(std::uint64_t historyVersion,
@@ -662,22 +781,6 @@ void IncrementalSearchRanking::pushLevel(std::unique_ptr<Level> level)
     m_levels.erase(m_levels.begin(), m_levels.begin() + std::ptrdiff_t(dropped));
 }
 
-const QString &IncrementalSearchRanking::normalizedTitle(const ClipboardItem &item)
-{
-    if (!(m_titleLocale == QLocale())) {
-        m_titleLocale = QLocale();
-        m_titleForms.clear();
-    }
-    TitleForm &form = m_titleForms[item.id()];
-    // The same text at the same address: the held copy keeps it from being freed and reused.
-    if (form.title.constData() != item.title().constData() ||
-        form.title.size() != item.title().size() || form.title.isNull()) {
-        form.title = item.title();
-        form.normalized = normalizedForSearch(item.title());
-    }
-    return form.normalized;
-}
-
 QList<qsizetype> IncrementalSearchRanking::rank(const QList<ClipboardItem> &items,
                                                 std::uint64_t historyVersion, QStringView query,
                                                 const ClipboardSearchFilters &filters, Date now)
@@ -703,8 +806,7 @@ RankedPositions IncrementalSearchRanking::ranked(const QList<ClipboardItem> &ite
     QStringList tokens = normalizedQuery.split(u' ', Qt::SkipEmptyParts);
     const std::optional<Date> oldestAllowed = oldestAllowedDate(filters, now);
     m_lastRankResumed = false;
-    if (m_titleForms.size() > 2 * items.size() + 1024)
-        m_titleForms.clear(); // mostly clips gone from the history
+    m_titleForms->trim(items.size());
 
     if (tokens.isEmpty()) {
         // Input order: only the entries that can be shown are taken.
@@ -726,7 +828,7 @@ RankedPositions IncrementalSearchRanking::ranked(const QList<ClipboardItem> &ite
     }
 
     if (const Level *level = restoredLevel(historyVersion, normalizedQuery, filters, now))
-        return RankedPositions(level->kept, true, pinnedFirst, unpinnedLimit);
+        return RankedPositions(level->run.kept, true, pinnedFirst, unpinnedLimit);
 
     m_lastRankResumed = canResume(historyVersion, normalizedQuery, filters, now);
     if (!m_lastRankResumed)
@@ -740,17 +842,19 @@ RankedPositions IncrementalSearchRanking::ranked(const QList<ClipboardItem> &ite
     const PreparedQuery prepared(std::move(normalizedQuery), std::move(tokens));
     const std::size_t tokenCount = std::size_t(prepared.tokens.size());
     const bool queryIsSimple = isOneCodeUnitPerCharacter(prepared.normalized);
-    std::vector<TokenProgress> itemProgress(tokenCount);
 
     const auto isResumableText = [&](const ClipboardItem &item) {
         return queryIsSimple && item.searchIndexIsOneCodeUnitPerCharacter() &&
                item.searchIndex().size() <= longestResumableText;
     };
-    // Scores an entry from scratch, recording its progress when it can be resumed later.
-    const auto scoreAfresh = [&](const ClipboardItem &item, bool &resumable) {
+    TitleForms &titleForms = *m_titleForms;
+    // Scores an entry from scratch, recording its progress in itemProgress when it can be
+    // resumed later.
+    const auto scoreAfresh = [&](const ClipboardItem &item, TokenProgress *itemProgress,
+                                 bool &resumable) {
         resumable = false;
-        if (const std::optional<int> title =
-                prepared.titleScore(item, [&]() -> const QString & { return normalizedTitle(item); }))
+        if (const std::optional<int> title = prepared.titleScore(
+                item, [&] { return titleForms.normalizedTitle(item); }))
             return title;
         if (!isResumableText(item))
             return prepared.tokenScore(item);
@@ -766,32 +870,26 @@ RankedPositions IncrementalSearchRanking::ranked(const QList<ClipboardItem> &ite
         resumable = true;
         return std::optional<int>(total);
     };
-    const auto keep = [&](const ClipboardItem &item, qsizetype position, int score,
-                          bool resumable) {
-        next->kept.push_back(rankedEntry(item, position, score));
-        next->resumable.push_back(resumable);
-        if (resumable)
-            next->progress.insert(next->progress.end(), itemProgress.begin(), itemProgress.end());
-        else
-            next->progress.resize(next->progress.size() + tokenCount);
-    };
 
+    std::vector<KeptRun> runs;
     if (!m_lastRankResumed) {
-        next->kept.reserve(std::size_t(items.size()));
-        next->resumable.reserve(std::size_t(items.size()));
-        next->progress.reserve(std::size_t(items.size()) * tokenCount);
-        for (qsizetype position = 0; position < items.size(); ++position) {
-            if (position + prefetchDistance < items.size())
-                prefetchSearchText(items.at(position + prefetchDistance));
-            const ClipboardItem &item = items.at(position);
-            if (!passesFilters(item, filters, oldestAllowed))
-                continue;
-            bool resumable = false;
-            if (const std::optional<int> score = scoreAfresh(item, resumable))
-                keep(item, position, *score, resumable);
-        }
-        next->kept.shrink_to_fit();
-        next->progress.shrink_to_fit();
+        runs = keptInRuns(std::size_t(items.size()), [&](std::size_t begin, std::size_t end,
+                                                         KeptRun &run) {
+            std::vector<TokenProgress> itemProgress(tokenCount);
+            run.reserve(end - begin, tokenCount);
+            for (std::size_t position = begin; position < end; ++position) {
+                if (position + prefetchDistance < end)
+                    prefetchSearchText(items.at(qsizetype(position + prefetchDistance)));
+                const ClipboardItem &item = items.at(qsizetype(position));
+                if (!passesFilters(item, filters, oldestAllowed))
+                    continue;
+                bool resumable = false;
+                if (const std::optional<int> score =
+                        scoreAfresh(item, itemProgress.data(), resumable))
+                    run.keep(rankedEntry(item, qsizetype(position), *score), resumable,
+                             itemProgress);
+            }
+        });
     } else {
         // The new tokens: the old ones but the last unchanged, the last one equal or longer,
         // then any further ones.
@@ -800,49 +898,51 @@ RankedPositions IncrementalSearchRanking::ranked(const QList<ClipboardItem> &ite
         const std::size_t lastOld = oldCount - 1;
         const bool lastGrew = prepared.tokens.at(qsizetype(lastOld)) != previous.tokens.last();
         const qsizetype lastOldLength = previous.tokens.last().size();
-        next->kept.reserve(previous.kept.size());
-        next->resumable.reserve(previous.kept.size());
-        next->progress.reserve(previous.kept.size() * tokenCount);
-        for (std::size_t k = 0; k < previous.kept.size(); ++k) {
-            if (k + prefetchDistance < previous.kept.size())
-                prefetchSearchText(items.at(previous.kept[k + prefetchDistance].position));
-            const qsizetype position = previous.kept[k].position;
-            const ClipboardItem &item = items.at(position);
-            if (!passesFilters(item, filters, oldestAllowed))
-                continue;
-            bool resumable = false;
-            std::optional<int> score;
-            if (!previous.resumable[k]) {
-                score = scoreAfresh(item, resumable);
-            } else {
-                const QString &text = item.searchIndex();
-                const TokenProgress *old = previous.progress.data() + k * oldCount;
-                std::copy(old, old + lastOld, itemProgress.begin());
-                std::optional<TokenProgress> progress = old[lastOld];
-                if (lastGrew)
-                    progress = extendProgress(*progress, prepared.searchers[lastOld],
-                                              lastOldLength, text);
-                for (std::size_t i = lastOld; progress && i < tokenCount;) {
-                    itemProgress[i] = *progress;
-                    if (++i < tokenCount)
-                        progress = startProgress(prepared.searchers[i], text);
+        const KeptRun &before = previous.run;
+        runs = keptInRuns(before.kept.size(), [&](std::size_t begin, std::size_t end,
+                                                  KeptRun &run) {
+            std::vector<TokenProgress> itemProgress(tokenCount);
+            run.reserve(end - begin, tokenCount);
+            for (std::size_t k = begin; k < end; ++k) {
+                if (k + prefetchDistance < end)
+                    prefetchSearchText(items.at(before.kept[k + prefetchDistance].position));
+                const qsizetype position = before.kept[k].position;
+                const ClipboardItem &item = items.at(position);
+                if (!passesFilters(item, filters, oldestAllowed))
+                    continue;
+                bool resumable = false;
+                std::optional<int> score;
+                if (!before.resumable[k]) {
+                    score = scoreAfresh(item, itemProgress.data(), resumable);
+                } else {
+                    const QString &text = item.searchIndex();
+                    const TokenProgress *old = before.progress.data() + k * oldCount;
+                    std::copy(old, old + lastOld, itemProgress.begin());
+                    std::optional<TokenProgress> progress = old[lastOld];
+                    if (lastGrew)
+                        progress = extendProgress(*progress, prepared.searchers[lastOld],
+                                                  lastOldLength, text);
+                    for (std::size_t i = lastOld; progress && i < tokenCount;) {
+                        itemProgress[i] = *progress;
+                        if (++i < tokenCount)
+                            progress = startProgress(prepared.searchers[i], text);
+                    }
+                    if (progress) {
+                        int total = 0;
+                        for (const TokenProgress &tokenProgress : itemProgress)
+                            total += tokenProgress.cost;
+                        score = total;
+                        resumable = true;
+                    }
                 }
-                if (progress) {
-                    int total = 0;
-                    for (const TokenProgress &tokenProgress : itemProgress)
-                        total += tokenProgress.cost;
-                    score = total;
-                    resumable = true;
-                }
+                if (score)
+                    run.keep(rankedEntry(item, position, *score), resumable, itemProgress);
             }
-            if (score)
-                keep(item, position, *score, resumable);
-        }
-        next->kept.shrink_to_fit();
-        next->progress.shrink_to_fit();
+        });
     }
+    next->run = KeptRun::joined(std::move(runs), tokenCount);
 
-    RankedPositions result(next->kept, true, pinnedFirst, unpinnedLimit);
+    RankedPositions result(next->run.kept, true, pinnedFirst, unpinnedLimit);
     pushLevel(std::move(next));
     return result;
 }

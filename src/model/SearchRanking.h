@@ -4,12 +4,9 @@
 #include "model/ClipboardSearchFilters.h"
 #include "platform/foundation/Date.h"
 
-#include <QHash>
 #include <QList>
-#include <QLocale>
 #include <QStringList>
 #include <QStringView>
-#include <QUuid>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -111,11 +108,7 @@ public:
 
 private:
     struct Level;
-    struct TitleForm {
-        // The title it was made from, held so that an equal address means the same text.
-        QString title;
-        QString normalized;
-    };
+    class TitleForms;
 
     RankedPositions ranked(const QList<ClipboardItem> &items, std::uint64_t historyVersion,
                            QStringView query, const ClipboardSearchFilters &filters, Date now,
@@ -127,16 +120,12 @@ private:
     const Level *restoredLevel(std::uint64_t historyVersion, const QString &normalizedQuery,
                                const ClipboardSearchFilters &filters, Date now);
     void pushLevel(std::unique_ptr<Level> level);
-    // The search form of a title that needs the full normalization (not ASCII, or folded the
-    // Turkic way), kept by clip id while the title stays the same text.
-    const QString &normalizedTitle(const ClipboardItem &item);
 
     // The rankings of the typed query and of the shorter ones it was typed through, shortest
     // first; each one extends the one below it.
     std::vector<std::unique_ptr<Level>> m_levels;
     bool m_lastRankResumed = false;
-    QLocale m_titleLocale;
-    QHash<QUuid, TitleForm> m_titleForms;
+    std::unique_ptr<TitleForms> m_titleForms;
 };
 
 } // namespace pellora

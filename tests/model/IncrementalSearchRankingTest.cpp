@@ -104,15 +104,15 @@ TEST(IncrementalSearchRanking, NarrowsOnlyWhatItMay)
     }
 }
 
-// Enough entries that the order is settled in several runs, with many equal scores and dates
-// so that every tie-break is used.
+// Enough entries that the order is settled in several steps and the history is ranked on
+// several threads, with many equal scores and dates so that every tie-break is used.
 QList<ClipboardItem> largeHistory()
 {
     const QStringList words = {u"server"_qs, u"config"_qs, u"notes"_qs,  u"budget"_qs,
                                u"Café"_qs,   u"draft"_qs,  u"release"_qs, u"servir"_qs};
     std::mt19937 random(37);
     QList<ClipboardItem> items;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         QStringList text;
         for (int word = 0; word < 1 + int(random() % 4); ++word)
             text.append(words.at(qsizetype(random() % std::size_t(words.size()))));
@@ -172,6 +172,13 @@ TEST(IncrementalSearchRanking, ThePinnedFirstListIsTheRankingInAnyReadingOrder)
             read[index] = shown.at(index);
         }
         EXPECT_EQ(read, expected);
+        // And typed on from there, each keystroke going on from the previous one.
+        if (!query.isEmpty()) {
+            const QString longer = query + u"e"_qs;
+            EXPECT_EQ(search.rank(items, 1, longer, {}, now),
+                      filterAndRankPositions(items, longer, {}, now));
+            EXPECT_TRUE(search.lastRankResumed());
+        }
         EXPECT_EQ(shown.pinnedCount(),
                   std::count_if(expected.begin(), expected.end(),
                                 [&](qsizetype position) { return items.at(position).isPinned(); }));
