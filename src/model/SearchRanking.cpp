@@ -695,20 +695,29 @@ QList<qsizetype> filterAndRankPositions(const QList<ClipboardItem> &items, QStri
 
     const std::optional<Date> oldestAllowed = oldestAllowedDate(filters, now);
 
-    std::vector<RankedEntry> kept;
-    kept.reserve(std::min<std::size_t>(std::size_t(items.size()), 256));
-    for (qsizetype position = 0; position < items.size(); ++position) {
-        const ClipboardItem &item = items.at(position);
-        if (!passesFilters(item, filters, oldestAllowed))
-            continue;
-        if (prepared.tokens.isEmpty()) {
-            kept.push_back(rankedEntry(item, position, 0));
-        } else if (const std::optional<int> score = prepared.score(item)) {
-            kept.push_back(rankedEntry(item, position, *score));
+    const auto rankRun = [&](std::size_t begin, std::size_t end, KeptRun &run) {
+        for (std::size_t position = begin; position < end; ++position) {
+            if (position + prefetchDistance < end)
+                prefetchSearchText(items.at(qsizetype(position + prefetchDistance)));
+            const ClipboardItem &item = items.at(qsizetype(position));
+            if (!passesFilters(item, filters, oldestAllowed))
+                continue;
+            if (prepared.tokens.isEmpty()) {
+                run.kept.push_back(rankedEntry(item, qsizetype(position), 0));
+            } else if (const std::optional<int> score = prepared.score(item)) {
+                run.kept.push_back(rankedEntry(item, qsizetype(position), *score));
+            }
         }
-    }
+    };
+    // Without a query there is too little to do per entry to share it out.
+    std::vector<KeptRun> runs(1);
+    if (prepared.tokens.isEmpty())
+        rankRun(0, std::size_t(items.size()), runs.front());
+    else
+        runs = keptInRuns(std::size_t(items.size()), rankRun);
 
-    return positionsInRankOrder(std::move(kept), !prepared.tokens.isEmpty());
+    return positionsInRankOrder(KeptRun::joined(std::move(runs), 0).kept,
+                                !prepared.tokens.isEmpty());
 }
 
 IncrementalSearchRanking::IncrementalSearchRanking()

@@ -3,6 +3,7 @@
 // filters.
 #include "model/SearchRanking.h"
 
+#include "model/SearchNormalization.h"
 #include "platform/pasteboard/PasteboardType.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,40 @@ QList<ClipboardItem> largeHistory()
     return items;
 }
 
+// The ranking worked out one entry at a time from relevanceScore, on this thread.
+QList<qsizetype> plainRanking(const QList<ClipboardItem> &items, const QString &query)
+{
+    const QString normalized = normalizedForSearch(query);
+    const QStringList tokens = normalized.split(u' ', Qt::SkipEmptyParts);
+    struct Kept {
+        int score;
+        qsizetype position;
+    };
+    std::vector<Kept> kept;
+    for (qsizetype position = 0; position < items.size(); ++position) {
+        if (tokens.isEmpty())
+            kept.push_back({0, position});
+        else if (const std::optional<int> score = relevanceScore(items.at(position), normalized, tokens))
+            kept.push_back({*score, position});
+    }
+    // Without a query the input order stays.
+    std::stable_sort(kept.begin(), kept.end(), [&](const Kept &a, const Kept &b) {
+        if (tokens.isEmpty())
+            return false;
+        const ClipboardItem &first = items.at(a.position);
+        const ClipboardItem &second = items.at(b.position);
+        if (a.score != b.score)
+            return a.score < b.score;
+        if (first.isPinned() != second.isPinned())
+            return first.isPinned();
+        return first.lastCopiedAt() > second.lastCopiedAt();
+    });
+    QList<qsizetype> positions;
+    for (const Kept &entry : kept)
+        positions.append(entry.position);
+    return positions;
+}
+
 // The picker's form of a ranking: the pinned entries first, each group in rank order, and the
 // unpinned ones up to a limit.
 QList<qsizetype> pinnedFirst(const QList<ClipboardItem> &items, const QList<qsizetype> &ranked,
@@ -161,8 +196,9 @@ TEST(IncrementalSearchRanking, ThePinnedFirstListIsTheRankingInAnyReadingOrder)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.query);
         const QString query = QString::fromUtf8(test.query);
+        ASSERT_EQ(filterAndRankPositions(items, query, {}, now), plainRanking(items, query));
         const QList<qsizetype> expected =
-            pinnedFirst(items, filterAndRankPositions(items, query, {}, now), test.unpinnedLimit);
+            pinnedFirst(items, plainRanking(items, query), test.unpinnedLimit);
         const RankedPositions shown =
             search.rankPinnedFirst(items, 1, query, {}, now, test.unpinnedLimit);
         ASSERT_EQ(shown.size(), expected.size());
