@@ -457,6 +457,22 @@ void prefetchSearchText(const ClipboardItem &item)
 // How many entries ahead the search texts are fetched.
 constexpr qsizetype prefetchDistance = 6;
 
+// Calls visit(item, position) for each entry at [begin, end) that passes the filters, with the
+// search texts fetched ahead.
+template <typename Visit>
+void forEachPassingEntry(const QList<ClipboardItem> &items, std::size_t begin, std::size_t end,
+                         const ClipboardSearchFilters &filters, std::optional<Date> oldestAllowed,
+                         Visit visit)
+{
+    for (std::size_t position = begin; position < end; ++position) {
+        if (position + prefetchDistance < end)
+            prefetchSearchText(items.at(qsizetype(position + prefetchDistance)));
+        const ClipboardItem &item = items.at(qsizetype(position));
+        if (passesFilters(item, filters, oldestAllowed))
+            visit(item, qsizetype(position));
+    }
+}
+
 // What a ranking kept of a run of entries, in input order.
 struct KeptRun {
     std::vector<RankedEntry> kept;
@@ -696,18 +712,13 @@ QList<qsizetype> filterAndRankPositions(const QList<ClipboardItem> &items, QStri
     const std::optional<Date> oldestAllowed = oldestAllowedDate(filters, now);
 
     const auto rankRun = [&](std::size_t begin, std::size_t end, KeptRun &run) {
-        for (std::size_t position = begin; position < end; ++position) {
-            if (position + prefetchDistance < end)
-                prefetchSearchText(items.at(qsizetype(position + prefetchDistance)));
-            const ClipboardItem &item = items.at(qsizetype(position));
-            if (!passesFilters(item, filters, oldestAllowed))
-                continue;
-            if (prepared.tokens.isEmpty()) {
-                run.kept.push_back(rankedEntry(item, qsizetype(position), 0));
-            } else if (const std::optional<int> score = prepared.score(item)) {
-                run.kept.push_back(rankedEntry(item, qsizetype(position), *score));
-            }
-        }
+        forEachPassingEntry(items, begin, end, filters, oldestAllowed,
+                            [&](const ClipboardItem &item, qsizetype position) {
+                                if (prepared.tokens.isEmpty())
+                                    run.kept.push_back(rankedEntry(item, position, 0));
+                                else if (const std::optional<int> score = prepared.score(item))
+                                    run.kept.push_back(rankedEntry(item, position, *score));
+                            });
     };
     // Without a query there is too little to do per entry to share it out.
     std::vector<KeptRun> runs(1);
@@ -886,18 +897,14 @@ RankedPositions IncrementalSearchRanking::ranked(const QList<ClipboardItem> &ite
                                                          KeptRun &run) {
             std::vector<TokenProgress> itemProgress(tokenCount);
             run.reserve(end - begin, tokenCount);
-            for (std::size_t position = begin; position < end; ++position) {
-                if (position + prefetchDistance < end)
-                    prefetchSearchText(items.at(qsizetype(position + prefetchDistance)));
-                const ClipboardItem &item = items.at(qsizetype(position));
-                if (!passesFilters(item, filters, oldestAllowed))
-                    continue;
-                bool resumable = false;
-                if (const std::optional<int> score =
-                        scoreAfresh(item, itemProgress.data(), resumable))
-                    run.keep(rankedEntry(item, qsizetype(position), *score), resumable,
-                             itemProgress);
-            }
+            forEachPassingEntry(items, begin, end, filters, oldestAllowed,
+                                [&](const ClipboardItem &item, qsizetype position) {
+                                    bool resumable = false;
+                                    if (const std::optional<int> score =
+                                            scoreAfresh(item, itemProgress.data(), resumable))
+                                        run.keep(rankedEntry(item, position, *score), resumable,
+                                                 itemProgress);
+                                });
         });
     } else {
         // The new tokens: the old ones but the last unchanged, the last one equal or longer,

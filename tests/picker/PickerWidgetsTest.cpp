@@ -53,6 +53,15 @@ QStringList actionTitles(const QMenu *menu)
     return titles;
 }
 
+// What each row of the list shows, headers included.
+QStringList rowTexts(const ClipListModel &model)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows << model.index(row).data().toString();
+    return rows;
+}
+
 class PickerWidgetsTest : public pickertest::PickerTest {
 protected:
     QList<ClipboardItem> threeItems()
@@ -88,11 +97,8 @@ TEST_F(PickerWidgetsTest, SectionsAndRowIdentityFollowPinning)
     const QList<ClipboardItem> items = threeItems();
     showColumn();
     ClipListModel *model = column->list->clipModel();
-    QStringList rows;
-    for (int row = 0; row < model->rowCount(); ++row)
-        rows << model->index(row).data().toString();
-    EXPECT_EQ(rows, (QStringList{u"Pinned"_qs, u"Pinned note"_qs, u"Recent"_qs, u"First recent"_qs,
-                                 u"Second recent"_qs}));
+    EXPECT_EQ(rowTexts(*model), (QStringList{u"Pinned"_qs, u"Pinned note"_qs, u"Recent"_qs,
+                                             u"First recent"_qs, u"Second recent"_qs}));
     const QModelIndex selected =
         column->list->indexOfIdentifier(clipAccessibilityIdentifier(items.at(0).id()));
     EXPECT_EQ(selected.data(ClipListModel::AccessibilityValueRole).toString(), u"Selected"_qs);
@@ -118,11 +124,8 @@ TEST_F(PickerWidgetsTest, AVisibleListThatMixesPinnedAndRecentItemsIsShownInSect
     showColumn();
     viewModel->setVisibleClips({items.at(1), items.at(0), items.at(2)});
     ClipListModel *model = column->list->clipModel();
-    QStringList rows;
-    for (int row = 0; row < model->rowCount(); ++row)
-        rows << model->index(row).data().toString();
-    EXPECT_EQ(rows, (QStringList{u"Pinned"_qs, u"Pinned note"_qs, u"Recent"_qs, u"First recent"_qs,
-                                 u"Second recent"_qs}));
+    EXPECT_EQ(rowTexts(*model), (QStringList{u"Pinned"_qs, u"Pinned note"_qs, u"Recent"_qs,
+                                             u"First recent"_qs, u"Second recent"_qs}));
     EXPECT_EQ(model->rowOfPosition(0), 3);
     EXPECT_EQ(model->rowOfPosition(1), 1);
     EXPECT_EQ(model->rowOfPosition(2), 4);
