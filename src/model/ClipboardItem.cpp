@@ -146,7 +146,7 @@ ClipboardItem::ClipboardItem(Fields fields)
     m_title = std::move(fields.title);
     m_searchIndex = fields.searchIndex ? std::move(*fields.searchIndex) : computedSearchIndex();
     m_searchIndexIsOneUnitPerCharacter = isOneCodeUnitPerCharacter(m_searchIndex);
-    m_titleIsAscii = isAscii(m_title);
+    m_titleIsAscii = isAsciiText(m_title);
 }
 
 ClipboardItem::Fields ClipboardItem::fields() const

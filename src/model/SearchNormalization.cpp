@@ -54,7 +54,7 @@ bool anyLane(CodeUnitLanes lanes)
 
 } // namespace
 
-bool isAscii(QStringView text)
+bool isAsciiText(QStringView text)
 {
     for (QChar character : text) {
         if (character.unicode() >= 0x80)
@@ -106,7 +106,7 @@ QList<QStringView> splitOnWhitespace(QStringView text, qsizetype maxSplits,
 
 QString normalizedForSearch(QStringView text, const QLocale &locale)
 {
-    if (isAscii(text) && !foldsTheTurkicWay(locale))
+    if (isAsciiText(text) && !foldsTheTurkicWay(locale))
         return normalizedAscii(text);
     const QString lowered = text::lowercased(text::foldForSearch(text, locale), locale);
     QString joined;

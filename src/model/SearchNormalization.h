@@ -28,7 +28,7 @@ QList<QStringView> splitOnWhitespace(QStringView text,
 bool isOneCodeUnitPerCharacter(QStringView text);
 
 // Whether text is ASCII only.
-bool isAscii(QStringView text);
+bool isAsciiText(QStringView text);
 
 // The search form of an ASCII text under a locale without Turkic folding, one code unit at a
 // time and without building it: unit(c) is called for each code unit of

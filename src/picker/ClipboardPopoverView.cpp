@@ -129,10 +129,18 @@ ClipboardPopoverView::ClipboardPopoverView(ViewModel &viewModel, KeyEventPaster 
     connect(m_frameAnimation, &QVariantAnimation::finished, this,
             &ClipboardPopoverView::refreshPreview);
 
-    // What the parts show follows the view model.
+    // What the parts show follows the view model. The permissions are read again every
+    // second and published even when unchanged: only a change redraws the picker.
+    m_lastPermissions = m_viewModel.permissionSnapshot();
+    connect(&m_viewModel, &ViewModel::permissionSnapshotChanged, this, [this] {
+        if (m_lastPermissions == m_viewModel.permissionSnapshot())
+            return;
+        m_lastPermissions = m_viewModel.permissionSnapshot();
+        refresh();
+    });
     for (auto changed :
          {&ViewModel::clipsChanged, &ViewModel::visibleClipsChanged,
-          &ViewModel::permissionSnapshotChanged, &ViewModel::allowsPickerCopyOnlyModeChanged,
+          &ViewModel::allowsPickerCopyOnlyModeChanged,
           &ViewModel::accessibilityModeEnabledChanged, &ViewModel::ignoreNextCopyDeadlineChanged,
           &ViewModel::isMonitoringEnabledChanged, &ViewModel::pauseUntilChanged,
           &ViewModel::isPausedIndefinitelyChanged, &ViewModel::pasteQueueChanged,
