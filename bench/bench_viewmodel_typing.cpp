@@ -113,6 +113,20 @@ void typingScattered(benchmark::State &state)
     typeQuery(state, QStringLiteral("mtngbudgtr"));
 }
 
+// What the picker's short list costs after each capture: a new version of the history, then the
+// refresh with an empty query (the pinned entries and the first few others).
+void shortListAfterCapture(benchmark::State &state)
+{
+    const QList<ClipboardItem> &items = history(int(state.range(0)));
+    PickerUnderTest picker(items);
+    for (auto _ : state) {
+        picker.model.setClips(items);
+        picker.model.refreshVisibleClips();
+        benchmark::DoNotOptimize(picker.model.visibleClipCount());
+    }
+    state.counters["shown"] = double(picker.model.visibleClipCount());
+}
+
 // For comparison under the same machine load: the same keystrokes, each a full ranking of
 // the whole history (what a refresh would cost without going on from the previous query).
 void fullRankingPerKeystroke(benchmark::State &state)
@@ -138,4 +152,5 @@ void fullRankingPerKeystroke(benchmark::State &state)
 
 BENCHMARK(fullRankingPerKeystroke)->Arg(10000)->Arg(100000)->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(typingServerConfig)->Arg(10000)->Arg(100000)->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(shortListAfterCapture)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(typingScattered)->Arg(10000)->Arg(100000)->MinTime(2)->Unit(benchmark::kMillisecond);

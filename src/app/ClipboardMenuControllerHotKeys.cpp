@@ -292,7 +292,7 @@ void ClipboardMenuController::stepNavigation(bool up)
     }
     if (!up)
         return m_viewModel.selectNextClip();
-    if (!m_viewModel.visibleClips().isEmpty())
+    if (m_viewModel.visibleClipCount() > 0)
         m_viewModel.setSelectedClipIndex(std::max(m_viewModel.selectedClipIndex() - 1, 0));
 }
 

@@ -145,6 +145,8 @@ ClipboardItem::ClipboardItem(Fields fields)
     m_lastCopiedAt = fields.lastCopiedAt.value_or(fields.createdAt);
     m_title = std::move(fields.title);
     m_searchIndex = fields.searchIndex ? std::move(*fields.searchIndex) : computedSearchIndex();
+    m_searchIndexIsOneUnitPerCharacter = isOneCodeUnitPerCharacter(m_searchIndex);
+    m_titleIsAscii = isAsciiText(m_title);
 }
 
 ClipboardItem::Fields ClipboardItem::fields() const

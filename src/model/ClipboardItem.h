@@ -107,6 +107,12 @@ public:
     bool isPinned() const { return m_isPinned; }
     // Lower-case folded tokens separated by single spaces.
     const QString &searchIndex() const { return m_searchIndex; }
+    // Facts the search reads for every item on every keystroke, found once when the item is
+    // made (an item never changes, so every list holding it reuses them): whether each code
+    // unit of the search text is a character of its own (isOneCodeUnitPerCharacter), and
+    // whether the title is ASCII only.
+    bool searchIndexIsOneCodeUnitPerCharacter() const { return m_searchIndexIsOneUnitPerCharacter; }
+    bool titleIsAscii() const { return m_titleIsAscii; }
     const QList<ClipboardPayloadItem> &items() const { return d->items; }
 
     // Copy-with-changes builders: every other field kept, searchIndex computed afresh -------
@@ -201,6 +207,8 @@ private:
     std::shared_ptr<const State> d;
     Kind m_kind = Kind::text;
     bool m_isPinned = false;
+    bool m_searchIndexIsOneUnitPerCharacter = false;
+    bool m_titleIsAscii = false;
     Date m_lastCopiedAt;
     QString m_title;
     QString m_searchIndex;

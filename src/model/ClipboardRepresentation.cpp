@@ -28,6 +28,11 @@ ClipboardRepresentation::ClipboardRepresentation(QString type, QByteArray data)
 {
 }
 
+QString FileLocation::path() const
+{
+    return relativePath.isEmpty() ? folder : folder + u'/' + relativePath;
+}
+
 ClipboardRepresentation::ClipboardRepresentation(QString type, std::int64_t byteCount,
                                                  QString contentHash,
                                                  std::optional<QByteArray> inMemoryData,
@@ -36,8 +41,25 @@ ClipboardRepresentation::ClipboardRepresentation(QString type, std::int64_t byte
     , byteCount(byteCount)
     , contentHash(std::move(contentHash))
     , inMemoryData(std::move(inMemoryData))
-    , backingFileURL(std::move(backingFileURL))
 {
+    if (backingFileURL)
+        backingFile = FileLocation{backingFileURL->toLocalFile(), {}};
+}
+
+ClipboardRepresentation ClipboardRepresentation::inFile(QString type, std::int64_t byteCount,
+                                                        QString contentHash, FileLocation file)
+{
+    ClipboardRepresentation representation(std::move(type), byteCount, std::move(contentHash),
+                                           std::nullopt, std::nullopt);
+    representation.backingFile = std::move(file);
+    return representation;
+}
+
+std::optional<QUrl> ClipboardRepresentation::backingFileURL() const
+{
+    if (!backingFile)
+        return std::nullopt;
+    return QUrl::fromLocalFile(backingFile->path());
 }
 
 QByteArray ClipboardRepresentation::loadData() const
@@ -49,12 +71,12 @@ QByteArray ClipboardRepresentation::loadData(const FileSystem &fileSystem) const
 {
     if (inMemoryData)
         return *inMemoryData;
-    if (!backingFileURL)
+    if (!backingFile)
         throw ClipboardDataError::missingBackingFile(type);
 
     QByteArray bytes;
     try {
-        bytes = fileSystem.readFile(backingFileURL->toLocalFile());
+        bytes = fileSystem.readFile(backingFile->path());
     } catch (const FileSystemError &error) {
         throw ClipboardDataError::cannotRead(type, error.errorDescription());
     }

@@ -16,6 +16,21 @@ namespace pellora {
 
 class FileSystem;
 
+// A local file's path as a folder and a path relative to it, joined only when asked for. The
+// history's files share one folder text and the relative paths its records already hold, so
+// the location of each of thousands of files costs no text of its own. An empty relative path
+// means the folder is the whole path.
+struct FileLocation {
+    QString folder;
+    QString relativePath;
+
+    QString path() const;
+    friend bool operator==(const FileLocation &a, const FileLocation &b)
+    {
+        return a.path() == b.path();
+    }
+};
+
 // The bytes of one pasteboard type of one pasteboard item. The bytes live in memory (just
 // captured, decoded, restored) or in a blob file of the history; the byte count and the
 // SHA-256 digest travel with them so that a file read back is checked before use.
@@ -28,15 +43,22 @@ struct ClipboardRepresentation {
     // SHA-256 of the content as 64 lower-case hexadecimal digits.
     QString contentHash;
     std::optional<QByteArray> inMemoryData;
-    // A local file URL.
-    std::optional<QUrl> backingFileURL;
+    // Where the bytes lie when they are not in memory.
+    std::optional<FileLocation> backingFile;
 
     // From bytes held in memory: count and digest computed from them. Never fails.
     ClipboardRepresentation(QString type, QByteArray data);
     // Field by field, as the history resolves file-backed representations.
+    // backingFileURL: a local file URL.
     ClipboardRepresentation(QString type, std::int64_t byteCount, QString contentHash,
                             std::optional<QByteArray> inMemoryData,
                             std::optional<QUrl> backingFileURL);
+    // Bytes that lie in a file only.
+    static ClipboardRepresentation inFile(QString type, std::int64_t byteCount,
+                                          QString contentHash, FileLocation file);
+
+    // The backing file as a local file URL, made when asked for.
+    std::optional<QUrl> backingFileURL() const;
 
     // The content bytes: the in-memory bytes as they are, else the backing file's bytes once
     // their size and digest match. Throws ClipboardDataError (missingBackingFile, cannotRead,

@@ -2,23 +2,12 @@
 
 #include "platform/text/Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace pellora {
 
 namespace {
-
-bool isAscii(QStringView text)
-{
-    for (QChar character : text) {
-        if (character.unicode() >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-bool isAsciiWhiteSpace(char16_t unit)
-{
-    return unit == u' ' || (unit >= u'\t' && unit <= u'\r');
-}
 
 // Calls word(piece) for each non-empty piece between separators, in order.
 template <typename Word> void forEachWord(QStringView text, Word word)
@@ -42,24 +31,55 @@ bool foldsTheTurkicWay(const QLocale &locale)
 // ASCII folds to its lower case alone: lower-cased and joined in one pass.
 QString normalizedAscii(QStringView text)
 {
-    QString joined;
-    joined.reserve(text.size());
-    bool spacePending = false;
-    for (QChar character : text) {
-        const char16_t unit = character.unicode();
-        if (isAsciiWhiteSpace(unit)) {
-            spacePending = !joined.isEmpty();
-            continue;
-        }
-        if (spacePending)
-            joined += u' ';
-        spacePending = false;
-        joined += unit >= u'A' && unit <= u'Z' ? QChar(unit + 0x20) : character;
-    }
+    QString joined(text.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(joined.data());
+    qsizetype length = 0;
+    forEachAsciiSearchFormUnit(text, [&](char16_t unit) {
+        out[length++] = unit;
+        return true;
+    });
+    joined.truncate(length);
     return joined;
 }
 
+// Eight code units as one vector.
+using CodeUnitLanes = std::uint16_t __attribute__((vector_size(16)));
+
+bool anyLane(CodeUnitLanes lanes)
+{
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
 } // namespace
+
+bool isAsciiText(QStringView text)
+{
+    for (QChar character : text) {
+        if (character.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool isOneCodeUnitPerCharacter(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype length = text.size();
+    qsizetype i = 0;
+    for (; i + 8 <= length; i += 8) {
+        CodeUnitLanes lanes;
+        std::memcpy(&lanes, units + i, sizeof lanes);
+        if (anyLane((lanes >= std::uint16_t(0x0300)) | (lanes == std::uint16_t(u'\r'))))
+            return false;
+    }
+    for (; i < length; ++i) {
+        if (units[i] >= 0x0300 || units[i] == u'\r')
+            return false;
+    }
+    return true;
+}
 
 QList<QStringView> splitOnWhitespace(QStringView text, qsizetype maxSplits,
                                      bool omittingEmptySubsequences)
@@ -86,7 +106,7 @@ QList<QStringView> splitOnWhitespace(QStringView text, qsizetype maxSplits,
 
 QString normalizedForSearch(QStringView text, const QLocale &locale)
 {
-    if (isAscii(text) && !foldsTheTurkicWay(locale))
+    if (isAsciiText(text) && !foldsTheTurkicWay(locale))
         return normalizedAscii(text);
     const QString lowered = text::lowercased(text::foldForSearch(text, locale), locale);
     QString joined;

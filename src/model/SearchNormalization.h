@@ -22,4 +22,36 @@ QList<QStringView> splitOnWhitespace(QStringView text,
                                      qsizetype maxSplits = std::numeric_limits<qsizetype>::max(),
                                      bool omittingEmptySubsequences = true);
 
+// Whether every code unit of text is a user-perceived character of its own: nothing at or
+// above U+0300 (no combining marks, surrogates or joiners) and no CR (which joins a following
+// LF). Positions and matches in such a text need no grapheme breaking.
+bool isOneCodeUnitPerCharacter(QStringView text);
+
+// Whether text is ASCII only.
+bool isAsciiText(QStringView text);
+
+// The search form of an ASCII text under a locale without Turkic folding, one code unit at a
+// time and without building it: unit(c) is called for each code unit of
+// normalizedForSearch(text) in order, until it returns false. Returns whether every unit was
+// given (false when unit stopped the walk).
+template <typename Unit> bool forEachAsciiSearchFormUnit(QStringView text, Unit unit)
+{
+    bool spacePending = false;
+    bool anyGiven = false;
+    for (const QChar character : text) {
+        const char16_t code = character.unicode();
+        if (code == u' ' || (code >= u'\t' && code <= u'\r')) {
+            spacePending = anyGiven;
+            continue;
+        }
+        if (spacePending && !unit(u' '))
+            return false;
+        spacePending = false;
+        anyGiven = true;
+        if (!unit(code >= u'A' && code <= u'Z' ? char16_t(code + 0x20) : code))
+            return false;
+    }
+    return true;
+}
+
 } // namespace pellora

@@ -3,10 +3,18 @@
 #include "model/SearchNormalization.h"
 #include "platform/text/Text.h"
 
+#include <QHash>
+#include <QLocale>
+#include <QUuid>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <limits>
 #include <vector>
 
 namespace pellora {
@@ -40,23 +48,6 @@ CodeUnitLanes loadLanes(const char16_t *units)
     return lanes;
 }
 
-bool isOneCharacterPerCodeUnit(QStringView text)
-{
-    const char16_t *units = text.utf16();
-    const qsizetype length = text.size();
-    qsizetype i = 0;
-    for (; i + 8 <= length; i += 8) {
-        const CodeUnitLanes lanes = loadLanes(units + i);
-        if (anyLane((lanes >= std::uint16_t(0x0300)) | (lanes == std::uint16_t(u'\r'))))
-            return false;
-    }
-    for (; i < length; ++i) {
-        if (joinsOrSplits(units[i]))
-            return false;
-    }
-    return true;
-}
-
 // Finds the first occurrence of one non-empty token by code units. Eight start positions are
 // tested at once against the token's first and last code units, and only the positions where
 // both agree are compared in full. The loads do not depend on what earlier loads found, so the
@@ -65,7 +56,7 @@ class TokenSearcher {
 public:
     explicit TokenSearcher(QStringView token)
         : m_token(token)
-        , m_isOneCharacterPerCodeUnit(isOneCharacterPerCodeUnit(token))
+        , m_isOneCharacterPerCodeUnit(isOneCodeUnitPerCharacter(token))
     {
     }
 
@@ -116,11 +107,12 @@ private:
     bool m_isOneCharacterPerCodeUnit;
 };
 
-// The number of user-perceived characters before offset, at most cap.
-int cappedCharacterPosition(QStringView text, qsizetype offset, int cap)
+// The number of user-perceived characters before offset, at most cap. textIsSimple: the whole
+// text is known to be one character per code unit.
+int cappedCharacterPosition(QStringView text, qsizetype offset, int cap, bool textIsSimple)
 {
     const QStringView prefix = text.first(offset);
-    if (isOneCharacterPerCodeUnit(prefix))
+    if (textIsSimple || isOneCodeUnitPerCharacter(prefix))
         return int(std::min<qsizetype>(offset, cap));
     if (text::leadingGraphemes(prefix, cap).size() < prefix.size())
         return cap;
@@ -188,13 +180,13 @@ CodeUnitMatch greedyCodeUnitCost(QStringView token, QStringView text)
 // A failed match by code units is a failed match by characters as well: a character equal to
 // a one-code-unit character of the token is that code unit.
 std::optional<int> subsequenceCost(QStringView token, bool tokenIsOneCharacterPerCodeUnit,
-                                   QStringView text)
+                                   QStringView text, bool textIsSimple = false)
 {
     if (token.isEmpty())
         return 0;
     if (tokenIsOneCharacterPerCodeUnit) {
         const CodeUnitMatch match = greedyCodeUnitCost(token, text);
-        if (!match.cost || isOneCharacterPerCodeUnit(text.first(match.lastExamined)))
+        if (!match.cost || textIsSimple || isOneCodeUnitPerCharacter(text.first(match.lastExamined)))
             return match.cost;
     }
     return greedySubsequenceCost(text::graphemeClusters(token), text::graphemeClusters(text));
@@ -202,19 +194,20 @@ std::optional<int> subsequenceCost(QStringView token, bool tokenIsOneCharacterPe
 
 // The cost of a token found as a substring at offset: 20 at a word start, 40 inside a word,
 // plus its capped position.
-int substringCost(QStringView searchIndex, qsizetype found)
+int substringCost(QStringView searchIndex, qsizetype found, bool textIsSimple)
 {
     const int start = (found == 0 || isPrecededByWhitespace(searchIndex, found)) ? 20 : 40;
-    return start + cappedCharacterPosition(searchIndex, found, positionCap);
+    return start + cappedCharacterPosition(searchIndex, found, positionCap, textIsSimple);
 }
 
-std::optional<int> tokenCost(const TokenSearcher &searcher, QStringView searchIndex)
+std::optional<int> tokenCost(const TokenSearcher &searcher, QStringView searchIndex,
+                             bool textIsSimple)
 {
     const qsizetype found = searcher.indexIn(searchIndex);
     if (found >= 0)
-        return substringCost(searchIndex, found);
-    const std::optional<int> fuzzy =
-        subsequenceCost(searcher.token(), searcher.tokenIsOneCharacterPerCodeUnit(), searchIndex);
+        return substringCost(searchIndex, found, textIsSimple);
+    const std::optional<int> fuzzy = subsequenceCost(
+        searcher.token(), searcher.tokenIsOneCharacterPerCodeUnit(), searchIndex, textIsSimple);
     if (!fuzzy)
         return std::nullopt;
     return 200 + *fuzzy;
@@ -243,6 +236,28 @@ bool titleMayMatchQuery(QStringView title, QStringView normalizedQuery, bool tur
     return true;
 }
 
+// The title's search form compared with a non-empty normalized query, for an ASCII title
+// under a locale without Turkic folding: 0 when equal, 10 when the title's form begins with
+// the query, none otherwise. Nothing is built: the form is walked as far as it agrees.
+std::optional<int> asciiTitleScore(QStringView title, QStringView normalizedQuery)
+{
+    qsizetype matched = 0;
+    bool longer = false;
+    forEachAsciiSearchFormUnit(title, [&](char16_t unit) {
+        if (matched == normalizedQuery.size()) {
+            longer = true;
+            return false;
+        }
+        if (normalizedQuery[matched] != unit)
+            return false;
+        ++matched;
+        return true;
+    });
+    if (matched < normalizedQuery.size())
+        return std::nullopt;
+    return longer ? 10 : 0;
+}
+
 // What one query needs for every item, prepared once.
 struct PreparedQuery {
     QString normalized;
@@ -263,28 +278,27 @@ struct PreparedQuery {
     PreparedQuery &operator=(const PreparedQuery &) = delete;
 
     // 0 when the title's search form is the query, 10 when it begins with it. normalizedTitle
-    // gives the title's search form; it is asked only when the title may match.
+    // gives the title's search form (a QString); it is asked only when the title may match and
+    // its form cannot be walked without building it.
     template <typename NormalizedTitle>
     std::optional<int> titleScore(const ClipboardItem &item,
                                   NormalizedTitle &&normalizedTitle) const
     {
-        if (titleMayMatchQuery(item.title(), normalized, turkic)) {
-            const QString &title = normalizedTitle();
-            if (title == normalized)
-                return 0;
-            if (title.startsWith(normalized))
-                return 10;
-        }
+        if (!titleMayMatchQuery(item.title(), normalized, turkic))
+            return std::nullopt;
+        if (item.titleIsAscii() && !turkic && !normalized.isEmpty())
+            return asciiTitleScore(item.title(), normalized);
+        const QString title = normalizedTitle();
+        if (title == normalized)
+            return 0;
+        if (title.startsWith(normalized))
+            return 10;
         return std::nullopt;
     }
 
     std::optional<int> titleScore(const ClipboardItem &item) const
     {
-        QString title;
-        return titleScore(item, [&]() -> const QString & {
-            title = normalizedForSearch(item.title());
-            return title;
-        });
+        return titleScore(item, [&] { return normalizedForSearch(item.title()); });
     }
 
     std::optional<int> score(const ClipboardItem &item) const
@@ -297,9 +311,10 @@ struct PreparedQuery {
     // The sum of the tokens' costs; none when one does not match.
     std::optional<int> tokenScore(const ClipboardItem &item) const
     {
+        const bool textIsSimple = item.searchIndexIsOneCodeUnitPerCharacter();
         int total = 0;
         for (const TokenSearcher &searcher : searchers) {
-            const std::optional<int> cost = tokenCost(searcher, item.searchIndex());
+            const std::optional<int> cost = tokenCost(searcher, item.searchIndex(), textIsSimple);
             if (!cost)
                 return std::nullopt;
             total += *cost;
@@ -308,14 +323,15 @@ struct PreparedQuery {
     }
 };
 
-// A kept entry with its sort keys beside it, so sorting reads one small array instead of the
-// entries spread over memory.
-struct Ranked {
-    int score;
-    bool isPinned;
-    Date lastCopiedAt;
-    qsizetype position;
-};
+RankedEntry rankedEntry(const ClipboardItem &item, qsizetype position, int score)
+{
+    RankedEntry entry;
+    entry.lastCopiedAt = item.lastCopiedAt();
+    entry.score = score;
+    entry.position = std::uint32_t(position);
+    entry.isPinned = item.isPinned() ? 1 : 0;
+    return entry;
+}
 
 bool passesFilters(const ClipboardItem &item, const ClipboardSearchFilters &filters,
                    std::optional<Date> oldestAllowed)
@@ -340,7 +356,6 @@ bool passesFilters(const ClipboardItem &item, const ClipboardSearchFilters &filt
     return true;
 }
 
-
 std::optional<Date> oldestAllowedDate(const ClipboardSearchFilters &filters, Date now)
 {
     if (const std::optional<double> age = maximumAge(filters.age))
@@ -348,26 +363,27 @@ std::optional<Date> oldestAllowedDate(const ClipboardSearchFilters &filters, Dat
     return std::nullopt;
 }
 
-// Best first: lower score, then pinned, then the latest copy, then input order. Without a
-// query the input order stays.
-QList<qsizetype> positionsInRankOrder(std::vector<Ranked> kept, bool sortsByScore)
+// Best first: lower score, then pinned, then the latest copy, then input order. The input
+// order as the last key makes the order total, so an unstable sort gives the stable order.
+bool isRankedBefore(const RankedEntry &a, const RankedEntry &b)
 {
-    if (sortsByScore) {
-        // The input order as the last key makes the order total, so an unstable sort gives
-        // the stable order (and does without a stable sort's buffer).
-        std::sort(kept.begin(), kept.end(), [](const Ranked &a, const Ranked &b) {
-            if (a.score != b.score)
-                return a.score < b.score;
-            if (a.isPinned != b.isPinned)
-                return a.isPinned;
-            if (a.lastCopiedAt != b.lastCopiedAt)
-                return a.lastCopiedAt > b.lastCopiedAt;
-            return a.position < b.position;
-        });
-    }
+    if (a.score != b.score)
+        return a.score < b.score;
+    if (a.isPinned != b.isPinned)
+        return a.isPinned;
+    if (a.lastCopiedAt != b.lastCopiedAt)
+        return a.lastCopiedAt > b.lastCopiedAt;
+    return a.position < b.position;
+}
+
+// Best first, or without a query the input order.
+QList<qsizetype> positionsInRankOrder(std::vector<RankedEntry> kept, bool sortsByScore)
+{
+    if (sortsByScore)
+        std::sort(kept.begin(), kept.end(), isRankedBefore);
     QList<qsizetype> positions;
     positions.reserve(qsizetype(kept.size()));
-    for (const Ranked &ranked : kept)
+    for (const RankedEntry &ranked : kept)
         positions.append(ranked.position);
     return positions;
 }
@@ -375,26 +391,29 @@ QList<qsizetype> positionsInRankOrder(std::vector<Ranked> kept, bool sortsByScor
 // How far one token of the query got in one entry's search text, for a search text and a
 // token whose code units are characters: the first occurrence, or, when there is none, the
 // greedy in-order match of its characters with the position of the last one matched.
+// Positions fit 32 bits: longer texts are not resumed.
 struct TokenProgress {
-    qsizetype found = -1;
-    qsizetype fuzzyEnd = -1;
-    int fuzzyCost = 0;
-    int cost = 0;
+    std::int32_t found = -1;
+    std::int32_t fuzzyEnd = -1;
+    std::int32_t fuzzyCost = 0;
+    std::int32_t cost = 0;
 };
+
+constexpr qsizetype longestResumableText = std::numeric_limits<std::int32_t>::max();
 
 std::optional<TokenProgress> startFuzzyProgress(QStringView token, QStringView text)
 {
     const CodeUnitMatch match = greedyCodeUnitCost(token, text);
     if (!match.cost)
         return std::nullopt;
-    return TokenProgress{-1, match.lastMatch, *match.cost, 200 + *match.cost};
+    return TokenProgress{-1, std::int32_t(match.lastMatch), *match.cost, 200 + *match.cost};
 }
 
 std::optional<TokenProgress> startProgress(const TokenSearcher &searcher, QStringView text)
 {
     const qsizetype found = searcher.indexIn(text);
     if (found >= 0)
-        return TokenProgress{found, -1, 0, substringCost(text, found)};
+        return TokenProgress{std::int32_t(found), -1, 0, substringCost(text, found, true)};
     return startFuzzyProgress(searcher.token(), text);
 }
 
@@ -409,46 +428,272 @@ std::optional<TokenProgress> extendProgress(TokenProgress progress, const TokenS
         const qsizetype again = searcher.indexIn(text.sliced(progress.found));
         if (again < 0)
             return startFuzzyProgress(searcher.token(), text);
-        progress.found += again;
-        progress.cost = substringCost(text, progress.found);
+        progress.found += std::int32_t(again);
+        progress.cost = substringCost(text, progress.found, true);
         return progress;
     }
     for (QChar unit : searcher.token().sliced(oldLength)) {
         const qsizetype position = text.indexOf(unit, progress.fuzzyEnd + 1);
         if (position < 0)
             return std::nullopt;
-        progress.fuzzyCost += int(position - progress.fuzzyEnd - 1);
-        progress.fuzzyEnd = position;
+        progress.fuzzyCost += std::int32_t(position - progress.fuzzyEnd - 1);
+        progress.fuzzyEnd = std::int32_t(position);
     }
     progress.cost = 200 + progress.fuzzyCost;
     return progress;
 }
 
+// Asks the processor to start fetching the beginning of an entry's search text that is read a
+// few entries later: the texts lie all over the heap, and waiting for each one's first cache
+// lines is what a scan over a large history spends most of its time on.
+void prefetchSearchText(const ClipboardItem &item)
+{
+    const char *text = reinterpret_cast<const char *>(item.searchIndex().constData());
+    const qsizetype bytes = item.searchIndex().size() * qsizetype(sizeof(char16_t));
+    for (qsizetype offset = 0; offset < std::min<qsizetype>(bytes, 256); offset += 64)
+        __builtin_prefetch(text + offset);
+}
+
+// How many entries ahead the search texts are fetched.
+constexpr qsizetype prefetchDistance = 6;
+
+// Calls visit(item, position) for each entry at [begin, end) that passes the filters, with the
+// search texts fetched ahead.
+template <typename Visit>
+void forEachPassingEntry(const QList<ClipboardItem> &items, std::size_t begin, std::size_t end,
+                         const ClipboardSearchFilters &filters, std::optional<Date> oldestAllowed,
+                         Visit visit)
+{
+    for (std::size_t position = begin; position < end; ++position) {
+        if (position + prefetchDistance < end)
+            prefetchSearchText(items.at(qsizetype(position + prefetchDistance)));
+        const ClipboardItem &item = items.at(qsizetype(position));
+        if (passesFilters(item, filters, oldestAllowed))
+            visit(item, qsizetype(position));
+    }
+}
+
+// What a ranking kept of a run of entries, in input order.
+struct KeptRun {
+    std::vector<RankedEntry> kept;
+    // Per kept entry: whether its token progress was recorded (a search text and a query of
+    // one-unit characters, and a score that did not come from the title).
+    std::vector<bool> resumable;
+    // One TokenProgress per token per kept entry.
+    std::vector<TokenProgress> progress;
+
+    void reserve(std::size_t entries, std::size_t tokenCount)
+    {
+        kept.reserve(entries);
+        resumable.reserve(entries);
+        progress.reserve(entries * tokenCount);
+    }
+
+    void keep(RankedEntry entry, bool isResumable, const std::vector<TokenProgress> &itemProgress)
+    {
+        kept.push_back(entry);
+        resumable.push_back(isResumable);
+        if (isResumable)
+            progress.insert(progress.end(), itemProgress.begin(), itemProgress.end());
+        else
+            progress.resize(progress.size() + itemProgress.size());
+    }
+
+    std::size_t bytes() const
+    {
+        return kept.size() * sizeof(RankedEntry) + resumable.size() / 8 +
+               progress.size() * sizeof(TokenProgress);
+    }
+
+    // The runs one after the other, in exactly the room they need.
+    static KeptRun joined(std::vector<KeptRun> runs, std::size_t tokenCount)
+    {
+        if (runs.size() == 1) {
+            KeptRun whole = std::move(runs.front());
+            whole.kept.shrink_to_fit();
+            whole.progress.shrink_to_fit();
+            return whole;
+        }
+        std::size_t entries = 0;
+        for (const KeptRun &run : runs)
+            entries += run.kept.size();
+        KeptRun whole;
+        whole.reserve(entries, tokenCount);
+        for (const KeptRun &run : runs) {
+            whole.kept.insert(whole.kept.end(), run.kept.begin(), run.kept.end());
+            whole.resumable.insert(whole.resumable.end(), run.resumable.begin(),
+                                   run.resumable.end());
+            whole.progress.insert(whole.progress.end(), run.progress.begin(), run.progress.end());
+        }
+        return whole;
+    }
+};
+
+// Below this many entries per thread, ranking on one thread is quicker than starting others.
+constexpr std::size_t shortestRunOnItsOwnThread = 8192;
+constexpr std::size_t mostThreads = 4;
+
+// Ranks entries [0, count) as runs, rankRun(begin, end, run) for each: on several threads at
+// once for a large history (the scan waits on memory, and several cores have more of it on
+// its way at a time), on the calling thread alone for a small one. The runs come back in
+// order; an exception of any run is thrown here.
+template <typename RankRun> std::vector<KeptRun> keptInRuns(std::size_t count, RankRun rankRun)
+{
+    const std::size_t threads = std::clamp<std::size_t>(
+        count / shortestRunOnItsOwnThread, 1,
+        std::min<std::size_t>(mostThreads, std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<KeptRun> runs(threads);
+    const auto boundary = [&](std::size_t run) { return count * run / threads; };
+    std::vector<std::future<void>> others;
+    for (std::size_t run = 1; run < threads; ++run)
+        others.push_back(std::async(std::launch::async, [&, run] {
+            rankRun(boundary(run), boundary(run + 1), runs[run]);
+        }));
+    rankRun(0, boundary(1), runs[0]);
+    for (std::future<void> &other : others)
+        other.get();
+    return runs;
+}
+
+// The kept rankings of erased letters are given back while they take no more than this.
+constexpr std::size_t keptLevelsBudgetBytes = std::size_t(32) << 20;
+
 } // namespace
 
-// What the last ranking found, with each kept entry's progress per token.
-struct IncrementalSearchRanking::Previous {
+// The order of a ranking's entries, settled from the front as far as it is read.
+struct RankedPositions::Order {
+    std::vector<RankedEntry> entries;
+    std::size_t settled = 0;
+    bool byScore = true;
+    bool pinnedFirst = false;
+
+    bool isBefore(const RankedEntry &a, const RankedEntry &b) const
+    {
+        if (pinnedFirst && a.isPinned != b.isPinned)
+            return a.isPinned;
+        return byScore ? isRankedBefore(a, b) : a.position < b.position;
+    }
+
+    // Puts entries[0...index] in their final places: the next run of the best remaining
+    // entries is picked out (linear in what remains) and sorted, each run at least as long as
+    // everything settled before, so that reading the whole list costs one sort.
+    void settleThrough(std::size_t index)
+    {
+        if (index < settled)
+            return;
+        const auto before = [this](const RankedEntry &a, const RankedEntry &b) {
+            return isBefore(a, b);
+        };
+        const std::size_t end =
+            std::min(entries.size(), std::max({index + 1, settled * 2, std::size_t(64)}));
+        const auto first = entries.begin() + std::ptrdiff_t(settled);
+        const auto last = entries.begin() + std::ptrdiff_t(end);
+        if (end < entries.size())
+            std::nth_element(first, last, entries.end(), before);
+        std::sort(first, last, before);
+        settled = end;
+    }
+};
+
+RankedPositions::RankedPositions(std::vector<RankedEntry> entries, bool byScore,
+                                 bool pinnedFirst, qsizetype unpinnedLimit)
+    : m_order(std::make_shared<Order>())
+{
+    Order &order = *m_order;
+    order.entries = std::move(entries);
+    order.byScore = byScore;
+    order.pinnedFirst = pinnedFirst;
+    const qsizetype total = qsizetype(order.entries.size());
+    if (!pinnedFirst) {
+        m_size = std::min(total, unpinnedLimit);
+    } else {
+        m_pinnedCount = std::count_if(order.entries.begin(), order.entries.end(),
+                                      [](const RankedEntry &entry) { return entry.isPinned; });
+        m_size = m_pinnedCount + std::min(total - m_pinnedCount, unpinnedLimit);
+    }
+    if (!byScore) {
+        // Input order already, but for the pinned entries coming first.
+        if (pinnedFirst)
+            std::stable_partition(order.entries.begin(), order.entries.end(),
+                                  [](const RankedEntry &entry) { return entry.isPinned; });
+        order.settled = order.entries.size();
+    }
+}
+
+qsizetype RankedPositions::at(qsizetype index) const
+{
+    Q_ASSERT(index >= 0 && index < m_size);
+    m_order->settleThrough(std::size_t(index));
+    return m_order->entries[std::size_t(index)].position;
+}
+
+QList<qsizetype> RankedPositions::toList() const
+{
+    QList<qsizetype> positions;
+    if (m_size == 0)
+        return positions;
+    m_order->settleThrough(std::size_t(m_size - 1));
+    positions.reserve(m_size);
+    for (qsizetype index = 0; index < m_size; ++index)
+        positions.append(m_order->entries[std::size_t(index)].position);
+    return positions;
+}
+
+// One ranking of a query: what it kept, with each kept entry's progress per token.
+struct IncrementalSearchRanking::Level {
     std::uint64_t historyVersion = 0;
     QString normalizedQuery;
     QStringList tokens;
     ClipboardSearchFilters filters;
     Date now;
-    // The kept entries in input order.
-    std::vector<Ranked> kept;
-    // Per kept entry: whether its token progress was recorded (a search text and a query of
-    // one-unit characters, and a score that did not come from the title).
-    std::vector<bool> resumable;
-    // tokens.size() entries per kept entry.
-    std::vector<TokenProgress> progress;
+    KeptRun run;
+
+    std::size_t bytes() const { return run.bytes(); }
 };
 
-namespace {
+// The search forms of titles that need the full normalization (not ASCII, or folded the
+// Turkic way), kept by clip id while the title stays the same text. Ranking threads share it.
+class IncrementalSearchRanking::TitleForms {
+public:
+    QString normalizedTitle(const ClipboardItem &item)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!(m_locale == QLocale())) {
+            m_locale = QLocale();
+            m_forms.clear();
+        }
+        Form &form = m_forms[item.id()];
+        // The same text at the same address: the held copy keeps it from being freed and
+        // reused for another text.
+        if (form.title.isNull() || form.title.constData() != item.title().constData() ||
+            form.title.size() != item.title().size()) {
+            form.title = item.title();
+            form.normalized = normalizedForSearch(item.title());
+        }
+        return form.normalized;
+    }
 
-} // namespace
+    // Forgets the forms of clips long gone once they outnumber the history.
+    void trim(qsizetype historySize)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_forms.size() > 2 * historySize + 1024)
+            m_forms.clear();
+    }
+
+private:
+    struct Form {
+        QString title;
+        QString normalized;
+    };
+    std::mutex m_mutex;
+    QLocale m_locale;
+    QHash<QUuid, Form> m_forms;
+};
 
 std::optional<int> fuzzySubsequenceCost(QStringView token, QStringView text)
 {
-    return subsequenceCost(token, isOneCharacterPerCodeUnit(token), text);
+    return subsequenceCost(token, isOneCodeUnitPerCharacter(token), text);
 }
 
 std::optional<int> relevanceScore(const ClipboardItem &item, QStringView normalizedQuery,
@@ -466,23 +711,31 @@ QList<qsizetype> filterAndRankPositions(const QList<ClipboardItem> &items, QStri
 
     const std::optional<Date> oldestAllowed = oldestAllowedDate(filters, now);
 
-    std::vector<Ranked> kept;
-    kept.reserve(std::min<std::size_t>(std::size_t(items.size()), 256));
-    for (qsizetype position = 0; position < items.size(); ++position) {
-        const ClipboardItem &item = items.at(position);
-        if (!passesFilters(item, filters, oldestAllowed))
-            continue;
-        if (prepared.tokens.isEmpty()) {
-            kept.push_back({0, item.isPinned(), item.lastCopiedAt(), position});
-        } else if (const std::optional<int> score = prepared.score(item)) {
-            kept.push_back({*score, item.isPinned(), item.lastCopiedAt(), position});
-        }
-    }
+    const auto rankRun = [&](std::size_t begin, std::size_t end, KeptRun &run) {
+        forEachPassingEntry(items, begin, end, filters, oldestAllowed,
+                            [&](const ClipboardItem &item, qsizetype position) {
+                                if (prepared.tokens.isEmpty())
+                                    run.kept.push_back(rankedEntry(item, position, 0));
+                                else if (const std::optional<int> score = prepared.score(item))
+                                    run.kept.push_back(rankedEntry(item, position, *score));
+                            });
+    };
+    // Without a query there is too little to do per entry to share it out.
+    std::vector<KeptRun> runs(1);
+    if (prepared.tokens.isEmpty())
+        rankRun(0, std::size_t(items.size()), runs.front());
+    else
+        runs = keptInRuns(std::size_t(items.size()), rankRun);
 
-    return positionsInRankOrder(std::move(kept), !prepared.tokens.isEmpty());
+    return positionsInRankOrder(KeptRun::joined(std::move(runs), 0).kept,
+                                !prepared.tokens.isEmpty());
 }
 
-IncrementalSearchRanking::IncrementalSearchRanking() = default;
+IncrementalSearchRanking::IncrementalSearchRanking()
+    : m_titleForms(std::make_unique<TitleForms>())
+{
+}
+
 IncrementalSearchRanking::~IncrementalSearchRanking() = default;
 IncrementalSearchRanking::IncrementalSearchRanking(IncrementalSearchRanking &&) noexcept = default;
 IncrementalSearchRanking &
@@ -490,9 +743,8 @@ IncrementalSearchRanking::operator=(IncrementalSearchRanking &&) noexcept = defa
 
 void IncrementalSearchRanking::reset()
 {
-    m_previous.reset();
-    m_normalizedTitles.clear();
-    m_simpleTexts.clear();
+    m_levels.clear();
+    m_titleForms = std::make_unique<TitleForms>();
 }
 
 bool IncrementalSearchRanking::canResume(std::uint64_t historyVersion,
@@ -501,20 +753,107 @@ bool IncrementalSearchRanking::canResume(std::uint64_t historyVersion,
 {
     // A query of one-unit characters: no character of the extension can join the last one
     // of the old query into a character of its own.
-    return m_previous && m_previous->historyVersion == historyVersion &&
-           !m_previous->tokens.isEmpty() && m_previous->filters == filters &&
-           now >= m_previous->now && normalizedQuery.startsWith(m_previous->normalizedQuery) &&
-           isOneCharacterPerCodeUnit(normalizedQuery);
+    if (m_levels.empty())
+        return false;
+    const Level &previous = *m_levels.back();
+    return previous.historyVersion == historyVersion && !previous.tokens.isEmpty() &&
+           previous.filters == filters && now >= previous.now &&
+           normalizedQuery.startsWith(previous.normalizedQuery) &&
+           isOneCodeUnitPerCharacter(normalizedQuery);
+}
+
+const IncrementalSearchRanking::Level *
+IncrementalSearchRanking::restoredLevel(std::uint64_t historyVersion,
+                                        const QString &normalizedQuery,
+                                        const ClipboardSearchFilters &filters, Date now)
+{
+    // What a level kept depends on the date only through the age filter.
+    const bool datesMatter = maximumAge(filters.age).has_value();
+    for (std::size_t index = m_levels.size(); index-- > 0;) {
+        const Level &level = *m_levels[index];
+        if (level.historyVersion != historyVersion || level.filters != filters)
+            return nullptr;
+        if (level.normalizedQuery.size() < normalizedQuery.size())
+            return nullptr;
+        if (level.normalizedQuery == normalizedQuery && (!datesMatter || level.now == now)) {
+            // The same query as the last one (a trailing space) goes on from it; an earlier
+            // one gives back what it kept.
+            m_lastRankResumed = index + 1 == m_levels.size();
+            m_levels.resize(index + 1);
+            return m_levels.back().get();
+        }
+    }
+    return nullptr;
+}
+
+void IncrementalSearchRanking::pushLevel(std::unique_ptr<Level> level)
+{
+    // The same query again (at a later date under an age filter) replaces its level.
+    if (!m_levels.empty() && m_levels.back()->normalizedQuery == level->normalizedQuery)
+        m_levels.pop_back();
+    m_levels.push_back(std::move(level));
+    std::size_t bytes = 0;
+    for (const std::unique_ptr<Level> &kept : m_levels)
+        bytes += kept->bytes();
+    std::size_t dropped = 0;
+    while (bytes > keptLevelsBudgetBytes && dropped + 1 < m_levels.size())
+        bytes -= m_levels[dropped++]->bytes();
+    m_levels.erase(m_levels.begin(), m_levels.begin() + std::ptrdiff_t(dropped));
 }
 
 QList<qsizetype> IncrementalSearchRanking::rank(const QList<ClipboardItem> &items,
                                                 std::uint64_t historyVersion, QStringView query,
                                                 const ClipboardSearchFilters &filters, Date now)
 {
+    return ranked(items, historyVersion, query, filters, now, false, items.size()).toList();
+}
+
+RankedPositions IncrementalSearchRanking::rankPinnedFirst(const QList<ClipboardItem> &items,
+                                                          std::uint64_t historyVersion,
+                                                          QStringView query,
+                                                          const ClipboardSearchFilters &filters,
+                                                          Date now, qsizetype unpinnedLimit)
+{
+    return ranked(items, historyVersion, query, filters, now, true, unpinnedLimit);
+}
+
+RankedPositions IncrementalSearchRanking::ranked(const QList<ClipboardItem> &items,
+                                                 std::uint64_t historyVersion, QStringView query,
+                                                 const ClipboardSearchFilters &filters, Date now,
+                                                 bool pinnedFirst, qsizetype unpinnedLimit)
+{
     QString normalizedQuery = normalizedForSearch(query);
     QStringList tokens = normalizedQuery.split(u' ', Qt::SkipEmptyParts);
+    const std::optional<Date> oldestAllowed = oldestAllowedDate(filters, now);
+    m_lastRankResumed = false;
+    m_titleForms->trim(items.size());
+
+    if (tokens.isEmpty()) {
+        // Input order: only the entries that can be shown are taken.
+        m_levels.clear();
+        std::vector<RankedEntry> kept;
+        qsizetype unpinnedTaken = 0;
+        for (qsizetype position = 0; position < items.size(); ++position) {
+            const ClipboardItem &item = items.at(position);
+            const bool counted = !pinnedFirst || !item.isPinned();
+            if (counted && unpinnedTaken >= unpinnedLimit)
+                continue;
+            if (!passesFilters(item, filters, oldestAllowed))
+                continue;
+            kept.push_back(rankedEntry(item, position, 0));
+            if (counted)
+                ++unpinnedTaken;
+        }
+        return RankedPositions(std::move(kept), false, pinnedFirst, unpinnedLimit);
+    }
+
+    if (const Level *level = restoredLevel(historyVersion, normalizedQuery, filters, now))
+        return RankedPositions(level->run.kept, true, pinnedFirst, unpinnedLimit);
+
     m_lastRankResumed = canResume(historyVersion, normalizedQuery, filters, now);
-    auto next = std::make_unique<Previous>();
+    if (!m_lastRankResumed)
+        m_levels.clear();
+    auto next = std::make_unique<Level>();
     next->historyVersion = historyVersion;
     next->normalizedQuery = normalizedQuery;
     next->tokens = tokens;
@@ -522,38 +861,24 @@ QList<qsizetype> IncrementalSearchRanking::rank(const QList<ClipboardItem> &item
     next->now = now;
     const PreparedQuery prepared(std::move(normalizedQuery), std::move(tokens));
     const std::size_t tokenCount = std::size_t(prepared.tokens.size());
-    const bool queryIsSimple = isOneCharacterPerCodeUnit(prepared.normalized);
-    const std::optional<Date> oldestAllowed = oldestAllowedDate(filters, now);
-    std::vector<TokenProgress> itemProgress(tokenCount);
+    const bool queryIsSimple = isOneCodeUnitPerCharacter(prepared.normalized);
 
-    if (historyVersion != m_cacheVersion || m_normalizedTitles.size() != std::size_t(items.size())) {
-        m_cacheVersion = historyVersion;
-        m_normalizedTitles.assign(std::size_t(items.size()), std::nullopt);
-        m_simpleTexts.assign(std::size_t(items.size()), TextForm::unknown);
-    }
-    const auto isSimpleText = [&](const ClipboardItem &item, qsizetype position) {
-        TextForm &form = m_simpleTexts[std::size_t(position)];
-        if (form == TextForm::unknown) {
-            form = isOneCharacterPerCodeUnit(item.searchIndex()) ? TextForm::oneUnitCharacters
-                                                                 : TextForm::other;
-        }
-        return form == TextForm::oneUnitCharacters;
+    const auto isResumableText = [&](const ClipboardItem &item) {
+        return queryIsSimple && item.searchIndexIsOneCodeUnitPerCharacter() &&
+               item.searchIndex().size() <= longestResumableText;
     };
-    // Scores an entry from scratch, recording its progress when it can be resumed later.
-    const auto scoreAfresh = [&](const ClipboardItem &item, qsizetype position,
+    TitleForms &titleForms = *m_titleForms;
+    // Scores an entry from scratch, recording its progress in itemProgress when it can be
+    // resumed later.
+    const auto scoreAfresh = [&](const ClipboardItem &item, TokenProgress *itemProgress,
                                  bool &resumable) {
         resumable = false;
-        const auto normalizedTitle = [&]() -> const QString & {
-            std::optional<QString> &title = m_normalizedTitles[std::size_t(position)];
-            if (!title)
-                title = normalizedForSearch(item.title());
-            return *title;
-        };
-        if (const std::optional<int> title = prepared.titleScore(item, normalizedTitle))
+        if (const std::optional<int> title = prepared.titleScore(
+                item, [&] { return titleForms.normalizedTitle(item); }))
             return title;
-        const QString &text = item.searchIndex();
-        if (!queryIsSimple || !isSimpleText(item, position))
+        if (!isResumableText(item))
             return prepared.tokenScore(item);
+        const QString &text = item.searchIndex();
         int total = 0;
         for (std::size_t i = 0; i < tokenCount; ++i) {
             const std::optional<TokenProgress> progress = startProgress(prepared.searchers[i], text);
@@ -565,83 +890,77 @@ QList<qsizetype> IncrementalSearchRanking::rank(const QList<ClipboardItem> &item
         resumable = true;
         return std::optional<int>(total);
     };
-    const auto keep = [&](const ClipboardItem &item, qsizetype position, int score,
-                          bool resumable) {
-        next->kept.push_back({score, item.isPinned(), item.lastCopiedAt(), position});
-        next->resumable.push_back(resumable);
-        if (resumable)
-            next->progress.insert(next->progress.end(), itemProgress.begin(), itemProgress.end());
-        else
-            next->progress.resize(next->progress.size() + tokenCount);
-    };
 
-    if (tokenCount == 0) {
-        for (qsizetype position = 0; position < items.size(); ++position) {
-            if (passesFilters(items.at(position), filters, oldestAllowed))
-                next->kept.push_back({0, items.at(position).isPinned(),
-                                      items.at(position).lastCopiedAt(), position});
-        }
-    } else if (!m_lastRankResumed) {
-        next->kept.reserve(std::size_t(items.size()));
-        next->resumable.reserve(std::size_t(items.size()));
-        next->progress.reserve(std::size_t(items.size()) * tokenCount);
-        for (qsizetype position = 0; position < items.size(); ++position) {
-            const ClipboardItem &item = items.at(position);
-            if (!passesFilters(item, filters, oldestAllowed))
-                continue;
-            bool resumable = false;
-            if (const std::optional<int> score = scoreAfresh(item, position, resumable))
-                keep(item, position, *score, resumable);
-        }
+    std::vector<KeptRun> runs;
+    if (!m_lastRankResumed) {
+        runs = keptInRuns(std::size_t(items.size()), [&](std::size_t begin, std::size_t end,
+                                                         KeptRun &run) {
+            std::vector<TokenProgress> itemProgress(tokenCount);
+            run.reserve(end - begin, tokenCount);
+            forEachPassingEntry(items, begin, end, filters, oldestAllowed,
+                                [&](const ClipboardItem &item, qsizetype position) {
+                                    bool resumable = false;
+                                    if (const std::optional<int> score =
+                                            scoreAfresh(item, itemProgress.data(), resumable))
+                                        run.keep(rankedEntry(item, position, *score), resumable,
+                                                 itemProgress);
+                                });
+        });
     } else {
         // The new tokens: the old ones but the last unchanged, the last one equal or longer,
         // then any further ones.
-        const Previous &previous = *m_previous;
+        const Level &previous = *m_levels.back();
         const std::size_t oldCount = std::size_t(previous.tokens.size());
         const std::size_t lastOld = oldCount - 1;
         const bool lastGrew = prepared.tokens.at(qsizetype(lastOld)) != previous.tokens.last();
         const qsizetype lastOldLength = previous.tokens.last().size();
-        next->kept.reserve(previous.kept.size());
-        next->resumable.reserve(previous.kept.size());
-        next->progress.reserve(previous.kept.size() * tokenCount);
-        for (std::size_t k = 0; k < previous.kept.size(); ++k) {
-            const qsizetype position = previous.kept[k].position;
-            const ClipboardItem &item = items.at(position);
-            if (!passesFilters(item, filters, oldestAllowed))
-                continue;
-            bool resumable = false;
-            std::optional<int> score;
-            if (!previous.resumable[k]) {
-                score = scoreAfresh(item, position, resumable);
-            } else {
-                const QString &text = item.searchIndex();
-                const TokenProgress *old = previous.progress.data() + k * oldCount;
-                std::copy(old, old + lastOld, itemProgress.begin());
-                std::optional<TokenProgress> progress = old[lastOld];
-                if (lastGrew)
-                    progress = extendProgress(*progress, prepared.searchers[lastOld],
-                                              lastOldLength, text);
-                for (std::size_t i = lastOld; progress && i < tokenCount;) {
-                    itemProgress[i] = *progress;
-                    if (++i < tokenCount)
-                        progress = startProgress(prepared.searchers[i], text);
+        const KeptRun &before = previous.run;
+        runs = keptInRuns(before.kept.size(), [&](std::size_t begin, std::size_t end,
+                                                  KeptRun &run) {
+            std::vector<TokenProgress> itemProgress(tokenCount);
+            run.reserve(end - begin, tokenCount);
+            for (std::size_t k = begin; k < end; ++k) {
+                if (k + prefetchDistance < end)
+                    prefetchSearchText(items.at(before.kept[k + prefetchDistance].position));
+                const qsizetype position = before.kept[k].position;
+                const ClipboardItem &item = items.at(position);
+                if (!passesFilters(item, filters, oldestAllowed))
+                    continue;
+                bool resumable = false;
+                std::optional<int> score;
+                if (!before.resumable[k]) {
+                    score = scoreAfresh(item, itemProgress.data(), resumable);
+                } else {
+                    const QString &text = item.searchIndex();
+                    const TokenProgress *old = before.progress.data() + k * oldCount;
+                    std::copy(old, old + lastOld, itemProgress.begin());
+                    std::optional<TokenProgress> progress = old[lastOld];
+                    if (lastGrew)
+                        progress = extendProgress(*progress, prepared.searchers[lastOld],
+                                                  lastOldLength, text);
+                    for (std::size_t i = lastOld; progress && i < tokenCount;) {
+                        itemProgress[i] = *progress;
+                        if (++i < tokenCount)
+                            progress = startProgress(prepared.searchers[i], text);
+                    }
+                    if (progress) {
+                        int total = 0;
+                        for (const TokenProgress &tokenProgress : itemProgress)
+                            total += tokenProgress.cost;
+                        score = total;
+                        resumable = true;
+                    }
                 }
-                if (progress) {
-                    int total = 0;
-                    for (const TokenProgress &tokenProgress : itemProgress)
-                        total += tokenProgress.cost;
-                    score = total;
-                    resumable = true;
-                }
+                if (score)
+                    run.keep(rankedEntry(item, position, *score), resumable, itemProgress);
             }
-            if (score)
-                keep(item, position, *score, resumable);
-        }
+        });
     }
+    next->run = KeptRun::joined(std::move(runs), tokenCount);
 
-    std::vector<Ranked> kept = next->kept;
-    m_previous = std::move(next);
-    return positionsInRankOrder(std::move(kept), tokenCount > 0);
+    RankedPositions result(next->run.kept, true, pinnedFirst, unpinnedLimit);
+    pushLevel(std::move(next));
+    return result;
 }
 
 QList<ClipboardItem> filterAndRank(const QList<ClipboardItem> &items, QStringView query,

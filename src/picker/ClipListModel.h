@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace pellora {
@@ -52,7 +53,7 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    const Row &row(int row) const { return m_rows.at(std::size_t(row)); }
+    Row row(int row) const;
     // The item of a clip row; none for a header or an index outside.
     std::optional<ClipboardItem> itemAt(int row) const;
     // The texts of a clip row (worked out on first use).
@@ -69,15 +70,24 @@ public:
 
 private:
     void rebuild();
+    // The row showing the visible item at this position, for a valid position.
+    int rowOfValidPosition(int position) const;
     // Every row's texts are worked out again when next needed.
     void invalidatePresentations();
     void selectionDidChange();
 
     ViewModel &m_viewModel;
     const Clock &m_clock;
+    // The visible list nearly always has its pinned items first: its rows then follow from the
+    // two counts, and a list of a hundred thousand matches costs nothing per row. Only a list
+    // that mixes them has its rows listed.
+    int m_pinnedCount = 0;
+    int m_unpinnedCount = 0;
+    bool m_rowsListed = false;
     std::vector<Row> m_rows;
     std::vector<int> m_rowOfPosition;
-    mutable std::vector<std::optional<ClipRowPresentation>> m_presentations;
+    // By row: only the rows drawn or read.
+    mutable std::unordered_map<int, ClipRowPresentation> m_presentations;
     int m_selectedRow = -1;
 };
 

@@ -129,10 +129,18 @@ ClipboardPopoverView::ClipboardPopoverView(ViewModel &viewModel, KeyEventPaster 
     connect(m_frameAnimation, &QVariantAnimation::finished, this,
             &ClipboardPopoverView::refreshPreview);
 
-    // What the parts show follows the view model.
+    // What the parts show follows the view model. The permissions are read again every
+    // second and published even when unchanged: only a change redraws the picker.
+    m_lastPermissions = m_viewModel.permissionSnapshot();
+    connect(&m_viewModel, &ViewModel::permissionSnapshotChanged, this, [this] {
+        if (m_lastPermissions == m_viewModel.permissionSnapshot())
+            return;
+        m_lastPermissions = m_viewModel.permissionSnapshot();
+        refresh();
+    });
     for (auto changed :
          {&ViewModel::clipsChanged, &ViewModel::visibleClipsChanged,
-          &ViewModel::permissionSnapshotChanged, &ViewModel::allowsPickerCopyOnlyModeChanged,
+          &ViewModel::allowsPickerCopyOnlyModeChanged,
           &ViewModel::accessibilityModeEnabledChanged, &ViewModel::ignoreNextCopyDeadlineChanged,
           &ViewModel::isMonitoringEnabledChanged, &ViewModel::pauseUntilChanged,
           &ViewModel::isPausedIndefinitelyChanged, &ViewModel::pasteQueueChanged,
@@ -376,9 +384,8 @@ void ClipboardPopoverView::selectionDidChange()
     const std::optional<ClipboardItem> selected = m_viewModel.selectedClip();
     if (!selected)
         return;
-    const QList<ClipboardItem> &visible = m_viewModel.visibleClips();
-    for (int position = 0; position < visible.size(); ++position) {
-        if (visible.at(position).id() != selected->id())
+    for (int position = 0; position < int(m_viewModel.visibleClipCount()); ++position) {
+        if (m_viewModel.visibleClipAt(position).id() != selected->id())
             continue;
         ClipRowContext context;
         context.position = position;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picker/PickerCallbacks.h"
+#include "model/PrivacyModels.h"
 #include "platform/clock/Scheduler.h"
 
 #include <QDialog>
@@ -148,6 +149,7 @@ private:
     // What the change handlers compare against; set when the view appears.
     bool m_appeared = false;
     QUuid m_lastSessionID;
+    PelloraPermissionSnapshot m_lastPermissions;
     bool m_lastPlaceholderShown = false;
     bool m_lastSearchEnabled = true;
     int m_lastSelectedIndex = 0;

@@ -332,6 +332,9 @@ private:
     // The same with the clip's "Blobs/<ID>/" worked out once for all its representations.
     std::optional<QString> resolvedBlobPath(const QString &clipFolder,
                                             const StoredRepresentation &representation) const;
+    // The same as a location that shares the root's and the record's texts when it can.
+    std::optional<FileLocation> resolvedBlobFile(const QString &clipFolder,
+                                                 const StoredRepresentation &representation) const;
     // Saves a manifest that references a blob folder written just before; when the save fails
     // the folder is deleted and the save error rethrown, or, when the folder cannot be
     // deleted either, combinedError with both descriptions is thrown.

@@ -288,6 +288,16 @@ std::optional<QString>
 ClipboardHistoryStore::resolvedBlobPath(const QString &folder,
                                         const StoredRepresentation &representation) const
 {
+    const std::optional<FileLocation> file = resolvedBlobFile(folder, representation);
+    if (!file)
+        return std::nullopt;
+    return file->path();
+}
+
+std::optional<FileLocation>
+ClipboardHistoryStore::resolvedBlobFile(const QString &folder,
+                                        const StoredRepresentation &representation) const
+{
     // A clip's files lie in its own folder: a path into another clip's folder would make
     // removing one clip delete the other's content.
     const QString &relative = representation.relativePath;
@@ -296,12 +306,12 @@ ClipboardHistoryStore::resolvedBlobPath(const QString &folder,
         const QStringView name = QStringView(relative).mid(folder.size());
         if (!name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
             !name.contains(QChar::Null))
-            return m_rootPath + u'/' + relative;
+            return FileLocation{m_rootPath, relative};
     }
     std::optional<QString> path = resolvedPathInsideFolder(m_rootPath, relative);
     if (!path || !isPathInsideFolder(*path, joinedPath(m_rootPath, folder)))
         return std::nullopt;
-    return path;
+    return FileLocation{std::move(*path), {}};
 }
 
 ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip) const
@@ -313,12 +323,11 @@ ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip) const
         QList<ClipboardRepresentation> representations;
         representations.reserve(storedItem.representations.size());
         for (const StoredRepresentation &stored : storedItem.representations) {
-            const std::optional<QString> path = resolvedBlobPath(folder, stored);
-            if (!path)
+            std::optional<FileLocation> file = resolvedBlobFile(folder, stored);
+            if (!file)
                 throw StoreError::invalidStoredPath(stored.relativePath);
-            representations.append(ClipboardRepresentation(stored.type, stored.byteCount,
-                                                           stored.contentHash, std::nullopt,
-                                                           QUrl::fromLocalFile(*path)));
+            representations.append(ClipboardRepresentation::inFile(
+                stored.type, stored.byteCount, stored.contentHash, std::move(*file)));
         }
         items.append(ClipboardPayloadItem(std::move(representations)));
     }

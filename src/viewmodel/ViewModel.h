@@ -122,6 +122,12 @@ public:
     const QList<ClipboardItem> &visibleClips() const { return m_visibleClips.items(); }
     qsizetype visibleClipCount() const { return m_visibleClips.size(); }
     const ClipboardItem &visibleClipAt(qsizetype index) const { return m_visibleClips.at(index); }
+    // How many visible items are pinned when they all come before the others; none when
+    // pinned items follow others.
+    std::optional<qsizetype> visibleClipsLeadingPinnedCount() const
+    {
+        return m_visibleClips.leadingPinnedCount();
+    }
     void setVisibleClips(QList<ClipboardItem> visibleClips);
     // Observed: every assignment refreshes the visible list; typing the first character and
     // clearing the text are reported.
@@ -774,8 +780,10 @@ private:
     // The search and filters state that paste and copy events report.
     QVariantMap searchStateParameters() const;
     // The list number shortcuts count in: the visible list while searching or filtering,
-    // else the whole history.
-    const QList<ClipboardItem> &shortcutList() const;
+    // else the whole history. Read by position: only the first few entries have numbers, and
+    // a large visible list is not copied for them.
+    qsizetype shortcutListSize() const;
+    const ClipboardItem &shortcutListAt(qsizetype index) const;
 
     // Published state, in declaration order.
     QList<ClipboardItem> m_clips;

@@ -61,20 +61,26 @@ void ViewModel::selectNextClip()
     setSelectedClipIndex(std::min(m_selectedClipIndex + 1, int(m_visibleClips.size()) - 1));
 }
 
-const QList<ClipboardItem> &ViewModel::shortcutList() const
+qsizetype ViewModel::shortcutListSize() const
 {
     // A query of spaces is a search too.
     if (!m_searchQuery.isEmpty() || m_searchFilters.hasActiveFilters())
-        return visibleClips();
-    return m_clips;
+        return m_visibleClips.size();
+    return m_clips.size();
+}
+
+const ClipboardItem &ViewModel::shortcutListAt(qsizetype index) const
+{
+    if (!m_searchQuery.isEmpty() || m_searchFilters.hasActiveFilters())
+        return m_visibleClips.at(index);
+    return m_clips.at(index);
 }
 
 std::optional<ClipboardItem> ViewModel::selectClipAtShortcutNumber(int number)
 {
-    const QList<ClipboardItem> &list = shortcutList();
-    if (number < 1 || number > list.size())
+    if (number < 1 || number > shortcutListSize())
         return std::nullopt;
-    const ClipboardItem item = list.at(number - 1);
+    const ClipboardItem item = shortcutListAt(number - 1);
     for (qsizetype i = 0; i < m_visibleClips.size(); ++i) {
         if (m_visibleClips.at(i).id() == item.id()) {
             setSelectedClipIndex(int(i));
@@ -86,10 +92,9 @@ std::optional<ClipboardItem> ViewModel::selectClipAtShortcutNumber(int number)
 
 std::optional<int> ViewModel::shortcutNumber(const QUuid &id) const
 {
-    const QList<ClipboardItem> &list = shortcutList();
-    const qsizetype numbered = std::min<qsizetype>(list.size(), numberedItemCount);
+    const qsizetype numbered = std::min<qsizetype>(shortcutListSize(), numberedItemCount);
     for (qsizetype i = 0; i < numbered; ++i) {
-        if (list.at(i).id() == id)
+        if (shortcutListAt(i).id() == id)
             return int(i) + 1;
     }
     return std::nullopt;

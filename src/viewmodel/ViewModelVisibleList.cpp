@@ -15,26 +15,15 @@ constexpr int actionsOfferedByEveryItem = 4;
 
 void ViewModel::refreshVisibleClips(std::optional<QUuid> preferredID)
 {
-    const QList<qsizetype> ranked =
-        m_search.rank(m_clips, m_clipsVersion, m_searchQuery, m_searchFilters, now());
-
     // A query of spaces is a search too: only the empty text shows the short list.
     const bool showsEveryMatch = !m_searchQuery.isEmpty() || m_searchFilters.hasActiveFilters();
-    const qsizetype unpinnedLimit = showsEveryMatch ? ranked.size()
+    const qsizetype unpinnedLimit = showsEveryMatch ? m_clips.size()
                                     : m_visibleMenuItemCount >= 2
                                         ? qsizetype(m_visibleMenuItemCount)
                                         : 1;
-    QList<qsizetype> pinned;
-    QList<qsizetype> unpinned;
-    unpinned.reserve(std::min(unpinnedLimit, ranked.size()));
-    for (qsizetype position : ranked) {
-        if (m_clips.at(position).isPinned())
-            pinned.append(position);
-        else if (unpinned.size() < unpinnedLimit)
-            unpinned.append(position);
-    }
-    pinned.append(unpinned);
-    publishVisibleClips(VisibleClipList(m_clips, std::move(pinned)));
+    publishVisibleClips(VisibleClipList(
+        m_clips, m_search.rankPinnedFirst(m_clips, m_clipsVersion, m_searchQuery, m_searchFilters,
+                                          now(), unpinnedLimit)));
 
     if (preferredID) {
         int index = 0;

@@ -161,7 +161,7 @@ TEST_F(PortableBackupServiceTest, EveryFieldSurvivesAnEncryptedRoundTrip)
     EXPECT_EQ(plan.clips.at(1), asRestored(items.at(1)));
     EXPECT_EQ(plan.clips.at(0).searchIndex(), asRestored(items.at(0)).searchIndex());
     EXPECT_TRUE(plan.clips.at(0).items().at(1).representations.at(0).inMemoryData);
-    EXPECT_FALSE(plan.clips.at(0).items().at(1).representations.at(0).backingFileURL);
+    EXPECT_FALSE(plan.clips.at(0).items().at(1).representations.at(0).backingFileURL());
     EXPECT_EQ(plan.summary, (BackupImportSummary{2, 2, 0, 0, 4, 4 + 11 + 1000 + 6, 0}));
 }
 

@@ -421,7 +421,7 @@ TEST_F(ClipboardCaptureTest, NewItemCarriesItsSourceAndTheClockTime)
         << item->searchIndex().toStdString();
     const ClipboardRepresentation &representation = item->items().at(0).representations.at(0);
     EXPECT_EQ(representation.inMemoryData, QStringLiteral("Grüße aus Köln").toUtf8());
-    EXPECT_FALSE(representation.backingFileURL);
+    EXPECT_FALSE(representation.backingFileURL());
 }
 
 } // namespace

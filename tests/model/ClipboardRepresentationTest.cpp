@@ -66,7 +66,7 @@ TEST(ClipboardRepresentationTest, FromBytesHoldsThemWithTheirCountAndLowerCaseDi
     EXPECT_EQ(empty.byteCount, 0);
     EXPECT_EQ(empty.contentHash, emptyDigest);
     EXPECT_EQ(empty.inMemoryData, QByteArray());
-    EXPECT_EQ(empty.backingFileURL, std::nullopt);
+    EXPECT_EQ(empty.backingFileURL(), std::nullopt);
     EXPECT_EQ(empty.loadData(), QByteArray());
 
     const ClipboardRepresentation hello(stringType, "hello");
@@ -186,7 +186,7 @@ TEST(ClipboardRepresentationTest, JsonHoldsTypeAndBase64BytesAndDropsTheBackingF
     const ClipboardRepresentation decoded = ClipboardRepresentation::fromJson(encoded);
     EXPECT_EQ(decoded, onDisk);
     EXPECT_EQ(decoded.inMemoryData, QByteArray("hello"));
-    EXPECT_EQ(decoded.backingFileURL, std::nullopt);
+    EXPECT_EQ(decoded.backingFileURL(), std::nullopt);
 
     // Count and digest come from the decoded bytes, never from the document.
     const ClipboardRepresentation fresh = ClipboardRepresentation::fromJson(

@@ -3,9 +3,12 @@
 // filters.
 #include "model/SearchRanking.h"
 
+#include "model/SearchNormalization.h"
 #include "platform/pasteboard/PasteboardType.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <random>
 
 namespace pellora {
 namespace {
@@ -100,6 +103,157 @@ TEST(IncrementalSearchRanking, NarrowsOnlyWhatItMay)
                   filterAndRankPositions(items, query, step.filters, step.date));
         EXPECT_EQ(search.lastRankResumed(), step.narrows);
     }
+}
+
+// Enough entries that the order is settled in several steps and the history is ranked on
+// several threads, with many equal scores and dates so that every tie-break is used.
+QList<ClipboardItem> largeHistory()
+{
+    const QStringList words = {u"server"_qs, u"config"_qs, u"notes"_qs,  u"budget"_qs,
+                               u"Café"_qs,   u"draft"_qs,  u"release"_qs, u"servir"_qs};
+    std::mt19937 random(37);
+    QList<ClipboardItem> items;
+    for (int i = 0; i < 20000; ++i) {
+        QStringList text;
+        for (int word = 0; word < 1 + int(random() % 4); ++word)
+            text.append(words.at(qsizetype(random() % std::size_t(words.size()))));
+        items.append(ClipboardItem(
+            {.id = QUuid::createUuid(),
+             .createdAt = now.adding(-1000),
+             .lastCopiedAt = now.adding(-double(random() % 5)),
+             .title = text.join(u' '),
+             .isPinned = random() % 7 == 0,
+             .items = {ClipboardPayloadItem({ClipboardRepresentation(
+                 PasteboardType::string, text.join(u' ').toUtf8())})}}));
+    }
+    return items;
+}
+
+// The ranking worked out one entry at a time from relevanceScore, on this thread.
+QList<qsizetype> plainRanking(const QList<ClipboardItem> &items, const QString &query)
+{
+    const QString normalized = normalizedForSearch(query);
+    const QStringList tokens = normalized.split(u' ', Qt::SkipEmptyParts);
+    struct Kept {
+        int score;
+        qsizetype position;
+    };
+    std::vector<Kept> kept;
+    for (qsizetype position = 0; position < items.size(); ++position) {
+        if (tokens.isEmpty())
+            kept.push_back({0, position});
+        else if (const std::optional<int> score = relevanceScore(items.at(position), normalized, tokens))
+            kept.push_back({*score, position});
+    }
+    // Without a query the input order stays.
+    std::stable_sort(kept.begin(), kept.end(), [&](const Kept &a, const Kept &b) {
+        if (tokens.isEmpty())
+            return false;
+        const ClipboardItem &first = items.at(a.position);
+        const ClipboardItem &second = items.at(b.position);
+        if (a.score != b.score)
+            return a.score < b.score;
+        if (first.isPinned() != second.isPinned())
+            return first.isPinned();
+        return first.lastCopiedAt() > second.lastCopiedAt();
+    });
+    QList<qsizetype> positions;
+    for (const Kept &entry : kept)
+        positions.append(entry.position);
+    return positions;
+}
+
+// The picker's form of a ranking: the pinned entries first, each group in rank order, and the
+// unpinned ones up to a limit.
+QList<qsizetype> pinnedFirst(const QList<ClipboardItem> &items, const QList<qsizetype> &ranked,
+                             qsizetype unpinnedLimit)
+{
+    QList<qsizetype> pinned;
+    QList<qsizetype> unpinned;
+    for (qsizetype position : ranked) {
+        if (items.at(position).isPinned())
+            pinned.append(position);
+        else if (unpinned.size() < unpinnedLimit)
+            unpinned.append(position);
+    }
+    return pinned + unpinned;
+}
+
+TEST(IncrementalSearchRanking, ThePinnedFirstListIsTheRankingInAnyReadingOrder)
+{
+    const QList<ClipboardItem> items = largeHistory();
+    struct Case {
+        const char *query;
+        qsizetype unpinnedLimit;
+        bool readBackwards;
+    };
+    const Case cases[] = {
+        {"", 9, false},         {"", 100000, true},      {"serv", 100000, false},
+        {"serv", 100000, true}, {"s c", 5, false},       {"cafe draft", 100000, true},
+        {"srvr", 100000, true}, {"zzz", 100000, false},
+    };
+    IncrementalSearchRanking search;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.query);
+        const QString query = QString::fromUtf8(test.query);
+        ASSERT_EQ(filterAndRankPositions(items, query, {}, now), plainRanking(items, query));
+        const QList<qsizetype> expected =
+            pinnedFirst(items, plainRanking(items, query), test.unpinnedLimit);
+        const RankedPositions shown =
+            search.rankPinnedFirst(items, 1, query, {}, now, test.unpinnedLimit);
+        ASSERT_EQ(shown.size(), expected.size());
+        QList<qsizetype> read(shown.size());
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const qsizetype index = test.readBackwards ? shown.size() - 1 - i : i;
+            read[index] = shown.at(index);
+        }
+        EXPECT_EQ(read, expected);
+        // And typed on from there, each keystroke going on from the previous one.
+        if (!query.isEmpty()) {
+            const QString longer = query + u"e"_qs;
+            EXPECT_EQ(search.rank(items, 1, longer, {}, now),
+                      filterAndRankPositions(items, longer, {}, now));
+            EXPECT_TRUE(search.lastRankResumed());
+        }
+        EXPECT_EQ(shown.pinnedCount(),
+                  std::count_if(expected.begin(), expected.end(),
+                                [&](qsizetype position) { return items.at(position).isPinned(); }));
+    }
+}
+
+TEST(IncrementalSearchRanking, ErasedLettersUnderAnAgeFilterAreSearchedAgainAtALaterDate)
+{
+    QList<ClipboardItem> items = history();
+    ClipboardSearchFilters lastDay;
+    lastDay.age = ClipboardAgeFilter::oneDay;
+    IncrementalSearchRanking search;
+    const Date later = now.adding(86400 - 15); // the entries copied 20 s and 30 s ago age out
+    for (const auto &[query, date] : {std::pair{u"se"_qs, now}, std::pair{u"ser"_qs, now},
+                                      std::pair{u"se"_qs, later}, std::pair{u"s"_qs, later}}) {
+        SCOPED_TRACE(query.toStdString());
+        EXPECT_EQ(search.rank(items, 1, query, lastDay, date),
+                  filterAndRankPositions(items, query, lastDay, date));
+    }
+}
+
+TEST(IncrementalSearchRanking, ATitleChangedUnderTheSameIdIsNormalizedAgain)
+{
+    QList<ClipboardItem> items = history();
+    const QString query = u"arger"_qs;
+    const auto retitled = [&](const QString &title) {
+        ClipboardItem::Fields fields = items.at(3).fields();
+        fields.title = title;
+        fields.searchIndex.reset();
+        items[3] = ClipboardItem(std::move(fields));
+    };
+    IncrementalSearchRanking search;
+    retitled(u"Ökonomie"_qs);
+    EXPECT_EQ(search.rank(items, 1, query, {}, now), filterAndRankPositions(items, query, {}, now));
+    retitled(u"Ärger"_qs);
+    const QList<qsizetype> ranked = search.rank(items, 2, query, {}, now);
+    EXPECT_EQ(ranked, filterAndRankPositions(items, query, {}, now));
+    ASSERT_FALSE(ranked.isEmpty());
+    EXPECT_EQ(ranked.first(), 3) << "the new title equals the query";
 }
 
 } // namespace

@@ -131,6 +131,31 @@ TEST(RelevanceScoreTest, TitlesMatchAcrossCaseAccentsAndWidth)
     EXPECT_EQ(scoreOf(makeItem(Item("ＣＡＦＥ au lait")), "cafe"), 10);
 }
 
+TEST(RelevanceScoreTest, AsciiTitlesCompareByTheirSearchForm)
+{
+    // A search text the query never matches, so that only the title can score.
+    struct Case {
+        const char *title;
+        const char *query;
+        std::optional<int> score;
+    };
+    const Case cases[] = {
+        {"  Hello \t\n World  ", "hello world", 0},
+        {"HELLO\r\nWORLD again", "hello world", 10},
+        {"hello", "hello w", std::nullopt},
+        {"hello  world", "hello  w", 10},
+        {"Hello-World", "hello world", std::nullopt},
+        {"x", "x", 0},
+        {"", "x", std::nullopt},
+        {"\t", "x", std::nullopt},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.title);
+        EXPECT_EQ(scoreOf(makeItem(Item(QString::fromUtf8(test.title), u"-"_qs)), test.query),
+                  test.score);
+    }
+}
+
 TEST(RelevanceScoreTest, PositionsCountUserPerceivedCharactersAndAreCapped)
 {
     const QString family = QStringLiteral("👨‍👩‍👧‍👦");

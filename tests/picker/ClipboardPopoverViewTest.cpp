@@ -233,6 +233,39 @@ TEST_F(ClipboardPopoverViewTest, PlaceholderHidesTheSearchListAndQueueUntilCopyO
     EXPECT_TRUE(column->filterBar->searchField()->hasFocus());
 }
 
+// Counts the repaint requests a widget tree receives.
+class UpdateRequests : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(ClipboardPopoverViewTest, PermissionsReadAgainUnchangedDoNotRedrawThePicker)
+{
+    history();
+    showColumn();
+    column->grab();
+    QCoreApplication::processEvents();
+    UpdateRequests requests;
+    column->installEventFilter(&requests);
+    for (QWidget *child : column->findChildren<QWidget *>())
+        child->installEventFilter(&requests);
+    for (int second = 0; second < 3; ++second) {
+        viewModel->setPermissionSnapshot(viewModel->permissionSnapshot());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(requests.count, 0);
+
+    permissions = {false, false, false};
+    viewModel->setPermissionSnapshot(permissions);
+    EXPECT_TRUE(column->placeholder->isVisible()) << "a change still shows";
+}
+
 TEST_F(ClipboardPopoverViewTest, EmptyHistoryWinsOverATypedSearch)
 {
     showColumn();

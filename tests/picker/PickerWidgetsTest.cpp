@@ -53,6 +53,15 @@ QStringList actionTitles(const QMenu *menu)
     return titles;
 }
 
+// What each row of the list shows, headers included.
+QStringList rowTexts(const ClipListModel &model)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows << model.index(row).data().toString();
+    return rows;
+}
+
 class PickerWidgetsTest : public pickertest::PickerTest {
 protected:
     QList<ClipboardItem> threeItems()
@@ -88,11 +97,8 @@ TEST_F(PickerWidgetsTest, SectionsAndRowIdentityFollowPinning)
     const QList<ClipboardItem> items = threeItems();
     showColumn();
     ClipListModel *model = column->list->clipModel();
-    QStringList rows;
-    for (int row = 0; row < model->rowCount(); ++row)
-        rows << model->index(row).data().toString();
-    EXPECT_EQ(rows, (QStringList{u"Pinned"_qs, u"Pinned note"_qs, u"Recent"_qs, u"First recent"_qs,
-                                 u"Second recent"_qs}));
+    EXPECT_EQ(rowTexts(*model), (QStringList{u"Pinned"_qs, u"Pinned note"_qs, u"Recent"_qs,
+                                             u"First recent"_qs, u"Second recent"_qs}));
     const QModelIndex selected =
         column->list->indexOfIdentifier(clipAccessibilityIdentifier(items.at(0).id()));
     EXPECT_EQ(selected.data(ClipListModel::AccessibilityValueRole).toString(), u"Selected"_qs);
@@ -110,6 +116,22 @@ TEST_F(PickerWidgetsTest, SectionsAndRowIdentityFollowPinning)
     for (int row = 0; row < model->rowCount(); ++row)
         EXPECT_NE(model->index(row).data(ClipListModel::AccessibilityValueRole).toString(),
                   u"Selected"_qs);
+}
+
+TEST_F(PickerWidgetsTest, AVisibleListThatMixesPinnedAndRecentItemsIsShownInSections)
+{
+    const QList<ClipboardItem> items = threeItems();
+    showColumn();
+    viewModel->setVisibleClips({items.at(1), items.at(0), items.at(2)});
+    ClipListModel *model = column->list->clipModel();
+    EXPECT_EQ(rowTexts(*model), (QStringList{u"Pinned"_qs, u"Pinned note"_qs, u"Recent"_qs,
+                                             u"First recent"_qs, u"Second recent"_qs}));
+    EXPECT_EQ(model->rowOfPosition(0), 3);
+    EXPECT_EQ(model->rowOfPosition(1), 1);
+    EXPECT_EQ(model->rowOfPosition(2), 4);
+    EXPECT_EQ(model->rowOfPosition(3), std::nullopt);
+    EXPECT_EQ(model->itemAt(2), std::nullopt) << "a header";
+    EXPECT_EQ(model->itemAt(3)->id(), items.at(1).id());
 }
 
 TEST_F(PickerWidgetsTest, HoldModeDisablesSearchAndFilters)

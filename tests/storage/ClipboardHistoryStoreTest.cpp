@@ -28,7 +28,7 @@ TEST_F(HistoryStore, RecordStoresNewClipsInFrontWithTheirFiles)
     EXPECT_EQ(titles(store->listClips()), texts({"second", "first"}));
     EXPECT_EQ(blobFolders().size(), 2);
     EXPECT_EQ(second.clip.items()[0].representations[0].loadData(), "second");
-    EXPECT_EQ(second.clip.items()[0].representations[0].backingFileURL,
+    EXPECT_EQ(second.clip.items()[0].representations[0].backingFileURL(),
               QUrl::fromLocalFile(path(
                   QStringLiteral("Blobs/%1/0-0.blob").arg(json::uuidString(second.clip.id())))));
     EXPECT_EQ(manifestBytes(), store->manifest().encoded());

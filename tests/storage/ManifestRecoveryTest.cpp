@@ -389,7 +389,7 @@ TEST_F(StoreTest, ResolveClipRefusesEveryPathThatLeavesTheClipsFolder)
     }
     const ClipboardItem item =
         store->resolveClip(withPath(folder + QStringLiteral("/sub/../0-0.blob")));
-    EXPECT_EQ(item.items()[0].representations[0].backingFileURL,
+    EXPECT_EQ(item.items()[0].representations[0].backingFileURL(),
               QUrl::fromLocalFile(path(folder + QStringLiteral("/0-0.blob"))));
 
     // The root given with a trailing "/" resolves alike.
