@@ -114,6 +114,23 @@ bool limitsRefuseNewestClip(const StoredClip &clip, const HistoryLimits &limits,
     return limits.maximumAge && clip.copyDate() < now.adding(-*limits.maximumAge);
 }
 
+bool pruningDropsClipPutFirst(const QList<StoredClip> &clips, qsizetype replacedIndex,
+                              const StoredClip &clip, const HistoryLimits &limits, Date now)
+{
+    if (limitsRefuseNewestClip(clip, limits, now))
+        return true;
+    if (clip.pinned() || !limits.maximumTotalBytes)
+        return false;
+    // The byte rule drops unpinned clips from the end until the rest fit; the first clip goes
+    // last, only when it does not fit beside the pinned ones, which no rule drops.
+    __int128 total = clip.totalByteCount();
+    for (qsizetype index = 0; index < clips.size(); ++index) {
+        if (index != replacedIndex && clips[index].pinned())
+            total += clips[index].totalByteCount();
+    }
+    return total > *limits.maximumTotalBytes;
+}
+
 void validateSizeLimits(const ClipboardItem &item, std::int64_t maximumTransactionBytes,
                         std::int64_t maximumRepresentationBytes)
 {

@@ -34,6 +34,12 @@ QList<StoredClip> pruneClips(StoredManifest &manifest, const HistoryLimits &limi
 // whatever the sizes are.
 bool limitsRefuseNewestClip(const StoredClip &clip, const HistoryLimits &limits, Date now);
 
+// Whether pruneClips would drop clip when it is put first in clips, in place of the clip at
+// replacedIndex (-1: added to them). Tells, without changing the list, that the limits leave no
+// room for a clip about to be stored or refreshed.
+bool pruningDropsClipPutFirst(const QList<StoredClip> &clips, qsizetype replacedIndex,
+                              const StoredClip &clip, const HistoryLimits &limits, Date now);
+
 // Throws ClipboardCaptureError::representationTooLarge for the first representation (in
 // allRepresentations order) above maximumRepresentationBytes, else transactionTooLarge when
 // the sum of all byte counts is above maximumTransactionBytes. A value equal to a limit
