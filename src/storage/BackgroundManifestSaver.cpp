@@ -14,6 +14,11 @@ namespace {
 
 // A journal shorter than this is never worth a rewrite of the manifest.
 constexpr qsizetype smallestJournalWorthRewriting = 64 * 1024;
+// A quiet history folds its journal into the manifest when the manifest is small, or once the
+// journal is this share of it: rewriting a large history whole for a line or two of journal
+// would write megabytes per copy, and a copy made meanwhile would wait for it.
+constexpr qsizetype smallManifest = 1024 * 1024;
+constexpr qsizetype journalShareWorthFoldingWhenQuiet = 64;
 
 } // namespace
 
@@ -99,8 +104,10 @@ void BackgroundManifestSaver::run()
         Pending pending;
         std::uint64_t ticket = m_finished;
         bool whole = false;
-        if (!hasWork() && m_journalSize > 0 &&
-            !m_wake.wait_for(lock, quietBeforeRewrite, hasWork)) {
+        const bool foldsWhenQuiet =
+            m_journalSize > 0 && (m_manifestSize <= smallManifest ||
+                                  m_journalSize * journalShareWorthFoldingWhenQuiet >= m_manifestSize);
+        if (!hasWork() && foldsWhenQuiet && !m_wake.wait_for(lock, quietBeforeRewrite, hasWork)) {
             // Left unchanged for a moment: the manifest is brought up to date, so that it alone
             // holds the history again.
             whole = true;

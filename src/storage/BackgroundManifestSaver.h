@@ -25,8 +25,9 @@ class FileSystem;
 // history never waits for encoding, disk or fsync. A save is handed over as the change it makes
 // (see ManifestChange) and costs what it changed: it is appended to the journal and made
 // durable there. The manifest is written whole, and the journal deleted, once the journal has
-// grown to half the manifest's size, and whenever the history has been left unchanged for a
-// moment, so that the manifest on disk soon holds everything again.
+// grown to half the manifest's size, and when the history has been left unchanged for a moment
+// with a journal worth folding in (any, beside a small manifest), so that the manifest on disk
+// soon holds everything again.
 //
 // The saver keeps no copy of the history: to write it whole it copies the history from its
 // owner, on the saving thread, while holding the history (see holdHistory). Its owner changes

@@ -141,11 +141,13 @@ void ClipboardHistoryStore::commit(StoredManifest working, const QList<QUuid> &f
     if (m_saver) {
         const std::unique_lock held = m_saver->holdHistory();
         m_manifest = std::move(working);
+        m_totals.reset();
         m_saver->saveWhole(foldersToRemove, m_blobsNeedSync.exchange(false));
         return;
     }
     saveManifest(working);
     m_manifest = std::move(working);
+    m_totals.reset();
     removeBlobFolders(foldersToRemove);
 }
 
@@ -177,11 +179,13 @@ void ClipboardHistoryStore::commitRemoval(StoredManifest working, const QList<QU
             throw StoreError::cannotWriteManifest(describeError(retryError));
         }
         m_manifest = std::move(working);
+        m_totals.reset();
         return;
     } catch (const std::exception &error) {
         throw StoreError::cannotWriteManifest(describeError(error));
     }
     m_manifest = std::move(working);
+    m_totals.reset();
     removeBlobFolders(removedIDs);
 }
 
@@ -326,21 +330,28 @@ ClipboardHistoryStore::putFirst(const StoredClip &clip, qsizetype replacedIndex,
 {
     if (pruningDropsClipPutFirst(m_manifest.clips, replacedIndex, clip, limits, now))
         throw limitReachedError(clip, limits, now);
+    HistoryTotals totals = historyTotals();
     const Edit edit = changeHistory(
         [&](StoredManifest &manifest) {
             if (replacedIndex >= 0) {
+                totals.remove(std::as_const(manifest.clips)[replacedIndex]);
                 moveToFront(manifest.clips, replacedIndex);
                 manifest.clips.first() = clip;
             } else {
                 manifest.clips.prepend(clip);
             }
-            const QList<QUuid> dropped = idsOf(pruneClips(manifest, limits, now));
-            Edit done{.change = puttingFirst(clip, dropped), .foldersToRemove = dropped};
+            totals.add(clip);
+            const QList<StoredClip> dropped = pruneClips(manifest, limits, now, totals);
+            for (const StoredClip &droppedClip : dropped)
+                totals.remove(droppedClip);
+            Edit done{.change = puttingFirst(clip, idsOf(dropped)),
+                      .foldersToRemove = idsOf(dropped)};
             if (replacedIndex >= 0)
                 done.movedToFront.append(clip.id);
             return done;
         },
         saveCopy);
+    m_totals = totals;
     return {resolveClip(clip), false, listChange(edit)};
 }
 
@@ -381,6 +392,13 @@ ClipListChange ClipboardHistoryStore::listChange(const Edit &edit) const
     for (const StoredClip &clip : edit.change.front)
         change.front.append(resolveClip(clip));
     return change;
+}
+
+const HistoryTotals &ClipboardHistoryStore::historyTotals()
+{
+    if (!m_totals)
+        m_totals = HistoryTotals::of(m_manifest.clips);
+    return *m_totals;
 }
 
 StoredManifest ClipboardHistoryStore::copyOfHistory() const
@@ -450,6 +468,8 @@ QList<ClipboardItem> ClipboardHistoryStore::changeClip(const QUuid &id, Change c
     if (index < 0)
         return listClips();
     const std::optional<StoredClip> replacement = change(std::as_const(m_manifest.clips)[index]);
+    HistoryTotals totals = historyTotals();
+    totals.remove(std::as_const(m_manifest.clips)[index]);
     if (replacement) {
         changeHistory(
             [&](StoredManifest &manifest) {
@@ -457,6 +477,7 @@ QList<ClipboardItem> ClipboardHistoryStore::changeClip(const QUuid &id, Change c
                 return Edit{.change = replacing(*replacement)};
             },
             [this](StoredManifest &working, const Edit &edit) { commitEdit(working, edit); });
+        totals.add(*replacement);
     } else {
         changeHistory(
             [&](StoredManifest &manifest) {
@@ -467,6 +488,7 @@ QList<ClipboardItem> ClipboardHistoryStore::changeClip(const QUuid &id, Change c
                 commitRemovalEdit(working, edit);
             });
     }
+    m_totals = totals;
     return listClips();
 }
 
@@ -537,10 +559,12 @@ QList<ClipboardItem> ClipboardHistoryStore::applyStorageLimits(const HistoryLimi
 {
     changeHistory(
         [&](StoredManifest &manifest) {
-            const QList<QUuid> dropped = idsOf(pruneClips(manifest, limits, date));
+            const QList<QUuid> dropped =
+                idsOf(pruneClips(manifest, limits, date, historyTotals()));
             return Edit{.change = removing(dropped), .foldersToRemove = dropped};
         },
         [this](StoredManifest &working, const Edit &edit) { commitEdit(working, edit); });
+    m_totals.reset();
     return listClips();
 }
 
@@ -567,6 +591,7 @@ QList<ClipboardItem> ClipboardHistoryStore::clearClips(HistoryClearRange range, 
             return Edit{.change = removing(selected), .foldersToRemove = selected};
         },
         [this](StoredManifest &working, const Edit &edit) { commitRemovalEdit(working, edit); });
+    m_totals.reset();
     return listClips();
 }
 

@@ -378,6 +378,9 @@ private:
     void commitRemovalEdit(StoredManifest &working, const Edit &edit);
     // A copy of the history that shares no list with it, for the saver's thread.
     StoredManifest copyOfHistory() const;
+    // The totals of the history's clips, worked out when first needed after the history was
+    // replaced whole (see m_totals).
+    const HistoryTotals &historyTotals();
     // The manifest bytes to "History.json" (its error thrown unchanged), then to the recovery
     // copy (a failure there only sets latestIssue).
     void writeManifestFiles(const QByteArray &bytes);
@@ -397,6 +400,9 @@ private:
     QString m_migrationMarkerPath;
     QString m_journalPath;
     StoredManifest m_manifest;
+    // What the limits look at, summed over m_manifest.clips: kept up to date by the changes
+    // made in place, and forgotten when the history is replaced whole.
+    std::optional<HistoryTotals> m_totals;
     std::optional<QString> m_latestIssue;
     qsizetype m_lastManifestSize = 0;
     // Whether a journal may be on disk: the next manifest written whole deletes it.

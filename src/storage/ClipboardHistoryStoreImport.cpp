@@ -270,6 +270,7 @@ void ClipboardHistoryStore::storeMigratedItem(const ClipboardItem &item,
     }
     saveReferencingNewFolder(working, stored.id, &StoreError::migrationFailed);
     m_manifest = std::move(working);
+    m_totals.reset();
 }
 
 } // namespace pellora

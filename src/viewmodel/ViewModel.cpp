@@ -261,6 +261,9 @@ void ViewModel::publishStoredChange(const ClipListChange &change)
         setClips(m_historyStore->listClips());
         return;
     }
+    // The shown list holds the clips it shows, not the history: patched in place, the history
+    // is not copied.
+    m_visibleClips.keepOwnEntries();
     Q_EMIT objectWillChange();
     ++m_clipsVersion;
     change.applyTo(m_clips);
