@@ -15,23 +15,30 @@ constexpr int actionsOfferedByEveryItem = 4;
 
 void ViewModel::refreshVisibleClips(std::optional<QUuid> preferredID)
 {
-    const QList<qsizetype> ranked =
-        m_search.rank(m_clips, m_clipsVersion, m_searchQuery, m_searchFilters, now());
-
     // A query of spaces is a search too: only the empty text shows the short list.
     const bool showsEveryMatch = !m_searchQuery.isEmpty() || m_searchFilters.hasActiveFilters();
-    const qsizetype unpinnedLimit = showsEveryMatch ? ranked.size()
-                                    : m_visibleMenuItemCount >= 2
-                                        ? qsizetype(m_visibleMenuItemCount)
-                                        : 1;
     QList<qsizetype> pinned;
     QList<qsizetype> unpinned;
-    unpinned.reserve(std::min(unpinnedLimit, ranked.size()));
-    for (qsizetype position : ranked) {
+    const auto show = [&](qsizetype position, qsizetype unpinnedLimit) {
         if (m_clips.at(position).isPinned())
             pinned.append(position);
         else if (unpinned.size() < unpinnedLimit)
             unpinned.append(position);
+    };
+    if (showsEveryMatch) {
+        const QList<qsizetype> ranked =
+            m_search.rank(m_clips, m_clipsVersion, m_searchQuery, m_searchFilters, now());
+        unpinned.reserve(ranked.size());
+        for (qsizetype position : ranked)
+            show(position, ranked.size());
+    } else {
+        // Without a query or a filter every clip matches, in the history's order: the short
+        // list needs no ranking, which would look at every clip after each capture.
+        const qsizetype unpinnedLimit =
+            m_visibleMenuItemCount >= 2 ? qsizetype(m_visibleMenuItemCount) : 1;
+        unpinned.reserve(std::min(unpinnedLimit, m_clips.size()));
+        for (qsizetype position = 0; position < m_clips.size(); ++position)
+            show(position, unpinnedLimit);
     }
     pinned.append(unpinned);
     publishVisibleClips(VisibleClipList(m_clips, std::move(pinned)));

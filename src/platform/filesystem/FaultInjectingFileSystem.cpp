@@ -23,6 +23,7 @@ QString FaultInjectingFileSystem::path(const QString &relativePath) const
 
 void FaultInjectingFileSystem::inject(const FileFault &fault)
 {
+    const std::lock_guard lock(m_mutex);
     m_faults.push_back(fault);
 }
 
@@ -40,22 +41,26 @@ void FaultInjectingFileSystem::failAlways(FileSystemStep step, int errorNumber,
 
 void FaultInjectingFileSystem::clearFaults()
 {
+    const std::lock_guard lock(m_mutex);
     m_faults.clear();
 }
 
 void FaultInjectingFileSystem::runAtStep(FileSystemStep step,
                                          std::function<void(const QString &)> action)
 {
+    const std::lock_guard lock(m_mutex);
     m_actions.emplace_back(step, std::move(action));
 }
 
 void FaultInjectingFileSystem::clearActions()
 {
+    const std::lock_guard lock(m_mutex);
     m_actions.clear();
 }
 
 int FaultInjectingFileSystem::callCount(FileSystemStep step, const QString &pathContaining) const
 {
+    const std::lock_guard lock(m_mutex);
     return int(std::count_if(m_calls.begin(), m_calls.end(), [&](const auto &call) {
         return call.first == step && call.second.contains(pathContaining);
     }));
@@ -63,11 +68,13 @@ int FaultInjectingFileSystem::callCount(FileSystemStep step, const QString &path
 
 void FaultInjectingFileSystem::resetCallCounts()
 {
+    const std::lock_guard lock(m_mutex);
     m_calls.clear();
 }
 
 int FaultInjectingFileSystem::injectedError(FileSystemStep step, const QString &path) const
 {
+    const std::lock_guard lock(m_mutex);
     m_calls.emplace_back(step, path);
     for (const auto &[actionStep, action] : m_actions) {
         if (actionStep == step)
