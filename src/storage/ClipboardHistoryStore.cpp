@@ -328,9 +328,11 @@ ClipboardHistoryStore::RecordOutcome
 ClipboardHistoryStore::putFirst(const StoredClip &clip, qsizetype replacedIndex,
                                 const HistoryLimits &limits, Date now, SaveCopy saveCopy)
 {
-    if (pruningDropsClipPutFirst(m_manifest.clips, replacedIndex, clip, limits, now))
-        throw limitReachedError(clip, limits, now);
     HistoryTotals totals = historyTotals();
+    if (pruningDropsClipPutFirst(totals,
+                                 replacedIndex >= 0 ? &m_manifest.clips.at(replacedIndex) : nullptr,
+                                 clip, limits, now))
+        throw limitReachedError(clip, limits, now);
     const Edit edit = changeHistory(
         [&](StoredManifest &manifest) {
             if (replacedIndex >= 0) {

@@ -116,8 +116,10 @@ HistoryTotals HistoryTotals::of(const QList<StoredClip> &clips)
 void HistoryTotals::add(const StoredClip &clip)
 {
     m_totalBytes += clip.totalByteCount();
-    if (clip.pinned())
+    if (clip.pinned()) {
+        m_pinnedBytes += clip.totalByteCount();
         return;
+    }
     ++m_unpinnedCount;
     m_earliestUnpinnedCopy = std::min(m_earliestUnpinnedCopy.value_or(clip.copyDate()),
                                       clip.copyDate());
@@ -126,7 +128,9 @@ void HistoryTotals::add(const StoredClip &clip)
 void HistoryTotals::remove(const StoredClip &clip)
 {
     m_totalBytes -= clip.totalByteCount();
-    if (!clip.pinned())
+    if (clip.pinned())
+        m_pinnedBytes -= clip.totalByteCount();
+    else
         --m_unpinnedCount;
 }
 
@@ -188,7 +192,7 @@ bool limitsRefuseNewestClip(const StoredClip &clip, const HistoryLimits &limits,
     return limits.maximumAge && clip.copyDate() < now.adding(-*limits.maximumAge);
 }
 
-bool pruningDropsClipPutFirst(const QList<StoredClip> &clips, qsizetype replacedIndex,
+bool pruningDropsClipPutFirst(const HistoryTotals &totals, const StoredClip *replaced,
                               const StoredClip &clip, const HistoryLimits &limits, Date now)
 {
     if (limitsRefuseNewestClip(clip, limits, now))
@@ -197,12 +201,10 @@ bool pruningDropsClipPutFirst(const QList<StoredClip> &clips, qsizetype replaced
         return false;
     // The byte rule drops unpinned clips from the end until the rest fit; the first clip goes
     // last, only when it does not fit beside the pinned ones, which no rule drops.
-    __int128 total = clip.totalByteCount();
-    for (qsizetype index = 0; index < clips.size(); ++index) {
-        if (index != replacedIndex && clips[index].pinned())
-            total += clips[index].totalByteCount();
-    }
-    return total > *limits.maximumTotalBytes;
+    __int128 pinnedBytes = totals.pinnedBytes();
+    if (replaced && replaced->pinned())
+        pinnedBytes -= replaced->totalByteCount();
+    return pinnedBytes + clip.totalByteCount() > *limits.maximumTotalBytes;
 }
 
 void validateSizeLimits(const ClipboardItem &item, std::int64_t maximumTransactionBytes,

@@ -38,8 +38,9 @@ public:
     void remove(const StoredClip &clip);
 
     std::int64_t unpinnedCount() const { return m_unpinnedCount; }
-    // The sum of totalByteCount(), wide enough never to overflow.
+    // The sums of totalByteCount(), wide enough never to overflow: of all clips, of the pinned.
     __int128 totalBytes() const { return m_totalBytes; }
+    __int128 pinnedBytes() const { return m_pinnedBytes; }
     // No later than the copy date of any unpinned clip (removals leave it where it was); none
     // while no unpinned clip was added.
     std::optional<Date> earliestUnpinnedCopy() const { return m_earliestUnpinnedCopy; }
@@ -47,8 +48,15 @@ public:
 private:
     std::int64_t m_unpinnedCount = 0;
     __int128 m_totalBytes = 0;
+    __int128 m_pinnedBytes = 0;
     std::optional<Date> m_earliestUnpinnedCopy;
 };
+
+// Whether pruneClips would drop clip when it is put first in the clips whose totals are given,
+// in place of replaced (none: added to them). Tells, without changing or walking the list,
+// that the limits leave no room for a clip about to be stored or refreshed.
+bool pruningDropsClipPutFirst(const HistoryTotals &totals, const StoredClip *replaced,
+                              const StoredClip &clip, const HistoryLimits &limits, Date now);
 
 // pruneClips for clips whose totals are given: the same clips dropped, the same list kept. When
 // the totals show that only the count rule drops, and only a few clips (a full history taking
@@ -60,12 +68,6 @@ QList<StoredClip> pruneClips(StoredManifest &manifest, const HistoryLimits &limi
 // list, dated at its copy date, with now as reference: the limits leave no room for it
 // whatever the sizes are.
 bool limitsRefuseNewestClip(const StoredClip &clip, const HistoryLimits &limits, Date now);
-
-// Whether pruneClips would drop clip when it is put first in clips, in place of the clip at
-// replacedIndex (-1: added to them). Tells, without changing the list, that the limits leave no
-// room for a clip about to be stored or refreshed.
-bool pruningDropsClipPutFirst(const QList<StoredClip> &clips, qsizetype replacedIndex,
-                              const StoredClip &clip, const HistoryLimits &limits, Date now);
 
 // Throws ClipboardCaptureError::representationTooLarge for the first representation (in
 // allRepresentations order) above maximumRepresentationBytes, else transactionTooLarge when

@@ -68,10 +68,13 @@ TEST_P(PruneClips, KeepsAndDropsInOrder)
     // Asked before the first clip is put first: does pruning drop it?
     const QList<StoredClip> clips = manifestOf(test.pattern).clips;
     const bool dropsFirst = test.dropped.contains(QStringLiteral("0"));
-    EXPECT_EQ(pruningDropsClipPutFirst(clips.mid(1), -1, clips.first(), test.limits, now),
+    EXPECT_EQ(pruningDropsClipPutFirst(HistoryTotals::of(clips.mid(1)), nullptr, clips.first(),
+                                       test.limits, now),
               dropsFirst)
         << "added";
-    EXPECT_EQ(pruningDropsClipPutFirst(clips, 0, clips.first(), test.limits, now), dropsFirst)
+    EXPECT_EQ(pruningDropsClipPutFirst(HistoryTotals::of(clips), &clips.first(), clips.first(),
+                                       test.limits, now),
+              dropsFirst)
         << "in place of itself";
 }
 
