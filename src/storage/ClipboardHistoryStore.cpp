@@ -141,13 +141,13 @@ void ClipboardHistoryStore::commit(StoredManifest working, const QList<QUuid> &f
     if (m_saver) {
         const std::unique_lock held = m_saver->holdHistory();
         m_manifest = std::move(working);
-        m_totals.reset();
+        m_summary.reset();
         m_saver->saveWhole(foldersToRemove, m_blobsNeedSync.exchange(false));
         return;
     }
     saveManifest(working);
     m_manifest = std::move(working);
-    m_totals.reset();
+    m_summary.reset();
     removeBlobFolders(foldersToRemove);
 }
 
@@ -179,13 +179,13 @@ void ClipboardHistoryStore::commitRemoval(StoredManifest working, const QList<QU
             throw StoreError::cannotWriteManifest(describeError(retryError));
         }
         m_manifest = std::move(working);
-        m_totals.reset();
+        m_summary.reset();
         return;
     } catch (const std::exception &error) {
         throw StoreError::cannotWriteManifest(describeError(error));
     }
     m_manifest = std::move(working);
-    m_totals.reset();
+    m_summary.reset();
     removeBlobFolders(removedIDs);
 }
 
@@ -286,7 +286,11 @@ ClipboardHistoryStore::recordContent(const ClipboardItem &item, const QString &f
                                      const HistoryLimits &limits, MakeNewClip makeNewClip)
 {
     const Date now = item.lastCopiedAt();
-    const qsizetype duplicate = indexOfSameContent(m_manifest.clips, item, fingerprint);
+    // The history is looked through only when it may hold the content.
+    const qsizetype duplicate =
+        historySummary().mayHoldContent(fingerprint, samePictureKey(item))
+            ? indexOfSameContent(m_manifest.clips, item, fingerprint)
+            : -1;
     if (duplicate >= 0) {
         StoredClip refreshed = std::as_const(m_manifest.clips)[duplicate].refreshedByCopy(item);
         // A fingerprint of an earlier form is brought up to date on the way.
@@ -299,7 +303,8 @@ ClipboardHistoryStore::recordContent(const ClipboardItem &item, const QString &f
         return outcome;
     }
 
-    const qsizetype stored = m_manifest.indexOfClip(item.id());
+    const qsizetype stored =
+        historySummary().mayHoldID(item.id()) ? m_manifest.indexOfClip(item.id()) : -1;
     if (stored >= 0)
         return {resolveClip(m_manifest.clips[stored]), false, {}};
 
@@ -328,15 +333,17 @@ ClipboardHistoryStore::RecordOutcome
 ClipboardHistoryStore::putFirst(const StoredClip &clip, qsizetype replacedIndex,
                                 const HistoryLimits &limits, Date now, SaveCopy saveCopy)
 {
-    HistoryTotals totals = historyTotals();
+    HistoryTotals totals = historySummary().totals;
     if (pruningDropsClipPutFirst(totals,
                                  replacedIndex >= 0 ? &m_manifest.clips.at(replacedIndex) : nullptr,
                                  clip, limits, now))
         throw limitReachedError(clip, limits, now);
+    QList<StoredClip> takenOut;
     const Edit edit = changeHistory(
         [&](StoredManifest &manifest) {
             if (replacedIndex >= 0) {
-                totals.remove(std::as_const(manifest.clips)[replacedIndex]);
+                takenOut.append(std::as_const(manifest.clips)[replacedIndex]);
+                totals.remove(takenOut.first());
                 moveToFront(manifest.clips, replacedIndex);
                 manifest.clips.first() = clip;
             } else {
@@ -344,8 +351,7 @@ ClipboardHistoryStore::putFirst(const StoredClip &clip, qsizetype replacedIndex,
             }
             totals.add(clip);
             const QList<StoredClip> dropped = pruneClips(manifest, limits, now, totals);
-            for (const StoredClip &droppedClip : dropped)
-                totals.remove(droppedClip);
+            takenOut.append(dropped);
             Edit done{.change = puttingFirst(clip, idsOf(dropped)),
                       .foldersToRemove = idsOf(dropped)};
             if (replacedIndex >= 0)
@@ -353,7 +359,7 @@ ClipboardHistoryStore::putFirst(const StoredClip &clip, qsizetype replacedIndex,
             return done;
         },
         saveCopy);
-    m_totals = totals;
+    updateSummary(takenOut, {clip});
     return {resolveClip(clip), false, listChange(edit)};
 }
 
@@ -396,11 +402,86 @@ ClipListChange ClipboardHistoryStore::listChange(const Edit &edit) const
     return change;
 }
 
-const HistoryTotals &ClipboardHistoryStore::historyTotals()
+namespace {
+
+// The keys of the summary's counts, one seed per kind.
+std::size_t fingerprintKey(const QString &fingerprint)
 {
-    if (!m_totals)
-        m_totals = HistoryTotals::of(m_manifest.clips);
-    return *m_totals;
+    return qHash(fingerprint, 1);
+}
+
+std::size_t pictureKey(const QString &samePicture)
+{
+    return qHash(samePicture, 2);
+}
+
+std::size_t idKey(const QUuid &id)
+{
+    return qHash(id, 3);
+}
+
+} // namespace
+
+ClipboardHistoryStore::Summary ClipboardHistoryStore::Summary::of(const QList<StoredClip> &clips)
+{
+    Summary summary;
+    summary.keyCounts.reserve(clips.size() * 2);
+    for (const StoredClip &clip : clips)
+        summary.add(clip);
+    return summary;
+}
+
+void ClipboardHistoryStore::Summary::add(const StoredClip &clip)
+{
+    totals.add(clip);
+    ++keyCounts[fingerprintKey(clip.contentFingerprint)];
+    ++keyCounts[idKey(clip.id)];
+    if (const QString picture = samePictureKey(clip); !picture.isEmpty())
+        ++keyCounts[pictureKey(picture)];
+}
+
+void ClipboardHistoryStore::Summary::remove(const StoredClip &clip)
+{
+    totals.remove(clip);
+    const auto count = [this](std::size_t key) {
+        const auto found = keyCounts.find(key);
+        if (found != keyCounts.end() && --*found <= 0)
+            keyCounts.erase(found);
+    };
+    count(fingerprintKey(clip.contentFingerprint));
+    count(idKey(clip.id));
+    if (const QString picture = samePictureKey(clip); !picture.isEmpty())
+        count(pictureKey(picture));
+}
+
+bool ClipboardHistoryStore::Summary::mayHoldContent(const QString &fingerprint,
+                                                    const QString &samePicture) const
+{
+    return keyCounts.contains(fingerprintKey(fingerprint)) ||
+           (!samePicture.isEmpty() && keyCounts.contains(pictureKey(samePicture)));
+}
+
+bool ClipboardHistoryStore::Summary::mayHoldID(const QUuid &id) const
+{
+    return keyCounts.contains(idKey(id));
+}
+
+const ClipboardHistoryStore::Summary &ClipboardHistoryStore::historySummary()
+{
+    if (!m_summary)
+        m_summary = Summary::of(m_manifest.clips);
+    return *m_summary;
+}
+
+void ClipboardHistoryStore::updateSummary(const QList<StoredClip> &takenOut,
+                                          const QList<StoredClip> &putIn)
+{
+    if (!m_summary)
+        return;
+    for (const StoredClip &clip : takenOut)
+        m_summary->remove(clip);
+    for (const StoredClip &clip : putIn)
+        m_summary->add(clip);
 }
 
 StoredManifest ClipboardHistoryStore::copyOfHistory() const
@@ -470,8 +551,7 @@ QList<ClipboardItem> ClipboardHistoryStore::changeClip(const QUuid &id, Change c
     if (index < 0)
         return listClips();
     const std::optional<StoredClip> replacement = change(std::as_const(m_manifest.clips)[index]);
-    HistoryTotals totals = historyTotals();
-    totals.remove(std::as_const(m_manifest.clips)[index]);
+    const StoredClip changed = std::as_const(m_manifest.clips)[index];
     if (replacement) {
         changeHistory(
             [&](StoredManifest &manifest) {
@@ -479,7 +559,7 @@ QList<ClipboardItem> ClipboardHistoryStore::changeClip(const QUuid &id, Change c
                 return Edit{.change = replacing(*replacement)};
             },
             [this](StoredManifest &working, const Edit &edit) { commitEdit(working, edit); });
-        totals.add(*replacement);
+        updateSummary({changed}, {*replacement});
     } else {
         changeHistory(
             [&](StoredManifest &manifest) {
@@ -489,8 +569,8 @@ QList<ClipboardItem> ClipboardHistoryStore::changeClip(const QUuid &id, Change c
             [this](StoredManifest &working, const Edit &edit) {
                 commitRemovalEdit(working, edit);
             });
+        updateSummary({changed}, {});
     }
-    m_totals = totals;
     return listClips();
 }
 
@@ -562,11 +642,11 @@ QList<ClipboardItem> ClipboardHistoryStore::applyStorageLimits(const HistoryLimi
     changeHistory(
         [&](StoredManifest &manifest) {
             const QList<QUuid> dropped =
-                idsOf(pruneClips(manifest, limits, date, historyTotals()));
+                idsOf(pruneClips(manifest, limits, date, historySummary().totals));
             return Edit{.change = removing(dropped), .foldersToRemove = dropped};
         },
         [this](StoredManifest &working, const Edit &edit) { commitEdit(working, edit); });
-    m_totals.reset();
+    m_summary.reset();
     return listClips();
 }
 
@@ -593,7 +673,7 @@ QList<ClipboardItem> ClipboardHistoryStore::clearClips(HistoryClearRange range, 
             return Edit{.change = removing(selected), .foldersToRemove = selected};
         },
         [this](StoredManifest &working, const Edit &edit) { commitRemovalEdit(working, edit); });
-    m_totals.reset();
+    m_summary.reset();
     return listClips();
 }
 

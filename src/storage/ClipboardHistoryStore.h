@@ -9,6 +9,7 @@
 #include "storage/StoredManifest.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -378,9 +379,26 @@ private:
     void commitRemovalEdit(StoredManifest &working, const Edit &edit);
     // A copy of the history that shares no list with it, for the saver's thread.
     StoredManifest copyOfHistory() const;
-    // The totals of the history's clips, worked out when first needed after the history was
-    // replaced whole (see m_totals).
-    const HistoryTotals &historyTotals();
+    // What the store keeps beside its history, so that a change of a few clips costs what it
+    // changed rather than a walk of the history: the totals the limits look at, and which
+    // contents and ids the history may hold.
+    struct Summary {
+        HistoryTotals totals;
+        // How many clips hold each fingerprint, same-picture key and id, by hash: a key absent
+        // here is held by no clip; one present may be (the list then tells which).
+        QHash<std::size_t, int> keyCounts;
+
+        static Summary of(const QList<StoredClip> &clips);
+        void add(const StoredClip &clip);
+        void remove(const StoredClip &clip);
+        bool mayHoldContent(const QString &fingerprint, const QString &pictureKey) const;
+        bool mayHoldID(const QUuid &id) const;
+    };
+    // The summary of the history, worked out when first needed after the history was replaced
+    // whole (see m_summary).
+    const Summary &historySummary();
+    // Brings a kept summary up to date with clips taken out of the history and put in.
+    void updateSummary(const QList<StoredClip> &takenOut, const QList<StoredClip> &putIn);
     // The manifest bytes to "History.json" (its error thrown unchanged), then to the recovery
     // copy (a failure there only sets latestIssue).
     void writeManifestFiles(const QByteArray &bytes);
@@ -400,9 +418,9 @@ private:
     QString m_migrationMarkerPath;
     QString m_journalPath;
     StoredManifest m_manifest;
-    // What the limits look at, summed over m_manifest.clips: kept up to date by the changes
-    // made in place, and forgotten when the history is replaced whole.
-    std::optional<HistoryTotals> m_totals;
+    // The summary of m_manifest.clips: kept up to date by the changes made in place, and
+    // forgotten when the history is replaced whole.
+    std::optional<Summary> m_summary;
     std::optional<QString> m_latestIssue;
     qsizetype m_lastManifestSize = 0;
     // Whether a journal may be on disk: the next manifest written whole deletes it.

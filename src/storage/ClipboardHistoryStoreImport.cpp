@@ -270,7 +270,7 @@ void ClipboardHistoryStore::storeMigratedItem(const ClipboardItem &item,
     }
     saveReferencingNewFolder(working, stored.id, &StoreError::migrationFailed);
     m_manifest = std::move(working);
-    m_totals.reset();
+    m_summary.reset();
 }
 
 } // namespace pellora
