@@ -641,8 +641,10 @@ QList<ClipboardItem> ClipboardHistoryStore::applyStorageLimits(const HistoryLimi
 {
     changeHistory(
         [&](StoredManifest &manifest) {
+            // A summary is not worked out for this: at start it would only slow the opening.
             const QList<QUuid> dropped =
-                idsOf(pruneClips(manifest, limits, date, historySummary().totals));
+                idsOf(m_summary ? pruneClips(manifest, limits, date, m_summary->totals)
+                                : pruneClips(manifest, limits, date));
             return Edit{.change = removing(dropped), .foldersToRemove = dropped};
         },
         [this](StoredManifest &working, const Edit &edit) { commitEdit(working, edit); });
