@@ -522,11 +522,14 @@ void startFigures()
     }
 }
 
-// A 20-byte copy until it is durable, in histories from tiny to 100,000 clips: the cost of a
-// capture must not follow the size of the history.
+// A 20-byte copy until it is durable, in histories from tiny to 100,000 clips (or the sizes in
+// PELLORA_BENCH_HISTORY_SIZES): the cost of a capture must not follow the size of the history.
 void durableFigures()
 {
-    for (const int clips : {10, 1000, 10000, 100000}) {
+    const std::vector<int> sizes = qEnvironmentVariableIsSet("PELLORA_BENCH_HISTORY_SIZES")
+                                       ? historySizes()
+                                       : std::vector<int>{10, 1000, 10000, 100000};
+    for (const int clips : sizes) {
         App app(clips);
         if (!app.start())
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/ManifestJournal.h"
 #include "storage/StoredManifest.h"
 
 #include <QByteArray>
@@ -21,19 +22,26 @@ namespace pellora {
 class FileSystem;
 
 // Writes the history's manifest on a thread of its own, so that the thread that changes the
-// history never waits for encoding, disk or fsync. A save costs what it changed: it is
-// appended to the journal (see ManifestChange) and made durable there; the manifest is
-// written whole, and the journal deleted, once the journal has grown to half the manifest's
-// size, and whenever the history has been left unchanged for a moment, so that the manifest
-// on disk soon holds everything again.
+// history never waits for encoding, disk or fsync. A save is handed over as the change it makes
+// (see ManifestChange) and costs what it changed: it is appended to the journal and made
+// durable there. The manifest is written whole, and the journal deleted, once the journal has
+// grown to half the manifest's size, and when the history has been left unchanged for a moment
+// with a journal worth folding in (any, beside a small manifest), so that the manifest on disk
+// soon holds everything again.
 //
-// Saves handed over while one is being written are coalesced: only the newest is written.
-// Clip folders to delete are deleted only once a manifest that no longer lists them is on disk.
+// The saver keeps no copy of the history: to write it whole it copies the history from its
+// owner, on the saving thread, while holding the history (see holdHistory). Its owner changes
+// the history and hands over the change under that same hold, so a copy holds exactly the
+// changes handed over before it, and those are then written with the copy, not as lines.
 //
-// Stopped (destroyed), the saver writes what is still waiting (or tries once more the newest
-// save, if it failed) and then the manifest whole, if the journal holds anything, and deletes
-// the journal: after a clean end "History.json" alone holds the history. Only a crash (or a
-// disk that still refuses the write) leaves a journal for the next opening to apply.
+// Saves handed over while one is being written are coalesced: they are appended together and
+// made durable with one sync. Clip folders to delete are deleted only once a manifest (with
+// its journal) that no longer lists them is on disk.
+//
+// Stopped (destroyed), the saver writes what is still waiting, and then the history whole if the
+// journal holds anything or the newest save failed, and deletes the journal: after a clean end
+// "History.json" alone holds the history. Only a crash (or a disk that still refuses the write)
+// leaves a journal for the next opening to apply.
 class BackgroundManifestSaver {
 public:
     struct Files {
@@ -46,11 +54,14 @@ public:
     // A problem met on the saving thread (the text the user is shown), or nullopt once a save
     // succeeds after a failed one. Called on the saving thread.
     using ProblemReport = std::function<void(std::optional<QString> problem)>;
+    // A copy of the history as its owner holds it now, sharing nothing the owner changes in
+    // place. Called on the saving thread while the history is held.
+    using HistoryCopy = std::function<StoredManifest()>;
 
-    // The files hold onDisk: a manifest written whole of manifestSize bytes and journalSize
-    // bytes of journal. The file system must outlive the saver and be safe to use from
-    // another thread.
-    BackgroundManifestSaver(FileSystem &fileSystem, Files files, StoredManifest onDisk,
+    // The files hold the owner's history: a manifest written whole of manifestSize bytes (0:
+    // none yet) and journalSize bytes of journal. The file system must outlive the saver and be
+    // safe to use from another thread; copyHistory must stay callable until the saver is gone.
+    BackgroundManifestSaver(FileSystem &fileSystem, Files files, HistoryCopy copyHistory,
                             qsizetype manifestSize, qsizetype journalSize, ProblemReport report);
     // Writes what is still waiting and folds the journal into the manifest, then stops the
     // thread.
@@ -58,9 +69,15 @@ public:
     BackgroundManifestSaver(const BackgroundManifestSaver &) = delete;
     BackgroundManifestSaver &operator=(const BackgroundManifestSaver &) = delete;
 
-    // Hands the manifest over and returns at once. syncsBlobs: a clip folder was moved into
-    // "Blobs" for it, and must be durable before a manifest that lists it is.
-    void save(StoredManifest manifest, QList<QUuid> foldersToRemove = {}, bool syncsBlobs = false);
+    // Held by the owner while it changes its history and hands the change over.
+    [[nodiscard]] std::unique_lock<std::mutex> holdHistory();
+
+    // Hands over the change just made to the history and returns at once; called while the
+    // history is held. syncsBlobs: a clip folder was moved into "Blobs" for it, and must be
+    // durable before a manifest or journal line that lists it is.
+    void save(ManifestChange change, QList<QUuid> foldersToRemove = {}, bool syncsBlobs = false);
+    // The same for a change that reworked the history at large: the history is written whole.
+    void saveWhole(QList<QUuid> foldersToRemove = {}, bool syncsBlobs = false);
     // Blocks until everything handed over so far has been written (or has failed).
     void waitUntilWritten();
 
@@ -68,31 +85,42 @@ public:
     static constexpr std::chrono::milliseconds quietBeforeRewrite{2000};
 
 private:
+    // What was handed over and is not written yet.
     struct Pending {
-        StoredManifest manifest;
-        QList<QUuid> foldersToRemove;
+        QList<ManifestChange> changes = {};
+        bool writesWhole = false;
+        QList<QUuid> foldersToRemove = {};
         bool syncsBlobs = false;
+
+        // Takes on what a later hand-over asks for too.
+        void add(Pending later);
     };
 
+    void handOver(Pending pending);
     void run();
-    void write(Pending &pending);
-    // Writes the manifest's changes (or the manifest whole); throws what writing throws.
-    void writeChanges(const StoredManifest &manifest);
-    void failed(const std::exception &error);
-    // At the end: the newest save, which failed, tried once more.
-    void writeLast(StoredManifest manifest);
-    // Writes the manifest whole if the journal holds changes; should that fail, the journal
-    // still holds them.
-    void foldJournal();
+    // Writes the pending saves (or, with whole, the history whole); raises ticket to the last
+    // hand-over the write covered.
+    void write(Pending &pending, std::uint64_t &ticket, bool whole);
+    // Appends the changes to the journal, or writes the history whole when the journal would
+    // grow too large; throws what writing throws.
+    void writeChanges(Pending &pending, std::uint64_t &ticket, bool whole);
+    // Copies the history and writes it whole. What was handed over and not yet taken is in the
+    // copy: it is taken into pending, and ticket raised to it.
+    void writeHistoryWhole(Pending &pending, std::uint64_t &ticket);
     void writeWhole(const StoredManifest &manifest);
+    void failed(const std::exception &error);
     void removeFolders(const QList<QUuid> &ids);
     void reportProblem(const QString &problem);
 
     FileSystem &m_fileSystem;
     const Files m_files;
+    const HistoryCopy m_copyHistory;
     const ProblemReport m_report;
 
-    // Shared with the callers, under the mutex.
+    // Held while the owner changes its history, and while the saver copies it.
+    std::mutex m_historyMutex;
+
+    // Shared with the callers, under the mutex (taken after m_historyMutex when both are).
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_written;
@@ -102,19 +130,16 @@ private:
     bool m_stopping = false;
 
     // The saving thread's own.
-    StoredManifest m_onDisk;
     qsizetype m_manifestSize = 0;
     qsizetype m_journalSize = 0;
     bool m_failing = false;
-    // After a failed write the journal may end in a partial line, and a save made while
-    // stopping is the last: the next save is written whole.
+    // After a failed write the journal may end in a partial line: the next save is written
+    // whole.
     bool m_writesWhole = false;
     // Left by a failed save for the next one: folders to delete once a manifest without them
     // is on disk, and a "Blobs" folder to sync first.
     QList<QUuid> m_foldersAwaitingSave;
     bool m_blobsAwaitSync = false;
-    // The newest save, while it failed and no later one has been written.
-    std::optional<StoredManifest> m_unwritten;
 
     std::thread m_thread;
 };

@@ -139,12 +139,15 @@ void ClipboardHistoryStore::saveReferencingNewFolder(const StoredManifest &worki
 void ClipboardHistoryStore::commit(StoredManifest working, const QList<QUuid> &foldersToRemove)
 {
     if (m_saver) {
-        handOverSave(working, foldersToRemove);
+        const std::unique_lock held = m_saver->holdHistory();
         m_manifest = std::move(working);
+        m_summary.reset();
+        m_saver->saveWhole(foldersToRemove, m_blobsNeedSync.exchange(false));
         return;
     }
     saveManifest(working);
     m_manifest = std::move(working);
+    m_summary.reset();
     removeBlobFolders(foldersToRemove);
 }
 
@@ -176,15 +179,40 @@ void ClipboardHistoryStore::commitRemoval(StoredManifest working, const QList<QU
             throw StoreError::cannotWriteManifest(describeError(retryError));
         }
         m_manifest = std::move(working);
+        m_summary.reset();
         return;
     } catch (const std::exception &error) {
         throw StoreError::cannotWriteManifest(describeError(error));
     }
     m_manifest = std::move(working);
+    m_summary.reset();
     removeBlobFolders(removedIDs);
 }
 
 namespace {
+
+// Changes of one kind each.
+ManifestChange puttingFirst(const StoredClip &clip, const QList<QUuid> &removed)
+{
+    ManifestChange change;
+    change.front = {clip};
+    change.removed = removed;
+    return change;
+}
+
+ManifestChange replacing(const StoredClip &clip)
+{
+    ManifestChange change;
+    change.changed = {clip};
+    return change;
+}
+
+ManifestChange removing(const QList<QUuid> &ids)
+{
+    ManifestChange change;
+    change.removed = ids;
+    return change;
+}
 
 QList<QUuid> idsOf(const QList<StoredClip> &clips)
 {
@@ -258,45 +286,210 @@ ClipboardHistoryStore::recordContent(const ClipboardItem &item, const QString &f
                                      const HistoryLimits &limits, MakeNewClip makeNewClip)
 {
     const Date now = item.lastCopiedAt();
-    const qsizetype duplicate = indexOfSameContent(m_manifest.clips, item, fingerprint);
+    // The history is looked through only when it may hold the content.
+    const qsizetype duplicate =
+        historySummary().mayHoldContent(fingerprint, samePictureKey(item))
+            ? indexOfSameContent(m_manifest.clips, item, fingerprint)
+            : -1;
     if (duplicate >= 0) {
-        StoredClip refreshed = m_manifest.clips[duplicate].refreshedByCopy(item);
+        StoredClip refreshed = std::as_const(m_manifest.clips)[duplicate].refreshedByCopy(item);
         // A fingerprint of an earlier form is brought up to date on the way.
         refreshed.contentFingerprint = fingerprint;
-        StoredManifest working = m_manifest;
-        working.clips.removeAt(duplicate);
-        working.clips.prepend(refreshed);
-        const QList<StoredClip> dropped = pruneClips(working, limits, now);
-        if (!working.containsClip(refreshed.id))
-            throw limitReachedError(refreshed, limits, now);
-        commit(std::move(working), idsOf(dropped));
-        return {resolveClip(refreshed), true};
+        RecordOutcome outcome = putFirst(refreshed, duplicate, limits, now,
+                                         [this](StoredManifest &working, const Edit &edit) {
+                                             commitEdit(working, edit);
+                                         });
+        outcome.wasDuplicate = true;
+        return outcome;
     }
 
-    const qsizetype stored = m_manifest.indexOfClip(item.id());
+    const qsizetype stored =
+        historySummary().mayHoldID(item.id()) ? m_manifest.indexOfClip(item.id()) : -1;
     if (stored >= 0)
-        return {resolveClip(m_manifest.clips[stored]), false};
+        return {resolveClip(m_manifest.clips[stored]), false, {}};
 
     const StoredClip newClip = makeNewClip();
-    StoredManifest working = m_manifest;
-    working.clips.prepend(newClip);
-    const QList<StoredClip> dropped = pruneClips(working, limits, now);
-    if (!working.containsClip(newClip.id)) {
+    try {
+        return putFirst(newClip, -1, limits, now, [&](StoredManifest &working, const Edit &edit) {
+            saveReferencingNewFolder(working, newClip.id, &StoreError::cannotWriteManifest);
+            m_manifest = std::move(working);
+            removeBlobFolders(edit.foldersToRemove);
+        });
+    } catch (const HistoryStoreError &error) {
+        if (m_manifest.containsClip(newClip.id))
+            throw;
+        // Refused by the limits: the folder is not referenced, and the limit is what the user
+        // must hear about. (A failed save has deleted it already.)
         try {
             removeBlobFolder(newClip.id);
         } catch (const std::exception &) {
-            // The folder is not referenced; the limit is what the user must hear about.
         }
-        throw limitReachedError(newClip, limits, now);
+        throw;
     }
+}
+
+template <typename SaveCopy>
+ClipboardHistoryStore::RecordOutcome
+ClipboardHistoryStore::putFirst(const StoredClip &clip, qsizetype replacedIndex,
+                                const HistoryLimits &limits, Date now, SaveCopy saveCopy)
+{
+    HistoryTotals totals = historySummary().totals;
+    if (pruningDropsClipPutFirst(totals,
+                                 replacedIndex >= 0 ? &m_manifest.clips.at(replacedIndex) : nullptr,
+                                 clip, limits, now))
+        throw limitReachedError(clip, limits, now);
+    QList<StoredClip> takenOut;
+    const Edit edit = changeHistory(
+        [&](StoredManifest &manifest) {
+            if (replacedIndex >= 0) {
+                takenOut.append(std::as_const(manifest.clips)[replacedIndex]);
+                totals.remove(takenOut.first());
+                moveToFront(manifest.clips, replacedIndex);
+                manifest.clips.first() = clip;
+            } else {
+                manifest.clips.prepend(clip);
+            }
+            totals.add(clip);
+            const QList<StoredClip> dropped = pruneClips(manifest, limits, now, totals);
+            takenOut.append(dropped);
+            Edit done{.change = puttingFirst(clip, idsOf(dropped)),
+                      .foldersToRemove = idsOf(dropped)};
+            if (replacedIndex >= 0)
+                done.movedToFront.append(clip.id);
+            return done;
+        },
+        saveCopy);
+    updateSummary(takenOut, {clip});
+    return {resolveClip(clip), false, listChange(edit)};
+}
+
+template <typename EditManifest, typename SaveCopy>
+ClipboardHistoryStore::Edit ClipboardHistoryStore::changeHistory(EditManifest edit,
+                                                                 SaveCopy saveCopy)
+{
     if (m_saver) {
-        commit(std::move(working), idsOf(dropped));
-        return {resolveClip(newClip), false};
+        const std::unique_lock held = m_saver->holdHistory();
+        Edit done = edit(m_manifest);
+        if (!done.change.isEmpty())
+            m_saver->save(done.change, done.foldersToRemove, m_blobsNeedSync.exchange(false));
+        return done;
     }
-    saveReferencingNewFolder(working, newClip.id, &StoreError::cannotWriteManifest);
-    m_manifest = std::move(working);
-    removeBlobFolders(idsOf(dropped));
-    return {resolveClip(newClip), false};
+    StoredManifest working = m_manifest;
+    Edit done = edit(working);
+    if (!done.change.isEmpty())
+        saveCopy(working, done);
+    return done;
+}
+
+void ClipboardHistoryStore::commitEdit(StoredManifest &working, const Edit &edit)
+{
+    commit(std::move(working), edit.foldersToRemove);
+}
+
+void ClipboardHistoryStore::commitRemovalEdit(StoredManifest &working, const Edit &edit)
+{
+    commitRemoval(std::move(working), edit.foldersToRemove);
+}
+
+ClipListChange ClipboardHistoryStore::listChange(const Edit &edit) const
+{
+    ClipListChange change;
+    change.removed = edit.movedToFront + edit.change.removed;
+    for (const StoredClip &clip : edit.change.changed)
+        change.changed.append(resolveClip(clip));
+    for (const StoredClip &clip : edit.change.front)
+        change.front.append(resolveClip(clip));
+    return change;
+}
+
+namespace {
+
+// The keys of the summary's counts, one seed per kind.
+std::size_t fingerprintKey(const QString &fingerprint)
+{
+    return qHash(fingerprint, 1);
+}
+
+std::size_t pictureKey(const QString &samePicture)
+{
+    return qHash(samePicture, 2);
+}
+
+std::size_t idKey(const QUuid &id)
+{
+    return qHash(id, 3);
+}
+
+} // namespace
+
+ClipboardHistoryStore::Summary ClipboardHistoryStore::Summary::of(const QList<StoredClip> &clips)
+{
+    Summary summary;
+    summary.keyCounts.reserve(clips.size() * 2);
+    for (const StoredClip &clip : clips)
+        summary.add(clip);
+    return summary;
+}
+
+void ClipboardHistoryStore::Summary::add(const StoredClip &clip)
+{
+    totals.add(clip);
+    ++keyCounts[fingerprintKey(clip.contentFingerprint)];
+    ++keyCounts[idKey(clip.id)];
+    if (const QString picture = samePictureKey(clip); !picture.isEmpty())
+        ++keyCounts[pictureKey(picture)];
+}
+
+void ClipboardHistoryStore::Summary::remove(const StoredClip &clip)
+{
+    totals.remove(clip);
+    const auto count = [this](std::size_t key) {
+        const auto found = keyCounts.find(key);
+        if (found != keyCounts.end() && --*found <= 0)
+            keyCounts.erase(found);
+    };
+    count(fingerprintKey(clip.contentFingerprint));
+    count(idKey(clip.id));
+    if (const QString picture = samePictureKey(clip); !picture.isEmpty())
+        count(pictureKey(picture));
+}
+
+bool ClipboardHistoryStore::Summary::mayHoldContent(const QString &fingerprint,
+                                                    const QString &samePicture) const
+{
+    return keyCounts.contains(fingerprintKey(fingerprint)) ||
+           (!samePicture.isEmpty() && keyCounts.contains(pictureKey(samePicture)));
+}
+
+bool ClipboardHistoryStore::Summary::mayHoldID(const QUuid &id) const
+{
+    return keyCounts.contains(idKey(id));
+}
+
+const ClipboardHistoryStore::Summary &ClipboardHistoryStore::historySummary()
+{
+    if (!m_summary)
+        m_summary = Summary::of(m_manifest.clips);
+    return *m_summary;
+}
+
+void ClipboardHistoryStore::updateSummary(const QList<StoredClip> &takenOut,
+                                          const QList<StoredClip> &putIn)
+{
+    if (!m_summary)
+        return;
+    for (const StoredClip &clip : takenOut)
+        m_summary->remove(clip);
+    for (const StoredClip &clip : putIn)
+        m_summary->add(clip);
+}
+
+StoredManifest ClipboardHistoryStore::copyOfHistory() const
+{
+    StoredManifest copy;
+    copy.version = m_manifest.version;
+    copy.clips = QList<StoredClip>(m_manifest.clips.cbegin(), m_manifest.clips.cend());
+    return copy;
 }
 
 // PreparedRecord -------------------------------------------------------------------------------
@@ -357,14 +550,26 @@ QList<ClipboardItem> ClipboardHistoryStore::changeClip(const QUuid &id, Change c
     const qsizetype index = m_manifest.indexOfClip(id);
     if (index < 0)
         return listClips();
-    const std::optional<StoredClip> replacement = change(m_manifest.clips[index]);
-    StoredManifest working = m_manifest;
+    const std::optional<StoredClip> replacement = change(std::as_const(m_manifest.clips)[index]);
+    const StoredClip changed = std::as_const(m_manifest.clips)[index];
     if (replacement) {
-        working.clips[index] = *replacement;
-        commit(std::move(working));
+        changeHistory(
+            [&](StoredManifest &manifest) {
+                manifest.clips[index] = *replacement;
+                return Edit{.change = replacing(*replacement)};
+            },
+            [this](StoredManifest &working, const Edit &edit) { commitEdit(working, edit); });
+        updateSummary({changed}, {*replacement});
     } else {
-        working.clips.removeAt(index);
-        commitRemoval(std::move(working), {id});
+        changeHistory(
+            [&](StoredManifest &manifest) {
+                removeAtNearerEnd(manifest.clips, index);
+                return Edit{.change = removing({id}), .foldersToRemove = {id}};
+            },
+            [this](StoredManifest &working, const Edit &edit) {
+                commitRemovalEdit(working, edit);
+            });
+        updateSummary({changed}, {});
     }
     return listClips();
 }
@@ -434,10 +639,16 @@ ClipboardHistoryStore::updateTitleAndSnippet(const QUuid &id, const QString &tit
 QList<ClipboardItem> ClipboardHistoryStore::applyStorageLimits(const HistoryLimits &limits,
                                                                Date date)
 {
-    StoredManifest working = m_manifest;
-    const QList<StoredClip> dropped = pruneClips(working, limits, date);
-    if (!dropped.isEmpty())
-        commit(std::move(working), idsOf(dropped));
+    changeHistory(
+        [&](StoredManifest &manifest) {
+            // A summary is not worked out for this: at start it would only slow the opening.
+            const QList<QUuid> dropped =
+                idsOf(m_summary ? pruneClips(manifest, limits, date, m_summary->totals)
+                                : pruneClips(manifest, limits, date));
+            return Edit{.change = removing(dropped), .foldersToRemove = dropped};
+        },
+        [this](StoredManifest &working, const Edit &edit) { commitEdit(working, edit); });
+    m_summary.reset();
     return listClips();
 }
 
@@ -458,10 +669,13 @@ QList<ClipboardItem> ClipboardHistoryStore::clearClips(HistoryClearRange range, 
     }
     if (selected.isEmpty())
         return listClips();
-    const QSet<QUuid> selectedIDs(selected.cbegin(), selected.cend());
-    StoredManifest working = m_manifest;
-    working.clips.removeIf([&](const StoredClip &clip) { return selectedIDs.contains(clip.id); });
-    commitRemoval(std::move(working), selected);
+    changeHistory(
+        [&](StoredManifest &manifest) {
+            manifest.clips.removeIf(selects);
+            return Edit{.change = removing(selected), .foldersToRemove = selected};
+        },
+        [this](StoredManifest &working, const Edit &edit) { commitRemovalEdit(working, edit); });
+    m_summary.reset();
     return listClips();
 }
 

@@ -2,12 +2,14 @@
 
 #include "model/ClipboardItem.h"
 #include "storage/BackgroundManifestSaver.h"
+#include "storage/ClipListChange.h"
 #include "storage/HistoryClearRange.h"
 #include "storage/HistoryLimits.h"
 #include "storage/HistoryStoreError.h"
 #include "storage/StoredManifest.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -39,7 +41,8 @@ class FileSystemError;
 //
 // Single-threaded: one thread (the main thread) uses one store. Saves are synchronous unless
 // saveInBackground() hands them to a thread of their own; the store then changes its
-// manifest at once, and a save that fails later is reported, not thrown.
+// manifest in place at once, in time that follows the change rather than the history, hands
+// the saver only what changed, and a save that fails later is reported, not thrown.
 class ClipboardHistoryStore {
 public:
     using StoreError = HistoryStoreError;
@@ -50,6 +53,8 @@ public:
         ClipboardItem clip;
         // True when a clip with the same content was refreshed instead of a new one stored.
         bool wasDuplicate = false;
+        // What the record did to the listed clips: empty when it stored nothing.
+        ClipListChange change;
     };
 
     // The counts of importClips.
@@ -255,7 +260,8 @@ public:
     ClipboardItem resolveClip(const StoredClip &clip) const;
     // Writes the manifest, then the same bytes as the recovery copy (a failure of the copy
     // only sets latestIssue). Does not change manifest(). Throws
-    // StoreError::cannotWriteManifest.
+    // StoreError::cannotWriteManifest. Only before saveInBackground: the saving thread then
+    // owns the files.
     void saveManifest(const StoredManifest &manifest);
     // Writes the item's blob files through a staging folder and moves them into place under
     // "Blobs/<ID>"; returns the clip's stored form. Throws
@@ -340,19 +346,68 @@ private:
     // deleted either, combinedError with both descriptions is thrown.
     void saveReferencingNewFolder(const StoredManifest &working, const QUuid &newFolderID,
                                   StoreError (*combinedError)(QString));
-    // Saves the working manifest and makes it the store's; then deletes the folders.
+    // Saves the working manifest and makes it the store's; then deletes the folders. Saving in
+    // the background, the manifest is written whole.
     void commit(StoredManifest working, const QList<QUuid> &foldersToRemove = {});
     // commit for a removal the user asked for: when the disk is too full for the save, the
     // removed clips' folders are deleted first and the save is tried once more.
     void commitRemoval(StoredManifest working, const QList<QUuid> &removedIDs);
+
+    // One change of the history: what it changed, for the journal and the listed clips, and the
+    // clip folders to delete once it is saved.
+    struct Edit {
+        ManifestChange change = {};
+        QList<QUuid> foldersToRemove = {};
+        // Ids of the clips in change.front that were listed before (put in front from their
+        // place).
+        QList<QUuid> movedToFront = {};
+    };
+    // Runs edit, which changes the manifest given and returns what it did, or throws having
+    // changed nothing. Saving in the background it edits the history in place and hands the
+    // change to the saver; else it edits a copy, which saveCopy(copy, edit) saves and makes the
+    // history. An edit that changed nothing is not saved.
+    template <typename EditManifest, typename SaveCopy>
+    Edit changeHistory(EditManifest edit, SaveCopy saveCopy);
+    // The listed form of what an edit did.
+    ClipListChange listChange(const Edit &edit) const;
+    // Puts the clip first, in place of the one at replacedIndex (-1: as a new clip), and applies
+    // the limits; saveCopy as for changeHistory. Throws the limit's error, having changed
+    // nothing, when the limits leave no room for the clip.
+    template <typename SaveCopy>
+    RecordOutcome putFirst(const StoredClip &clip, qsizetype replacedIndex,
+                           const HistoryLimits &limits, Date now, SaveCopy saveCopy);
+    // The saveCopy of changeHistory for most changes: commit.
+    void commitEdit(StoredManifest &working, const Edit &edit);
+    // The saveCopy of changeHistory for removals the user asked for: commitRemoval.
+    void commitRemovalEdit(StoredManifest &working, const Edit &edit);
+    // A copy of the history that shares no list with it, for the saver's thread.
+    StoredManifest copyOfHistory() const;
+    // What the store keeps beside its history, so that a change of a few clips costs what it
+    // changed rather than a walk of the history: the totals the limits look at, and which
+    // contents and ids the history may hold.
+    struct Summary {
+        HistoryTotals totals;
+        // How many clips hold each fingerprint, same-picture key and id, by hash: a key absent
+        // here is held by no clip; one present may be (the list then tells which).
+        QHash<std::size_t, int> keyCounts;
+
+        static Summary of(const QList<StoredClip> &clips);
+        void add(const StoredClip &clip);
+        void remove(const StoredClip &clip);
+        bool mayHoldContent(const QString &fingerprint, const QString &pictureKey) const;
+        bool mayHoldID(const QUuid &id) const;
+    };
+    // The summary of the history, worked out when first needed after the history was replaced
+    // whole (see m_summary).
+    const Summary &historySummary();
+    // Brings a kept summary up to date with clips taken out of the history and put in.
+    void updateSummary(const QList<StoredClip> &takenOut, const QList<StoredClip> &putIn);
     // The manifest bytes to "History.json" (its error thrown unchanged), then to the recovery
     // copy (a failure there only sets latestIssue).
     void writeManifestFiles(const QByteArray &bytes);
     // Applies the changes a journal holds to the manifest just read; a journal beside a history
     // that starts empty, or one that cannot be read, is moved into "Recovery".
     void applyJournal(bool manifestReadFromFile);
-    // Hands the manifest to the saving thread, with the folders to delete once it is written.
-    void handOverSave(const StoredManifest &manifest, const QList<QUuid> &foldersToRemove = {});
     QByteArray encodedManifest(const StoredManifest &manifest);
     // The mutators' shared shape: replace (or, with nullopt, remove) the first clip with id.
     template <typename Change> QList<ClipboardItem> changeClip(const QUuid &id, Change change);
@@ -366,6 +421,9 @@ private:
     QString m_migrationMarkerPath;
     QString m_journalPath;
     StoredManifest m_manifest;
+    // The summary of m_manifest.clips: kept up to date by the changes made in place, and
+    // forgotten when the history is replaced whole.
+    std::optional<Summary> m_summary;
     std::optional<QString> m_latestIssue;
     qsizetype m_lastManifestSize = 0;
     // Whether a journal may be on disk: the next manifest written whole deletes it.

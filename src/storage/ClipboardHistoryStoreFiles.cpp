@@ -358,10 +358,7 @@ ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip) const
 
 void ClipboardHistoryStore::saveManifest(const StoredManifest &manifest)
 {
-    if (m_saver) {
-        handOverSave(manifest);
-        return;
-    }
+    Q_ASSERT(!m_saver);
     try {
         writeManifestFiles(encodedManifest(manifest));
     } catch (const std::exception &error) {
@@ -401,12 +398,6 @@ void ClipboardHistoryStore::writeManifestFiles(const QByteArray &bytes)
     }
 }
 
-void ClipboardHistoryStore::handOverSave(const StoredManifest &manifest,
-                                         const QList<QUuid> &foldersToRemove)
-{
-    m_saver->save(manifest, foldersToRemove, m_blobsNeedSync.exchange(false));
-}
-
 void ClipboardHistoryStore::saveInBackground(BackgroundManifestSaver::ProblemReport report)
 {
     if (m_saver)
@@ -425,7 +416,8 @@ void ClipboardHistoryStore::saveInBackground(BackgroundManifestSaver::ProblemRep
                                        .manifest = m_manifestPath,
                                        .backupManifest = m_backupManifestPath,
                                        .journal = m_journalPath},
-        m_manifest, sizeOf(m_manifestPath), m_hasJournal ? sizeOf(m_journalPath) : 0,
+        [this] { return copyOfHistory(); }, sizeOf(m_manifestPath),
+        m_hasJournal ? sizeOf(m_journalPath) : 0,
         std::move(report));
 }
 

@@ -165,11 +165,10 @@ ClipboardHistoryStore::ImportResult ClipboardHistoryStore::commitImport(Prepared
     clips.append(std::move(working.clips));
     working.clips = std::move(clips);
     try {
-        saveManifest(working);
+        commit(std::move(working));
     } catch (const std::exception &error) {
         rollBackImport(prepared, error);
     }
-    m_manifest = std::move(working);
     return prepared.result;
 }
 
@@ -265,8 +264,13 @@ void ClipboardHistoryStore::storeMigratedItem(const ClipboardItem &item,
     const StoredClip stored = writeBlobs(copied);
     StoredManifest working = m_manifest;
     working.clips.prepend(stored);
+    if (m_saver) {
+        commit(std::move(working));
+        return;
+    }
     saveReferencingNewFolder(working, stored.id, &StoreError::migrationFailed);
     m_manifest = std::move(working);
+    m_summary.reset();
 }
 
 } // namespace pellora

@@ -105,6 +105,84 @@ QList<StoredClip> pruneClips(StoredManifest &manifest, const HistoryLimits &limi
     return dropped.takeClips();
 }
 
+HistoryTotals HistoryTotals::of(const QList<StoredClip> &clips)
+{
+    HistoryTotals totals;
+    for (const StoredClip &clip : clips)
+        totals.add(clip);
+    return totals;
+}
+
+void HistoryTotals::add(const StoredClip &clip)
+{
+    m_totalBytes += clip.totalByteCount();
+    if (clip.pinned()) {
+        m_pinnedBytes += clip.totalByteCount();
+        return;
+    }
+    ++m_unpinnedCount;
+    m_earliestUnpinnedCopy = std::min(m_earliestUnpinnedCopy.value_or(clip.copyDate()),
+                                      clip.copyDate());
+}
+
+void HistoryTotals::remove(const StoredClip &clip)
+{
+    m_totalBytes -= clip.totalByteCount();
+    if (clip.pinned())
+        m_pinnedBytes -= clip.totalByteCount();
+    else
+        --m_unpinnedCount;
+}
+
+namespace {
+
+// Beyond this many clips over the count, pruning walks the list.
+constexpr std::int64_t fewClipsOverTheCount = 64;
+
+// The clips that the count rule alone drops, as positions from last to first, when the totals
+// show that no other rule drops any; none when that is not known without a walk.
+std::optional<QList<qsizetype>> positionsOnlyTheCountRuleDrops(const QList<StoredClip> &clips,
+                                                               const HistoryLimits &limits,
+                                                               Date now,
+                                                               const HistoryTotals &totals)
+{
+    if (limits.maximumAge && totals.earliestUnpinnedCopy() &&
+        *totals.earliestUnpinnedCopy() < now.adding(-*limits.maximumAge))
+        return std::nullopt;
+    const std::int64_t over = totals.unpinnedCount() - allowedUnpinnedCount(limits);
+    if (over > fewClipsOverTheCount)
+        return std::nullopt;
+    QList<qsizetype> positions;
+    __int128 bytesLeft = totals.totalBytes();
+    for (qsizetype index = clips.size() - 1; index >= 0 && positions.size() < over; --index) {
+        if (clips[index].pinned())
+            continue;
+        positions.append(index);
+        bytesLeft -= clips[index].totalByteCount();
+    }
+    if (limits.maximumTotalBytes && bytesLeft > *limits.maximumTotalBytes)
+        return std::nullopt;
+    return positions;
+}
+
+} // namespace
+
+QList<StoredClip> pruneClips(StoredManifest &manifest, const HistoryLimits &limits, Date now,
+                             const HistoryTotals &totals)
+{
+    const std::optional<QList<qsizetype>> positions =
+        positionsOnlyTheCountRuleDrops(std::as_const(manifest.clips), limits, now, totals);
+    if (!positions)
+        return pruneClips(manifest, limits, now);
+    QList<StoredClip> dropped;
+    dropped.reserve(positions->size());
+    for (const qsizetype position : *positions) {
+        dropped.prepend(std::move(manifest.clips[position]));
+        manifest.clips.removeAt(position);
+    }
+    return dropped;
+}
+
 bool limitsRefuseNewestClip(const StoredClip &clip, const HistoryLimits &limits, Date now)
 {
     if (clip.pinned())
@@ -112,6 +190,21 @@ bool limitsRefuseNewestClip(const StoredClip &clip, const HistoryLimits &limits,
     if (allowedUnpinnedCount(limits) == 0)
         return true;
     return limits.maximumAge && clip.copyDate() < now.adding(-*limits.maximumAge);
+}
+
+bool pruningDropsClipPutFirst(const HistoryTotals &totals, const StoredClip *replaced,
+                              const StoredClip &clip, const HistoryLimits &limits, Date now)
+{
+    if (limitsRefuseNewestClip(clip, limits, now))
+        return true;
+    if (clip.pinned() || !limits.maximumTotalBytes)
+        return false;
+    // The byte rule drops unpinned clips from the end until the rest fit; the first clip goes
+    // last, only when it does not fit beside the pinned ones, which no rule drops.
+    __int128 pinnedBytes = totals.pinnedBytes();
+    if (replaced && replaced->pinned())
+        pinnedBytes -= replaced->totalByteCount();
+    return pinnedBytes + clip.totalByteCount() > *limits.maximumTotalBytes;
 }
 
 void validateSizeLimits(const ClipboardItem &item, std::int64_t maximumTransactionBytes,

@@ -29,6 +29,41 @@ struct HistoryLimits {
 // they were dropped. now is the reference date of the age rule. Never fails.
 QList<StoredClip> pruneClips(StoredManifest &manifest, const HistoryLimits &limits, Date now);
 
+// What the limits look at, summed over a list of clips: kept beside a large history, so that
+// pruning it after a small change need not walk the whole list.
+class HistoryTotals {
+public:
+    static HistoryTotals of(const QList<StoredClip> &clips);
+    void add(const StoredClip &clip);
+    void remove(const StoredClip &clip);
+
+    std::int64_t unpinnedCount() const { return m_unpinnedCount; }
+    // The sums of totalByteCount(), wide enough never to overflow: of all clips, of the pinned.
+    __int128 totalBytes() const { return m_totalBytes; }
+    __int128 pinnedBytes() const { return m_pinnedBytes; }
+    // No later than the copy date of any unpinned clip (removals leave it where it was); none
+    // while no unpinned clip was added.
+    std::optional<Date> earliestUnpinnedCopy() const { return m_earliestUnpinnedCopy; }
+
+private:
+    std::int64_t m_unpinnedCount = 0;
+    __int128 m_totalBytes = 0;
+    __int128 m_pinnedBytes = 0;
+    std::optional<Date> m_earliestUnpinnedCopy;
+};
+
+// Whether pruneClips would drop clip when it is put first in the clips whose totals are given,
+// in place of replaced (none: added to them). Tells, without changing or walking the list,
+// that the limits leave no room for a clip about to be stored or refreshed.
+bool pruningDropsClipPutFirst(const HistoryTotals &totals, const StoredClip *replaced,
+                              const StoredClip &clip, const HistoryLimits &limits, Date now);
+
+// pruneClips for clips whose totals are given: the same clips dropped, the same list kept. When
+// the totals show that only the count rule drops, and only a few clips (a full history taking
+// one more), those are found from the end of the list, without walking all of it.
+QList<StoredClip> pruneClips(StoredManifest &manifest, const HistoryLimits &limits, Date now,
+                             const HistoryTotals &totals);
+
 // Whether the age or the count rule alone would drop an unpinned clip standing first in the
 // list, dated at its copy date, with now as reference: the limits leave no room for it
 // whatever the sizes are.

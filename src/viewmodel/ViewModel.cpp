@@ -250,6 +250,26 @@ void ViewModel::setClips(QList<ClipboardItem> clips)
     publish(m_clips, std::move(clips), &ViewModel::clipsChanged);
 }
 
+void ViewModel::publishStoredChange(const ClipListChange &change)
+{
+    if (change.isEmpty())
+        return;
+    // What the change took out was listed, and the rest of the history with it.
+    const qsizetype storedBefore =
+        m_historyStore->manifest().clips.size() + change.removed.size() - change.front.size();
+    if (m_clips.size() != storedBefore) {
+        setClips(m_historyStore->listClips());
+        return;
+    }
+    // The shown list holds the clips it shows, not the history: patched in place, the history
+    // is not copied.
+    m_visibleClips.keepOwnEntries();
+    Q_EMIT objectWillChange();
+    ++m_clipsVersion;
+    change.applyTo(m_clips);
+    Q_EMIT clipsChanged();
+}
+
 void ViewModel::setVisibleClips(QList<ClipboardItem> visibleClips)
 {
     publishVisibleClips(VisibleClipList(std::move(visibleClips)));

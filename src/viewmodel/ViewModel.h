@@ -724,6 +724,10 @@ private:
     // Publishes a list the store returned as clips, then refreshes the visible list and takes
     // the store's notice.
     void publishStoredClips(QList<ClipboardItem> clips);
+    // Brings the published clips up to date with a change the store made, in time that follows
+    // the change: the clips are patched, not listed again. Should they not match the store's
+    // history (published from elsewhere), they are listed again. Throws what listing throws.
+    void publishStoredChange(const ClipListChange &change);
     void publishVisibleClips(VisibleClipList visibleClips);
     // Runs a store operation that returns the history; its errors go to handlePersistenceError.
     template <typename Operation> bool changeHistory(Operation operation);

@@ -123,7 +123,7 @@ void ViewModel::captureDidEnd(const std::shared_ptr<PreparedCapture> &capture)
             selectedID = selected->id();
         recorded = m_historyStore->record(std::move(*capture->prepared), historyLimits());
         noteStoreOutcome(nullptr);
-        setClips(m_historyStore->listClips());
+        publishStoredChange(recorded->change);
         refreshVisibleClips(selectedID);
     } catch (const std::exception &error) {
         captureDidFail(error);

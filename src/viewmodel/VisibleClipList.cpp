@@ -38,4 +38,14 @@ const QList<ClipboardItem> &VisibleClipList::items() const
     return *m_items;
 }
 
+void VisibleClipList::keepOwnEntries()
+{
+    if (m_isWholeSource)
+        return;
+    m_source = items();
+    m_positions = RankedPositions();
+    m_isWholeSource = true;
+    m_items.reset();
+}
+
 } // namespace pellora

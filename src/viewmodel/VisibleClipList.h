@@ -33,6 +33,9 @@ public:
     std::optional<qsizetype> leadingPinnedCount() const { return m_leadingPinnedCount; }
     // The entries as a list, made on the first call.
     const QList<ClipboardItem> &items() const;
+    // Keeps the same entries, copied out of the history they were shown from, so that the
+    // history can be changed in place without a copy of it being made for this list.
+    void keepOwnEntries();
 
 private:
     QList<ClipboardItem> m_source;

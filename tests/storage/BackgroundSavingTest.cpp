@@ -237,6 +237,38 @@ TEST_F(BackgroundSavingTest, CleanEndWritesTheSaveThatFailedLast)
     EXPECT_FALSE(reports().back()) << "the good save is reported";
 }
 
+// Many changes handed over without waiting, while the saver folds its growing journal into
+// manifests written whole from copies of the history: every change reaches the files once.
+TEST_F(BackgroundSavingTest, ChangesHandedOverWhileTheManifestIsWrittenWholeAreAllKept)
+{
+    auto store = openSavingInBackground();
+    const HistoryLimits limits{.maximumItemCount = 20};
+    const QString padding(400, u'x');
+    for (int round = 0; round < 300; ++round) {
+        clock.advance(1);
+        const QString text = QString::number(round) + padding;
+        const auto outcome = store->record(storagetest::textItem(text, clock.now()), limits,
+                                           storagetest::largeLimit, storagetest::largeLimit);
+        if (round % 7 == 0)
+            store->setPinned(outcome.clip.id(), round % 14 == 0);
+        if (round % 11 == 0)
+            store->removeClip(store->manifest().clips.last().id);
+    }
+    store->waitUntilSaved();
+    const StoredManifest expected = store->manifest();
+    EXPECT_EQ(readSavedHistory(rootPath()), expected);
+    QStringList folders;
+    for (const StoredClip &clip : expected.clips)
+        folders.append(json::uuidString(clip.id));
+    folders.sort();
+    QStringList onDisk = blobFolders();
+    onDisk.sort();
+    EXPECT_EQ(onDisk, folders) << "the dropped clips' folders are deleted, no others";
+    store.reset();
+    EXPECT_EQ(openStore()->manifest(), expected);
+    EXPECT_TRUE(reports().empty());
+}
+
 TEST_F(BackgroundSavingTest, QuietHistoryFoldsItsJournalIntoTheManifest)
 {
     auto store = openWithJournal();

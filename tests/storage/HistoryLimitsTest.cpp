@@ -57,6 +57,25 @@ TEST_P(PruneClips, KeepsAndDropsInOrder)
     EXPECT_EQ(titlesOf(manifest.clips), test.kept);
     EXPECT_EQ(titlesOf(dropped), test.dropped);
     EXPECT_EQ(manifest.version, 1);
+
+    // The same outcome with the totals kept beside the list, which may skip the walk.
+    StoredManifest withTotals = manifestOf(test.pattern);
+    const QList<StoredClip> droppedWithTotals =
+        pruneClips(withTotals, test.limits, now, HistoryTotals::of(withTotals.clips));
+    EXPECT_EQ(titlesOf(withTotals.clips), test.kept);
+    EXPECT_EQ(titlesOf(droppedWithTotals), test.dropped);
+
+    // Asked before the first clip is put first: does pruning drop it?
+    const QList<StoredClip> clips = manifestOf(test.pattern).clips;
+    const bool dropsFirst = test.dropped.contains(QStringLiteral("0"));
+    EXPECT_EQ(pruningDropsClipPutFirst(HistoryTotals::of(clips.mid(1)), nullptr, clips.first(),
+                                       test.limits, now),
+              dropsFirst)
+        << "added";
+    EXPECT_EQ(pruningDropsClipPutFirst(HistoryTotals::of(clips), &clips.first(), clips.first(),
+                                       test.limits, now),
+              dropsFirst)
+        << "in place of itself";
 }
 
 using storagetest::texts;
@@ -111,6 +130,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {.maximumItemCount = 9, .maximumTotalBytes = 5},
                   texts({"0", "1"}),
                   texts({})},
+        PruneCase{"AFullHistoryTakingOneMoreDropsItsOldestUnpinned",
+                  "uupuup",
+                  {.maximumItemCount = 3},
+                  texts({"0", "1", "2", "3", "5"}),
+                  texts({"4"})},
+        PruneCase{"CountDropsThenBytes",
+                  "uuuu",
+                  {.maximumItemCount = 3, .maximumTotalBytes = 25},
+                  texts({"0", "1"}),
+                  texts({"3", "2"})},
+        PruneCase{"AgeDropsBeforeTheCountNeedsTo",
+                  "uuuu",
+                  {.maximumItemCount = 3, .maximumAge = 2.5},
+                  texts({"0", "1", "2"}),
+                  texts({"3"})},
         PruneCase{"PassesRunInOrderAgeCountBytes",
                   "uuuuu",
                   {.maximumItemCount = 3, .maximumAge = 3.0, .maximumTotalBytes = 15},

@@ -74,19 +74,12 @@ void FaultInjectingFileSystem::resetCallCounts()
 
 int FaultInjectingFileSystem::injectedError(FileSystemStep step, const QString &path) const
 {
-    std::vector<std::function<void(const QString &)>> actions;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_calls.emplace_back(step, path);
-        for (const auto &[actionStep, action] : m_actions) {
-            if (actionStep == step)
-                actions.push_back(action);
-        }
-    }
-    // Outside the lock: an action may use the file system itself.
-    for (const auto &action : actions)
-        action(path);
     const std::lock_guard lock(m_mutex);
+    m_calls.emplace_back(step, path);
+    for (const auto &[actionStep, action] : m_actions) {
+        if (actionStep == step)
+            action(path);
+    }
     for (auto fault = m_faults.begin(); fault != m_faults.end(); ++fault) {
         if (fault->step != step || !path.contains(fault->pathContaining))
             continue;

@@ -55,8 +55,9 @@ protected:
 
 private:
     QTemporaryDir m_folder;
-    // The store's saving thread and the test's own thread reach the steps at once.
-    mutable std::mutex m_mutex;
+    // The history saves on a thread of its own while the test's thread writes: the faults, the
+    // calls and the actions are shared by both. Recursive, for an action that uses the files.
+    mutable std::recursive_mutex m_mutex;
     mutable std::vector<FileFault> m_faults;
     mutable std::vector<std::pair<FileSystemStep, QString>> m_calls;
     std::vector<std::pair<FileSystemStep, std::function<void(const QString &)>>> m_actions;
