@@ -323,6 +323,8 @@ private:
     void appendIssue(const QString &notice);
 
     void keepFirstClipOfEachID();
+    // Runs after setAsideClipsWithUnsafePaths, which leaves only clips whose paths stay in
+    // their own folders.
     void removeInterruptedWriteLeftovers(bool manifestReadFromFile);
     void backfillStoredClips();
     // Starts the count of the manifest's blob files that are missing.

@@ -200,8 +200,12 @@ void ClipboardHistoryStore::removeInterruptedWriteLeftovers(bool manifestReadFro
     // damage keeps every folder, for the preserved files still name them. So do the manifests
     // kept beside the active one (the recovery copy, and damaged or set-aside ones under
     // "Recovery"): a folder any of them may reference is kept, so recovery never points at
-    // nothing.
-    const QSet<QUuid> referenced = foldersReferencedBy(m_manifest);
+    // nothing. The active history's clips reference their own folders alone, for every path
+    // that leads elsewhere has been set aside by now (setAsideClipsWithUnsafePaths).
+    QSet<QUuid> referenced;
+    referenced.reserve(m_manifest.clips.size());
+    for (const StoredClip &clip : std::as_const(m_manifest.clips))
+        referenced.insert(clip.id);
     QList<QUuid> unreferencedClipFolders;
     for (const QString &name : m_fileSystem.listFolder(m_blobsPath)) {
         if (name.startsWith(QStringLiteral(".staging-"))) {
