@@ -160,8 +160,9 @@ namespace {
 std::optional<QUuid> clipOfFolderName(const QString &name)
 {
     const std::optional<QUuid> id = json::parseUuidStrictly(QStringView(name));
+    // The text parsed: hexadecimal digits and "-" only, so "a" to "f" are its lower case.
     if (!id || id->isNull() ||
-        std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.isLower(); }))
+        std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c >= u'a' && c <= u'f'; }))
         return std::nullopt;
     return id;
 }
