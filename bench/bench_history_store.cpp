@@ -30,6 +30,7 @@
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace pellora {
@@ -172,6 +173,24 @@ void BM_OpenHistory(benchmark::State &state)
     state.counters["manifest_MB"] = double(history.manifestBytes()) / 1e6;
 }
 BENCHMARK(BM_OpenHistory)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What the program does with a history before its first answer: open it, list every clip and
+// take the opening's notices (which waits for the count of missing files begun at opening).
+void BM_OpenUntilListed(benchmark::State &state)
+{
+    const PreparedHistory &history = PreparedHistory::mixed(state.range(0));
+    std::optional<ClipboardHistoryStore> store;
+    for (auto _ : state) {
+        store.emplace(history.rootURL(), fileSystem, systemClock);
+        benchmark::DoNotOptimize(store->listClips());
+        benchmark::DoNotOptimize(store->takeLatestIssue());
+        // Freeing the history is the program's exit, not its start.
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenUntilListed)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // One-line texts of the given size recorded into a full history of state.range(0) clips, one
 // per iteration, each followed by `then` (timed too).

@@ -98,11 +98,18 @@ ClipboardHistoryStore::ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fi
     setAsideClipsWithUnsafePaths();
     removeInterruptedWriteLeftovers(loaded.readFromFile);
     backfillStoredClips();
-    reportMissingRepresentations();
+    countMissingRepresentations();
+}
+
+const std::optional<QString> &ClipboardHistoryStore::latestIssue() const
+{
+    noteMissingRepresentations();
+    return m_latestIssue;
 }
 
 std::optional<QString> ClipboardHistoryStore::takeLatestIssue()
 {
+    noteMissingRepresentations();
     return std::exchange(m_latestIssue, std::nullopt);
 }
 

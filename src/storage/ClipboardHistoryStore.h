@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -120,8 +121,10 @@ public:
 
     // Opens (and creates when needed) the history at rootURL, a local file URL: creates the
     // root and "Blobs" (0700), loads the manifest with recovery, deletes staging leftovers,
-    // fills in fields that older manifests lack and counts missing blob files. The file
-    // system and the clock must outlive the store. Throws StoreError or FileSystemError.
+    // fills in fields that older manifests lack and starts counting missing blob files on a
+    // thread of its own (one look per file: slow on a cold disk cache), whose notice
+    // latestIssue waits for. The file system (used from that thread too) and the clock must
+    // outlive the store. Throws StoreError or FileSystemError.
     ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fileSystem, const Clock &clock);
     // The same on the local file system and the system clock.
     explicit ClipboardHistoryStore(const QUrl &rootURL);
@@ -143,7 +146,8 @@ public:
     const StoredManifest &manifest() const { return m_manifest; }
 
     // The latest non-fatal storage problem, for display; the caller takes and clears it.
-    const std::optional<QString> &latestIssue() const { return m_latestIssue; }
+    // The first call waits for the count of missing blob files that opening started.
+    const std::optional<QString> &latestIssue() const;
     std::optional<QString> takeLatestIssue();
 
     // From now on every save is handed to a thread of its own and written there (see
@@ -318,16 +322,22 @@ private:
     // The clip folder names that the manifests kept beside the active one (the recovery copy
     // and those preserved under "Recovery") reference; none when one of them cannot be read,
     // so nothing it might reference is known.
-    std::optional<QSet<QString>> foldersReferencedByKeptManifests() const;
-    // The names of the folders in "Blobs" that the manifest's clips reference: their own, and
-    // any a stored path leads into.
-    static QSet<QString> foldersReferencedBy(const StoredManifest &manifest);
+    std::optional<QSet<QUuid>> foldersReferencedByKeptManifests() const;
+    // The clip folders in "Blobs" that the manifest's clips reference, by the UUID that names
+    // them: their own, and any a stored path leads into.
+    static QSet<QUuid> foldersReferencedBy(const StoredManifest &manifest);
     void appendIssue(const QString &notice);
 
     void keepFirstClipOfEachID();
+    // Runs after setAsideClipsWithUnsafePaths, which leaves only clips whose paths stay in
+    // their own folders.
     void removeInterruptedWriteLeftovers(bool manifestReadFromFile);
     void backfillStoredClips();
-    void reportMissingRepresentations();
+    // Starts the count of the manifest's blob files that are missing.
+    void countMissingRepresentations();
+    // Makes the count's notice the latest issue once it is known (waiting for it), unless a
+    // notice came after opening: that one is newer.
+    void noteMissingRepresentations() const;
     void storeMigratedItem(const ClipboardItem &item, std::int64_t maximumItemBytes,
                            std::int64_t maximumRepresentationBytes);
 
@@ -424,7 +434,8 @@ private:
     // The summary of m_manifest.clips: kept up to date by the changes made in place, and
     // forgotten when the history is replaced whole.
     std::optional<Summary> m_summary;
-    std::optional<QString> m_latestIssue;
+    // Mutable: latestIssue() adds the missing-file count's notice when it first looks.
+    mutable std::optional<QString> m_latestIssue;
     qsizetype m_lastManifestSize = 0;
     // Whether a journal may be on disk: the next manifest written whole deletes it.
     bool m_hasJournal = false;
@@ -432,6 +443,10 @@ private:
     // Set by whichever thread places a clip folder (an import places them on a worker).
     mutable std::atomic<bool> m_blobsNeedSync = false;
     std::unique_ptr<BackgroundManifestSaver> m_saver;
+    // The count of missing blob files, and the latest issue as opening left it. Last, so
+    // that the counting thread (which reads m_rootPath) ends before any member goes.
+    std::optional<QString> m_issueWhenOpened;
+    mutable std::future<qsizetype> m_missingRepresentations;
 };
 
 // The text of any error the store passes on: errorDescription() of our errors, what() else.

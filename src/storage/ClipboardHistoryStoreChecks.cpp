@@ -82,21 +82,31 @@ void ClipboardHistoryStore::setAsideClipsWithUnsafePaths()
     appendIssue(historyStoreTexts().unsafeClipsSetAside.arg(setAside).arg(folder));
 }
 
-QSet<QString> ClipboardHistoryStore::foldersReferencedBy(const StoredManifest &manifest)
+QSet<QUuid> ClipboardHistoryStore::foldersReferencedBy(const StoredManifest &manifest)
 {
-    QSet<QString> referenced;
+    QSet<QUuid> referenced;
     referenced.reserve(manifest.clips.size());
     for (const StoredClip &clip : manifest.clips) {
-        referenced.insert(json::uuidString(clip.id));
+        referenced.insert(clip.id);
         for (const StoredPayloadItem &item : clip.items) {
-            for (const StoredRepresentation &representation : item.representations)
-                referenced.insert(representation.relativePath.section(u'/', 1, 1).toUpper());
+            for (const StoredRepresentation &representation : item.representations) {
+                // The folder a stored path leads into is its second component ("Blobs/<ID>/…");
+                // only one that reads as a clip's UUID can name a folder the sweep looks at.
+                const QStringView path(representation.relativePath);
+                const qsizetype start = path.indexOf(u'/') + 1;
+                if (start == 0)
+                    continue;
+                const qsizetype end = path.indexOf(u'/', start);
+                const QStringView folder = path.sliced(start, (end < 0 ? path.size() : end) - start);
+                if (const std::optional<QUuid> id = json::parseUuidStrictly(folder))
+                    referenced.insert(*id);
+            }
         }
     }
     return referenced;
 }
 
-std::optional<QSet<QString>> ClipboardHistoryStore::foldersReferencedByKeptManifests() const
+std::optional<QSet<QUuid>> ClipboardHistoryStore::foldersReferencedByKeptManifests() const
 {
     QStringList kept;
     if (m_fileSystem.exists(m_backupManifestPath))
@@ -114,7 +124,7 @@ std::optional<QSet<QString>> ClipboardHistoryStore::foldersReferencedByKeptManif
                 }
             }
         }
-        QSet<QString> referenced;
+        QSet<QUuid> referenced;
         for (const QString &path : std::as_const(kept)) {
             // A file that cannot be read or decoded may reference any folder: keep them all.
             referenced.unite(foldersReferencedBy(

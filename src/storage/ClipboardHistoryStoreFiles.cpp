@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <system_error>
 
 namespace pellora {
 
@@ -153,11 +154,17 @@ void ClipboardHistoryStore::appendIssue(const QString &notice)
 
 namespace {
 
-// A folder name the store gives a clip's blob folder: the upper-case UUID text.
-bool isClipFolderName(const QString &name)
+// The clip a folder in "Blobs" belongs to, for a name the store gives a clip's blob folder:
+// the upper-case UUID text. Parsed without building the text back, for every one of the
+// history's folders is looked at when it opens.
+std::optional<QUuid> clipOfFolderName(const QString &name)
 {
-    const QUuid id = QUuid::fromString(name);
-    return !id.isNull() && json::uuidString(id) == name;
+    const std::optional<QUuid> id = json::parseUuidStrictly(QStringView(name));
+    // The text parsed: hexadecimal digits and "-" only, so "a" to "f" are its lower case.
+    if (!id || id->isNull() ||
+        std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c >= u'a' && c <= u'f'; }))
+        return std::nullopt;
+    return id;
 }
 
 } // namespace
@@ -194,20 +201,27 @@ void ClipboardHistoryStore::removeInterruptedWriteLeftovers(bool manifestReadFro
     // damage keeps every folder, for the preserved files still name them. So do the manifests
     // kept beside the active one (the recovery copy, and damaged or set-aside ones under
     // "Recovery"): a folder any of them may reference is kept, so recovery never points at
-    // nothing.
-    QSet<QString> referenced = foldersReferencedBy(m_manifest);
-    QStringList unreferencedClipFolders;
+    // nothing. The active history's clips reference their own folders alone, for every path
+    // that leads elsewhere has been set aside by now (setAsideClipsWithUnsafePaths).
+    QSet<QUuid> referenced;
+    referenced.reserve(m_manifest.clips.size());
+    for (const StoredClip &clip : std::as_const(m_manifest.clips))
+        referenced.insert(clip.id);
+    QList<QUuid> unreferencedClipFolders;
     for (const QString &name : m_fileSystem.listFolder(m_blobsPath)) {
-        if (name.startsWith(QStringLiteral(".staging-")))
+        if (name.startsWith(QStringLiteral(".staging-"))) {
             removeLeftover(joinedPath(m_blobsPath, name));
-        else if (manifestReadFromFile && isClipFolderName(name) && !referenced.contains(name))
-            unreferencedClipFolders.append(name);
+        } else if (manifestReadFromFile) {
+            const std::optional<QUuid> clip = clipOfFolderName(name);
+            if (clip && !referenced.contains(*clip))
+                unreferencedClipFolders.append(*clip);
+        }
     }
     if (!unreferencedClipFolders.isEmpty()) {
-        if (const std::optional<QSet<QString>> kept = foldersReferencedByKeptManifests()) {
-            for (const QString &name : std::as_const(unreferencedClipFolders)) {
-                if (!kept->contains(name))
-                    removeLeftover(joinedPath(m_blobsPath, name));
+        if (const std::optional<QSet<QUuid>> kept = foldersReferencedByKeptManifests()) {
+            for (const QUuid &clip : std::as_const(unreferencedClipFolders)) {
+                if (!kept->contains(clip))
+                    removeLeftover(blobFolderPath(clip));
             }
         }
     }
@@ -249,19 +263,38 @@ void ClipboardHistoryStore::backfillStoredClips()
     m_manifest = std::move(working);
 }
 
-void ClipboardHistoryStore::reportMissingRepresentations()
+void ClipboardHistoryStore::countMissingRepresentations()
 {
-    qsizetype missing = 0;
-    for (const StoredClip &clip : m_manifest.clips) {
-        for (const StoredPayloadItem &item : clip.items) {
-            for (const StoredRepresentation &representation : item.representations) {
-                const std::optional<QString> path = resolvedBlobPath(clip, representation);
-                if (!path || !m_fileSystem.exists(*path))
-                    ++missing;
+    const auto count = [this, clips = m_manifest.clips] {
+        qsizetype missing = 0;
+        for (const StoredClip &clip : clips) {
+            for (const StoredPayloadItem &item : clip.items) {
+                for (const StoredRepresentation &representation : item.representations) {
+                    const std::optional<QString> path = resolvedBlobPath(clip, representation);
+                    if (!path || !m_fileSystem.exists(*path))
+                        ++missing;
+                }
             }
         }
+        return missing;
+    };
+    m_issueWhenOpened = m_latestIssue;
+    try {
+        m_missingRepresentations = std::async(std::launch::async, count);
+    } catch (const std::system_error &) {
+        // No thread to spare: counted here, as opening did all along.
+        std::promise<qsizetype> counted;
+        counted.set_value(count());
+        m_missingRepresentations = counted.get_future();
     }
-    if (missing > 0)
+}
+
+void ClipboardHistoryStore::noteMissingRepresentations() const
+{
+    if (!m_missingRepresentations.valid())
+        return;
+    const qsizetype missing = m_missingRepresentations.get();
+    if (missing > 0 && m_latestIssue == m_issueWhenOpened)
         m_latestIssue = historyStoreTexts().representationsMissing.arg(missing);
 }
 

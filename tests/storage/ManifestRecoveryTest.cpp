@@ -353,6 +353,29 @@ TEST_F(StoreTest, MissingBlobFilesAreCountedAndTheNoticeWinsOverRecovery)
     EXPECT_EQ(recoveryFolders().size(), 1);
 }
 
+// The count runs beside the store's first use: it counts the history as it was opened, and a
+// notice that comes after opening is newer than it.
+TEST_F(StoreTest, MissingBlobFilesAreCountedAsOpenedWhileTheStoreIsInUse)
+{
+    installFixture(QStringLiteral("recovery/good.json"), primaryName);
+    const QString missingNotice = historyStoreTexts().representationsMissing.arg(1);
+    {
+        const auto store = openStore();
+        recordText(*store, QStringLiteral("captured meanwhile"));
+        EXPECT_EQ(store->takeLatestIssue(), missingNotice);
+        EXPECT_EQ(store->latestIssue(), std::nullopt);
+    }
+    {
+        const auto store = openStore();
+        fileSystem.failNext(FileSystemStep::writeFileAtomically, EIO, copyName);
+        recordText(*store, QStringLiteral("saved without its copy"));
+        ASSERT_TRUE(store->latestIssue());
+        EXPECT_TRUE(store->latestIssue()->startsWith(historyStoreTexts().recoveryCopyNotUpdated));
+    }
+    // A store closed before anyone looks waits for its count and ends cleanly.
+    openStore();
+}
+
 TEST_F(StoreTest, UnsafePathIsSetAsideBeforeTheSearchTextIsRebuilt)
 {
     json::Value manifest = json::parseJson(fixture(QStringLiteral("recovery/good.json")));
