@@ -66,6 +66,11 @@ protected:
         ASSERT_TRUE(folder.isValid());
     }
 
+    struct DisplayClose {
+        void operator()(Display *display) const { XCloseDisplay(display); }
+    };
+    std::unique_ptr<Display, DisplayClose> display;
+
     void TearDown() override
     {
         for (const std::unique_ptr<QProcess> &process : processes) {
@@ -95,10 +100,21 @@ protected:
             process.write(input);
             process.closeWriteChannel();
         }
-        EXPECT_TRUE(
-            test::processEventsUntil([&] { return pasteboard->changeCount() > before; }, 10))
+        // The change seen may be the clipboard emptied by the last test's owner, whose end the
+        // X server can notice only now: the copy is there once the clipboard has an owner again.
+        EXPECT_TRUE(test::processEventsUntil(
+            [&] { return pasteboard->changeCount() > before && clipboardHasAnOwner(); }, 10))
             << "the copy of " << program.toStdString() << " was never seen";
         return process;
+    }
+
+    bool clipboardHasAnOwner()
+    {
+        if (!display)
+            display.reset(XOpenDisplay(nullptr));
+        return display &&
+               XGetSelectionOwner(display.get(), XInternAtom(display.get(), "CLIPBOARD", False)) !=
+                   None;
     }
 
     QProcess &xclipCopy(const QString &target, const QByteArray &bytes)
