@@ -26,7 +26,7 @@ class AccessibilityAnnouncer;
 class KeyEventPaster;
 class Clock;
 class HotKeyCenter;
-class KeyEventPoster;
+class KeyStrokePoster;
 class KeyState;
 class NavigationRepeat;
 class PelloraAnalytics;
@@ -81,9 +81,9 @@ public:
         std::function<void()> openSettings = {};
         // The picker rows' source application icons. May be null: rows show the dashed symbol.
         SourceApplicationIcons *icons = nullptr;
-        // Types a chord that a hold-opened picker hands back to the application behind it.
-        // May be null: the chord is then dropped.
-        KeyEventPoster *keyPoster = nullptr;
+        // Types a chord that a hold-opened picker hands back to the application behind it, in
+        // turn with the pastes. May be null: the chord is then dropped.
+        KeyStrokePoster *keyStrokes = nullptr;
     };
 
     // Makes the settings window's content for an interface test ("--ui-test-open-settings").

@@ -8,9 +8,9 @@
 #include "app/ShellHotKeys.h"
 #include "model/HoldTriggerKey.h"
 #include "platform/clock/Scheduler.h"
-#include "platform/keyboard/KeyEventPoster.h"
 #include "platform/keyboard/KeyEvents.h"
 #include "platform/workspace/RunningApplications.h"
+#include "services/KeyStrokePoster.h"
 #include "viewmodel/ViewModel.h"
 
 namespace pellora {
@@ -134,12 +134,10 @@ void ClipboardMenuController::handChordBack(quint32 keyCode, quint32 modifiers)
         return;
     const qint64 ownProcess = m_services.applications.currentApplication().processIdentifier;
     FocusReturn::start(activatable, ownProcess, m_services.scheduler,
-                       [poster = m_services.keyPoster, keyCode, modifiers](bool focusReturned) {
-                           if (!focusReturned || !poster || !poster->openEventSource())
-                               return;
-                           const EventFlags flags = eventFlagsForHotKeyModifiers(modifiers);
-                           poster->postKeyEvent(keyCode, flags, true);
-                           poster->postKeyEvent(keyCode, flags, false);
+                       [keyStrokes = m_services.keyStrokes, keyCode, modifiers](bool focusReturned) {
+                           if (focusReturned && keyStrokes)
+                               keyStrokes->postChord(
+                                   keyCode, eventFlagsForHotKeyModifiers(modifiers), {});
                        });
 }
 

@@ -337,7 +337,7 @@ PelloraApp::PelloraApp(RunModes modes)
     };
     services.icons = &o.sourceIcons;
     // The chords a hold-opened picker hands back are typed like a paste's.
-    services.keyPoster = &o.keyboard;
+    services.keyStrokes = o.keyStrokePoster.get();
     services.openSettings = [&o, makeSettingsWindow] {
         if (!o.settingsWindow) {
             o.settingsWindow = makeSettingsWindow();

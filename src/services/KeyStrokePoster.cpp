@@ -69,6 +69,14 @@ void KeyStrokePoster::writeClipboard(ClipboardWrite write, Completion done)
     enqueue(std::move(write), {}, std::move(done));
 }
 
+void KeyStrokePoster::postChord(quint32 key, EventFlags flags, Completion done)
+{
+    enqueue({},
+            {WaitForRelease{0}, OpenEventSource{}, RequireKey{key}, PostKey{key, flags, true},
+             Pause{strokePause}, PostKey{key, flags, false}},
+            std::move(done));
+}
+
 void KeyStrokePoster::cancel()
 {
     if (m_cancelled)
@@ -85,7 +93,7 @@ void KeyStrokePoster::cancel()
 std::vector<KeyStrokePoster::Step> KeyStrokePoster::pasteSteps(EventFlags chord)
 {
     // The paste carries exactly its chord and holds V a little longer than other strokes.
-    return {WaitForModifierRelease{},
+    return {WaitForRelease{waitedModifiers},
             ReleaseHeldModifiers{},
             OpenEventSource{},
             RequireKey{VirtualKeyCode::v},
@@ -98,7 +106,8 @@ std::vector<KeyStrokePoster::Step> KeyStrokePoster::snippetSteps(int deleteCount
                                                                  int leftArrowCount,
                                                                  EventFlags pasteChord)
 {
-    std::vector<Step> steps{WaitForModifierRelease{}, ReleaseHeldModifiers{}, OpenEventSource{}};
+    std::vector<Step> steps{WaitForRelease{waitedModifiers}, ReleaseHeldModifiers{},
+                            OpenEventSource{}};
     for (int i = 0; i < deleteCount; ++i)
         appendKeyStroke(steps, VirtualKeyCode::deleteKey, 0);
     appendKeyStroke(steps, VirtualKeyCode::v, pasteChord);
@@ -165,8 +174,8 @@ KeyStrokePoster::Outcome KeyStrokePoster::perform(const Step &step)
             return Outcome::failed;
         }
     }
-    if (std::holds_alternative<WaitForModifierRelease>(step))
-        return waitForModifierRelease();
+    if (const auto *wait = std::get_if<WaitForRelease>(&step))
+        return waitForRelease(wait->modifiers);
     if (std::holds_alternative<ReleaseHeldModifiers>(step)) {
         // The wait may have given up: a modifier still held would change the chord.
         const EventFlags held = m_modifiers.currentModifierFlags() & waitedModifiers;
@@ -188,15 +197,16 @@ KeyStrokePoster::Outcome KeyStrokePoster::perform(const Step &step)
     return Outcome::suspended;
 }
 
-KeyStrokePoster::Outcome KeyStrokePoster::waitForModifierRelease()
+KeyStrokePoster::Outcome KeyStrokePoster::waitForRelease(EventFlags modifiers)
 {
     // At most modifierPollLimit reads, each followed by a pause while a modifier is held; the
     // last pause is followed by no read and the sequence goes on regardless. A cancelled pause
     // counts as done.
     Sequence &sequence = *m_running;
     while (sequence.modifierPolls < modifierPollLimit) {
-        if ((m_modifiers.currentModifierFlags() & waitedModifiers) == 0 &&
-            !m_modifiers.isOrdinaryKeyDown())
+        const bool modifiersUp =
+            modifiers == 0 || (m_modifiers.currentModifierFlags() & modifiers) == 0;
+        if (modifiersUp && !m_modifiers.isOrdinaryKeyDown())
             return Outcome::next;
         ++sequence.modifierPolls;
         if (!m_cancelled) {

@@ -64,6 +64,11 @@ public:
     // The clipboard write alone, in turn with the sequences: for content that is copied but
     // not pasted. Completes with whether it was written.
     void writeClipboard(ClipboardWrite write, Completion done);
+    // A chord the user made on Pellora's window that belongs to the window now in front: once
+    // the user has let go of its key (a key posted while the same key is still down is lost),
+    // the key is typed with the chord's modifiers. Modifiers the user still holds are part of
+    // the chord and are not waited for.
+    void postChord(quint32 key, EventFlags flags, Completion done);
     // Ends every pause of the running and the waiting sequences at once: their remaining
     // strokes follow without pauses, before this returns, and they complete as usual.
     void cancel();
@@ -72,7 +77,10 @@ public:
 
 private:
     struct WriteClipboard {};
-    struct WaitForModifierRelease {};
+    // Waits for every key that is no modifier and for these modifiers to be let go.
+    struct WaitForRelease {
+        EventFlags modifiers;
+    };
     struct ReleaseHeldModifiers {};
     struct OpenEventSource {};
     struct RequireKey {
@@ -86,7 +94,7 @@ private:
     struct Pause {
         double seconds;
     };
-    using Step = std::variant<WriteClipboard, WaitForModifierRelease, ReleaseHeldModifiers,
+    using Step = std::variant<WriteClipboard, WaitForRelease, ReleaseHeldModifiers,
                               OpenEventSource, RequireKey, PostKey, Pause>;
     struct Sequence {
         std::vector<Step> steps;
@@ -106,7 +114,7 @@ private:
     void startNextSequence();
     void resume();
     Outcome perform(const Step &step);
-    Outcome waitForModifierRelease();
+    Outcome waitForRelease(EventFlags modifiers);
     void suspend(double seconds);
     void finish(bool posted);
 

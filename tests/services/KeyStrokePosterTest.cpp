@@ -147,6 +147,32 @@ TEST_F(KeyStrokePosterTest, AHeldKeyThatIsNoModifierDelaysTheStrokesUntilRelease
     EXPECT_EQ(results, std::vector<bool>{true});
 }
 
+TEST_F(KeyStrokePosterTest, AChordWaitsForItsKeyButKeepsTheModifiersTheUserHolds)
+{
+    // Ctrl+Shift+Z made on Pellora's window: Z still down, Ctrl and Shift held on.
+    const EventFlags chord = EventFlag::command | EventFlag::shift;
+    constexpr quint32 keyZ = 6, keyC = 8;
+    keyboard.setHeldModifiers(chord);
+    keyboard.holdOrdinaryKeyUntil(start + 0.025);
+    poster.postChord(keyZ, chord, recordResult());
+    clock.advance(1);
+    expectTimes(keyboard.actions(),
+                {down(0.030, keyZ, chord), up(0.034, keyZ, chord)});
+    EXPECT_EQ(results, std::vector<bool>{true});
+
+    // It waits its turn behind a paste, and never comes between the paste's strokes.
+    keyboard.setHeldModifiers(0);
+    keyboard.holdOrdinaryKeyUntil(0);
+    const std::size_t before = keyboard.actions().size();
+    poster.postPasteKeystroke({}, recordResult());
+    poster.postChord(keyC, EventFlag::command, recordResult());
+    clock.advance(1);
+    const std::vector<Action> &actions = keyboard.actions();
+    ASSERT_EQ(actions.size(), before + 4);
+    EXPECT_EQ(actions[before + 1].key, VirtualKeyCode::v);
+    EXPECT_EQ(actions[before + 2].key, keyC);
+}
+
 TEST_F(KeyStrokePosterTest, HeldCommandDoesNotDelayThePaste)
 {
     keyboard.setHeldModifiers(EventFlag::command);

@@ -14,12 +14,14 @@
 #include "platform/hotkeys/InMemoryHotKeyCenter.h"
 #include "platform/keyboard/RecordingKeyboard.h"
 #include "platform/loginitem/InMemoryLoginItem.h"
+#include "platform/permissions/InMemoryPermissionProvider.h"
 #include "platform/pasteboard/InMemoryPasteboard.h"
 #include "platform/pasteboard/PasteboardType.h"
 #include "platform/workspace/InMemoryRunningApplications.h"
 #include "platform/workspace/InMemoryWorkspace.h"
 #include "platform/workspace/RecordingDesktopOpener.h"
 #include "services/KeyEventPaster.h"
+#include "services/KeyStrokePoster.h"
 #include "services/PelloraAnalytics.h"
 #include "services/PelloraNetworkActivityMonitor.h"
 #include "viewmodel/ViewModel.h"
@@ -86,7 +88,7 @@ protected:
         ClipboardMenuController::Services services{
             controllerClock, scheduler, applications, announcer, &analytics, center, keyState,
             [] {}};
-        services.keyPoster = &keyboard;
+        services.keyStrokes = &keyStrokes;
         return services;
     }
 
@@ -118,6 +120,8 @@ protected:
     ManualClock clock;
     InMemoryHotKeyCenter hotKeys;
     RecordingKeyboard keyboard{clock};
+    InMemoryPermissionProvider permissions;
+    KeyStrokePoster keyStrokes{keyboard, keyboard, permissions, clock};
     InMemoryDefaultsStore defaults;
     InMemoryPasteboard pasteboard{QStringLiteral("pellora.controller.test")};
     RecordingAnalyticsClient analyticsClient;

@@ -425,8 +425,13 @@ TEST_F(ControllerHotKeysTest, AChordTypedWithTheHoldTriggerHeldGoesToTheApplicat
         applications.bringToFront(applications.currentApplication());
         type(Qt::Key_Down, Qt::ControlModifier);
         EXPECT_EQ(viewModel->selectedClipIndex(), 1) << "the picker's own key";
+        // The letter is let go 50 ms after it was pressed: a key typed while it is still down
+        // would be lost.
+        keyboard.holdOrdinaryKeyUntil(clock.monotonicSeconds() + 0.05);
         type(c.key, c.modifiers);
         EXPECT_FALSE(controller->isMenuPresented());
+        clock.advance(0.03);
+        EXPECT_EQ(keyboard.keyEvents().size(), eventsBefore) << "not while the letter is down";
         clock.advance(0.1);
         EXPECT_EQ(applications.frontmostApplication(), editor);
         const std::vector<RecordingKeyboard::Action> events = keyboard.keyEvents();
