@@ -76,6 +76,12 @@ struct X11HotKeyCenter::Connection {
     // Where the combination lies now; none when the layout lacks the key or a modifier.
     std::optional<Grab> placeOf(quint32 keyCode, quint32 modifiers) const
     {
+        return placeOf(keyCode, modifiers, modifierMap);
+    }
+
+    std::optional<Grab> placeOf(quint32 keyCode, quint32 modifiers,
+                                const X11ModifierMap &map) const
+    {
         const std::optional<KeySymValue> keysym = keysymForVirtualKeyCode(keyCode);
         if (!keysym)
             return std::nullopt;
@@ -83,10 +89,10 @@ struct X11HotKeyCenter::Connection {
         if (keycode == 0)
             return std::nullopt;
         const EventFlags flags = eventFlagsForHotKeyModifiers(modifiers);
-        const unsigned int mask = modifierMap.maskForFlags(flags);
+        const unsigned int mask = map.maskForFlags(flags);
         for (const EventFlags flag :
              {EventFlag::command, EventFlag::shift, EventFlag::option, EventFlag::control}) {
-            if ((flags & flag) && modifierMap.maskForFlags(flag) == 0)
+            if ((flags & flag) && map.maskForFlags(flag) == 0)
                 return std::nullopt;
         }
         return Grab{keycode, mask};
@@ -120,8 +126,31 @@ struct X11HotKeyCenter::Connection {
         return error;
     }
 
+    // Whether every registration lies where it is grabbed, with the same lock keys. The server
+    // announces a new keyboard each time another device types (a second keyboard, any XTEST
+    // client such as our own key posting), with the same mapping as before.
+    bool grabsStillFit(const X11ModifierMap &now) const
+    {
+        if (now.numLockMask() != modifierMap.numLockMask())
+            return false;
+        for (const auto &[ref, entry] : entries) {
+            const std::optional<Grab> place = placeOf(entry.keyCode, entry.modifiers, now);
+            if (place.has_value() != entry.grab.has_value())
+                return false;
+            if (place && (*place < *entry.grab || *entry.grab < *place))
+                return false;
+        }
+        return true;
+    }
+
     void regrabAll()
     {
+        // Grabs are taken away only when the keyboard really moved them: between taking one
+        // away and back, a press of the hot key goes to the focused window instead.
+        if (const X11ModifierMap now = X11ModifierMap::read(display); grabsStillFit(now)) {
+            modifierMap = now;
+            return;
+        }
         for (auto &[ref, entry] : entries) {
             if (entry.grab)
                 ungrab(*entry.grab);

@@ -1,7 +1,8 @@
 // Hot keys on a real X server: presses typed by xdotool (another XTEST client) reach the
 // registered id with NumLock and CapsLock on or off, a combination another process holds is
 // refused with the server's error while the other hot keys keep working, released grabs are
-// gone, held keys are marked as repeats, and a new keyboard mapping is followed.
+// gone, held keys are marked as repeats, a new keyboard mapping is followed, and a keyboard
+// announced anew with nothing moved keeps every grab.
 #include "platform/hotkeys/X11HotKeyCenter.h"
 #include "platform/keyboard/KeyEvents.h"
 #include "support/EventLoop.h"
@@ -209,6 +210,28 @@ TEST_F(X11HotKeyCenterTest, AMappingChangeMovesTheGrabToTheKeyThatNowTypesTheKey
     settle();
     EXPECT_TRUE(followed);
     ASSERT_TRUE(pressArrives("super+v", 2)) << "the grab did not come back after the restore";
+}
+
+TEST_F(X11HotKeyCenterTest, TheGrabsAreKeptThroughAnnouncementsOfAnUnchangedKeyboard)
+{
+    // The server announces the keyboard anew whenever another device types, most often with
+    // nothing moved. Another program waiting for the combination would take it the moment it
+    // was let go, and a press made meanwhile would go to the focused window.
+    ASSERT_TRUE(center.registerHotKey(1, VirtualKeyCode::v, superV).ref);
+    holder.start(PELLORA_GRAB_HOLDER, {"--until-granted", "v", QString::number(Mod4Mask)});
+    ASSERT_TRUE(holder.waitForStarted(5000));
+    const KeyCode otherKey = XKeysymToKeycode(display, XK_F11);
+    int perKeycode = 0;
+    KeySym *syms = XGetKeyboardMapping(display, otherKey, 1, &perKeycode);
+    for (int i = 0; i < 40; ++i) {
+        XChangeKeyboardMapping(display, otherKey, perKeycode, syms, 1); // the same keysyms
+        XSync(display, False);
+        test::processEventsUntil([] { return false; }, 0.02);
+    }
+    XFree(syms);
+    settle();
+    EXPECT_EQ(holder.readAll().trimmed(), QByteArray()) << "the other program got the grab";
+    EXPECT_TRUE(pressArrives("super+v", 1));
 }
 
 } // namespace
