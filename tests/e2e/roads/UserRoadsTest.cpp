@@ -439,6 +439,8 @@ TEST_F(BackupThroughSettingsTest, AnEncryptedBackupBringsTheClearedHistoryBack)
     ASSERT_TRUE(app.waitForClip(
         [](const StoredClip &clip) { return clip.kind == ClipboardItem::Kind::image; }));
     ASSERT_TRUE(app.runIntent({u"create"_qs, u"a pinned note for the backup"_qs}));
+    // The answer comes once the clip is in the history; it is on disk a moment later.
+    ASSERT_TRUE(app.waitForClip([](const StoredClip &clip) { return clip.pinned(); }));
     const std::optional<StoredManifest> before = app.manifestOnDisk();
     ASSERT_TRUE(before);
     ASSERT_EQ(before->clips.size(), 4);

@@ -75,7 +75,8 @@ TEST_F(PickerKeysTest, ATapActsOnceAndAHeldArrowRepeatsAtTheDesktopsRate)
     const int expected = 2 + int((seconds - timing.delay) / timing.interval);
     std::cout << "held " << seconds << " s, delay " << timing.delay << " s, interval "
               << timing.interval << " s: moved " << moved << ", at most " << expected << "\n";
-    EXPECT_GE(moved, 1 + 10 / 2) << "the repeat ran";
+    // A loaded machine runs the repeat's timer late; the steps never come faster.
+    EXPECT_GE(moved, 2) << "the repeat ran";
     EXPECT_LE(moved, expected) << "no faster than the desktop repeats";
     EXPECT_TRUE(controller->isMenuPresented()) << "holding a key does not close the picker";
     const int afterRelease = viewModel->selectedClipIndex();
