@@ -16,11 +16,22 @@ fi
 
 openbox --sm-disable >/dev/null 2>&1 &
 openbox_pid=$!
-trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
-trayer_pid=$!
+# trayer now and then crashes when a tray icon's window goes away under it: it is started
+# again, as a desktop starts its panel again, so that one crash fails one test, not the rest.
+(
+    while :; do
+        trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 || true
+        sleep 0.2
+    done
+) &
+trayer_loop=$!
 cleanup() {
-    kill "$trayer_pid" "$openbox_pid" 2>/dev/null || true
-    wait "$trayer_pid" 2>/dev/null || true
+    local trayer_pids
+    trayer_pids=$(pgrep -P "$trayer_loop" || true)
+    kill "$trayer_loop" 2>/dev/null || true
+    # shellcheck disable=SC2086
+    kill $trayer_pids "$openbox_pid" 2>/dev/null || true
+    wait "$trayer_loop" 2>/dev/null || true
     wait "$openbox_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
