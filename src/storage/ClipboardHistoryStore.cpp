@@ -359,11 +359,11 @@ ClipboardHistoryStore::putFirst(const StoredClip &clip, qsizetype replacedIndex,
             totals.add(clip);
             const QList<StoredClip> dropped = pruneClips(manifest, limits, now, totals);
             takenOut.append(dropped);
-            Edit done{.change = puttingFirst(clip, idsOf(dropped)),
-                      .foldersToRemove = idsOf(dropped)};
+            // A clip moved to the front is taken out of its place, and its folder kept.
+            QList<QUuid> removed = idsOf(dropped);
             if (replacedIndex >= 0)
-                done.movedToFront.append(clip.id);
-            return done;
+                removed.prepend(clip.id);
+            return Edit{.change = puttingFirst(clip, removed), .foldersToRemove = idsOf(dropped)};
         },
         saveCopy);
     updateSummary(takenOut, {clip});
@@ -401,7 +401,7 @@ void ClipboardHistoryStore::commitRemovalEdit(StoredManifest &working, const Edi
 ClipListChange ClipboardHistoryStore::listChange(const Edit &edit) const
 {
     ClipListChange change;
-    change.removed = edit.movedToFront + edit.change.removed;
+    change.removed = edit.change.removed;
     for (const StoredClip &clip : edit.change.changed)
         change.changed.append(resolveClip(clip));
     for (const StoredClip &clip : edit.change.front)
@@ -552,15 +552,16 @@ void ClipboardHistoryStore::PreparedRecord::discardStaging()
 }
 
 template <typename Change>
-QList<ClipboardItem> ClipboardHistoryStore::changeClip(const QUuid &id, Change change)
+ClipListChange ClipboardHistoryStore::changeClip(const QUuid &id, Change change)
 {
     const qsizetype index = m_manifest.indexOfClip(id);
     if (index < 0)
-        return listClips();
+        return {};
     const std::optional<StoredClip> replacement = change(std::as_const(m_manifest.clips)[index]);
     const StoredClip changed = std::as_const(m_manifest.clips)[index];
+    Edit edit;
     if (replacement) {
-        changeHistory(
+        edit = changeHistory(
             [&](StoredManifest &manifest) {
                 manifest.clips[index] = *replacement;
                 return Edit{.change = replacing(*replacement)};
@@ -568,7 +569,7 @@ QList<ClipboardItem> ClipboardHistoryStore::changeClip(const QUuid &id, Change c
             [this](StoredManifest &working, const Edit &edit) { commitEdit(working, edit); });
         updateSummary({changed}, {*replacement});
     } else {
-        changeHistory(
+        edit = changeHistory(
             [&](StoredManifest &manifest) {
                 removeAtNearerEnd(manifest.clips, index);
                 return Edit{.change = removing({id}), .foldersToRemove = {id}};
@@ -578,31 +579,31 @@ QList<ClipboardItem> ClipboardHistoryStore::changeClip(const QUuid &id, Change c
             });
         updateSummary({changed}, {});
     }
-    return listClips();
+    return listChange(edit);
 }
 
-QList<ClipboardItem> ClipboardHistoryStore::removeClip(const QUuid &id)
+ClipListChange ClipboardHistoryStore::removeClip(const QUuid &id)
 {
     return changeClip(id, [](const StoredClip &) { return std::optional<StoredClip>(); });
 }
 
-QList<ClipboardItem> ClipboardHistoryStore::setPinned(const QUuid &id, bool pinned)
+ClipListChange ClipboardHistoryStore::setPinned(const QUuid &id, bool pinned)
 {
     return changeClip(id, [&](const StoredClip &clip) {
         return std::optional(clip.updatingPinAndUse(pinned, std::nullopt));
     });
 }
 
-QList<ClipboardItem> ClipboardHistoryStore::markUsed(const QUuid &id, Date date)
+ClipListChange ClipboardHistoryStore::markUsed(const QUuid &id, Date date)
 {
     return changeClip(id, [&](const StoredClip &clip) {
         return std::optional(clip.updatingPinAndUse(std::nullopt, date));
     });
 }
 
-QList<ClipboardItem> ClipboardHistoryStore::updateDetails(const QUuid &id, const QString &title,
-                                                          const std::optional<QString> &note,
-                                                          const std::optional<QString> &editedText)
+ClipListChange ClipboardHistoryStore::updateDetails(const QUuid &id, const QString &title,
+                                                    const std::optional<QString> &note,
+                                                    const std::optional<QString> &editedText)
 {
     return changeClip(id, [&](const StoredClip &clip) {
         const ClipboardItem item = resolveClip(clip).updatingDetails(title, note, editedText);
@@ -610,7 +611,7 @@ QList<ClipboardItem> ClipboardHistoryStore::updateDetails(const QUuid &id, const
     });
 }
 
-QList<ClipboardItem>
+ClipListChange
 ClipboardHistoryStore::updateImageAnalysis(const QUuid &id,
                                            const std::optional<QString> &recognizedText,
                                            const QStringList &recognizedQRPayloads)
@@ -622,16 +623,15 @@ ClipboardHistoryStore::updateImageAnalysis(const QUuid &id,
     });
 }
 
-QList<ClipboardItem>
-ClipboardHistoryStore::updateSnippet(const QUuid &id,
-                                     const std::optional<SnippetDefinition> &snippet)
+ClipListChange ClipboardHistoryStore::updateSnippet(const QUuid &id,
+                                                    const std::optional<SnippetDefinition> &snippet)
 {
     return changeClip(id, [&](const StoredClip &clip) {
         return std::optional(clip.updatingMetadata(resolveClip(clip).updatingSnippet(snippet)));
     });
 }
 
-QList<ClipboardItem>
+ClipListChange
 ClipboardHistoryStore::updateTitleAndSnippet(const QUuid &id, const QString &title,
                                              const std::optional<SnippetDefinition> &snippet)
 {
@@ -643,23 +643,22 @@ ClipboardHistoryStore::updateTitleAndSnippet(const QUuid &id, const QString &tit
     });
 }
 
-QList<ClipboardItem> ClipboardHistoryStore::applyStorageLimits(const HistoryLimits &limits,
-                                                               Date date)
+ClipListChange ClipboardHistoryStore::applyStorageLimits(const HistoryLimits &limits, Date date)
 {
-    changeHistory(
+    QList<StoredClip> dropped;
+    const Edit edit = changeHistory(
         [&](StoredManifest &manifest) {
             // A summary is not worked out for this: at start it would only slow the opening.
-            const QList<QUuid> dropped =
-                idsOf(m_summary ? pruneClips(manifest, limits, date, m_summary->totals)
-                                : pruneClips(manifest, limits, date));
-            return Edit{.change = removing(dropped), .foldersToRemove = dropped};
+            dropped = m_summary ? pruneClips(manifest, limits, date, m_summary->totals)
+                                : pruneClips(manifest, limits, date);
+            return Edit{.change = removing(idsOf(dropped)), .foldersToRemove = idsOf(dropped)};
         },
         [this](StoredManifest &working, const Edit &edit) { commitEdit(working, edit); });
-    m_summary.reset();
-    return listClips();
+    updateSummary(dropped, {});
+    return listChange(edit);
 }
 
-QList<ClipboardItem> ClipboardHistoryStore::clearClips(HistoryClearRange range, Date referenceDate)
+ClipListChange ClipboardHistoryStore::clearClips(HistoryClearRange range, Date referenceDate)
 {
     const std::optional<Date> cutoff = clearRangeCutoff(range, referenceDate);
     const auto selects = [&](const StoredClip &clip) {
@@ -669,21 +668,21 @@ QList<ClipboardItem> ClipboardHistoryStore::clearClips(HistoryClearRange range, 
             return false;
         return !cutoff || clip.copyDate() >= *cutoff;
     };
-    QList<QUuid> selected;
+    QList<StoredClip> selected;
     for (const StoredClip &clip : m_manifest.clips) {
         if (selects(clip))
-            selected.append(clip.id);
+            selected.append(clip);
     }
     if (selected.isEmpty())
-        return listClips();
-    changeHistory(
+        return {};
+    const Edit edit = changeHistory(
         [&](StoredManifest &manifest) {
             manifest.clips.removeIf(selects);
-            return Edit{.change = removing(selected), .foldersToRemove = selected};
+            return Edit{.change = removing(idsOf(selected)), .foldersToRemove = idsOf(selected)};
         },
         [this](StoredManifest &working, const Edit &edit) { commitRemovalEdit(working, edit); });
-    m_summary.reset();
-    return listClips();
+    updateSummary(selected, {});
+    return listChange(edit);
 }
 
 } // namespace pellora
