@@ -20,6 +20,11 @@ template <typename Clip> struct ClipChange {
     // Clips taken out of the list: removed, dropped by the limits, and the earlier place of a
     // clip now put in front.
     QList<QUuid> removed;
+    // Where clips taken out or replaced stood in the list the change was made to, when known:
+    // looked at first, so that a clip in the middle of a long list is found without a walk. A
+    // place that does not hold such a clip is passed over. Not part of what the change is (nor
+    // of the journal).
+    QList<qsizetype> places;
 
     bool isEmpty() const { return front.isEmpty() && changed.isEmpty() && removed.isEmpty(); }
 
@@ -33,7 +38,10 @@ template <typename Clip> struct ClipChange {
     // for through the whole list.
     void applyRepeatablyTo(QList<Clip> &clips) const { apply(clips, true); }
 
-    friend bool operator==(const ClipChange &, const ClipChange &) = default;
+    friend bool operator==(const ClipChange &a, const ClipChange &b)
+    {
+        return a.front == b.front && a.changed == b.changed && a.removed == b.removed;
+    }
 
 private:
     void apply(QList<Clip> &clips, bool takesOutFront) const;
@@ -124,6 +132,12 @@ template <typename Clip> void ClipChange<Clip>::apply(QList<Clip> &clips, bool t
             wanted.erase(found);
     };
     const auto goesOn = [&] { return walksAll || !wanted.isEmpty(); };
+    if (!walksAll) {
+        for (const qsizetype place : places) {
+            if (place >= 0 && place < clips.size() && goesOn())
+                visit(place);
+        }
+    }
     for (qsizetype first = 0, last = clips.size() - 1; goesOn() && first <= last;) {
         visit(first++);
         if (goesOn() && first <= last)

@@ -198,26 +198,31 @@ void ClipboardHistoryStore::commitRemoval(StoredManifest working, const QList<QU
 
 namespace {
 
-// Changes of one kind each.
-ManifestChange puttingFirst(const StoredClip &clip, const QList<QUuid> &removed)
+// Changes of one kind each, with the places of the clips they take out or replace where known
+// (see ClipChange::places).
+ManifestChange puttingFirst(const StoredClip &clip, const QList<QUuid> &removed,
+                            const QList<qsizetype> &places)
 {
     ManifestChange change;
     change.front = {clip};
     change.removed = removed;
+    change.places = places;
     return change;
 }
 
-ManifestChange replacing(const StoredClip &clip)
+ManifestChange replacing(const StoredClip &clip, qsizetype place)
 {
     ManifestChange change;
     change.changed = {clip};
+    change.places = {place};
     return change;
 }
 
-ManifestChange removing(const QList<QUuid> &ids)
+ManifestChange removing(const QList<QUuid> &ids, const QList<qsizetype> &places = {})
 {
     ManifestChange change;
     change.removed = ids;
+    change.places = places;
     return change;
 }
 
@@ -361,9 +366,13 @@ ClipboardHistoryStore::putFirst(const StoredClip &clip, qsizetype replacedIndex,
             takenOut.append(dropped);
             // A clip moved to the front is taken out of its place, and its folder kept.
             QList<QUuid> removed = idsOf(dropped);
-            if (replacedIndex >= 0)
+            QList<qsizetype> places;
+            if (replacedIndex >= 0) {
                 removed.prepend(clip.id);
-            return Edit{.change = puttingFirst(clip, removed), .foldersToRemove = idsOf(dropped)};
+                places.append(replacedIndex);
+            }
+            return Edit{.change = puttingFirst(clip, removed, places),
+                        .foldersToRemove = idsOf(dropped)};
         },
         saveCopy);
     updateSummary(takenOut, {clip});
@@ -402,6 +411,7 @@ ClipListChange ClipboardHistoryStore::listChange(const Edit &edit) const
 {
     ClipListChange change;
     change.removed = edit.change.removed;
+    change.places = edit.change.places;
     for (const StoredClip &clip : edit.change.changed)
         change.changed.append(resolveClip(clip));
     for (const StoredClip &clip : edit.change.front)
@@ -564,7 +574,7 @@ ClipListChange ClipboardHistoryStore::changeClip(const QUuid &id, Change change)
         edit = changeHistory(
             [&](StoredManifest &manifest) {
                 manifest.clips[index] = *replacement;
-                return Edit{.change = replacing(*replacement)};
+                return Edit{.change = replacing(*replacement, index)};
             },
             [this](StoredManifest &working, const Edit &edit) { commitEdit(working, edit); });
         updateSummary({changed}, {*replacement});
@@ -572,7 +582,7 @@ ClipListChange ClipboardHistoryStore::changeClip(const QUuid &id, Change change)
         edit = changeHistory(
             [&](StoredManifest &manifest) {
                 removeAtNearerEnd(manifest.clips, index);
-                return Edit{.change = removing({id}), .foldersToRemove = {id}};
+                return Edit{.change = removing({id}, {index}), .foldersToRemove = {id}};
             },
             [this](StoredManifest &working, const Edit &edit) {
                 commitRemovalEdit(working, edit);
@@ -669,16 +679,20 @@ ClipListChange ClipboardHistoryStore::clearClips(HistoryClearRange range, Date r
         return !cutoff || clip.copyDate() >= *cutoff;
     };
     QList<StoredClip> selected;
-    for (const StoredClip &clip : m_manifest.clips) {
-        if (selects(clip))
+    QList<qsizetype> places;
+    for (qsizetype index = 0; index < m_manifest.clips.size(); ++index) {
+        if (const StoredClip &clip = m_manifest.clips.at(index); selects(clip)) {
             selected.append(clip);
+            places.append(index);
+        }
     }
     if (selected.isEmpty())
         return {};
     const Edit edit = changeHistory(
         [&](StoredManifest &manifest) {
             manifest.clips.removeIf(selects);
-            return Edit{.change = removing(idsOf(selected)), .foldersToRemove = idsOf(selected)};
+            return Edit{.change = removing(idsOf(selected), places),
+                        .foldersToRemove = idsOf(selected)};
         },
         [this](StoredManifest &working, const Edit &edit) { commitRemovalEdit(working, edit); });
     updateSummary(selected, {});

@@ -107,8 +107,18 @@ TEST(ClipListChange, ReplacesAndTakesOutByIdAndIgnoresUnknownOnes)
     change.changed = {newB};
     change.front = {fresh, clips[4]};
     change.removed.append(clips[4].id());
+    const QList<ClipboardItem> listed = clips;
     change.applyTo(clips);
     EXPECT_EQ(storagetest::titles(clips), storagetest::texts({"new", "e", "B", "c"}));
+
+    // Places are looked at first; one that does not hold a clip of the change is passed over.
+    for (const QList<qsizetype> &places :
+         {QList<qsizetype>{1, 3, 0, 4}, QList<qsizetype>{2, 2, -1, 99}}) {
+        QList<ClipboardItem> placed = listed;
+        change.places = places;
+        change.applyTo(placed);
+        EXPECT_EQ(placed, clips);
+    }
 }
 
 // Many positions taken out at once, from either end or both: one pass over the shorter side.
