@@ -2,6 +2,9 @@
 // Typing into the picker's search field: a ten-letter query entered one letter at a time over
 // a realistic history, each keystroke a full refreshVisibleClips (ranking, the visible list,
 // the selection). Reports the mean time of each of the ten keystrokes and of all of them.
+// Also what the main thread pays for a pin, a use (every paste) and a delete over a stored
+// history, the saves going on on their own thread as in the program.
+#include "HistoryFiles.h"
 #include "RealisticHistory.h"
 #include "backup/PrivateCloudSyncCoordinator.h"
 #include "model/SearchRanking.h"
@@ -17,6 +20,8 @@
 #include "platform/workspace/RecordingDesktopOpener.h"
 #include "services/PelloraAnalytics.h"
 #include "services/PelloraNetworkActivityMonitor.h"
+#include "storage/HistoryRetentionPeriod.h"
+#include "viewmodel/UserDefaultsKeys.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QCoreApplication>
@@ -38,7 +43,12 @@ public:
     }
 };
 
-// A view model as a test run builds it, over an empty store, then given the history.
+// Whether the history is given to the view model only (an empty store beneath it) or written to
+// disk first, so that the store holds it and the view model lists it at start.
+enum class History { published, stored };
+
+// A view model as a test run builds it, over a store in a folder of its own, then given the
+// history (or opening it from disk).
 struct PickerUnderTest {
     FaultInjectingFileSystem fileSystem;
     ManualClock clock{now};
@@ -56,18 +66,39 @@ struct PickerUnderTest {
     PrivateCloudSyncCoordinator coordinator;
     ViewModel model;
 
-    explicit PickerUnderTest(const QList<ClipboardItem> &clips)
-        : model(std::make_unique<ClipboardHistoryStore>(
-                    QUrl::fromLocalFile(fileSystem.path(QStringLiteral("History"))), fileSystem,
-                    clock),
-                defaults, pasteboard, false, coordinator,
-                [] { return PelloraPermissionSnapshot{true, true, false}; }, [] {},
-                [] { return true; }, std::make_unique<NoImageAnalysis>(),
-                ViewModelEnvironment{clock, clock, fileSystem, analytics, announcer, workspace,
-                                     runningApplications, opener, loginItem})
+    explicit PickerUnderTest(const QList<ClipboardItem> &clips,
+                             History history = History::published)
+        : model(
+              openStore(clips, history), defaults, pasteboard, false, coordinator,
+              [] {
+                  return PelloraPermissionSnapshot{true, true, false};
+              },
+              [] {}, [] { return true; }, std::make_unique<NoImageAnalysis>(),
+              ViewModelEnvironment{clock, clock, fileSystem, analytics, announcer, workspace,
+                                   runningApplications, opener, loginItem})
     {
-        model.setClips(clips);
+        if (history == History::published)
+            model.setClips(clips);
+        else
+            model.historyStore()->saveInBackground({});
         model.refreshVisibleClips();
+    }
+
+private:
+    std::unique_ptr<ClipboardHistoryStore> openStore(const QList<ClipboardItem> &clips,
+                                                     History history)
+    {
+        const QString root = fileSystem.path(QStringLiteral("History"));
+        if (history == History::stored) {
+            writeHistoryFiles(root, clips);
+            // Limits that keep the whole history.
+            const UserDefaultsKeys keys;
+            defaults.setInteger(keys.maximumStoredClips, std::int64_t(1) << 40);
+            defaults.setInteger(keys.maximumHistoryStorageBytes, std::int64_t(1) << 40);
+            defaults.setString(keys.retentionPeriod, rawValue(HistoryRetentionPeriod::forever));
+        }
+        return std::make_unique<ClipboardHistoryStore>(QUrl::fromLocalFile(root), fileSystem,
+                                                       clock);
     }
 };
 
@@ -127,6 +158,48 @@ void shortListAfterCapture(benchmark::State &state)
     state.counters["shown"] = double(picker.model.visibleClipCount());
 }
 
+// One change of a stored history as the user makes it, timed on the main thread from the call
+// to the refreshed picker list; the save it hands over is waited for untimed. change(model,
+// clip, round) acts on the clip in the middle of the listed history.
+template <typename Change> void changeStoredHistory(benchmark::State &state, Change change)
+{
+    PickerUnderTest picker(history(int(state.range(0))), History::stored);
+    ViewModel &model = picker.model;
+    qint64 round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.historyStore()->waitUntilSaved();
+        picker.clock.advance(1);
+        const ClipboardItem clip = model.clips().at(model.clips().size() / 2);
+        state.ResumeTiming();
+        change(model, clip, ++round);
+        benchmark::DoNotOptimize(model.visibleClipCount());
+    }
+    model.historyStore()->waitUntilSaved();
+    state.counters["clips"] = double(model.clips().size());
+}
+
+void pinStoredClip(benchmark::State &state)
+{
+    changeStoredHistory(
+        state, [](ViewModel &model, const ClipboardItem &clip, qint64) { model.togglePin(clip); });
+}
+
+// What every paste adds: the pasted clip marked used.
+void useStoredClip(benchmark::State &state)
+{
+    changeStoredHistory(state, [](ViewModel &model, const ClipboardItem &clip, qint64) {
+        model.recordClipUse(clip.id());
+    });
+}
+
+// A fixed number of rounds: each takes a clip out of the history.
+void deleteStoredClip(benchmark::State &state)
+{
+    changeStoredHistory(
+        state, [](ViewModel &model, const ClipboardItem &clip, qint64) { model.deleteClip(clip); });
+}
+
 // For comparison under the same machine load: the same keystrokes, each a full ranking of
 // the whole history (what a refresh would cost without going on from the previous query).
 void fullRankingPerKeystroke(benchmark::State &state)
@@ -153,4 +226,22 @@ void fullRankingPerKeystroke(benchmark::State &state)
 BENCHMARK(fullRankingPerKeystroke)->Arg(10000)->Arg(100000)->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(typingServerConfig)->Arg(10000)->Arg(100000)->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(shortListAfterCapture)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(pinStoredClip)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(useStoredClip)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(deleteStoredClip)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(typingScattered)->Arg(10000)->Arg(100000)->MinTime(2)->Unit(benchmark::kMillisecond);

@@ -198,26 +198,31 @@ void ClipboardHistoryStore::commitRemoval(StoredManifest working, const QList<QU
 
 namespace {
 
-// Changes of one kind each.
-ManifestChange puttingFirst(const StoredClip &clip, const QList<QUuid> &removed)
+// Changes of one kind each, with the places of the clips they take out or replace where known
+// (see ClipChange::places).
+ManifestChange puttingFirst(const StoredClip &clip, const QList<QUuid> &removed,
+                            const QList<qsizetype> &places)
 {
     ManifestChange change;
     change.front = {clip};
     change.removed = removed;
+    change.places = places;
     return change;
 }
 
-ManifestChange replacing(const StoredClip &clip)
+ManifestChange replacing(const StoredClip &clip, qsizetype place)
 {
     ManifestChange change;
     change.changed = {clip};
+    change.places = {place};
     return change;
 }
 
-ManifestChange removing(const QList<QUuid> &ids)
+ManifestChange removing(const QList<QUuid> &ids, const QList<qsizetype> &places = {})
 {
     ManifestChange change;
     change.removed = ids;
+    change.places = places;
     return change;
 }
 
@@ -359,11 +364,15 @@ ClipboardHistoryStore::putFirst(const StoredClip &clip, qsizetype replacedIndex,
             totals.add(clip);
             const QList<StoredClip> dropped = pruneClips(manifest, limits, now, totals);
             takenOut.append(dropped);
-            Edit done{.change = puttingFirst(clip, idsOf(dropped)),
-                      .foldersToRemove = idsOf(dropped)};
-            if (replacedIndex >= 0)
-                done.movedToFront.append(clip.id);
-            return done;
+            // A clip moved to the front is taken out of its place, and its folder kept.
+            QList<QUuid> removed = idsOf(dropped);
+            QList<qsizetype> places;
+            if (replacedIndex >= 0) {
+                removed.prepend(clip.id);
+                places.append(replacedIndex);
+            }
+            return Edit{.change = puttingFirst(clip, removed, places),
+                        .foldersToRemove = idsOf(dropped)};
         },
         saveCopy);
     updateSummary(takenOut, {clip});
@@ -401,7 +410,8 @@ void ClipboardHistoryStore::commitRemovalEdit(StoredManifest &working, const Edi
 ClipListChange ClipboardHistoryStore::listChange(const Edit &edit) const
 {
     ClipListChange change;
-    change.removed = edit.movedToFront + edit.change.removed;
+    change.removed = edit.change.removed;
+    change.places = edit.change.places;
     for (const StoredClip &clip : edit.change.changed)
         change.changed.append(resolveClip(clip));
     for (const StoredClip &clip : edit.change.front)
@@ -552,57 +562,58 @@ void ClipboardHistoryStore::PreparedRecord::discardStaging()
 }
 
 template <typename Change>
-QList<ClipboardItem> ClipboardHistoryStore::changeClip(const QUuid &id, Change change)
+ClipListChange ClipboardHistoryStore::changeClip(const QUuid &id, Change change)
 {
     const qsizetype index = m_manifest.indexOfClip(id);
     if (index < 0)
-        return listClips();
+        return {};
     const std::optional<StoredClip> replacement = change(std::as_const(m_manifest.clips)[index]);
     const StoredClip changed = std::as_const(m_manifest.clips)[index];
+    Edit edit;
     if (replacement) {
-        changeHistory(
+        edit = changeHistory(
             [&](StoredManifest &manifest) {
                 manifest.clips[index] = *replacement;
-                return Edit{.change = replacing(*replacement)};
+                return Edit{.change = replacing(*replacement, index)};
             },
             [this](StoredManifest &working, const Edit &edit) { commitEdit(working, edit); });
         updateSummary({changed}, {*replacement});
     } else {
-        changeHistory(
+        edit = changeHistory(
             [&](StoredManifest &manifest) {
                 removeAtNearerEnd(manifest.clips, index);
-                return Edit{.change = removing({id}), .foldersToRemove = {id}};
+                return Edit{.change = removing({id}, {index}), .foldersToRemove = {id}};
             },
             [this](StoredManifest &working, const Edit &edit) {
                 commitRemovalEdit(working, edit);
             });
         updateSummary({changed}, {});
     }
-    return listClips();
+    return listChange(edit);
 }
 
-QList<ClipboardItem> ClipboardHistoryStore::removeClip(const QUuid &id)
+ClipListChange ClipboardHistoryStore::removeClip(const QUuid &id)
 {
     return changeClip(id, [](const StoredClip &) { return std::optional<StoredClip>(); });
 }
 
-QList<ClipboardItem> ClipboardHistoryStore::setPinned(const QUuid &id, bool pinned)
+ClipListChange ClipboardHistoryStore::setPinned(const QUuid &id, bool pinned)
 {
     return changeClip(id, [&](const StoredClip &clip) {
         return std::optional(clip.updatingPinAndUse(pinned, std::nullopt));
     });
 }
 
-QList<ClipboardItem> ClipboardHistoryStore::markUsed(const QUuid &id, Date date)
+ClipListChange ClipboardHistoryStore::markUsed(const QUuid &id, Date date)
 {
     return changeClip(id, [&](const StoredClip &clip) {
         return std::optional(clip.updatingPinAndUse(std::nullopt, date));
     });
 }
 
-QList<ClipboardItem> ClipboardHistoryStore::updateDetails(const QUuid &id, const QString &title,
-                                                          const std::optional<QString> &note,
-                                                          const std::optional<QString> &editedText)
+ClipListChange ClipboardHistoryStore::updateDetails(const QUuid &id, const QString &title,
+                                                    const std::optional<QString> &note,
+                                                    const std::optional<QString> &editedText)
 {
     return changeClip(id, [&](const StoredClip &clip) {
         const ClipboardItem item = resolveClip(clip).updatingDetails(title, note, editedText);
@@ -610,7 +621,7 @@ QList<ClipboardItem> ClipboardHistoryStore::updateDetails(const QUuid &id, const
     });
 }
 
-QList<ClipboardItem>
+ClipListChange
 ClipboardHistoryStore::updateImageAnalysis(const QUuid &id,
                                            const std::optional<QString> &recognizedText,
                                            const QStringList &recognizedQRPayloads)
@@ -622,16 +633,15 @@ ClipboardHistoryStore::updateImageAnalysis(const QUuid &id,
     });
 }
 
-QList<ClipboardItem>
-ClipboardHistoryStore::updateSnippet(const QUuid &id,
-                                     const std::optional<SnippetDefinition> &snippet)
+ClipListChange ClipboardHistoryStore::updateSnippet(const QUuid &id,
+                                                    const std::optional<SnippetDefinition> &snippet)
 {
     return changeClip(id, [&](const StoredClip &clip) {
         return std::optional(clip.updatingMetadata(resolveClip(clip).updatingSnippet(snippet)));
     });
 }
 
-QList<ClipboardItem>
+ClipListChange
 ClipboardHistoryStore::updateTitleAndSnippet(const QUuid &id, const QString &title,
                                              const std::optional<SnippetDefinition> &snippet)
 {
@@ -643,23 +653,22 @@ ClipboardHistoryStore::updateTitleAndSnippet(const QUuid &id, const QString &tit
     });
 }
 
-QList<ClipboardItem> ClipboardHistoryStore::applyStorageLimits(const HistoryLimits &limits,
-                                                               Date date)
+ClipListChange ClipboardHistoryStore::applyStorageLimits(const HistoryLimits &limits, Date date)
 {
-    changeHistory(
+    QList<StoredClip> dropped;
+    const Edit edit = changeHistory(
         [&](StoredManifest &manifest) {
             // A summary is not worked out for this: at start it would only slow the opening.
-            const QList<QUuid> dropped =
-                idsOf(m_summary ? pruneClips(manifest, limits, date, m_summary->totals)
-                                : pruneClips(manifest, limits, date));
-            return Edit{.change = removing(dropped), .foldersToRemove = dropped};
+            dropped = m_summary ? pruneClips(manifest, limits, date, m_summary->totals)
+                                : pruneClips(manifest, limits, date);
+            return Edit{.change = removing(idsOf(dropped)), .foldersToRemove = idsOf(dropped)};
         },
         [this](StoredManifest &working, const Edit &edit) { commitEdit(working, edit); });
-    m_summary.reset();
-    return listClips();
+    updateSummary(dropped, {});
+    return listChange(edit);
 }
 
-QList<ClipboardItem> ClipboardHistoryStore::clearClips(HistoryClearRange range, Date referenceDate)
+ClipListChange ClipboardHistoryStore::clearClips(HistoryClearRange range, Date referenceDate)
 {
     const std::optional<Date> cutoff = clearRangeCutoff(range, referenceDate);
     const auto selects = [&](const StoredClip &clip) {
@@ -669,21 +678,25 @@ QList<ClipboardItem> ClipboardHistoryStore::clearClips(HistoryClearRange range, 
             return false;
         return !cutoff || clip.copyDate() >= *cutoff;
     };
-    QList<QUuid> selected;
-    for (const StoredClip &clip : m_manifest.clips) {
-        if (selects(clip))
-            selected.append(clip.id);
+    QList<StoredClip> selected;
+    QList<qsizetype> places;
+    for (qsizetype index = 0; index < m_manifest.clips.size(); ++index) {
+        if (const StoredClip &clip = m_manifest.clips.at(index); selects(clip)) {
+            selected.append(clip);
+            places.append(index);
+        }
     }
     if (selected.isEmpty())
-        return listClips();
-    changeHistory(
+        return {};
+    const Edit edit = changeHistory(
         [&](StoredManifest &manifest) {
             manifest.clips.removeIf(selects);
-            return Edit{.change = removing(selected), .foldersToRemove = selected};
+            return Edit{.change = removing(idsOf(selected), places),
+                        .foldersToRemove = idsOf(selected)};
         },
         [this](StoredManifest &working, const Edit &edit) { commitRemovalEdit(working, edit); });
-    m_summary.reset();
-    return listClips();
+    updateSummary(selected, {});
+    return listChange(edit);
 }
 
 } // namespace pellora

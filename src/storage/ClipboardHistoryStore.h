@@ -37,8 +37,10 @@ class FileSystemError;
 // Every change follows one commit order: build a new manifest value, save it (the manifest,
 // then the same bytes as its recovery copy), only then make it the store's manifest, and only
 // then delete folders that are no longer referenced. A failed save leaves the history as it
-// was; a folder that cannot be deleted becomes latestIssue, not an error. An operation on an
-// unknown identifier changes and writes nothing and returns the current list.
+// was; a folder that cannot be deleted becomes latestIssue, not an error. The changes report
+// what they did to the listed clips (a ClipListChange), so that a caller holding those patches
+// them in time that follows the change; an operation on an unknown identifier changes and
+// writes nothing and reports an empty change.
 //
 // Single-threaded: one thread (the main thread) uses one store. Saves are synchronous unless
 // saveInBackground() hands them to a thread of their own; the store then changes its
@@ -181,28 +183,30 @@ public:
     // record with a prepared item: the same outcome and errors, on the store's thread.
     RecordOutcome record(PreparedRecord prepared, const HistoryLimits &limits);
 
-    QList<ClipboardItem> removeClip(const QUuid &id);
-    QList<ClipboardItem> setPinned(const QUuid &id, bool pinned);
-    QList<ClipboardItem> markUsed(const QUuid &id, Date date);
-    QList<ClipboardItem> updateDetails(const QUuid &id, const QString &title,
-                                       const std::optional<QString> &note,
-                                       const std::optional<QString> &editedText);
-    QList<ClipboardItem> updateImageAnalysis(const QUuid &id,
-                                             const std::optional<QString> &recognizedText,
-                                             const QStringList &recognizedQRPayloads);
-    QList<ClipboardItem> updateSnippet(const QUuid &id,
-                                       const std::optional<SnippetDefinition> &snippet);
+    // Each reports the clip taken out, or the clip replaced where it is.
+    ClipListChange removeClip(const QUuid &id);
+    ClipListChange setPinned(const QUuid &id, bool pinned);
+    ClipListChange markUsed(const QUuid &id, Date date);
+    ClipListChange updateDetails(const QUuid &id, const QString &title,
+                                 const std::optional<QString> &note,
+                                 const std::optional<QString> &editedText);
+    ClipListChange updateImageAnalysis(const QUuid &id,
+                                       const std::optional<QString> &recognizedText,
+                                       const QStringList &recognizedQRPayloads);
+    ClipListChange updateSnippet(const QUuid &id, const std::optional<SnippetDefinition> &snippet);
     // The title and the snippet in one save: both are stored or neither. The clip's note and
     // edited text stay as they are stored.
-    QList<ClipboardItem> updateTitleAndSnippet(const QUuid &id, const QString &title,
-                                               const std::optional<SnippetDefinition> &snippet);
+    ClipListChange updateTitleAndSnippet(const QUuid &id, const QString &title,
+                                         const std::optional<SnippetDefinition> &snippet);
 
     // Prunes with the limits and the reference date; saves only when something was dropped.
-    QList<ClipboardItem> applyStorageLimits(const HistoryLimits &limits, Date date);
+    // Reports the clips dropped.
+    ClipListChange applyStorageLimits(const HistoryLimits &limits, Date date);
 
     // Removes the clips the range selects (unpinned ones copied at or after its cutoff, every
-    // unpinned one, or everything); saves only when something was selected.
-    QList<ClipboardItem> clearClips(HistoryClearRange range, Date referenceDate);
+    // unpinned one, or everything); saves only when something was selected. Reports the clips
+    // removed.
+    ClipListChange clearClips(HistoryClearRange range, Date referenceDate);
 
     // Merges backup items into the history in one save: same content merges into the stored
     // clip, a taken identifier is replaced by a fresh one, the rest are stored in front in the
@@ -368,9 +372,6 @@ private:
     struct Edit {
         ManifestChange change = {};
         QList<QUuid> foldersToRemove = {};
-        // Ids of the clips in change.front that were listed before (put in front from their
-        // place).
-        QList<QUuid> movedToFront = {};
     };
     // Runs edit, which changes the manifest given and returns what it did, or throws having
     // changed nothing. Saving in the background it edits the history in place and hands the
@@ -420,7 +421,7 @@ private:
     void applyJournal(bool manifestReadFromFile);
     QByteArray encodedManifest(const StoredManifest &manifest);
     // The mutators' shared shape: replace (or, with nullopt, remove) the first clip with id.
-    template <typename Change> QList<ClipboardItem> changeClip(const QUuid &id, Change change);
+    template <typename Change> ClipListChange changeClip(const QUuid &id, Change change);
 
     FileSystem &m_fileSystem;
     const Clock &m_clock;

@@ -48,7 +48,8 @@ QList<ClipboardItem> migrateLegacyHistoryFromDefaults(ClipboardHistoryStore &sto
 {
     const LegacyHistoryValue legacy = readLegacyHistory(defaults);
     store.migrateLegacyHistory(legacy.data, legacy.strings, maximumItemBytes, maximumItemBytes);
-    QList<ClipboardItem> items = store.applyStorageLimits(limits, now);
+    store.applyStorageLimits(limits, now);
+    QList<ClipboardItem> items = store.listClips();
     if (legacy.isPresent) {
         defaults.remove(legacyHistoryDefaultsKey);
         if (defaults.contains(legacyHistoryDefaultsKey))

@@ -5,113 +5,13 @@
 #include "storage/StoredClipReader.h"
 
 #include <QFile>
-#include <QHash>
-#include <QSet>
 
 #include <cerrno>
 #include <sys/stat.h>
 
-#include <limits>
 #include <optional>
 
 namespace pellora {
-
-namespace {
-
-// The change found by walking both lists once, for the shape nearly every save has: clips put
-// in front of the old first clip, and the rest of the old list in its order, some removed or
-// changed in place. None for any other shape.
-std::optional<ManifestChange> changeAlongTheOldOrder(const QList<StoredClip> &before,
-                                                     const QList<StoredClip> &after)
-{
-    if (before.isEmpty())
-        return std::nullopt;
-    qsizetype frontCount = 0;
-    while (frontCount < after.size() && after[frontCount].id != before.first().id)
-        ++frontCount;
-    if (frontCount == after.size())
-        return std::nullopt;
-    ManifestChange change;
-    change.front = after.mid(0, frontCount);
-    QSet<QUuid> frontIDs;
-    for (const StoredClip &clip : std::as_const(change.front))
-        frontIDs.insert(clip.id);
-    qsizetype next = frontCount;
-    for (const StoredClip &old : before) {
-        if (next < after.size() && after[next].id == old.id) {
-            if (!(after[next] == old))
-                change.changed.append(after[next]);
-            ++next;
-        } else if (!frontIDs.contains(old.id)) {
-            change.removed.append(old.id);
-        }
-    }
-    if (next != after.size())
-        return std::nullopt; // a clip out of the old order
-    return change;
-}
-
-} // namespace
-
-ManifestChange ManifestChange::between(const StoredManifest &before, const StoredManifest &after)
-{
-    if (std::optional<ManifestChange> change = changeAlongTheOldOrder(before.clips, after.clips))
-        return std::move(*change);
-
-    QHash<QUuid, qsizetype> indexBefore;
-    indexBefore.reserve(before.clips.size());
-    for (qsizetype index = before.clips.size() - 1; index >= 0; --index)
-        indexBefore.insert(before.clips[index].id, index);
-
-    // The longest tail of after whose clips were all there before, in the same order: those
-    // stay where they are. Everything above it is put in front.
-    qsizetype keptFrom = after.clips.size();
-    qsizetype nextIndexBefore = std::numeric_limits<qsizetype>::max();
-    while (keptFrom > 0) {
-        const auto found = indexBefore.constFind(after.clips[keptFrom - 1].id);
-        if (found == indexBefore.constEnd() || *found >= nextIndexBefore)
-            break;
-        nextIndexBefore = *found;
-        --keptFrom;
-    }
-
-    ManifestChange change;
-    change.front = after.clips.mid(0, keptFrom);
-    QSet<QUuid> idsAfter;
-    idsAfter.reserve(after.clips.size());
-    for (qsizetype index = 0; index < after.clips.size(); ++index) {
-        const StoredClip &clip = after.clips[index];
-        idsAfter.insert(clip.id);
-        if (index >= keptFrom && !(before.clips[indexBefore.value(clip.id)] == clip))
-            change.changed.append(clip);
-    }
-    for (const StoredClip &clip : before.clips) {
-        if (!idsAfter.contains(clip.id))
-            change.removed.append(clip.id);
-    }
-    return change;
-}
-
-void ManifestChange::applyTo(StoredManifest &manifest) const
-{
-    QSet<QUuid> taken(removed.cbegin(), removed.cend());
-    for (const StoredClip &clip : front)
-        taken.insert(clip.id);
-    QHash<QUuid, const StoredClip *> replacements;
-    for (const StoredClip &clip : changed)
-        replacements.insert(clip.id, &clip);
-
-    QList<StoredClip> clips;
-    clips.reserve(front.size() + manifest.clips.size());
-    clips.append(front);
-    for (StoredClip &clip : manifest.clips) {
-        if (taken.contains(clip.id))
-            continue;
-        const auto replacement = replacements.constFind(clip.id);
-        clips.append(replacement == replacements.constEnd() ? std::move(clip) : **replacement);
-    }
-    manifest.clips = std::move(clips);
-}
 
 QByteArray ManifestChange::encodedLine() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/ClipChange.h"
 #include "storage/StoredManifest.h"
 
 #include <QByteArray>
@@ -10,27 +11,22 @@
 
 namespace pellora {
 
-// One save of the history written as what it changed, so that a save costs what changed, not
-// the size of the whole history. The changes since the manifest was last written whole are
-// kept one per line in "History.journal" beside it; the manifest itself keeps its format and
-// is rewritten whole from time to time, after which the journal is deleted.
-//
-// A change moves or adds clips to the front, replaces clips where they are and removes clips.
-// Applying it again to a manifest that already holds it changes nothing more: a journal left
-// beside a manifest that was rewritten after it can be applied without harm.
-struct ManifestChange {
-    // Clips put first, in this order: new ones, and stored ones moved to the front.
-    QList<StoredClip> front;
-    // Clips replaced where they are.
-    QList<StoredClip> changed;
-    // Identifiers of clips that are gone.
-    QList<QUuid> removed;
+inline const QUuid &clipID(const StoredClip &clip)
+{
+    return clip.id;
+}
 
-    // What turns before into after. A manifest of another version is not a change: the
-    // caller writes it whole.
-    static ManifestChange between(const StoredManifest &before, const StoredManifest &after);
-    bool isEmpty() const { return front.isEmpty() && changed.isEmpty() && removed.isEmpty(); }
-    void applyTo(StoredManifest &manifest) const;
+// One save of the history written as what it changed (see ClipChange), so that a save costs
+// what changed, not the size of the whole history. The changes since the manifest was last
+// written whole are kept one per line in "History.journal" beside it; the manifest itself keeps
+// its format and is rewritten whole from time to time, after which the journal is deleted.
+//
+// Applying a change again to a manifest that already holds it changes nothing more: a journal
+// left beside a manifest that was rewritten after it can be applied without harm.
+struct ManifestChange : ClipChange<StoredClip> {
+    // applyRepeatablyTo the manifest's clips: a manifest is never known to be the one the
+    // change was made to.
+    void applyTo(StoredManifest &manifest) const { applyRepeatablyTo(manifest.clips); }
 
     // One line of the journal: {"changed":[...],"front":[...],"removed":[...]} and "\n".
     QByteArray encodedLine() const;

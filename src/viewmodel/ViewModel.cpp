@@ -154,7 +154,9 @@ void ViewModel::loadHistory()
             legacyStrings = m_defaults.stringArrayValue(storedClipsKey);
         m_historyStore->migrateLegacyHistory(legacyData, legacyStrings, m_maximumStoredBytes,
                                              m_maximumStoredBytes);
-        m_clips = m_historyStore->applyStorageLimits(historyLimits(), now());
+        // Opening lists the whole history once.
+        m_historyStore->applyStorageLimits(historyLimits(), now());
+        m_clips = m_historyStore->listClips();
         ++m_clipsVersion;
         if (hadLegacyHistory) {
             m_defaults.remove(storedClipsKey);
@@ -252,8 +254,6 @@ void ViewModel::setClips(QList<ClipboardItem> clips)
 
 void ViewModel::publishStoredChange(const ClipListChange &change)
 {
-    if (change.isEmpty())
-        return;
     // What the change took out was listed, and the rest of the history with it.
     const qsizetype storedBefore =
         m_historyStore->manifest().clips.size() + change.removed.size() - change.front.size();
@@ -261,6 +261,8 @@ void ViewModel::publishStoredChange(const ClipListChange &change)
         setClips(m_historyStore->listClips());
         return;
     }
+    if (change.isEmpty())
+        return;
     // The shown list holds the clips it shows, not the history: patched in place, the history
     // is not copied.
     m_visibleClips.keepOwnEntries();

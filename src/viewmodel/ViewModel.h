@@ -721,16 +721,15 @@ private:
     void sendEvent(AnalyticsEvent event, const QVariantMap &parameters = {});
     Date now() const;
 
-    // Publishes a list the store returned as clips, then refreshes the visible list and takes
-    // the store's notice.
-    void publishStoredClips(QList<ClipboardItem> clips);
     // Brings the published clips up to date with a change the store made, in time that follows
     // the change: the clips are patched, not listed again. Should they not match the store's
     // history (published from elsewhere), they are listed again. Throws what listing throws.
     void publishStoredChange(const ClipListChange &change);
     void publishVisibleClips(VisibleClipList visibleClips);
-    // Runs a store operation that returns the history; its errors go to handlePersistenceError.
-    template <typename Operation> bool changeHistory(Operation operation);
+    // Runs a store change and publishes what it did (publishStoredChange). Without a store, or
+    // when the change or its publishing throws, the failure is published (handlePersistenceError)
+    // and nothing else changes; false then. The visible list is the caller's to refresh.
+    bool changeHistory(const std::function<ClipListChange(ClipboardHistoryStore &)> &operation);
 
     // A Paste Next whose write succeeded: the paster's answer for the entry.
     void pasteNextDidEnd(const QUuid &entryID, const QString &kind, bool posted);

@@ -89,10 +89,10 @@ void ViewModel::applyImageAnalysis(const ClipboardImageAnalysis &analysis, const
         setPersistenceError(storageUnavailableMessage());
         return;
     }
-    QList<ClipboardItem> clips;
     try {
-        clips = m_historyStore->updateImageAnalysis(id, analysis.recognizedText,
-                                                    analysis.qrPayloads);
+        const ClipListChange change =
+            m_historyStore->updateImageAnalysis(id, analysis.recognizedText, analysis.qrPayloads);
+        publishStoredChange(change);
     } catch (const std::exception &error) {
         QHash<QUuid, QString> errors = m_imageAnalysisErrors;
         errors.insert(id, describeError(error));
@@ -102,7 +102,6 @@ void ViewModel::applyImageAnalysis(const ClipboardImageAnalysis &analysis, const
                   {{u"action"_qs, u"completed"_qs}, {u"result"_qs, u"persistence_failed"_qs}});
         return;
     }
-    setClips(std::move(clips));
     refreshVisibleClips();
     const bool recognizedText = analysis.recognizedText && !analysis.recognizedText->isEmpty();
     sendEvent(AnalyticsEvent::ocrAnalysis,

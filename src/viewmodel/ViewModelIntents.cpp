@@ -158,16 +158,19 @@ void ViewModel::createPinnedClip(const QString &text, const std::optional<QStrin
     const std::int64_t largest = std::max<std::int64_t>(m_maximumStoredBytes, bytes.size());
     const ClipboardHistoryStore::RecordOutcome outcome =
         m_historyStore->record(item, historyLimits(), largest, largest);
+    // Each change is shown once it is stored: a later one that fails leaves the earlier ones
+    // listed.
+    publishStoredChange(outcome.change);
     if (outcome.wasDuplicate) {
         // The same content was stored already and was only moved to the front: it becomes the
         // pinned item that was asked for.
         const ClipboardItem &stored = outcome.clip;
-        m_historyStore->setPinned(stored.id(), true);
-        m_historyStore->updateDetails(stored.id(), itemTitle, stored.note(), stored.editedText());
+        publishStoredChange(m_historyStore->setPinned(stored.id(), true));
+        publishStoredChange(m_historyStore->updateDetails(stored.id(), itemTitle, stored.note(),
+                                                          stored.editedText()));
         if (snippet)
-            m_historyStore->updateSnippet(stored.id(), snippet);
+            publishStoredChange(m_historyStore->updateSnippet(stored.id(), snippet));
     }
-    setClips(m_historyStore->listClips());
     refreshVisibleClips();
     publishStoreIssue();
 }

@@ -12,28 +12,6 @@ namespace pellora {
 
 namespace {
 
-// Runs a store change that returns the history and publishes the result as clips. Without a
-// store, or when the change throws, the failure is published and nothing else changes; the
-// caller stops on false.
-template <typename Change> bool changeStoredHistory(ViewModel &model, Change change)
-{
-    ClipboardHistoryStore *store = model.historyStore();
-    if (!store) {
-        model.setPersistenceError(ViewModel::storageUnavailableMessage());
-        return false;
-    }
-    QList<ClipboardItem> clips;
-    try {
-        clips = change(*store);
-    } catch (const std::exception &error) {
-        model.handlePersistenceError(error);
-        return false;
-    }
-    model.noteStoreOutcome(nullptr);
-    model.setClips(std::move(clips));
-    return true;
-}
-
 QString kindLabel(const ClipboardItem &item)
 {
     return ClipboardItem::kindRawValue(item.kind());
@@ -44,9 +22,8 @@ QString kindLabel(const ClipboardItem &item)
 void ViewModel::togglePin(const ClipboardItem &item)
 {
     const bool pinned = !item.isPinned();
-    if (!changeStoredHistory(*this, [&](ClipboardHistoryStore &store) {
-            return store.setPinned(item.id(), pinned);
-        })) {
+    if (!changeHistory(
+            [&](ClipboardHistoryStore &store) { return store.setPinned(item.id(), pinned); })) {
         return;
     }
     refreshVisibleClips();
@@ -61,8 +38,7 @@ void ViewModel::togglePin(const ClipboardItem &item)
 
 void ViewModel::deleteClip(const ClipboardItem &item)
 {
-    if (!changeStoredHistory(
-            *this, [&](ClipboardHistoryStore &store) { return store.removeClip(item.id()); })) {
+    if (!changeHistory([&](ClipboardHistoryStore &store) { return store.removeClip(item.id()); })) {
         return;
     }
     // The queue must not paste an item that is gone; the others keep their order and the
@@ -110,7 +86,7 @@ void ViewModel::saveClipEdits(const ClipboardItem &item, const QString &title,
         newEditedText = plainText ? std::nullopt : item.editedText();
     }
 
-    if (!changeStoredHistory(*this, [&](ClipboardHistoryStore &store) {
+    if (!changeHistory([&](ClipboardHistoryStore &store) {
             return store.updateDetails(item.id(), newTitle, newNote, newEditedText);
         })) {
         return; // the sheet stays open with what was typed
@@ -128,7 +104,7 @@ void ViewModel::saveClipEdits(const ClipboardItem &item, const QString &title,
 
 void ViewModel::removeSnippet(const ClipboardItem &item)
 {
-    if (!changeStoredHistory(*this, [&](ClipboardHistoryStore &store) {
+    if (!changeHistory([&](ClipboardHistoryStore &store) {
             return store.updateSnippet(item.id(), std::nullopt);
         })) {
         return;
@@ -196,9 +172,8 @@ bool ViewModel::clearHistory(HistoryClearRange range)
     const Date clearedAt = now();
     // Before the store is asked: a copy being read now was made before this clear.
     m_historyClears = {m_historyClears.count + 1, clearRangeCutoff(range, clearedAt)};
-    if (!changeStoredHistory(*this, [&](ClipboardHistoryStore &store) {
-            return store.clearClips(range, clearedAt);
-        })) {
+    if (!changeHistory(
+            [&](ClipboardHistoryStore &store) { return store.clearClips(range, clearedAt); })) {
         return false;
     }
     setSelectedClipIndex(0);

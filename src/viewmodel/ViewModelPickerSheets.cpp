@@ -17,10 +17,6 @@ QList<ClipboardItemAction> ViewModel::availableActions(const ClipboardItem &item
 
 bool ViewModel::saveSnippetDefinition(const ClipboardItem &item, const SnippetEdits &edits)
 {
-    if (!m_historyStore) {
-        setPersistenceError(storageUnavailableMessage());
-        return false;
-    }
     const std::optional<QString> keyword = trimmedNonEmpty(edits.keyword);
     const std::optional<QString> folder = trimmedNonEmpty(edits.folder);
     // A blank keyword can never be typed, so expansion is stored off whatever the switch shows.
@@ -30,14 +26,10 @@ bool ViewModel::saveSnippetDefinition(const ClipboardItem &item, const SnippetEd
 
     // One write for title and snippet: a failure leaves neither changed, and the note and
     // edited text are the stored ones, not the copy the sheet opened with.
-    QList<ClipboardItem> clips;
-    try {
-        clips = m_historyStore->updateTitleAndSnippet(item.id(), title, definition);
-    } catch (const std::exception &error) {
-        handlePersistenceError(error);
+    if (!changeHistory([&](ClipboardHistoryStore &store) {
+            return store.updateTitleAndSnippet(item.id(), title, definition);
+        }))
         return false;
-    }
-    setClips(std::move(clips));
     setSnippetEditingClip(std::nullopt);
     refreshVisibleClips();
     sendEvent(AnalyticsEvent::snippetAction,

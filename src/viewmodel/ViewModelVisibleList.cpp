@@ -59,34 +59,34 @@ HistoryLimits ViewModel::historyLimits() const
     };
 }
 
-template <typename Operation> bool ViewModel::changeHistory(Operation operation)
+bool ViewModel::changeHistory(
+    const std::function<ClipListChange(ClipboardHistoryStore &)> &operation)
 {
-    QList<ClipboardItem> clips;
+    if (!m_historyStore) {
+        setPersistenceError(storageUnavailableMessage());
+        return false;
+    }
     try {
-        clips = operation(*m_historyStore);
+        const ClipListChange change = operation(*m_historyStore);
+        noteStoreOutcome(nullptr);
+        publishStoredChange(change);
     } catch (const std::exception &error) {
         handlePersistenceError(error);
         return false;
     }
-    noteStoreOutcome(nullptr);
-    publishStoredClips(std::move(clips));
     return true;
-}
-
-void ViewModel::publishStoredClips(QList<ClipboardItem> clips)
-{
-    setClips(std::move(clips));
-    refreshVisibleClips();
-    publishStoreIssue();
 }
 
 void ViewModel::applyHistoryLimits()
 {
     if (!m_historyStore)
         return;
-    changeHistory([this](ClipboardHistoryStore &store) {
-        return store.applyStorageLimits(historyLimits(), now());
-    });
+    if (!changeHistory([this](ClipboardHistoryStore &store) {
+            return store.applyStorageLimits(historyLimits(), now());
+        }))
+        return;
+    refreshVisibleClips();
+    publishStoreIssue();
 }
 
 std::int64_t ViewModel::totalStoredBytes() const
@@ -108,11 +108,10 @@ QString ViewModel::latestClipTitle() const
 
 void ViewModel::recordClipUse(const QUuid &id)
 {
-    if (!m_historyStore) {
-        setPersistenceError(storageUnavailableMessage());
+    if (!changeHistory([&](ClipboardHistoryStore &store) { return store.markUsed(id, now()); }))
         return;
-    }
-    changeHistory([&](ClipboardHistoryStore &store) { return store.markUsed(id, now()); });
+    refreshVisibleClips();
+    publishStoreIssue();
 }
 
 void ViewModel::publishStoreIssue()

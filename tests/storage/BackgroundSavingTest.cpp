@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -25,66 +26,21 @@ using storagetest::storedClip;
 const QString journalName = QStringLiteral("History.journal");
 
 // ---------------------------------------------------------------------------------------------
-// The change between two manifests
+// The journal's changes
 
-StoredManifest manifestOf(const QList<StoredClip> &clips)
+ManifestChange frontChange(const StoredClip &clip)
 {
-    StoredManifest manifest;
-    manifest.clips = clips;
-    return manifest;
-}
-
-TEST(ManifestChangeTest, TurnsTheOldManifestIntoTheNewOneEvenWhenAppliedTwice)
-{
-    const Date date = Date::fromSecondsSinceReferenceDate(800000000);
-    const StoredClip a = storedClip(date), b = storedClip(date), c = storedClip(date),
-                     d = storedClip(date), fresh = storedClip(date), other = storedClip(date);
-    const StoredClip pinnedB = b.updatingPinAndUse(true, std::nullopt);
-    const QList<StoredClip> before = {a, b, c, d};
-    const struct {
-        const char *what;
-        QList<StoredClip> after;
-    } cases[] = {
-        {"unchanged", before},
-        {"a new clip in front, the oldest pruned", {fresh, a, b, c}},
-        {"a copy again moves a clip to the front", {c, a, b, d}},
-        {"the last clip moves to the front", {d, a, b, c}},
-        {"a clip changed in place", {a, pinnedB, c, d}},
-        {"clips removed from the middle", {a, d}},
-        {"a clip moved down, out of the old order", {a, c, b, d}},
-        {"the first clip removed, a new one in front", {fresh, b, c, d}},
-        {"several in front, one changed, one removed", {fresh, other, a, pinnedB, d}},
-        {"everything cleared", {}},
-        {"from nothing", {}},
-    };
-    for (const auto &[what, after] : cases) {
-        SCOPED_TRACE(what);
-        const StoredManifest old = manifestOf(before);
-        const ManifestChange change = ManifestChange::between(old, manifestOf(after));
-        EXPECT_EQ(change.isEmpty(), after == before);
-        const ManifestChange read = ManifestChange::decode(change.encodedLine());
-        EXPECT_EQ(read, change);
-        StoredManifest applied = old;
-        read.applyTo(applied);
-        EXPECT_EQ(applied.clips, after);
-        read.applyTo(applied);
-        EXPECT_EQ(applied.clips, after) << "applied once more";
-    }
-    // A change with only what it needs: the one new clip, nothing else.
-    const ManifestChange change =
-        ManifestChange::between(manifestOf(before), manifestOf({fresh, a, b, c, d}));
-    EXPECT_EQ(change.front, QList<StoredClip>{fresh});
-    EXPECT_TRUE(change.changed.isEmpty());
-    EXPECT_TRUE(change.removed.isEmpty());
+    ManifestChange change;
+    change.front = {clip};
+    return change;
 }
 
 TEST(ManifestChangeTest, JournalLeavesOutALineCutShortAndRefusesADamagedOne)
 {
     const Date date = Date::fromSecondsSinceReferenceDate(800000000);
     const StoredClip a = storedClip(date), b = storedClip(date);
-    const QByteArray first = ManifestChange::between({}, manifestOf({a})).encodedLine();
-    const QByteArray second = ManifestChange::between(manifestOf({a}), manifestOf({b, a}))
-                                  .encodedLine();
+    const QByteArray first = frontChange(a).encodedLine();
+    const QByteArray second = frontChange(b).encodedLine();
 
     StoredManifest manifest;
     applyManifestJournal(manifest, first + second.left(second.size() - 1));
@@ -185,6 +141,91 @@ TEST_F(BackgroundSavingTest, ChangesGoToTheJournalAndReadBackWithTheManifest)
     crashAfterSaving(store);
     EXPECT_EQ(openStore()->manifest(), expected);
     EXPECT_TRUE(reports().empty());
+}
+
+// Every kind of change the store makes, as its line in the journal: read back, applied to the
+// history before it, once or twice (a journal may be applied again to a manifest that holds it),
+// it gives the history after it.
+TEST_F(BackgroundSavingTest, EachJournalLineTurnsTheHistoryBeforeIntoTheOneAfterEvenAppliedTwice)
+{
+    auto store = openWithJournal();
+    const auto record = [&](const char *text, const HistoryLimits &limits) {
+        clock.advance(1);
+        store->record(storagetest::textItem(QString::fromUtf8(text), clock.now()), limits,
+                      storagetest::largeLimit, storagetest::largeLimit);
+    };
+    const auto idOf = [&](const char *title) {
+        for (const StoredClip &clip : store->manifest().clips) {
+            if (clip.title == QString::fromUtf8(title))
+                return clip.id;
+        }
+        ADD_FAILURE() << title;
+        return QUuid();
+    };
+    const HistoryLimits fourUnpinned{.maximumItemCount = 4};
+    const struct {
+        const char *what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a new clip in front", [&] { record("three", storagetest::unlimited()); }},
+        {"a new clip in front, the oldest dropped",
+         [&] {
+             record("four", fourUnpinned);
+             record("five", fourUnpinned);
+         }},
+        {"a copy again moves a clip to the front", [&] { record("three", fourUnpinned); }},
+        {"the last clip moves to the front", [&] { record("two", fourUnpinned); }},
+        {"a clip changed in place", [&] { store->setPinned(idOf("four"), true); }},
+        {"a clip marked used", [&] { store->markUsed(idOf("five"), clock.now()); }},
+        {"a clip removed from the middle", [&] { store->removeClip(idOf("three")); }},
+        {"the unpinned clips cleared",
+         [&] { store->clearClips(HistoryClearRange::allUnpinned, clock.now()); }},
+        {"the limits drop clips",
+         [&] {
+             record("six", storagetest::unlimited());
+             record("seven", storagetest::unlimited());
+             store->applyStorageLimits({.maximumItemCount = 1}, clock.now());
+         }},
+        {"everything cleared",
+         [&] { store->clearClips(HistoryClearRange::everything, clock.now()); }},
+    };
+    for (const auto &[what, change] : cases) {
+        SCOPED_TRACE(what);
+        StoredManifest before = store->manifest();
+        const qsizetype journalSize = readFile(journalName).size();
+        change();
+        store->waitUntilSaved();
+        ASSERT_TRUE(exists(journalName));
+        const QByteArray lines = readFile(journalName).mid(journalSize);
+        ASSERT_TRUE(lines.endsWith('\n'));
+        QList<ManifestChange> changes;
+        for (const QByteArray &line : lines.first(lines.size() - 1).split('\n')) {
+            changes.append(ManifestChange::decode(line));
+            EXPECT_EQ(ManifestChange::decode(changes.last().encodedLine()), changes.last());
+        }
+        for (int round = 0; round < 2; ++round) {
+            for (const ManifestChange &read : std::as_const(changes))
+                read.applyTo(before);
+            EXPECT_EQ(before, store->manifest()) << "round " << round;
+        }
+    }
+    EXPECT_TRUE(store->manifest().clips.isEmpty());
+}
+
+// A line holds only what changed: a new clip is the one clip it holds.
+TEST_F(BackgroundSavingTest, JournalLineOfANewClipHoldsThatClipAlone)
+{
+    auto store = openWithJournal();
+    const qsizetype journalSize = readFile(journalName).size();
+    const QUuid id = recordText(*store, QStringLiteral("three")).clip.id();
+    store->waitUntilSaved();
+    QByteArray line = readFile(journalName).mid(journalSize);
+    line.chop(1);
+    const ManifestChange change = ManifestChange::decode(line);
+    EXPECT_EQ(change.front, QList<StoredClip>{store->manifest().clips.first()});
+    EXPECT_EQ(change.front.first().id, id);
+    EXPECT_TRUE(change.changed.isEmpty());
+    EXPECT_TRUE(change.removed.isEmpty());
 }
 
 TEST_F(BackgroundSavingTest, CleanEndLeavesTheWholeHistoryInTheManifest)

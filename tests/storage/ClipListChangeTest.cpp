@@ -6,6 +6,7 @@
 #include "storage/ManifestJournal.h"
 
 #include <gtest/gtest.h>
+#include <numeric>
 
 namespace pellora {
 namespace {
@@ -62,6 +63,30 @@ TEST_P(ClipListChangeTest, PatchingTheListedClipsGivesTheNewListing)
     store->waitUntilSaved();
     EXPECT_EQ(readSavedHistory(rootPath()), before);
     EXPECT_EQ(blobFolders().size(), 2);
+
+    // Every other change reports what it did as well.
+    using storagetest::listAfter;
+    using Store = ClipboardHistoryStore;
+    for (const char *text : {"g", "h", "i"})
+        record(*store, QString::fromUtf8(text), {});
+    const auto idAt = [&](qsizetype index) { return store->listClips().at(index).id(); };
+    listAfter(*store, &Store::setPinned, idAt(2), true);
+    listAfter(*store, &Store::markUsed, idAt(3), clock.now());
+    listAfter(*store, &Store::updateDetails, idAt(0), QStringLiteral("I"), QStringLiteral("note"),
+              std::nullopt);
+    listAfter(*store, &Store::updateImageAnalysis, idAt(4), QStringLiteral("seen"), QStringList());
+    listAfter(*store, &Store::updateSnippet, idAt(1), SnippetDefinition{});
+    listAfter(*store, &Store::updateTitleAndSnippet, idAt(1), QStringLiteral("H"), std::nullopt);
+    listAfter(*store, &Store::removeClip, idAt(3));
+    listAfter(*store, &Store::applyStorageLimits, HistoryLimits{.maximumItemCount = 1},
+              clock.now());
+    EXPECT_EQ(storagetest::titles(store->listClips()), storagetest::texts({"I", "g", "b"}));
+    clock.advance(1000);
+    record(*store, QStringLiteral("j"), {});
+    listAfter(*store, &Store::clearClips, HistoryClearRange::lastFiveMinutes, clock.now());
+    EXPECT_EQ(storagetest::titles(store->listClips()), storagetest::texts({"I", "g", "b"}));
+    listAfter(*store, &Store::clearClips, HistoryClearRange::everything, clock.now());
+    EXPECT_TRUE(store->listClips().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Saving, ClipListChangeTest, ::testing::Bool(),
@@ -82,8 +107,50 @@ TEST(ClipListChange, ReplacesAndTakesOutByIdAndIgnoresUnknownOnes)
     change.changed = {newB};
     change.front = {fresh, clips[4]};
     change.removed.append(clips[4].id());
+    const QList<ClipboardItem> listed = clips;
     change.applyTo(clips);
     EXPECT_EQ(storagetest::titles(clips), storagetest::texts({"new", "e", "B", "c"}));
+
+    // Places are looked at first; one that does not hold a clip of the change is passed over.
+    for (const QList<qsizetype> &places :
+         {QList<qsizetype>{1, 3, 0, 4}, QList<qsizetype>{2, 2, -1, 99}}) {
+        QList<ClipboardItem> placed = listed;
+        change.places = places;
+        change.applyTo(placed);
+        EXPECT_EQ(placed, clips);
+    }
+}
+
+// Many positions taken out at once, from either end or both: one pass over the shorter side.
+TEST(ClipListChange, TakesOutManyPositionsInOnePass)
+{
+    QList<int> all(20);
+    std::iota(all.begin(), all.end(), 0);
+    const QList<QList<qsizetype>> cases = {
+        {},
+        {0},
+        {19},
+        {7},
+        {0, 1, 2, 5},
+        {14, 17, 18, 19},
+        {3, 9, 10, 16},
+        {0, 19},
+        QList<qsizetype>(all.cbegin(), all.cend()),
+    };
+    for (const QList<qsizetype> &positions : cases) {
+        QStringList named;
+        for (const qsizetype position : positions)
+            named.append(QString::number(position));
+        SCOPED_TRACE(named.join(u' ').toStdString());
+        QList<int> expected;
+        for (const int value : all) {
+            if (!positions.contains(value))
+                expected.append(value);
+        }
+        QList<int> list = all;
+        removeAtNearerEnd(list, positions);
+        EXPECT_EQ(list, expected);
+    }
 }
 
 } // namespace

@@ -212,29 +212,30 @@ TEST_F(HistoryStore, MutatorsChangeTheClipInPlaceAndSave)
     recordText(*store, QStringLiteral("second"));
     const QUuid id = first.clip.id();
 
-    QList<ClipboardItem> items = store->setPinned(id, true);
+    QList<ClipboardItem> items = listAfter(*store, &ClipboardHistoryStore::setPinned, id, true);
     EXPECT_TRUE(items[1].isPinned());
 
     const Date used = clock.now().adding(5);
-    items = store->markUsed(id, used);
+    items = listAfter(*store, &ClipboardHistoryStore::markUsed, id, used);
     EXPECT_EQ(items[1].lastUsedAt(), used);
     EXPECT_TRUE(items[1].isPinned());
 
-    items = store->updateDetails(id, QStringLiteral("Renamed"), QStringLiteral("note"),
-                                 QStringLiteral("edited text"));
+    items = listAfter(*store, &ClipboardHistoryStore::updateDetails, id, QStringLiteral("Renamed"),
+                      QStringLiteral("note"), QStringLiteral("edited text"));
     EXPECT_EQ(items[1].title(), QStringLiteral("Renamed"));
     EXPECT_EQ(items[1].editedText(), QStringLiteral("edited text"));
     EXPECT_EQ(items[1].lastUsedAt(), used);
     EXPECT_TRUE(items[1].searchIndex().contains(QStringLiteral("renamed")));
 
-    items = store->updateImageAnalysis(id, QStringLiteral("seen"), {QStringLiteral("qr")});
+    items = listAfter(*store, &ClipboardHistoryStore::updateImageAnalysis, id,
+                      QStringLiteral("seen"), QStringList{QStringLiteral("qr")});
     EXPECT_TRUE(items[1].imageAnalysisCompleted());
     EXPECT_EQ(items[1].recognizedQRPayloads(), QStringList{QStringLiteral("qr")});
 
     SnippetDefinition snippet;
     snippet.keyword = QStringLiteral(";sig");
     snippet.templateText = QStringLiteral("Regards");
-    items = store->updateSnippet(id, snippet);
+    items = listAfter(*store, &ClipboardHistoryStore::updateSnippet, id, snippet);
     EXPECT_EQ(items[1].snippet(), snippet);
 
     EXPECT_EQ(titles(items), texts({"second", "Renamed"}));
@@ -305,13 +306,15 @@ TEST_F(HistoryStore, AnUnknownIdentifierChangesAndWritesNothing)
     const QList<ClipboardItem> current = store->listClips();
     const int before = writes();
     const QUuid unknown = QUuid::createUuid();
-    EXPECT_EQ(store->removeClip(unknown), current);
-    EXPECT_EQ(store->setPinned(unknown, true), current);
-    EXPECT_EQ(store->markUsed(unknown, clock.now()), current);
-    EXPECT_EQ(store->updateDetails(unknown, QStringLiteral("x"), std::nullopt, std::nullopt),
-              current);
-    EXPECT_EQ(store->updateImageAnalysis(unknown, std::nullopt, {}), current);
-    EXPECT_EQ(store->updateSnippet(unknown, std::nullopt), current);
+    EXPECT_TRUE(store->removeClip(unknown).isEmpty());
+    EXPECT_TRUE(store->setPinned(unknown, true).isEmpty());
+    EXPECT_TRUE(store->markUsed(unknown, clock.now()).isEmpty());
+    EXPECT_TRUE(
+        store->updateDetails(unknown, QStringLiteral("x"), std::nullopt, std::nullopt).isEmpty());
+    EXPECT_TRUE(store->updateImageAnalysis(unknown, std::nullopt, {}).isEmpty());
+    EXPECT_TRUE(store->updateSnippet(unknown, std::nullopt).isEmpty());
+    EXPECT_TRUE(store->updateTitleAndSnippet(unknown, QStringLiteral("x"), std::nullopt).isEmpty());
+    EXPECT_EQ(store->listClips(), current);
     EXPECT_EQ(writes(), before);
     EXPECT_EQ(fileSystem.callCount(FileSystemStep::removeItem), 0);
 }
@@ -321,7 +324,8 @@ TEST_F(HistoryStore, RemoveClipSavesBeforeDeletingTheFolder)
     const auto first = recordText(*store, QStringLiteral("first"));
     recordText(*store, QStringLiteral("second"));
     fileSystem.failNext(FileSystemStep::removeItem, EBUSY, json::uuidString(first.clip.id()));
-    const QList<ClipboardItem> items = store->removeClip(first.clip.id());
+    const QList<ClipboardItem> items =
+        listAfter(*store, &ClipboardHistoryStore::removeClip, first.clip.id());
     EXPECT_EQ(titles(items), texts({"second"}));
     EXPECT_TRUE(store->latestIssue()->startsWith(QStringLiteral(
         "Clipboard history was updated, but old stored content could not be removed: ")));
@@ -361,7 +365,8 @@ TEST_F(HistoryStore, ApplyStorageLimitsWritesOnlyWhenSomethingIsDropped)
     EXPECT_EQ(writes(), before);
 
     const QList<ClipboardItem> items =
-        store->applyStorageLimits({.maximumItemCount = 10, .maximumAge = 50.0}, clock.now());
+        listAfter(*store, &ClipboardHistoryStore::applyStorageLimits,
+                  HistoryLimits{.maximumItemCount = 10, .maximumAge = 50.0}, clock.now());
     EXPECT_EQ(titles(items), texts({"new"}));
     EXPECT_EQ(blobFolders().size(), 1);
     EXPECT_EQ(writes(), before + 2);

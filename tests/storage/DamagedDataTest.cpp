@@ -45,7 +45,8 @@ TEST_F(DamagedManifest, DuplicateIdentifiersKeepTheFirstClipAndSaySo)
     // Pruning by size can no longer drop the pinned clip along with an unpinned one of its id,
     // nor delete the files they shared.
     const QList<ClipboardItem> clips =
-        store->applyStorageLimits({.maximumTotalBytes = 0}, clock.now());
+        listAfter(*store, &ClipboardHistoryStore::applyStorageLimits,
+                  HistoryLimits{.maximumTotalBytes = 0}, clock.now());
     EXPECT_EQ(titles(clips), QStringList{QStringLiteral("pinned twin")});
     EXPECT_TRUE(exists(blobPath));
 }

@@ -12,6 +12,7 @@ namespace pellora {
 namespace {
 
 using storagetest::copyName;
+using storagetest::listAfter;
 using storagetest::primaryName;
 using storagetest::StoreTest;
 
@@ -182,7 +183,8 @@ TEST_F(FullDisk, RemovalFreesTheClipsFilesAndSavesAgain)
 {
     // The first save finds no room; the removed clip's files make room for the second.
     fileSystem.failNext(FileSystemStep::writeData, ENOSPC, primaryName);
-    const QList<ClipboardItem> clips = store->removeClip(removed);
+    const QList<ClipboardItem> clips =
+        listAfter(*store, &ClipboardHistoryStore::removeClip, removed);
     EXPECT_EQ(storagetest::titles(clips), QStringList{QStringLiteral("kept")});
     EXPECT_FALSE(exists(folderOf(removed)));
     EXPECT_TRUE(exists(folderOf(kept)));
@@ -193,7 +195,9 @@ TEST_F(FullDisk, RemovalFreesTheClipsFilesAndSavesAgain)
 TEST_F(FullDisk, ClearFreesTheClipsFilesAndSavesAgain)
 {
     fileSystem.failNext(FileSystemStep::writeData, EDQUOT, primaryName);
-    EXPECT_TRUE(store->clearClips(HistoryClearRange::everything, clock.now()).isEmpty());
+    EXPECT_TRUE(listAfter(*store, &ClipboardHistoryStore::clearClips, HistoryClearRange::everything,
+                          clock.now())
+                    .isEmpty());
     EXPECT_TRUE(blobFolders().isEmpty());
     EXPECT_TRUE(StoredManifest::decode(readFile(primaryName)).clips.isEmpty());
 }
@@ -214,7 +218,7 @@ TEST_F(FullDisk, RemovalThatStillCannotSaveKeepsTheHistoryAsItWas)
     EXPECT_EQ(store->listClips().size(), 2);
 
     fileSystem.clearFaults();
-    EXPECT_EQ(store->removeClip(removed).size(), 1);
+    EXPECT_EQ(listAfter(*store, &ClipboardHistoryStore::removeClip, removed).size(), 1);
     EXPECT_EQ(StoredManifest::decode(readFile(primaryName)).clips.size(), 1);
 }
 

@@ -97,7 +97,8 @@ TEST_F(ClearClips, TimeRangesRemoveUnpinnedClipsCopiedAtOrAfterTheCutoff)
     recordAt(QStringLiteral("pinned"), noon.adding(-1), true);
     recordAt(QStringLiteral("future"), noon.adding(3600));
 
-    EXPECT_EQ(titles(store->clearClips(HistoryClearRange::lastFiveMinutes, noon)),
+    EXPECT_EQ(titles(listAfter(*store, &ClipboardHistoryStore::clearClips,
+                               HistoryClearRange::lastFiveMinutes, noon)),
               texts({"pinned", "11:54:59", "yesterday"}));
     EXPECT_EQ(entries(QStringLiteral("Blobs")).size(), 3);
 }
@@ -108,7 +109,8 @@ TEST_F(ClearClips, TodayKeepsYesterdayInTheLocalZone)
     const Date systemNoon = localTime(12, 0, 0, system);
     recordAt(QStringLiteral("yesterday"), localTime(0, 0, 0, system).adding(-1));
     recordAt(QStringLiteral("this morning"), localTime(0, 0, 0, system));
-    EXPECT_EQ(titles(store->clearClips(HistoryClearRange::today, systemNoon)),
+    EXPECT_EQ(titles(listAfter(*store, &ClipboardHistoryStore::clearClips, HistoryClearRange::today,
+                               systemNoon)),
               texts({"yesterday"}));
 }
 
@@ -119,9 +121,12 @@ TEST_F(ClearClips, PinnedClipsSurviveEverythingButEverything)
     for (HistoryClearRange range :
          {HistoryClearRange::lastFiveMinutes, HistoryClearRange::lastSixtyMinutes,
           HistoryClearRange::today, HistoryClearRange::allUnpinned}) {
-        EXPECT_EQ(titles(store->clearClips(range, noon)), texts({"pinned"}));
+        EXPECT_EQ(titles(listAfter(*store, &ClipboardHistoryStore::clearClips, range, noon)),
+                  texts({"pinned"}));
     }
-    EXPECT_TRUE(store->clearClips(HistoryClearRange::everything, noon).isEmpty());
+    EXPECT_TRUE(
+        listAfter(*store, &ClipboardHistoryStore::clearClips, HistoryClearRange::everything, noon)
+            .isEmpty());
     EXPECT_TRUE(entries(QStringLiteral("Blobs")).isEmpty());
 }
 
@@ -129,12 +134,16 @@ TEST_F(ClearClips, NothingSelectedWritesNothing)
 {
     recordAt(QStringLiteral("pinned"), noon, true);
     const int before = writes();
-    EXPECT_EQ(titles(store->clearClips(HistoryClearRange::allUnpinned, noon)), texts({"pinned"}));
+    EXPECT_EQ(titles(listAfter(*store, &ClipboardHistoryStore::clearClips,
+                               HistoryClearRange::allUnpinned, noon)),
+              texts({"pinned"}));
     EXPECT_EQ(writes(), before);
 
     store->clearClips(HistoryClearRange::everything, noon);
     const int afterClear = writes();
-    EXPECT_TRUE(store->clearClips(HistoryClearRange::everything, noon).isEmpty());
+    EXPECT_TRUE(
+        listAfter(*store, &ClipboardHistoryStore::clearClips, HistoryClearRange::everything, noon)
+            .isEmpty());
     EXPECT_EQ(writes(), afterClear);
 }
 
@@ -147,7 +156,9 @@ TEST_F(ClearClips, AClipWithoutCopyDateIsJudgedByItsCreationAlsoAfterReopening)
     manifest.clips[0].createdAt = noon.adding(-60);
     writeFile(QStringLiteral("History.json"), manifest.encoded());
     const auto reopened = openStore();
-    EXPECT_TRUE(reopened->clearClips(HistoryClearRange::lastFiveMinutes, noon).isEmpty());
+    EXPECT_TRUE(listAfter(*reopened, &ClipboardHistoryStore::clearClips,
+                          HistoryClearRange::lastFiveMinutes, noon)
+                    .isEmpty());
 }
 
 TEST_F(ClearClips, AFailedSaveRemovesNothing)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace pellora::storagetest {
 
@@ -38,6 +39,20 @@ inline const QString fixtureBlobPath =
     QStringLiteral("Blobs/1B4E28BA-2FA1-11D2-883F-0016D3CCA427/0-0.blob");
 
 QStringList titles(const QList<ClipboardItem> &items);
+
+// Runs a change of the store and checks the change it reports: the clips listed before, patched
+// with it, are the clips listed after. Returns those.
+template <typename... Parameters, typename... Arguments>
+QList<ClipboardItem> listAfter(ClipboardHistoryStore &store,
+                               ClipListChange (ClipboardHistoryStore::*change)(Parameters...),
+                               Arguments &&...arguments)
+{
+    QList<ClipboardItem> listed = store.listClips();
+    (store.*change)(std::forward<Arguments>(arguments)...).applyTo(listed);
+    const QList<ClipboardItem> after = store.listClips();
+    EXPECT_EQ(listed, after);
+    return after;
+}
 // The texts as a list: texts({"a", "b"}).
 QStringList texts(std::initializer_list<const char *> utf8Texts);
 

@@ -3,9 +3,13 @@
 #include "viewmodel/ViewModelFixture.h"
 
 #include "model/SearchRanking.h"
+#include "storage/ManifestJournal.h"
 
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
 
 namespace pellora::viewmodeltest {
 namespace {
@@ -245,6 +249,142 @@ TEST_F(ViewModelVisibleListTest, AStoreFailureIsShownAndTheHistoryReloaded)
     fileSystem.clearFaults();
     model.recordClipUse(id);
     EXPECT_TRUE(model.persistenceError());
+}
+
+// What the picker shows of the history: the published clips, the visible ones, the selection and
+// the pinned section.
+struct ShownHistory {
+    QList<ClipboardItem> clips;
+    QList<ClipboardItem> visible;
+    int selectedIndex = 0;
+    int selectedActionIndex = 0;
+    std::optional<qsizetype> leadingPinned;
+
+    static ShownHistory of(const ViewModel &model)
+    {
+        return {model.clips(), model.visibleClips(), model.selectedClipIndex(),
+                model.selectedActionIndex(), model.visibleClipsLeadingPinnedCount()};
+    }
+    friend bool operator==(const ShownHistory &, const ShownHistory &) = default;
+};
+
+void PrintTo(const ShownHistory &shown, std::ostream *out)
+{
+    *out << "clips " << titles(shown.clips).join(u',').toStdString() << "; visible "
+         << titles(shown.visible).join(u',').toStdString() << "; selected " << shown.selectedIndex
+         << "/" << shown.selectedActionIndex << "; pinned first "
+         << shown.leadingPinned.value_or(-1);
+}
+
+// Each change patches the published clips with what the store reports: what the picker shows
+// after it is what listing the history again would show, over a history of pinned clips and
+// clips copied twice.
+class PatchedHistoryTest : public ViewModelVisibleListTest {
+protected:
+    void checkEveryChange(bool searching);
+};
+
+TEST_F(PatchedHistoryTest, ShortListSavingAtOnce)
+{
+    checkEveryChange(false);
+}
+
+TEST_F(PatchedHistoryTest, SearchSavingInTheBackground)
+{
+    checkEveryChange(true);
+}
+
+void PatchedHistoryTest::checkEveryChange(bool searching)
+{
+    const QStringList colours = {"red", "green", "blue", "yellow", "black", "white"};
+    {
+        QList<ClipboardItem> items;
+        for (int i = 35; i >= 0; --i)
+            items.append(textItem(u"%1 %2"_qs.arg(colours.at(i % 6)).arg(i),
+                                  clock.now().adding(-600.0 * i)));
+        // Copied again: moved to the front.
+        items.append(textItem(u"blue 20"_qs, clock.now().adding(-30)));
+        items.append(textItem(u"white 29"_qs, clock.now().adding(-20)));
+        items.append(imageItem(u"picture"_qs, clock.now().adding(-10)));
+        storeItems(items);
+        for (const ClipboardItem &item : openStore().listClips()) {
+            if (item.title().endsWith(u'7') || item.title() == u"white 29")
+                openStore().setPinned(item.id(), true);
+        }
+        ViewModel &model = makeViewModel();
+        if (searching) {
+            store->saveInBackground({});
+            model.setSearchQuery(u"e"_qs);
+        }
+        ASSERT_EQ(model.clips().size(), 37);
+
+        const auto firstClip = [&](auto matches) {
+            for (const ClipboardItem &clip : model.clips()) {
+                if (matches(clip))
+                    return clip;
+            }
+            ADD_FAILURE() << "no such clip";
+            return model.clips().first();
+        };
+        const struct {
+            const char *what;
+            std::function<void()> change;
+            bool selectsFirst = false;
+        } cases[] = {
+            {"pin", [&] { model.togglePin(model.clips().at(12)); }},
+            {"unpin",
+             [&] { model.togglePin(firstClip([](const auto &clip) { return clip.isPinned(); })); }},
+            {"use (a paste)", [&] { model.recordClipUse(model.clips().at(20).id()); }},
+            {"use the selected clip",
+             [&] { model.recordClipUse(model.visibleClipAt(model.selectedClipIndex()).id()); }},
+            {"edit title, note and text",
+             [&] {
+                 model.saveClipEdits(model.clips().at(5), u"renamed"_qs, u"a note"_qs,
+                                     u"edited text"_qs);
+             }},
+            {"save a snippet",
+             [&] {
+                 model.saveSnippetDefinition(model.clips().at(6),
+                                             {u"snippet"_qs, u"folder"_qs, u";k"_qs, u"body"_qs});
+             }},
+            {"remove the snippet", [&] { model.removeSnippet(clipTitled(u"snippet"_qs)); }},
+            {"image analysis",
+             [&] {
+                 model.applyImageAnalysis({u"seen text"_qs, {}}, clipTitled(u"picture"_qs).id());
+             }},
+            {"delete from the middle", [&] { model.deleteClip(model.clips().at(15)); }},
+            {"delete the last", [&] { model.deleteClip(model.clips().last()); }},
+            {"delete the first", [&] { model.deleteClip(model.clips().first()); }},
+            {"an intent pins a clip copied again",
+             [&] {
+                 model.createPinnedClip(model.clips().at(9).title(), u"again"_qs, false,
+                                        std::nullopt, std::nullopt);
+             }},
+            {"the limits drop the oldest", [&] { model.setMaximumStoredClips(18); }},
+            {"clear the last hour",
+             [&] { model.clearHistory(HistoryClearRange::lastSixtyMinutes); }, true},
+            {"clear the unpinned", [&] { model.clearHistory(HistoryClearRange::allUnpinned); },
+             true},
+        };
+        for (const auto &[what, change, selectsFirst] : cases) {
+            SCOPED_TRACE(what);
+            clock.advance(7);
+            model.setSelectedClipIndex(int(std::min<qsizetype>(3, model.visibleClipCount() - 1)));
+            const int selected = selectsFirst ? 0 : model.selectedClipIndex();
+            const int selectedAction = model.selectedActionIndex();
+            change();
+            EXPECT_FALSE(model.persistenceError());
+            const ShownHistory patched = ShownHistory::of(model);
+            store->waitUntilSaved();
+            EXPECT_EQ(readSavedHistory(store->rootPath()), store->manifest());
+            // What the change did as it was done before the list was patched.
+            model.setSelectedClipIndex(selected);
+            model.setSelectedActionIndex(selectedAction);
+            model.setClips(store->listClips());
+            model.refreshVisibleClips();
+            EXPECT_EQ(patched, ShownHistory::of(model));
+        }
+    }
 }
 
 // Without a history store ---------------------------------------------------------------------
