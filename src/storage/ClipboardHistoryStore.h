@@ -345,11 +345,8 @@ private:
     // The representation's file, inside the clip's own folder; none for any other path.
     std::optional<QString> resolvedBlobPath(const StoredClip &clip,
                                             const StoredRepresentation &representation) const;
-    // The same with the clip's "Blobs/<ID>/" worked out once for all its representations.
-    std::optional<QString> resolvedBlobPath(const QString &clipFolder,
-                                            const StoredRepresentation &representation) const;
-    // The same as a location that shares the root's and the record's texts when it can.
-    std::optional<FileLocation> resolvedBlobFile(const QString &clipFolder,
+    // The same as a location that shares the root's text and the record's path when it can.
+    std::optional<FileLocation> resolvedBlobFile(const QUuid &clipID,
                                                  const StoredRepresentation &representation) const;
     // Saves a manifest that references a blob folder written just before; when the save fails
     // the folder is deleted and the save error rethrown, or, when the folder cannot be

@@ -90,9 +90,14 @@ QSet<QUuid> ClipboardHistoryStore::foldersReferencedBy(const StoredManifest &man
         referenced.insert(clip.id);
         for (const StoredPayloadItem &item : clip.items) {
             for (const StoredRepresentation &representation : item.representations) {
+                if (const std::optional<QUuid> id = representation.relativePath.blobClipID()) {
+                    referenced.insert(*id);
+                    continue;
+                }
                 // The folder a stored path leads into is its second component ("Blobs/<ID>/…");
                 // only one that reads as a clip's UUID can name a folder the sweep looks at.
-                const QStringView path(representation.relativePath);
+                const QString text = representation.relativePath.toString();
+                const QStringView path(text);
                 const qsizetype start = path.indexOf(u'/') + 1;
                 if (start == 0)
                     continue;

@@ -26,7 +26,7 @@ const Representation *fingerprintedPicture(const QList<Representation> &represen
 template <typename Representation>
 QString pictureKey(const Representation &picture)
 {
-    return QStringLiteral("picture %1 %2").arg(picture.byteCount).arg(picture.contentHash);
+    return QStringLiteral("picture %1 %2").arg(picture.byteCount).arg(picture.contentHash.toString());
 }
 
 } // namespace

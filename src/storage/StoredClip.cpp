@@ -19,7 +19,7 @@ void writeMember(json::JsonStreamWriter &writer, const char *key, const T &value
     writer.key(key);
     if constexpr (std::is_same_v<T, Date>)
         writer.value(value.secondsSinceReferenceDate);
-    else if constexpr (std::is_same_v<T, QString>)
+    else if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, QStringView>)
         writer.value(QStringView(value));
     else
         writer.value(value);
@@ -56,8 +56,10 @@ void StoredRepresentation::writeJson(json::JsonStreamWriter &writer) const
 {
     writer.beginObject();
     writeMember(writer, "byteCount", byteCount);
-    writeMember(writer, "contentHash", contentHash);
-    writeMember(writer, "relativePath", relativePath);
+    ContentHash::TextBuffer hashText;
+    writeMember(writer, "contentHash", contentHash.text(hashText));
+    RelativePath::TextBuffer pathText;
+    writeMember(writer, "relativePath", relativePath.text(pathText));
     writeMember(writer, "type", type);
     writer.endObject();
 }
@@ -73,18 +75,6 @@ void StoredPayloadItem::writeJson(json::JsonStreamWriter &writer) const
         representation.writeJson(writer);
     writer.endArray();
     writer.endObject();
-}
-
-QString blobFileName(qsizetype payloadIndex, qsizetype representationIndex)
-{
-    return QString::number(payloadIndex) + u'-' + QString::number(representationIndex) +
-           QStringLiteral(".blob");
-}
-
-QString blobRelativePath(const QUuid &clipID, qsizetype payloadIndex, qsizetype representationIndex)
-{
-    return QStringLiteral("Blobs/") + json::uuidString(clipID) + u'/' +
-           blobFileName(payloadIndex, representationIndex);
 }
 
 // StoredClip ------------------------------------------------------------------------------------

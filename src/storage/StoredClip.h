@@ -25,9 +25,9 @@ struct StoredRepresentation {
     QString type;
     std::int64_t byteCount = 0;
     // Lower-case hexadecimal SHA-256 of the bytes.
-    QString contentHash;
+    ContentHash contentHash;
     // The blob file relative to the history root: "Blobs/<ID>/<i>-<j>.blob".
-    QString relativePath;
+    RelativePath relativePath;
 
     // Writes {"byteCount", "contentHash", "relativePath", "type"} in that order. Reading
     // (StoredClipReader) requires all four; a byteCount below 0 or above
@@ -48,10 +48,11 @@ struct StoredPayloadItem {
 
 // The relative path of blob j of payload item i of a clip: "Blobs/<ID>/<i>-<j>.blob". Only the
 // identifier and the two positions make up the name.
-QString blobRelativePath(const QUuid &clipID, qsizetype payloadIndex,
-                         qsizetype representationIndex);
-// "<i>-<j>.blob"
-QString blobFileName(qsizetype payloadIndex, qsizetype representationIndex);
+inline RelativePath blobRelativePath(const QUuid &clipID, qsizetype payloadIndex,
+                                     qsizetype representationIndex)
+{
+    return RelativePath::ofBlob(clipID, payloadIndex, representationIndex);
+}
 
 // One entry of the history manifest. Optional fields are absent in manifests written by older
 // versions; the store writes most of them for every clip it stores.

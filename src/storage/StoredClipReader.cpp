@@ -150,8 +150,8 @@ StoredRepresentation StoredClipReader::readRepresentation(JsonPullReader &reader
     json::requireObject(reader);
     DecodedMember<QString> type;
     DecodedMember<std::int64_t> byteCount;
-    DecodedMember<QString> contentHash;
-    DecodedMember<QString> relativePath;
+    DecodedMember<ContentHash> contentHash;
+    DecodedMember<RelativePath> relativePath;
     reader.beginObject();
     while (reader.nextMember()) {
         const std::string_view key = reader.key();
@@ -163,9 +163,15 @@ StoredRepresentation StoredClipReader::readRepresentation(JsonPullReader &reader
         } else if (key == "byteCount") {
             byteCount.read(reader, [&] { return json::readInt64(reader, "byteCount"); });
         } else if (key == "contentHash") {
-            contentHash.read(reader, [&] { return json::readString(reader, "contentHash"); });
+            contentHash.read(reader, [&] {
+                json::requireString(reader, "contentHash");
+                return ContentHash::fromUtf8(reader.string());
+            });
         } else if (key == "relativePath") {
-            relativePath.read(reader, [&] { return json::readString(reader, "relativePath"); });
+            relativePath.read(reader, [&] {
+                json::requireString(reader, "relativePath");
+                return RelativePath::fromUtf8(reader.string());
+            });
         } else {
             reader.skipValue();
         }

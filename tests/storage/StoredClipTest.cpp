@@ -34,6 +34,37 @@ TEST(StoredManifestCoding, GoodFixtureRoundTripsByteForByte)
     EXPECT_EQ(manifest.encoded(), bytes);
 }
 
+// The digest and the blob path are held in a compact form when they have the store's own
+// spelling; any other text must come back exactly as it was read.
+TEST(StoredManifestCoding, RepresentationTextsOfAnyFormRoundTripByteForByte)
+{
+    const QByteArray good = storagetest::fixture(QStringLiteral("recovery/good.json"));
+    const QByteArray digest = "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824";
+    const QByteArray path = R"(Blobs\/1B4E28BA-2FA1-11D2-883F-0016D3CCA427\/0-0.blob)";
+    const struct {
+        QByteArray hash;
+        QByteArray path;
+    } cases[] = {
+        {digest.toUpper(), R"(Blobs\/1b4e28ba-2fa1-11d2-883f-0016d3cca427\/0-0.blob)"},
+        {"x", R"(Blobs\/1B4E28BA-2FA1-11D2-883F-0016D3CCA427\/00-0.blob)"},
+        {"", R"(Blobs\/1B4E28BA-2FA1-11D2-883F-0016D3CCA427\/0-0.blob\/)"},
+        {digest.left(63) + "\xC3\xA9", "..\\/\xC3\xA9"},
+    };
+    for (const auto &[hash, otherPath] : cases) {
+        SCOPED_TRACE(hash.toStdString() + " " + otherPath.toStdString());
+        QByteArray bytes = good;
+        bytes.replace("\"contentHash\":\"" + digest, "\"contentHash\":\"" + hash);
+        bytes.replace(path, otherPath);
+        ASSERT_NE(bytes, good);
+        const StoredManifest manifest = StoredManifest::decode(bytes);
+        EXPECT_EQ(manifest.encoded(), bytes);
+        const StoredRepresentation &representation =
+            manifest.clips[0].items[0].representations[0];
+        EXPECT_EQ(representation.contentHash.toString(), QString::fromUtf8(hash));
+        EXPECT_EQ(representation.relativePath.blobClipID(), std::nullopt);
+    }
+}
+
 TEST(StoredManifestCoding, WritesOneLineWithSortedKeysAndOnlyPresentOptionals)
 {
     StoredManifest manifest;
@@ -232,7 +263,7 @@ TEST(StoredManifestCoding, RepeatedTextsAreHeldOnce)
 
 TEST(StoredClipPaths, BlobPathsAreBuiltFromIdentifierAndPositionsOnly)
 {
-    EXPECT_EQ(blobRelativePath(clipID, 0, 1),
+    EXPECT_EQ(blobRelativePath(clipID, 0, 1).toString(),
               QStringLiteral("Blobs/1B4E28BA-2FA1-11D2-883F-0016D3CCA427/0-1.blob"));
     EXPECT_EQ(blobFileName(12, 3), QStringLiteral("12-3.blob"));
 }
