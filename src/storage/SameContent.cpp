@@ -33,7 +33,7 @@ QString pictureKey(const Representation &picture)
 
 QString samePictureKey(const StoredClip &clip)
 {
-    if (clip.editedText || clip.items.size() != 1 ||
+    if (clip.editedText() || clip.items.size() != 1 ||
         !clip.contentFingerprint.startsWith(u"0[image:"))
         return {};
     const StoredRepresentation *stored = fingerprintedPicture(clip.items.first().representations);

@@ -95,13 +95,15 @@ struct ClipMembers {
         clip.lastUsedAt = std::move(lastUsedAt).optional();
         clip.kind = std::move(kind).required("kind");
         clip.title = std::move(title).required("title");
-        clip.subtitle = std::move(subtitle).optional();
-        clip.note = std::move(note).optional();
-        clip.editedText = std::move(editedText).optional();
-        clip.recognizedText = std::move(recognizedText).optional();
+        StoredRareFields rare;
+        rare.subtitle = std::move(subtitle).optional();
+        rare.note = std::move(note).optional();
+        rare.editedText = std::move(editedText).optional();
+        rare.recognizedText = std::move(recognizedText).optional();
         clip.recognizedQRPayloads = std::move(recognizedQRPayloads).optional();
         clip.imageAnalysisCompleted = std::move(imageAnalysisCompleted).optional();
-        clip.snippet = std::move(snippet).optional();
+        rare.snippet = std::move(snippet).optional();
+        clip.setRareFields(std::move(rare));
         clip.sourceApplicationName = std::move(sourceApplicationName).optional();
         clip.sourceApplicationBundleIdentifier =
             std::move(sourceApplicationBundleIdentifier).optional();

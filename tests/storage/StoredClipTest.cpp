@@ -97,7 +97,7 @@ TEST(StoredManifestCoding, MinimalClipDecodesAndOptionalNullsReadAsAbsent)
     object["somethingNew"] = 42;
     const StoredClip clip = StoredClip::fromJson(object);
     EXPECT_EQ(clip.id, clipID);
-    EXPECT_FALSE(clip.note);
+    EXPECT_FALSE(clip.note());
     EXPECT_FALSE(clip.isPinned);
     EXPECT_FALSE(clip.lastCopiedAt);
     EXPECT_FALSE(clip.searchIndex);
@@ -211,11 +211,11 @@ TEST(StoredManifestCoding, AcceptsEveryFormItAlwaysAccepted)
     ASSERT_EQ(manifest.clips.size(), 1);
     const StoredClip &decoded = manifest.clips[0];
     EXPECT_EQ(decoded.kind, ClipboardItem::Kind::text);
-    EXPECT_FALSE(decoded.note);
+    EXPECT_FALSE(decoded.note());
     EXPECT_FALSE(decoded.isPinned);
     EXPECT_EQ(decoded.lastCopiedAt, Date::fromSecondsSinceReferenceDate(6));
-    ASSERT_TRUE(decoded.snippet);
-    EXPECT_EQ(decoded.snippet->templateText, u"t");
+    ASSERT_TRUE(decoded.snippet());
+    EXPECT_EQ(decoded.snippet()->templateText, u"t");
     // Every character kept, a leading U+FEFF too, and read back the same once written.
     EXPECT_EQ(decoded.title, QStringLiteral("\uFEFFhéllo 😀"));
     EXPECT_EQ(StoredManifest::decode(manifest.encoded()), manifest);
@@ -279,6 +279,33 @@ TEST(StoredClipOperations, TotalByteCountSumsEveryRepresentation)
     EXPECT_EQ(clip.totalByteCount(), 0);
 }
 
+// The rare fields live in a block that copies share: a copy's change must not reach the
+// original, and a clip whose fields were all cleared again equals one that never had any.
+TEST(StoredClipOperations, RareFieldsKeepValueSemantics)
+{
+    const StoredClip plain = storedClip(day);
+    StoredClip noted = plain;
+    noted.setNote(QStringLiteral("n"));
+    noted.setSubtitle(QStringLiteral("s"));
+    StoredClip copy = noted;
+    copy.setNote(QStringLiteral("other"));
+    copy.setSnippet(SnippetDefinition{.templateText = QStringLiteral("t")});
+    EXPECT_EQ(noted.note(), QStringLiteral("n"));
+    EXPECT_FALSE(noted.snippet());
+    EXPECT_EQ(copy.subtitle(), QStringLiteral("s"));
+    EXPECT_NE(copy, noted);
+    EXPECT_NE(noted, plain);
+
+    copy.setRareFields({});
+    EXPECT_EQ(copy, plain);
+    noted.setNote(std::nullopt);
+    noted.setSubtitle(std::nullopt);
+    EXPECT_EQ(noted, plain);
+    // An empty text is a present field, written as such.
+    noted.setNote(QString());
+    EXPECT_NE(noted, plain);
+}
+
 TEST(StoredClipOperations, RefreshedByCopyTakesCopyDateSourceAndSearchText)
 {
     StoredClip stored = storedClip(day);
@@ -327,7 +354,7 @@ TEST(StoredClipOperations, UpdatingMetadataRecomputesTheFingerprint)
         QStringLiteral("Title"), QStringLiteral("a note"), QStringLiteral("edited"));
     const StoredClip updated = stored.updatingMetadata(edited);
     EXPECT_EQ(updated.title, QStringLiteral("Title"));
-    EXPECT_EQ(updated.note, QStringLiteral("a note"));
+    EXPECT_EQ(updated.note(), QStringLiteral("a note"));
     EXPECT_EQ(updated.contentFingerprint, edited.duplicateFingerprint());
     EXPECT_NE(updated.contentFingerprint, stored.contentFingerprint);
     EXPECT_EQ(updated.lastCopiedAt, stored.lastCopiedAt);
@@ -376,7 +403,7 @@ TEST_F(MergingItem, CombinesQRPayloadsSnippetPinAndSearchText)
     const StoredClip merged = stored.mergingItem(incoming);
     EXPECT_EQ(merged.recognizedQRPayloads,
               (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
-    EXPECT_EQ(merged.snippet, snippet);
+    EXPECT_EQ(merged.snippet(), snippet);
     EXPECT_EQ(merged.isPinned, true);
     EXPECT_EQ(merged.title, QStringLiteral("Snippet title"));
     EXPECT_EQ(merged.searchIndex, QStringLiteral("foo bar baz"));
@@ -390,14 +417,14 @@ TEST_F(MergingItem, CombinesQRPayloadsSnippetPinAndSearchText)
 
 TEST_F(MergingItem, StoredValuesWinOverImportedOnes)
 {
-    stored.note = QStringLiteral("mine");
+    stored.setNote(QStringLiteral("mine"));
     stored.lastUsedAt = day.adding(5);
     const StoredClip merged = stored.mergingItem(item({.lastUsedAt = day.adding(3),
                                                        .subtitle = QStringLiteral("sub"),
                                                        .note = QStringLiteral("theirs"),
                                                        .imageAnalysisCompleted = true}));
-    EXPECT_EQ(merged.note, QStringLiteral("mine"));
-    EXPECT_EQ(merged.subtitle, QStringLiteral("sub"));
+    EXPECT_EQ(merged.note(), QStringLiteral("mine"));
+    EXPECT_EQ(merged.subtitle(), QStringLiteral("sub"));
     EXPECT_EQ(merged.lastUsedAt, day.adding(5));
     EXPECT_EQ(merged.imageAnalysisCompleted, true);
     EXPECT_EQ(merged.isPinned, false);
