@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/TextCursor.h"
 #include "platform/crypto/Crypto.h"
 
 #include <QByteArrayView>
@@ -7,6 +8,8 @@
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <cstddef>
 #include <string_view>
 #include <variant>
@@ -45,5 +48,21 @@ private:
 };
 
 std::size_t qHash(const ContentHash &hash, std::size_t seed = 0) noexcept;
+
+// Reads the 64 lower-case hexadecimal digits of a digest, the only spelling spellDigest gives.
+template <typename Text> std::optional<Sha256Digest> readDigest(TextCursor<Text> &cursor)
+{
+    Sha256Digest digest;
+    for (std::uint8_t &byte : digest) {
+        const std::optional<std::uint8_t> read = cursor.hexByte(TextCursor<Text>::HexCase::lower);
+        if (!read)
+            return std::nullopt;
+        byte = *read;
+    }
+    return digest;
+}
+
+// Writes the 64 lower-case hexadecimal digits of a digest at out; returns the end.
+char16_t *spellDigest(const Sha256Digest &digest, char16_t *out);
 
 } // namespace pellora

@@ -1,5 +1,6 @@
 #include "model/RelativePath.h"
 
+#include "model/TextCursor.h"
 #include "platform/json/Json.h"
 
 #include <limits>
@@ -10,9 +11,11 @@ namespace {
 
 constexpr std::u16string_view blobsFolder = u"Blobs/";
 constexpr std::u16string_view blobSuffix = u".blob";
-constexpr char16_t upperHexDigits[] = u"0123456789ABCDEF";
-// The offsets in a UUID's text after which a dash stands, counted in bytes of the UUID.
-constexpr bool dashAfterByte(std::size_t byte) { return byte == 3 || byte == 5 || byte == 7 || byte == 9; }
+// After which bytes of a UUID its text has a dash.
+constexpr bool dashAfterByte(std::size_t byte)
+{
+    return byte == 3 || byte == 5 || byte == 7 || byte == 9;
+}
 
 // A UUID's sixteen bytes in the order its text spells them.
 std::array<std::uint8_t, 16> bytesOfUuid(const QUuid &uuid)
@@ -36,99 +39,40 @@ QUuid uuidOfBytes(const std::array<std::uint8_t, 16> &b)
                  b[12], b[13], b[14], b[15]);
 }
 
-char32_t unitAt(QStringView text, qsizetype index)
+// A UUID in upper case with its four dashes, as json::uuidString writes it.
+template <typename Text> std::optional<QUuid> readUpperCaseUuid(TextCursor<Text> &cursor)
 {
-    return text[index].unicode();
-}
-
-char32_t unitAt(std::string_view text, qsizetype index)
-{
-    return static_cast<unsigned char>(text[std::size_t(index)]);
-}
-
-int upperHexValue(char32_t unit)
-{
-    if (unit >= U'0' && unit <= U'9')
-        return int(unit - U'0');
-    if (unit >= U'A' && unit <= U'F')
-        return int(unit - U'A') + 10;
-    return -1;
-}
-
-// Reads the text of a blob path of the store's form, exactly as ofBlob spells it: a UUID in upper
-// case, positions in decimal without leading zeros. Any other text is none, so that a path
-// held as a blob always spells the text it was read from.
-template <typename Text> class BlobPathParser {
-public:
-    explicit BlobPathParser(Text text) : m_text(text) {}
-
-    template <typename Blob> std::optional<Blob> parse()
-    {
-        Blob blob;
-        std::optional<QUuid> clipID;
-        std::optional<std::uint32_t> payloadIndex;
-        std::optional<std::uint32_t> representationIndex;
-        if (!literal(blobsFolder) || !(clipID = uuid()) || !literal(u"/") ||
-            !(payloadIndex = number()) || !literal(u"-") || !(representationIndex = number()) ||
-            !literal(blobSuffix) || m_position != qsizetype(m_text.size()))
+    std::array<std::uint8_t, 16> bytes;
+    for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
+        const std::optional<std::uint8_t> read =
+            cursor.hexByte(TextCursor<Text>::HexCase::upper);
+        if (!read || (dashAfterByte(byte) && !cursor.literal(u"-")))
             return std::nullopt;
-        blob.clipID = *clipID;
-        blob.payloadIndex = *payloadIndex;
-        blob.representationIndex = *representationIndex;
-        return blob;
+        bytes[byte] = *read;
     }
+    return uuidOfBytes(bytes);
+}
 
-private:
-    bool literal(std::u16string_view expected)
-    {
-        if (qsizetype(m_text.size()) - m_position < qsizetype(expected.size()))
-            return false;
-        for (const char16_t unit : expected) {
-            if (unitAt(m_text, m_position++) != unit)
-                return false;
-        }
-        return true;
-    }
-
-    std::optional<QUuid> uuid()
-    {
-        std::array<std::uint8_t, 16> bytes;
-        for (std::size_t byte = 0; byte < 16; ++byte) {
-            if (qsizetype(m_text.size()) - m_position < 2)
-                return std::nullopt;
-            const int high = upperHexValue(unitAt(m_text, m_position++));
-            const int low = upperHexValue(unitAt(m_text, m_position++));
-            if (high < 0 || low < 0)
-                return std::nullopt;
-            bytes[byte] = std::uint8_t(high << 4 | low);
-            if (dashAfterByte(byte) && !literal(u"-"))
-                return std::nullopt;
-        }
-        return uuidOfBytes(bytes);
-    }
-
-    std::optional<std::uint32_t> number()
-    {
-        const qsizetype start = m_position;
-        std::uint64_t value = 0;
-        while (m_position < qsizetype(m_text.size())) {
-            const char32_t unit = unitAt(m_text, m_position);
-            if (unit < U'0' || unit > U'9')
-                break;
-            value = value * 10 + (unit - U'0');
-            if (value > std::numeric_limits<std::uint32_t>::max())
-                return std::nullopt;
-            ++m_position;
-        }
-        const qsizetype digits = m_position - start;
-        if (digits == 0 || (digits > 1 && unitAt(m_text, start) == U'0'))
-            return std::nullopt;
-        return std::uint32_t(value);
-    }
-
-    Text m_text;
-    qsizetype m_position = 0;
-};
+// The blob a text names when it is spelt exactly as ofBlob spells it (a UUID in upper case,
+// positions in decimal without leading zeros): only then does spelling the blob again give the
+// same text.
+template <typename Text, typename Blob> std::optional<Blob> blobNamedBy(Text text)
+{
+    constexpr std::uint64_t largestIndex = std::numeric_limits<std::uint32_t>::max();
+    TextCursor<Text> cursor(text);
+    if (!cursor.literal(blobsFolder))
+        return std::nullopt;
+    const std::optional<QUuid> clipID = readUpperCaseUuid(cursor);
+    if (!clipID || !cursor.literal(u"/"))
+        return std::nullopt;
+    const std::optional<std::uint64_t> payloadIndex = cursor.decimal(largestIndex);
+    if (!payloadIndex || !cursor.literal(u"-"))
+        return std::nullopt;
+    const std::optional<std::uint64_t> representationIndex = cursor.decimal(largestIndex);
+    if (!representationIndex || !cursor.literal(blobSuffix) || !cursor.atEnd())
+        return std::nullopt;
+    return Blob{*clipID, std::uint32_t(*payloadIndex), std::uint32_t(*representationIndex)};
+}
 
 bool fitsBlobIndex(qsizetype index)
 {
@@ -139,7 +83,7 @@ bool fitsBlobIndex(qsizetype index)
 
 RelativePath::RelativePath(const QString &text)
 {
-    if (const std::optional<Blob> blob = BlobPathParser(QStringView(text)).parse<Blob>())
+    if (const std::optional<Blob> blob = blobNamedBy<QStringView, Blob>(text))
         m_form = *blob;
     else
         m_form = text;
@@ -147,7 +91,7 @@ RelativePath::RelativePath(const QString &text)
 
 RelativePath RelativePath::fromUtf8(std::string_view utf8)
 {
-    if (const std::optional<Blob> blob = BlobPathParser(utf8).parse<Blob>())
+    if (const std::optional<Blob> blob = blobNamedBy<std::string_view, Blob>(utf8))
         return RelativePath(*blob);
     return RelativePath(json::textFromUtf8(utf8));
 }
@@ -180,29 +124,17 @@ QStringView RelativePath::text(TextBuffer &buffer) const
         for (const char16_t unit : piece)
             *out++ = unit;
     };
-    const auto appendNumber = [&](std::uint32_t value) {
-        char16_t digits[10];
-        int count = 0;
-        do {
-            digits[count++] = char16_t(u'0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (count > 0)
-            *out++ = digits[--count];
-    };
     append(blobsFolder);
     const std::array<std::uint8_t, 16> bytes = bytesOfUuid(blob.clipID);
-    for (std::size_t byte = 0; byte < 16; ++byte) {
-        const std::uint8_t value = bytes[byte];
-        *out++ = upperHexDigits[value >> 4];
-        *out++ = upperHexDigits[value & 0xF];
+    for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
+        out = spellHexByte(bytes[byte], out, true);
         if (dashAfterByte(byte))
             *out++ = u'-';
     }
     *out++ = u'/';
-    appendNumber(blob.payloadIndex);
+    out = spellDecimal(blob.payloadIndex, out);
     *out++ = u'-';
-    appendNumber(blob.representationIndex);
+    out = spellDecimal(blob.representationIndex, out);
     append(blobSuffix);
     return QStringView(buffer.data(), out - buffer.data());
 }

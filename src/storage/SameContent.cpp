@@ -50,7 +50,7 @@ QString samePictureKey(const ClipboardItem &item)
 }
 
 qsizetype indexOfSameContent(const QList<StoredClip> &clips, const ClipboardItem &item,
-                             const QString &fingerprint)
+                             const StoredFingerprint &fingerprint)
 {
     for (qsizetype index = 0; index < clips.size(); ++index) {
         if (clips[index].contentFingerprint == fingerprint)

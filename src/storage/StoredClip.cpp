@@ -182,7 +182,8 @@ StoredClip StoredClip::updatingMetadata(const ClipboardItem &item) const
     return withMetadataOf(item, item.duplicateFingerprint());
 }
 
-StoredClip StoredClip::withMetadataOf(const ClipboardItem &item, QString fingerprint) const
+StoredClip StoredClip::withMetadataOf(const ClipboardItem &item,
+                                      StoredFingerprint fingerprint) const
 {
     StoredClip clip = *this;
     clip.title = item.title();
@@ -267,7 +268,8 @@ StoredClip StoredClip::mergingItem(const ClipboardItem &item) const
 void StoredClip::writeJson(json::JsonStreamWriter &writer) const
 {
     writer.beginObject();
-    writeMember(writer, "contentFingerprint", contentFingerprint);
+    StoredFingerprint::TextBuffer fingerprintText;
+    writeMember(writer, "contentFingerprint", contentFingerprint.text(fingerprintText));
     writeMember(writer, "createdAt", createdAt);
     writeMember(writer, "editedText", editedText());
     writeMember(writer, "id", json::uuidString(id));

@@ -4,6 +4,7 @@
 #include "model/SnippetDefinition.h"
 #include "platform/foundation/Date.h"
 #include "platform/json/Json.h"
+#include "storage/StoredFingerprint.h"
 
 #include <QList>
 #include <QString>
@@ -85,7 +86,7 @@ struct StoredClip {
     std::optional<QString> sourceApplicationBundleIdentifier;
     std::optional<QString> sourceApplicationIconReference;
     std::optional<QString> searchIndex;
-    QString contentFingerprint;
+    StoredFingerprint contentFingerprint;
     QList<StoredPayloadItem> items;
 
     // The rare fields, each absent unless set.
@@ -160,7 +161,8 @@ private:
 
     template <typename T>
     void setRareField(std::optional<T> StoredRareFields::*field, std::optional<T> value);
-    StoredClip withMetadataOf(const ClipboardItem &item, QString contentFingerprint) const;
+    StoredClip withMetadataOf(const ClipboardItem &item,
+                              StoredFingerprint contentFingerprint) const;
 
     SharedRareFields m_rareFields;
 };

@@ -82,7 +82,7 @@ struct ClipMembers {
     DecodedMember<QString> sourceApplicationIconReference;
     DecodedMember<bool> isPinned;
     DecodedMember<QString> searchIndex;
-    DecodedMember<QString> contentFingerprint;
+    DecodedMember<StoredFingerprint> contentFingerprint;
     DecodedMember<QList<StoredPayloadItem>> items;
 
     // The clip, checking the members in the order the clip's decoding has always read them.
@@ -292,7 +292,10 @@ StoredClip StoredClipReader::read(JsonPullReader &reader)
             text(members.searchIndex, "searchIndex");
             break;
         case ClipKey::contentFingerprint:
-            text(members.contentFingerprint, "contentFingerprint");
+            members.contentFingerprint.read(reader, [&] {
+                json::requireString(reader, "contentFingerprint");
+                return StoredFingerprint::fromUtf8(reader.string());
+            });
             break;
         case ClipKey::items:
             members.items.read(reader, [&] {
