@@ -23,7 +23,7 @@ const FileSystem &localFileSystem()
 ClipboardRepresentation::ClipboardRepresentation(QString type, QByteArray data)
     : type(std::move(type))
     , byteCount(data.size())
-    , contentHash(ContentHash::of(data))
+    , contentHash(contentHashOf(data))
     , inMemoryData(std::move(data))
 {
 }
@@ -90,7 +90,7 @@ QByteArray ClipboardRepresentation::loadData(const FileSystem &fileSystem) const
     // The size is checked first: it is cheap and names both numbers.
     if (bytes.size() != byteCount)
         throw ClipboardDataError::sizeMismatch(type, byteCount, bytes.size());
-    if (ContentHash::of(bytes) != contentHash)
+    if (contentHashOf(bytes) != contentHash)
         throw ClipboardDataError::hashMismatch(type);
     return bytes;
 }

@@ -1,53 +1,15 @@
 #pragma once
 
+#include "model/SpelledText.h"
 #include "model/TextCursor.h"
 #include "platform/crypto/Crypto.h"
 
 #include <QByteArrayView>
-#include <QHashFunctions>
-#include <QString>
-#include <QStringView>
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <cstddef>
-#include <string_view>
-#include <variant>
 
 namespace pellora {
-
-// The SHA-256 of a representation's bytes as the history records it: 64 lower-case hexadecimal
-// digits. Text of that form is held as the 32 bytes it spells and spelt again when asked for, so
-// that thousands of clips do not each hold a 64-character text; any other text (a manifest may
-// hold one) is kept as it was. Either way it writes back and compares as the same text.
-class ContentHash {
-public:
-    // Room for the digits of a digest.
-    using TextBuffer = std::array<char16_t, 64>;
-
-    // The empty text.
-    ContentHash() = default;
-    // Any text, as a manifest or a caller gives it.
-    ContentHash(const QString &text);
-    explicit ContentHash(const Sha256Digest &digest) : m_form(digest) {}
-    // The same from the UTF-8 of a text.
-    static ContentHash fromUtf8(std::string_view utf8);
-    // The digest of bytes.
-    static ContentHash of(QByteArrayView bytes) { return ContentHash(Sha256::digest(bytes)); }
-
-    QString toString() const;
-    // The text, spelt into the caller's buffer for a digest: nothing is allocated.
-    QStringView text(TextBuffer &buffer) const;
-
-    friend bool operator==(const ContentHash &, const ContentHash &) = default;
-
-private:
-    friend std::size_t qHash(const ContentHash &hash, std::size_t seed) noexcept;
-
-    std::variant<QString, Sha256Digest> m_form;
-};
-
-std::size_t qHash(const ContentHash &hash, std::size_t seed = 0) noexcept;
 
 // Reads the 64 lower-case hexadecimal digits of a digest, the only spelling spellDigest gives.
 template <typename Text> std::optional<Sha256Digest> readDigest(TextCursor<Text> &cursor)
@@ -64,5 +26,32 @@ template <typename Text> std::optional<Sha256Digest> readDigest(TextCursor<Text>
 
 // Writes the 64 lower-case hexadecimal digits of a digest at out; returns the end.
 char16_t *spellDigest(const Sha256Digest &digest, char16_t *out);
+
+// A SHA-256 digest spelt as 64 lower-case hexadecimal digits.
+struct DigestSpelling {
+    using Value = Sha256Digest;
+    using TextBuffer = std::array<char16_t, 64>;
+
+    template <typename Text> static std::optional<Value> read(Text text)
+    {
+        TextCursor<Text> cursor(text);
+        std::optional<Sha256Digest> digest = readDigest(cursor);
+        if (!digest || !cursor.atEnd())
+            return std::nullopt;
+        return digest;
+    }
+    static QStringView spell(const Value &digest, TextBuffer &buffer);
+    static std::size_t hash(const Value &digest, std::size_t seed);
+};
+
+// The SHA-256 of a representation's bytes as the history records it: 64 lower-case hexadecimal
+// digits, held as the 32 bytes they spell (a manifest may hold any other text, kept as it was).
+using ContentHash = SpelledText<DigestSpelling>;
+
+// The digest of bytes.
+inline ContentHash contentHashOf(QByteArrayView bytes)
+{
+    return ContentHash(Sha256::digest(bytes));
+}
 
 } // namespace pellora

@@ -53,10 +53,15 @@ template <typename Text> std::optional<QUuid> readUpperCaseUuid(TextCursor<Text>
     return uuidOfBytes(bytes);
 }
 
-// The blob a text names when it is spelt exactly as ofBlob spells it (a UUID in upper case,
-// positions in decimal without leading zeros): only then does spelling the blob again give the
-// same text.
-template <typename Text, typename Blob> std::optional<Blob> blobNamedBy(Text text)
+bool fitsBlobIndex(qsizetype index)
+{
+    return index >= 0 && std::uint64_t(index) <= std::numeric_limits<std::uint32_t>::max();
+}
+
+} // namespace
+
+// A blob named exactly as spell names it: only then does spelling it again give the same text.
+template <typename Text> std::optional<BlobName> BlobPathSpelling::read(Text text)
 {
     constexpr std::uint64_t largestIndex = std::numeric_limits<std::uint32_t>::max();
     TextCursor<Text> cursor(text);
@@ -71,54 +76,14 @@ template <typename Text, typename Blob> std::optional<Blob> blobNamedBy(Text tex
     const std::optional<std::uint64_t> representationIndex = cursor.decimal(largestIndex);
     if (!representationIndex || !cursor.literal(blobSuffix) || !cursor.atEnd())
         return std::nullopt;
-    return Blob{*clipID, std::uint32_t(*payloadIndex), std::uint32_t(*representationIndex)};
+    return BlobName{*clipID, std::uint32_t(*payloadIndex), std::uint32_t(*representationIndex)};
 }
 
-bool fitsBlobIndex(qsizetype index)
-{
-    return index >= 0 && std::uint64_t(index) <= std::numeric_limits<std::uint32_t>::max();
-}
+template std::optional<BlobName> BlobPathSpelling::read(QStringView text);
+template std::optional<BlobName> BlobPathSpelling::read(std::string_view text);
 
-} // namespace
-
-RelativePath::RelativePath(const QString &text)
+QStringView BlobPathSpelling::spell(const BlobName &blob, TextBuffer &buffer)
 {
-    if (const std::optional<Blob> blob = blobNamedBy<QStringView, Blob>(text))
-        m_form = *blob;
-    else
-        m_form = text;
-}
-
-RelativePath RelativePath::fromUtf8(std::string_view utf8)
-{
-    if (const std::optional<Blob> blob = blobNamedBy<std::string_view, Blob>(utf8))
-        return RelativePath(*blob);
-    return RelativePath(json::textFromUtf8(utf8));
-}
-
-RelativePath RelativePath::ofBlob(const QUuid &clipID, qsizetype payloadIndex,
-                                  qsizetype representationIndex)
-{
-    if (fitsBlobIndex(payloadIndex) && fitsBlobIndex(representationIndex))
-        return RelativePath(
-            Blob{clipID, std::uint32_t(payloadIndex), std::uint32_t(representationIndex)});
-    return RelativePath(QStringLiteral("Blobs/") + json::uuidString(clipID) + u'/' +
-                        blobFileName(payloadIndex, representationIndex));
-}
-
-QString RelativePath::toString() const
-{
-    if (const QString *text = std::get_if<QString>(&m_form))
-        return *text;
-    TextBuffer buffer;
-    return text(buffer).toString();
-}
-
-QStringView RelativePath::text(TextBuffer &buffer) const
-{
-    if (const QString *text = std::get_if<QString>(&m_form))
-        return *text;
-    const Blob &blob = std::get<Blob>(m_form);
     char16_t *out = buffer.data();
     const auto append = [&](std::u16string_view piece) {
         for (const char16_t unit : piece)
@@ -139,15 +104,24 @@ QStringView RelativePath::text(TextBuffer &buffer) const
     return QStringView(buffer.data(), out - buffer.data());
 }
 
-bool RelativePath::isEmpty() const
+std::size_t BlobPathSpelling::hash(const BlobName &blob, std::size_t seed)
 {
-    const QString *text = std::get_if<QString>(&m_form);
-    return text && text->isEmpty();
+    return qHashMulti(seed, blob.clipID, blob.payloadIndex, blob.representationIndex);
 }
 
-std::optional<QUuid> RelativePath::blobClipID() const
+RelativePath blobRelativePath(const QUuid &clipID, qsizetype payloadIndex,
+                              qsizetype representationIndex)
 {
-    if (const Blob *blob = std::get_if<Blob>(&m_form))
+    if (fitsBlobIndex(payloadIndex) && fitsBlobIndex(representationIndex))
+        return RelativePath(
+            BlobName{clipID, std::uint32_t(payloadIndex), std::uint32_t(representationIndex)});
+    return RelativePath(QStringLiteral("Blobs/") + json::uuidString(clipID) + u'/' +
+                        blobFileName(payloadIndex, representationIndex));
+}
+
+std::optional<QUuid> blobClipID(const RelativePath &path)
+{
+    if (const BlobName *blob = path.value())
         return blob->clipID;
     return std::nullopt;
 }

@@ -90,7 +90,7 @@ QSet<QUuid> ClipboardHistoryStore::foldersReferencedBy(const StoredManifest &man
         referenced.insert(clip.id);
         for (const StoredPayloadItem &item : clip.items) {
             for (const StoredRepresentation &representation : item.representations) {
-                if (const std::optional<QUuid> id = representation.relativePath.blobClipID()) {
+                if (const std::optional<QUuid> id = blobClipID(representation.relativePath)) {
                     referenced.insert(*id);
                     continue;
                 }

@@ -326,7 +326,7 @@ ClipboardHistoryStore::resolvedBlobFile(const QUuid &clipID,
 {
     // A clip's files lie in its own folder: a path into another clip's folder would make
     // removing one clip delete the other's content.
-    if (const std::optional<QUuid> blobClipID = representation.relativePath.blobClipID()) {
+    if (const std::optional<QUuid> blobClipID = pellora::blobClipID(representation.relativePath)) {
         // The form the store writes needs no resolving: one plain file name in a clip's folder.
         if (*blobClipID != clipID)
             return std::nullopt;
@@ -519,7 +519,7 @@ void checkDeclaredContent(const ClipboardRepresentation &representation, const Q
     if (representation.byteCount != bytes.size())
         throw ClipboardDataError::sizeMismatch(representation.type, representation.byteCount,
                                                bytes.size());
-    if (ContentHash::of(bytes) != representation.contentHash)
+    if (contentHashOf(bytes) != representation.contentHash)
         throw ClipboardDataError::hashMismatch(representation.type);
 }
 

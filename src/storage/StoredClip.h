@@ -48,13 +48,6 @@ struct StoredPayloadItem {
     friend bool operator==(const StoredPayloadItem &, const StoredPayloadItem &) = default;
 };
 
-// The relative path of blob j of payload item i of a clip: "Blobs/<ID>/<i>-<j>.blob". Only the
-// identifier and the two positions make up the name.
-inline RelativePath blobRelativePath(const QUuid &clipID, qsizetype payloadIndex,
-                                     qsizetype representationIndex)
-{
-    return RelativePath::ofBlob(clipID, payloadIndex, representationIndex);
-}
 
 // The fields few clips have: a subtitle (pictures), the user's note, edited text and snippet,
 // recognized text. A clip holds them in a block of their own only when one is present, so that

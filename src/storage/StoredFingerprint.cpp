@@ -1,9 +1,8 @@
 #include "storage/StoredFingerprint.h"
 
-#include "platform/json/Json.h"
-
 #include <QHashFunctions>
 #include <limits>
+#include <string_view>
 
 namespace pellora {
 
@@ -22,10 +21,8 @@ char16_t *append(std::u16string_view piece, char16_t *out)
 } // namespace
 
 template <typename Text>
-std::optional<StoredFingerprint::OneItem> StoredFingerprint::oneItemSpelledBy(Text text)
+std::optional<OneItemFingerprintSpelling::Value> OneItemFingerprintSpelling::read(Text text)
 {
-    // Spelt as a fingerprint spells them: byte counts as QString::number writes a count of 0 or
-    // more, the digest in lower case.
     constexpr auto largestCount = std::uint64_t(std::numeric_limits<std::int64_t>::max());
     for (std::size_t kind = 0; kind < std::size(oneItemKinds); ++kind) {
         TextCursor<Text> cursor(text);
@@ -38,62 +35,32 @@ std::optional<StoredFingerprint::OneItem> StoredFingerprint::oneItemSpelledBy(Te
         const std::optional<Sha256Digest> digest = readDigest(cursor);
         if (!digest || !cursor.literal(u"]") || !cursor.atEnd())
             return std::nullopt;
-        return OneItem{*digest, *byteCount, std::uint8_t(kind)};
+        return Value{*digest, *byteCount, std::uint8_t(kind)};
     }
     return std::nullopt;
 }
 
-StoredFingerprint::StoredFingerprint(const QString &text)
-{
-    if (const std::optional<OneItem> item = oneItemSpelledBy(QStringView(text)))
-        m_form = *item;
-    else
-        m_form = text;
-}
+template std::optional<OneItemFingerprintSpelling::Value>
+OneItemFingerprintSpelling::read(QStringView text);
+template std::optional<OneItemFingerprintSpelling::Value>
+OneItemFingerprintSpelling::read(std::string_view text);
 
-StoredFingerprint StoredFingerprint::fromUtf8(std::string_view utf8)
+QStringView OneItemFingerprintSpelling::spell(const Value &fingerprint, TextBuffer &buffer)
 {
-    if (const std::optional<OneItem> item = oneItemSpelledBy(utf8))
-        return StoredFingerprint(*item);
-    return StoredFingerprint(json::textFromUtf8(utf8));
-}
-
-QString StoredFingerprint::toString() const
-{
-    if (const QString *text = std::get_if<QString>(&m_form))
-        return *text;
-    TextBuffer buffer;
-    return text(buffer).toString();
-}
-
-QStringView StoredFingerprint::text(TextBuffer &buffer) const
-{
-    if (const QString *text = std::get_if<QString>(&m_form))
-        return *text;
-    const OneItem &item = std::get<OneItem>(m_form);
     char16_t *out = append(u"0[", buffer.data());
-    out = append(oneItemKinds[item.kind], out);
+    out = append(oneItemKinds[fingerprint.kind], out);
     *out++ = u':';
-    out = spellDecimal(item.byteCount, out);
+    out = spellDecimal(fingerprint.byteCount, out);
     *out++ = u':';
-    out = spellDigest(item.digest, out);
+    out = spellDigest(fingerprint.digest, out);
     *out++ = u']';
     return QStringView(buffer.data(), out - buffer.data());
 }
 
-bool StoredFingerprint::startsWith(QStringView prefix) const
+std::size_t OneItemFingerprintSpelling::hash(const Value &fingerprint, std::size_t seed)
 {
-    TextBuffer buffer;
-    return text(buffer).startsWith(prefix);
-}
-
-std::size_t qHash(const StoredFingerprint &fingerprint, std::size_t seed) noexcept
-{
-    if (const QString *text = std::get_if<QString>(&fingerprint.m_form))
-        return qHash(*text, seed);
-    const StoredFingerprint::OneItem &item = std::get<StoredFingerprint::OneItem>(fingerprint.m_form);
-    return qHashMulti(seed, qHashBits(item.digest.data(), item.digest.size()), item.byteCount,
-                      item.kind);
+    return qHashMulti(seed, qHashBits(fingerprint.digest.data(), fingerprint.digest.size()),
+                      fingerprint.byteCount, fingerprint.kind);
 }
 
 } // namespace pellora

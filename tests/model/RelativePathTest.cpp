@@ -1,6 +1,6 @@
 #include "model/RelativePath.h"
 
-#include "platform/json/Json.h"
+#include "model/SpelledTextChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +12,16 @@ const QString folder = QStringLiteral("Blobs/1B4E28BA-2FA1-11D2-883F-0016D3CCA42
 
 TEST(RelativePath, ABlobPathSpellsTheClipsUpperCaseIdentifierAndThePositions)
 {
-    EXPECT_EQ(RelativePath::ofBlob(clipID, 0, 1).toString(), folder + QStringLiteral("0-1.blob"));
-    EXPECT_EQ(RelativePath::ofBlob(clipID, 12, 3).toString(), folder + QStringLiteral("12-3.blob"));
-    EXPECT_EQ(RelativePath::ofBlob(clipID, 4294967295, 0).toString(),
+    EXPECT_EQ(blobRelativePath(clipID, 0, 1).toString(), folder + QStringLiteral("0-1.blob"));
+    EXPECT_EQ(blobRelativePath(clipID, 12, 3).toString(), folder + QStringLiteral("12-3.blob"));
+    EXPECT_EQ(blobRelativePath(clipID, 4294967295, 0).toString(),
               folder + QStringLiteral("4294967295-0.blob"));
     // Positions past what the blob form holds are kept as text, spelt the same way.
-    EXPECT_EQ(RelativePath::ofBlob(clipID, 4294967296, 0).toString(),
+    EXPECT_EQ(blobRelativePath(clipID, 4294967296, 0).toString(),
               folder + QStringLiteral("4294967296-0.blob"));
-    EXPECT_EQ(RelativePath::ofBlob(clipID, 4294967296, 0).blobClipID(), std::nullopt);
-    EXPECT_EQ(RelativePath::ofBlob(clipID, 2, 5).blobClipID(), clipID);
-    EXPECT_EQ(RelativePath(folder + QStringLiteral("2-5.blob")), RelativePath::ofBlob(clipID, 2, 5));
+    EXPECT_EQ(blobClipID(blobRelativePath(clipID, 4294967296, 0)), std::nullopt);
+    EXPECT_EQ(blobClipID(blobRelativePath(clipID, 2, 5)), clipID);
+    EXPECT_EQ(RelativePath(folder + QStringLiteral("2-5.blob")), blobRelativePath(clipID, 2, 5));
 }
 
 // A manifest may hold any path: each one gives back exactly itself, from UTF-16 and from UTF-8;
@@ -52,18 +52,13 @@ TEST(RelativePath, EveryTextGivesBackItselfAndOnlyTheExactBlobFormNamesAClip)
         {QStringLiteral("Blobs"), false},
         {QString(), false},
     };
+    QList<QString> texts;
     for (const auto &[text, namesClip] : cases) {
-        SCOPED_TRACE(text.toStdString());
-        const RelativePath fromText(text);
-        EXPECT_EQ(fromText.toString(), text);
-        RelativePath::TextBuffer buffer;
-        EXPECT_EQ(fromText.text(buffer), text);
-        EXPECT_EQ(fromText.isEmpty(), text.isEmpty());
-        EXPECT_EQ(fromText.blobClipID(), namesClip ? std::optional(clipID) : std::nullopt);
-        const QByteArray utf8 = text.toUtf8();
-        EXPECT_EQ(RelativePath::fromUtf8(std::string_view(utf8.data(), std::size_t(utf8.size()))),
-                  fromText);
+        texts.append(text);
+        EXPECT_EQ(blobClipID(RelativePath(text)), namesClip ? std::optional(clipID) : std::nullopt)
+            << text.toStdString();
     }
+    spelledtext::expectEachTextGivesBackItself<RelativePath>(texts);
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST(StoredManifestCoding, RepresentationTextsOfAnyFormRoundTripByteForByte)
         const StoredRepresentation &representation =
             manifest.clips[0].items[0].representations[0];
         EXPECT_EQ(representation.contentHash.toString(), QString::fromUtf8(hash));
-        EXPECT_EQ(representation.relativePath.blobClipID(), std::nullopt);
+        EXPECT_EQ(blobClipID(representation.relativePath), std::nullopt);
     }
 }
 

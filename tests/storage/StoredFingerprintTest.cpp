@@ -1,6 +1,7 @@
 #include "storage/StoredFingerprint.h"
 
 #include "model/ContentFingerprint.h"
+#include "model/SpelledTextChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ const QString digest =
 // exactly itself, from UTF-16 and from UTF-8, and hashes and compares as its text.
 TEST(StoredFingerprint, EveryTextGivesBackItselfAndComparesAsText)
 {
-    const QString texts[] = {
+    const QList<QString> texts = {
         dataFingerprint(u"text", "hello").prepend(u"0[").append(u']'),
         QStringLiteral("0[image:9223372036854775807:") + digest + u']',
         QStringLiteral("0[file:0:") + digest + u']',
@@ -29,21 +30,14 @@ TEST(StoredFingerprint, EveryTextGivesBackItselfAndComparesAsText)
         QStringLiteral("0[text:5:x]"),
         QString(),
     };
+    spelledtext::expectEachTextGivesBackItself<StoredFingerprint>(texts);
     for (const QString &text : texts) {
-        SCOPED_TRACE(text.toStdString());
-        const StoredFingerprint fromText(text);
-        EXPECT_EQ(fromText.toString(), text);
-        StoredFingerprint::TextBuffer buffer;
-        EXPECT_EQ(fromText.text(buffer), text);
-        const StoredFingerprint fromUtf8 = StoredFingerprint::fromUtf8(text.toStdString());
-        EXPECT_EQ(fromUtf8, fromText);
-        EXPECT_EQ(qHash(fromUtf8, 3), qHash(fromText, 3));
-        EXPECT_EQ(fromText.startsWith(u"0[image:"), text.startsWith(u"0[image:"));
-        for (const QString &other : texts) {
-            if (other != text)
-                EXPECT_NE(StoredFingerprint(other), fromText) << other.toStdString();
-        }
+        EXPECT_EQ(StoredFingerprint(text).startsWith(u"0[image:"), text.startsWith(u"0[image:"))
+            << text.toStdString();
     }
+    // Today's fingerprints of one item are held compactly.
+    EXPECT_TRUE(StoredFingerprint(texts[0]).value());
+    EXPECT_FALSE(StoredFingerprint(texts[4]).value());
 }
 
 } // namespace
