@@ -44,8 +44,7 @@ template <typename Text> std::optional<QUuid> readUpperCaseUuid(TextCursor<Text>
 {
     std::array<std::uint8_t, 16> bytes;
     for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
-        const std::optional<std::uint8_t> read =
-            cursor.hexByte(TextCursor<Text>::HexCase::upper);
+        const std::optional<std::uint8_t> read = cursor.hexByte(TextCursor<Text>::HexCase::upper);
         if (!read || (dashAfterByte(byte) && !cursor.literal(u"-")))
             return std::nullopt;
         bytes[byte] = *read;

@@ -40,7 +40,10 @@ public:
         else
             m_form = text;
     }
-    explicit SpelledText(Value value) : m_form(std::move(value)) {}
+    explicit SpelledText(Value value)
+        : m_form(std::move(value))
+    {
+    }
     // The same from the UTF-8 of a text.
     static SpelledText fromUtf8(std::string_view utf8)
     {

@@ -16,7 +16,10 @@ template <typename Text> class TextCursor {
 public:
     enum class HexCase { lower, upper };
 
-    explicit TextCursor(Text text) : m_text(text) {}
+    explicit TextCursor(Text text)
+        : m_text(text)
+    {
+    }
 
     bool atEnd() const { return m_position == size(); }
 

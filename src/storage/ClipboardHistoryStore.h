@@ -401,8 +401,7 @@ private:
         static Summary of(const QList<StoredClip> &clips);
         void add(const StoredClip &clip);
         void remove(const StoredClip &clip);
-        bool mayHoldContent(const StoredFingerprint &fingerprint,
-                            const QString &pictureKey) const;
+        bool mayHoldContent(const StoredFingerprint &fingerprint, const QString &pictureKey) const;
         bool mayHoldID(const QUuid &id) const;
     };
     // The summary of the history, worked out when first needed after the history was replaced

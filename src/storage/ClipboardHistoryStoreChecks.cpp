@@ -102,7 +102,8 @@ QSet<QUuid> ClipboardHistoryStore::foldersReferencedBy(const StoredManifest &man
                 if (start == 0)
                     continue;
                 const qsizetype end = path.indexOf(u'/', start);
-                const QStringView folder = path.sliced(start, (end < 0 ? path.size() : end) - start);
+                const QStringView folder =
+                    path.sliced(start, (end < 0 ? path.size() : end) - start);
                 if (const std::optional<QUuid> id = json::parseUuidStrictly(folder))
                     referenced.insert(*id);
             }

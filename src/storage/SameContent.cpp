@@ -26,7 +26,9 @@ const Representation *fingerprintedPicture(const QList<Representation> &represen
 template <typename Representation>
 QString pictureKey(const Representation &picture)
 {
-    return QStringLiteral("picture %1 %2").arg(picture.byteCount).arg(picture.contentHash.toString());
+    return QStringLiteral("picture %1 %2")
+        .arg(picture.byteCount)
+        .arg(picture.contentHash.toString());
 }
 
 } // namespace

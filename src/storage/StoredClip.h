@@ -48,7 +48,6 @@ struct StoredPayloadItem {
     friend bool operator==(const StoredPayloadItem &, const StoredPayloadItem &) = default;
 };
 
-
 // The fields few clips have: a subtitle (pictures), the user's note, edited text and snippet,
 // recognized text. A clip holds them in a block of their own only when one is present, so that
 // the many that have none do not each carry room for them.
@@ -89,7 +88,10 @@ struct StoredClip {
     const std::optional<QString> &recognizedText() const { return rareFields().recognizedText; }
     const std::optional<SnippetDefinition> &snippet() const { return rareFields().snippet; }
     const StoredRareFields &rareFields() const { return m_rareFields.fields(); }
-    void setRareFields(StoredRareFields fields) { m_rareFields = SharedRareFields(std::move(fields)); }
+    void setRareFields(StoredRareFields fields)
+    {
+        m_rareFields = SharedRareFields(std::move(fields));
+    }
     void setSubtitle(std::optional<QString> subtitle);
     void setNote(std::optional<QString> note);
     void setEditedText(std::optional<QString> editedText);

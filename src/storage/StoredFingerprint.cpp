@@ -26,8 +26,7 @@ std::optional<OneItemFingerprintSpelling::Value> OneItemFingerprintSpelling::rea
     constexpr auto largestCount = std::uint64_t(std::numeric_limits<std::int64_t>::max());
     for (std::size_t kind = 0; kind < std::size(oneItemKinds); ++kind) {
         TextCursor<Text> cursor(text);
-        if (!cursor.literal(u"0[") || !cursor.literal(oneItemKinds[kind]) ||
-            !cursor.literal(u":"))
+        if (!cursor.literal(u"0[") || !cursor.literal(oneItemKinds[kind]) || !cursor.literal(u":"))
             continue;
         const std::optional<std::uint64_t> byteCount = cursor.decimal(largestCount);
         if (!byteCount || !cursor.literal(u":"))

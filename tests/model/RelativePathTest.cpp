@@ -28,8 +28,8 @@ TEST(RelativePath, ABlobPathSpellsTheClipsUpperCaseIdentifierAndThePositions)
 // only the blob form's exact spelling names its clip.
 TEST(RelativePath, EveryTextGivesBackItselfAndOnlyTheExactBlobFormNamesAClip)
 {
-    const QString lowerFolder = folder.toLower().replace(QStringLiteral("blobs/"),
-                                                          QStringLiteral("Blobs/"));
+    const QString lowerFolder =
+        folder.toLower().replace(QStringLiteral("blobs/"), QStringLiteral("Blobs/"));
     const struct {
         QString text;
         bool namesClip;

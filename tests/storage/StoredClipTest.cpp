@@ -58,8 +58,7 @@ TEST(StoredManifestCoding, RepresentationTextsOfAnyFormRoundTripByteForByte)
         ASSERT_NE(bytes, good);
         const StoredManifest manifest = StoredManifest::decode(bytes);
         EXPECT_EQ(manifest.encoded(), bytes);
-        const StoredRepresentation &representation =
-            manifest.clips[0].items[0].representations[0];
+        const StoredRepresentation &representation = manifest.clips[0].items[0].representations[0];
         EXPECT_EQ(representation.contentHash.toString(), QString::fromUtf8(hash));
         EXPECT_EQ(blobClipID(representation.relativePath), std::nullopt);
     }

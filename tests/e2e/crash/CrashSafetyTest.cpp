@@ -116,7 +116,8 @@ TEST(CrashSafetyTest, KillsWhileCopyingLoseNothingThatWasStored)
             ASSERT_GE(index, 0) << "clip " << clip.title.toStdString() << " survived";
             for (const StoredPayloadItem &item : after->clips[index].items)
                 for (const StoredRepresentation &representation : item.representations)
-                    ASSERT_EQ(fileHash(app.historyFolder() + u'/' + representation.relativePath.toString()),
+                    ASSERT_EQ(fileHash(app.historyFolder() + u'/' +
+                                       representation.relativePath.toString()),
                               representation.contentHash.toString())
                         << representation.relativePath.toString().toStdString() << " reads back";
         }

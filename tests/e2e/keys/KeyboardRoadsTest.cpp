@@ -154,7 +154,8 @@ TEST_F(KeyboardRoadsTest, WhatIsTypedIntoTheEditAndSnippetSheetsIsStoredExactly)
     ASSERT_TRUE(key(u"Tab Tab space"_qs));
     EXPECT_TRUE(waitForStored(text, [](const StoredClip &clip) {
         return clip.title == u"sig 1 line"_qs && clip.snippet() &&
-               clip.snippet()->folder == u"work 2 mail"_qs && clip.snippet()->keyword == u"zz3"_qs &&
+               clip.snippet()->folder == u"work 2 mail"_qs &&
+               clip.snippet()->keyword == u"zz3"_qs &&
                clip.snippet()->templateText == u"Best 4 you"_qs;
     }));
     EXPECT_EQ(editor.text(), QString()) << "nothing was pasted behind the picker";
