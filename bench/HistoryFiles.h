@@ -25,7 +25,7 @@ inline qsizetype writeHistoryFiles(const QString &root, const QList<ClipboardIte
             StoredPayloadItem storedItem;
             const auto &representations = item.items()[i].representations;
             for (qsizetype j = 0; j < representations.size(); ++j) {
-                const QString relative = blobRelativePath(item.id(), i, j);
+                const QString relative = blobRelativePath(item.id(), i, j).toString();
                 QDir().mkpath(root + u'/' + relative.section(u'/', 0, 1));
                 QFile blob(root + u'/' + relative);
                 if (blob.open(QIODevice::WriteOnly))

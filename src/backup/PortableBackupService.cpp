@@ -49,7 +49,8 @@ PortableClip makePortableClip(const ClipboardItem &item)
         representations.reserve(payloadItem.representations.size());
         for (const ClipboardRepresentation &representation : payloadItem.representations) {
             representations.append({representation.type, representation.byteCount,
-                                    representation.contentHash, representation.loadData()});
+                                    representation.contentHash.toString(),
+                                    representation.loadData()});
         }
         clip.items.append(std::move(representations));
     }

@@ -23,18 +23,25 @@ const FileSystem &localFileSystem()
 ClipboardRepresentation::ClipboardRepresentation(QString type, QByteArray data)
     : type(std::move(type))
     , byteCount(data.size())
-    , contentHash(sha256Hex(data))
+    , contentHash(contentHashOf(data))
     , inMemoryData(std::move(data))
 {
 }
 
 QString FileLocation::path() const
 {
-    return relativePath.isEmpty() ? folder : folder + u'/' + relativePath;
+    if (relativePath.isEmpty())
+        return folder;
+    RelativePath::TextBuffer buffer;
+    const QStringView relative = relativePath.text(buffer);
+    QString path;
+    path.reserve(folder.size() + 1 + relative.size());
+    path.append(folder).append(u'/').append(relative);
+    return path;
 }
 
 ClipboardRepresentation::ClipboardRepresentation(QString type, std::int64_t byteCount,
-                                                 QString contentHash,
+                                                 ContentHash contentHash,
                                                  std::optional<QByteArray> inMemoryData,
                                                  std::optional<QUrl> backingFileURL)
     : type(std::move(type))
@@ -47,7 +54,7 @@ ClipboardRepresentation::ClipboardRepresentation(QString type, std::int64_t byte
 }
 
 ClipboardRepresentation ClipboardRepresentation::inFile(QString type, std::int64_t byteCount,
-                                                        QString contentHash, FileLocation file)
+                                                        ContentHash contentHash, FileLocation file)
 {
     ClipboardRepresentation representation(std::move(type), byteCount, std::move(contentHash),
                                            std::nullopt, std::nullopt);
@@ -83,7 +90,7 @@ QByteArray ClipboardRepresentation::loadData(const FileSystem &fileSystem) const
     // The size is checked first: it is cheap and names both numbers.
     if (bytes.size() != byteCount)
         throw ClipboardDataError::sizeMismatch(type, byteCount, bytes.size());
-    if (sha256Hex(bytes) != contentHash)
+    if (contentHashOf(bytes) != contentHash)
         throw ClipboardDataError::hashMismatch(type);
     return bytes;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ContentHash.h"
+#include "model/RelativePath.h"
 #include "platform/json/Json.h"
 
 #include <QByteArray>
@@ -22,7 +24,7 @@ class FileSystem;
 // means the folder is the whole path.
 struct FileLocation {
     QString folder;
-    QString relativePath;
+    RelativePath relativePath;
 
     QString path() const;
     friend bool operator==(const FileLocation &a, const FileLocation &b)
@@ -40,8 +42,8 @@ struct FileLocation {
 struct ClipboardRepresentation {
     QString type;
     std::int64_t byteCount = 0;
-    // SHA-256 of the content as 64 lower-case hexadecimal digits.
-    QString contentHash;
+    // SHA-256 of the content, written as 64 lower-case hexadecimal digits.
+    ContentHash contentHash;
     std::optional<QByteArray> inMemoryData;
     // Where the bytes lie when they are not in memory.
     std::optional<FileLocation> backingFile;
@@ -50,12 +52,12 @@ struct ClipboardRepresentation {
     ClipboardRepresentation(QString type, QByteArray data);
     // Field by field, as the history resolves file-backed representations.
     // backingFileURL: a local file URL.
-    ClipboardRepresentation(QString type, std::int64_t byteCount, QString contentHash,
+    ClipboardRepresentation(QString type, std::int64_t byteCount, ContentHash contentHash,
                             std::optional<QByteArray> inMemoryData,
                             std::optional<QUrl> backingFileURL);
     // Bytes that lie in a file only.
     static ClipboardRepresentation inFile(QString type, std::int64_t byteCount,
-                                          QString contentHash, FileLocation file);
+                                          ContentHash contentHash, FileLocation file);
 
     // The backing file as a local file URL, made when asked for.
     std::optional<QUrl> backingFileURL() const;

@@ -103,7 +103,7 @@ QString dataFingerprint(QStringView kind, QByteArrayView bytes)
 QString storedValueFingerprint(QStringView prefix, const ClipboardRepresentation &representation)
 {
     return prefix.toString() + u':' + QString::number(representation.byteCount) + u':' +
-           representation.contentHash;
+           representation.contentHash.toString();
 }
 
 QByteArray normalizedLineEndingsUtf8(QStringView text)

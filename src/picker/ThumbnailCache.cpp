@@ -32,7 +32,7 @@ QString ThumbnailCache::keyOf(const ClipboardItem &item)
 {
     QString key = item.id().toString(QUuid::WithoutBraces);
     for (const ClipboardRepresentation &representation : item.imageRepresentations())
-        key += u'/' + representation.contentHash;
+        key += u'/' + representation.contentHash.toString();
     return key;
 }
 

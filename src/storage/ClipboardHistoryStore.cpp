@@ -298,15 +298,16 @@ ClipboardHistoryStore::recordContent(const ClipboardItem &item, const QString &f
                                      const HistoryLimits &limits, MakeNewClip makeNewClip)
 {
     const Date now = item.lastCopiedAt();
+    const StoredFingerprint storedFingerprint(fingerprint);
     // The history is looked through only when it may hold the content.
     const qsizetype duplicate =
-        historySummary().mayHoldContent(fingerprint, samePictureKey(item))
-            ? indexOfSameContent(m_manifest.clips, item, fingerprint)
+        historySummary().mayHoldContent(storedFingerprint, samePictureKey(item))
+            ? indexOfSameContent(m_manifest.clips, item, storedFingerprint)
             : -1;
     if (duplicate >= 0) {
         StoredClip refreshed = std::as_const(m_manifest.clips)[duplicate].refreshedByCopy(item);
         // A fingerprint of an earlier form is brought up to date on the way.
-        refreshed.contentFingerprint = fingerprint;
+        refreshed.contentFingerprint = storedFingerprint;
         RecordOutcome outcome = putFirst(refreshed, duplicate, limits, now,
                                          [this](StoredManifest &working, const Edit &edit) {
                                              commitEdit(working, edit);
@@ -422,7 +423,7 @@ ClipListChange ClipboardHistoryStore::listChange(const Edit &edit) const
 namespace {
 
 // The keys of the summary's counts, one seed per kind.
-std::size_t fingerprintKey(const QString &fingerprint)
+std::size_t fingerprintKey(const StoredFingerprint &fingerprint)
 {
     return qHash(fingerprint, 1);
 }
@@ -471,7 +472,7 @@ void ClipboardHistoryStore::Summary::remove(const StoredClip &clip)
         count(pictureKey(picture));
 }
 
-bool ClipboardHistoryStore::Summary::mayHoldContent(const QString &fingerprint,
+bool ClipboardHistoryStore::Summary::mayHoldContent(const StoredFingerprint &fingerprint,
                                                     const QString &samePicture) const
 {
     return keyCounts.contains(fingerprintKey(fingerprint)) ||

@@ -349,11 +349,8 @@ private:
     // The representation's file, inside the clip's own folder; none for any other path.
     std::optional<QString> resolvedBlobPath(const StoredClip &clip,
                                             const StoredRepresentation &representation) const;
-    // The same with the clip's "Blobs/<ID>/" worked out once for all its representations.
-    std::optional<QString> resolvedBlobPath(const QString &clipFolder,
-                                            const StoredRepresentation &representation) const;
-    // The same as a location that shares the root's and the record's texts when it can.
-    std::optional<FileLocation> resolvedBlobFile(const QString &clipFolder,
+    // The same as a location that shares the root's text and the record's path when it can.
+    std::optional<FileLocation> resolvedBlobFile(const QUuid &clipID,
                                                  const StoredRepresentation &representation) const;
     // Saves a manifest that references a blob folder written just before; when the save fails
     // the folder is deleted and the save error rethrown, or, when the folder cannot be
@@ -405,7 +402,7 @@ private:
         static Summary of(const QList<StoredClip> &clips);
         void add(const StoredClip &clip);
         void remove(const StoredClip &clip);
-        bool mayHoldContent(const QString &fingerprint, const QString &pictureKey) const;
+        bool mayHoldContent(const StoredFingerprint &fingerprint, const QString &pictureKey) const;
         bool mayHoldID(const QUuid &id) const;
     };
     // The summary of the history, worked out when first needed after the history was replaced

@@ -90,14 +90,20 @@ QSet<QUuid> ClipboardHistoryStore::foldersReferencedBy(const StoredManifest &man
         referenced.insert(clip.id);
         for (const StoredPayloadItem &item : clip.items) {
             for (const StoredRepresentation &representation : item.representations) {
+                if (const std::optional<QUuid> id = blobClipID(representation.relativePath)) {
+                    referenced.insert(*id);
+                    continue;
+                }
                 // The folder a stored path leads into is its second component ("Blobs/<ID>/…");
                 // only one that reads as a clip's UUID can name a folder the sweep looks at.
-                const QStringView path(representation.relativePath);
+                const QString text = representation.relativePath.toString();
+                const QStringView path(text);
                 const qsizetype start = path.indexOf(u'/') + 1;
                 if (start == 0)
                     continue;
                 const qsizetype end = path.indexOf(u'/', start);
-                const QStringView folder = path.sliced(start, (end < 0 ? path.size() : end) - start);
+                const QStringView folder =
+                    path.sliced(start, (end < 0 ? path.size() : end) - start);
                 if (const std::optional<QUuid> id = json::parseUuidStrictly(folder))
                     referenced.insert(*id);
             }

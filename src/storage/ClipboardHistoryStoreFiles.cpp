@@ -314,28 +314,28 @@ std::optional<QString>
 ClipboardHistoryStore::resolvedBlobPath(const StoredClip &clip,
                                         const StoredRepresentation &representation) const
 {
-    return resolvedBlobPath(clipFolderPrefix(clip.id), representation);
-}
-
-std::optional<QString>
-ClipboardHistoryStore::resolvedBlobPath(const QString &folder,
-                                        const StoredRepresentation &representation) const
-{
-    const std::optional<FileLocation> file = resolvedBlobFile(folder, representation);
+    const std::optional<FileLocation> file = resolvedBlobFile(clip.id, representation);
     if (!file)
         return std::nullopt;
     return file->path();
 }
 
 std::optional<FileLocation>
-ClipboardHistoryStore::resolvedBlobFile(const QString &folder,
+ClipboardHistoryStore::resolvedBlobFile(const QUuid &clipID,
                                         const StoredRepresentation &representation) const
 {
     // A clip's files lie in its own folder: a path into another clip's folder would make
     // removing one clip delete the other's content.
-    const QString &relative = representation.relativePath;
+    if (const std::optional<QUuid> blobClipID = pellora::blobClipID(representation.relativePath)) {
+        // The form the store writes needs no resolving: one plain file name in a clip's folder.
+        if (*blobClipID != clipID)
+            return std::nullopt;
+        return FileLocation{m_rootPath, representation.relativePath};
+    }
+    const QString folder = clipFolderPrefix(clipID);
+    const QString relative = representation.relativePath.toString();
     if (relative.startsWith(folder)) {
-        // The form the store writes needs no resolving: one plain file name in the folder.
+        // Nor does another plain file name in the folder.
         const QStringView name = QStringView(relative).mid(folder.size());
         if (!name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
             !name.contains(QChar::Null))
@@ -349,16 +349,15 @@ ClipboardHistoryStore::resolvedBlobFile(const QString &folder,
 
 ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip) const
 {
-    const QString folder = clipFolderPrefix(clip.id);
     QList<ClipboardPayloadItem> items;
     items.reserve(clip.items.size());
     for (const StoredPayloadItem &storedItem : clip.items) {
         QList<ClipboardRepresentation> representations;
         representations.reserve(storedItem.representations.size());
         for (const StoredRepresentation &stored : storedItem.representations) {
-            std::optional<FileLocation> file = resolvedBlobFile(folder, stored);
+            std::optional<FileLocation> file = resolvedBlobFile(clip.id, stored);
             if (!file)
-                throw StoreError::invalidStoredPath(stored.relativePath);
+                throw StoreError::invalidStoredPath(stored.relativePath.toString());
             representations.append(ClipboardRepresentation::inFile(
                 stored.type, stored.byteCount, stored.contentHash, std::move(*file)));
         }
@@ -371,13 +370,13 @@ ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip) const
         .lastUsedAt = clip.lastUsedAt,
         .kind = clip.kind,
         .title = clip.title,
-        .subtitle = clip.subtitle,
-        .note = clip.note,
-        .editedText = clip.editedText,
-        .recognizedText = clip.recognizedText,
+        .subtitle = clip.subtitle(),
+        .note = clip.note(),
+        .editedText = clip.editedText(),
+        .recognizedText = clip.recognizedText(),
         .recognizedQRPayloads = clip.recognizedQRPayloads.value_or(QStringList()),
         .imageAnalysisCompleted = clip.imageAnalysisCompleted.value_or(false),
-        .snippet = clip.snippet,
+        .snippet = clip.snippet(),
         .sourceApplicationName = clip.sourceApplicationName,
         .sourceApplicationBundleIdentifier = clip.sourceApplicationBundleIdentifier,
         .sourceApplicationIconReference = clip.sourceApplicationIconReference,
@@ -520,7 +519,7 @@ void checkDeclaredContent(const ClipboardRepresentation &representation, const Q
     if (representation.byteCount != bytes.size())
         throw ClipboardDataError::sizeMismatch(representation.type, representation.byteCount,
                                                bytes.size());
-    if (sha256Hex(bytes) != representation.contentHash)
+    if (contentHashOf(bytes) != representation.contentHash)
         throw ClipboardDataError::hashMismatch(representation.type);
 }
 

@@ -78,7 +78,7 @@ ClipboardHistoryStore::prepareImport(const QList<ClipboardItem> &items,
     storedContent.reserve(snapshot.clips.size() + items.size());
     QSet<QUuid> takenIDs = storedIDs(snapshot);
     for (const StoredClip &clip : snapshot.clips) {
-        storedContent.insert(clip.contentFingerprint, -1);
+        storedContent.insert(clip.contentFingerprint.toString(), -1);
         if (const QString key = samePictureKey(clip); !key.isEmpty())
             storedContent.insert(key, -1);
     }
@@ -144,7 +144,7 @@ ClipboardHistoryStore::ImportResult ClipboardHistoryStore::commitImport(Prepared
     QHash<QString, qsizetype> indexOfContent;
     indexOfContent.reserve(working.clips.size());
     for (qsizetype index = working.clips.size() - 1; index >= 0; --index) {
-        indexOfContent.insert(working.clips[index].contentFingerprint, index);
+        indexOfContent.insert(working.clips[index].contentFingerprint.toString(), index);
         if (const QString key = samePictureKey(working.clips[index]); !key.isEmpty())
             indexOfContent.insert(key, index);
     }

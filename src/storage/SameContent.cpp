@@ -26,14 +26,16 @@ const Representation *fingerprintedPicture(const QList<Representation> &represen
 template <typename Representation>
 QString pictureKey(const Representation &picture)
 {
-    return QStringLiteral("picture %1 %2").arg(picture.byteCount).arg(picture.contentHash);
+    return QStringLiteral("picture %1 %2")
+        .arg(picture.byteCount)
+        .arg(picture.contentHash.toString());
 }
 
 } // namespace
 
 QString samePictureKey(const StoredClip &clip)
 {
-    if (clip.editedText || clip.items.size() != 1 ||
+    if (clip.editedText() || clip.items.size() != 1 ||
         !clip.contentFingerprint.startsWith(u"0[image:"))
         return {};
     const StoredRepresentation *stored = fingerprintedPicture(clip.items.first().representations);
@@ -50,7 +52,7 @@ QString samePictureKey(const ClipboardItem &item)
 }
 
 qsizetype indexOfSameContent(const QList<StoredClip> &clips, const ClipboardItem &item,
-                             const QString &fingerprint)
+                             const StoredFingerprint &fingerprint)
 {
     for (qsizetype index = 0; index < clips.size(); ++index) {
         if (clips[index].contentFingerprint == fingerprint)

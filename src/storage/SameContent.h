@@ -14,7 +14,7 @@ namespace pellora {
 // is a single picture with the very same bytes: equal bytes make an equal fingerprint in any
 // form, so such clips are still found without decoding them again.
 qsizetype indexOfSameContent(const QList<StoredClip> &clips, const ClipboardItem &item,
-                             const QString &fingerprint);
+                             const StoredFingerprint &fingerprint);
 
 // The key that finds a single picture by its bytes whatever the form of its stored fingerprint:
 // equal for a stored clip and an item holding the very same picture bytes, empty where the

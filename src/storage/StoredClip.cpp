@@ -19,7 +19,7 @@ void writeMember(json::JsonStreamWriter &writer, const char *key, const T &value
     writer.key(key);
     if constexpr (std::is_same_v<T, Date>)
         writer.value(value.secondsSinceReferenceDate);
-    else if constexpr (std::is_same_v<T, QString>)
+    else if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, QStringView>)
         writer.value(QStringView(value));
     else
         writer.value(value);
@@ -56,8 +56,10 @@ void StoredRepresentation::writeJson(json::JsonStreamWriter &writer) const
 {
     writer.beginObject();
     writeMember(writer, "byteCount", byteCount);
-    writeMember(writer, "contentHash", contentHash);
-    writeMember(writer, "relativePath", relativePath);
+    ContentHash::TextBuffer hashText;
+    writeMember(writer, "contentHash", contentHash.text(hashText));
+    RelativePath::TextBuffer pathText;
+    writeMember(writer, "relativePath", relativePath.text(pathText));
     writeMember(writer, "type", type);
     writer.endObject();
 }
@@ -75,19 +77,54 @@ void StoredPayloadItem::writeJson(json::JsonStreamWriter &writer) const
     writer.endObject();
 }
 
-QString blobFileName(qsizetype payloadIndex, qsizetype representationIndex)
-{
-    return QString::number(payloadIndex) + u'-' + QString::number(representationIndex) +
-           QStringLiteral(".blob");
-}
-
-QString blobRelativePath(const QUuid &clipID, qsizetype payloadIndex, qsizetype representationIndex)
-{
-    return QStringLiteral("Blobs/") + json::uuidString(clipID) + u'/' +
-           blobFileName(payloadIndex, representationIndex);
-}
-
 // StoredClip ------------------------------------------------------------------------------------
+
+StoredClip::SharedRareFields::SharedRareFields(StoredRareFields fields)
+{
+    if (!fields.isEmpty())
+        m_fields = std::make_shared<const StoredRareFields>(std::move(fields));
+}
+
+const StoredRareFields &StoredClip::SharedRareFields::fields() const
+{
+    static const StoredRareFields none;
+    return m_fields ? *m_fields : none;
+}
+
+template <typename T>
+void StoredClip::setRareField(std::optional<T> StoredRareFields::*field, std::optional<T> value)
+{
+    if (rareFields().*field == value)
+        return;
+    StoredRareFields fields = rareFields();
+    fields.*field = std::move(value);
+    setRareFields(std::move(fields));
+}
+
+void StoredClip::setSubtitle(std::optional<QString> subtitle)
+{
+    setRareField(&StoredRareFields::subtitle, std::move(subtitle));
+}
+
+void StoredClip::setNote(std::optional<QString> note)
+{
+    setRareField(&StoredRareFields::note, std::move(note));
+}
+
+void StoredClip::setEditedText(std::optional<QString> editedText)
+{
+    setRareField(&StoredRareFields::editedText, std::move(editedText));
+}
+
+void StoredClip::setRecognizedText(std::optional<QString> recognizedText)
+{
+    setRareField(&StoredRareFields::recognizedText, std::move(recognizedText));
+}
+
+void StoredClip::setSnippet(std::optional<SnippetDefinition> snippet)
+{
+    setRareField(&StoredRareFields::snippet, std::move(snippet));
+}
 
 StoredClip StoredClip::storedForm(const ClipboardItem &item, QList<StoredPayloadItem> items)
 {
@@ -103,7 +140,7 @@ StoredClip StoredClip::storedForm(const ClipboardItem &item, QList<StoredPayload
     clip.lastCopiedAt = item.lastCopiedAt();
     clip.lastUsedAt = item.lastUsedAt();
     clip.kind = item.kind();
-    clip.subtitle = item.subtitle();
+    clip.setSubtitle(item.subtitle());
     clip.sourceApplicationName = item.sourceApplicationName();
     clip.sourceApplicationBundleIdentifier = item.sourceApplicationBundleIdentifier();
     clip.sourceApplicationIconReference = item.sourceApplicationIconReference();
@@ -140,21 +177,24 @@ StoredClip StoredClip::updatingMetadata(const ClipboardItem &item) const
 {
     // The payload never changes, so the fingerprint does only with the edited text: a picture
     // is not decoded again for a new title, note or analysis.
-    if (item.editedText() == editedText)
+    if (item.editedText() == editedText())
         return withMetadataOf(item, contentFingerprint);
     return withMetadataOf(item, item.duplicateFingerprint());
 }
 
-StoredClip StoredClip::withMetadataOf(const ClipboardItem &item, QString fingerprint) const
+StoredClip StoredClip::withMetadataOf(const ClipboardItem &item,
+                                      StoredFingerprint fingerprint) const
 {
     StoredClip clip = *this;
     clip.title = item.title();
-    clip.note = item.note();
-    clip.editedText = item.editedText();
-    clip.recognizedText = item.recognizedText();
+    StoredRareFields rare = rareFields();
+    rare.note = item.note();
+    rare.editedText = item.editedText();
+    rare.recognizedText = item.recognizedText();
+    rare.snippet = item.snippet();
+    clip.setRareFields(std::move(rare));
     clip.recognizedQRPayloads = item.recognizedQRPayloads();
     clip.imageAnalysisCompleted = item.imageAnalysisCompleted();
-    clip.snippet = item.snippet();
     clip.isPinned = item.isPinned();
     clip.searchIndex = item.searchIndex();
     clip.contentFingerprint = std::move(fingerprint);
@@ -183,9 +223,10 @@ StoredClip StoredClip::backfilling(QString newSearchIndex, Date newLastCopiedAt)
 StoredClip StoredClip::mergingItem(const ClipboardItem &item) const
 {
     StoredClip clip = *this;
-    clip.snippet = presentOr(snippet, item.snippet());
-    clip.isPinned = pinned() || item.isPinned() || clip.snippet.has_value();
-    if (!snippet && item.snippet())
+    StoredRareFields rare = rareFields();
+    rare.snippet = presentOr(snippet(), item.snippet());
+    clip.isPinned = pinned() || item.isPinned() || rare.snippet.has_value();
+    if (!snippet() && item.snippet())
         clip.title = item.title();
     if (item.createdAt() < createdAt)
         clip.createdAt = item.createdAt();
@@ -196,10 +237,11 @@ StoredClip StoredClip::mergingItem(const ClipboardItem &item) const
         clip.lastUsedAt = std::max(*lastUsedAt, *item.lastUsedAt());
     else
         clip.lastUsedAt = presentOr(lastUsedAt, item.lastUsedAt());
-    clip.subtitle = presentOr(subtitle, item.subtitle());
-    clip.note = presentOr(note, item.note());
-    clip.editedText = presentOr(editedText, item.editedText());
-    clip.recognizedText = presentOr(recognizedText, item.recognizedText());
+    rare.subtitle = presentOr(subtitle(), item.subtitle());
+    rare.note = presentOr(note(), item.note());
+    rare.editedText = presentOr(editedText(), item.editedText());
+    rare.recognizedText = presentOr(recognizedText(), item.recognizedText());
+    clip.setRareFields(std::move(rare));
     clip.sourceApplicationName = presentOr(sourceApplicationName, item.sourceApplicationName());
     clip.sourceApplicationBundleIdentifier =
         presentOr(sourceApplicationBundleIdentifier, item.sourceApplicationBundleIdentifier());
@@ -226,9 +268,10 @@ StoredClip StoredClip::mergingItem(const ClipboardItem &item) const
 void StoredClip::writeJson(json::JsonStreamWriter &writer) const
 {
     writer.beginObject();
-    writeMember(writer, "contentFingerprint", contentFingerprint);
+    StoredFingerprint::TextBuffer fingerprintText;
+    writeMember(writer, "contentFingerprint", contentFingerprint.text(fingerprintText));
     writeMember(writer, "createdAt", createdAt);
-    writeMember(writer, "editedText", editedText);
+    writeMember(writer, "editedText", editedText());
     writeMember(writer, "id", json::uuidString(id));
     writeMember(writer, "imageAnalysisCompleted", imageAnalysisCompleted);
     writeMember(writer, "isPinned", isPinned);
@@ -240,7 +283,7 @@ void StoredClip::writeJson(json::JsonStreamWriter &writer) const
     writeMember(writer, "kind", ClipboardItem::kindRawValue(kind));
     writeMember(writer, "lastCopiedAt", lastCopiedAt);
     writeMember(writer, "lastUsedAt", lastUsedAt);
-    writeMember(writer, "note", note);
+    writeMember(writer, "note", note());
     if (recognizedQRPayloads) {
         writer.key("recognizedQRPayloads");
         writer.beginArray();
@@ -248,14 +291,14 @@ void StoredClip::writeJson(json::JsonStreamWriter &writer) const
             writer.value(QStringView(payload));
         writer.endArray();
     }
-    writeMember(writer, "recognizedText", recognizedText);
+    writeMember(writer, "recognizedText", recognizedText());
     writeMember(writer, "searchIndex", searchIndex);
-    if (snippet)
-        writeMember(writer, "snippet", snippet->toJson());
+    if (snippet())
+        writeMember(writer, "snippet", snippet()->toJson());
     writeMember(writer, "sourceApplicationBundleIdentifier", sourceApplicationBundleIdentifier);
     writeMember(writer, "sourceApplicationIconReference", sourceApplicationIconReference);
     writeMember(writer, "sourceApplicationName", sourceApplicationName);
-    writeMember(writer, "subtitle", subtitle);
+    writeMember(writer, "subtitle", subtitle());
     writeMember(writer, "title", title);
     writer.endObject();
 }

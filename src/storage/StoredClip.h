@@ -4,12 +4,14 @@
 #include "model/SnippetDefinition.h"
 #include "platform/foundation/Date.h"
 #include "platform/json/Json.h"
+#include "storage/StoredFingerprint.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace pellora {
@@ -25,9 +27,9 @@ struct StoredRepresentation {
     QString type;
     std::int64_t byteCount = 0;
     // Lower-case hexadecimal SHA-256 of the bytes.
-    QString contentHash;
+    ContentHash contentHash;
     // The blob file relative to the history root: "Blobs/<ID>/<i>-<j>.blob".
-    QString relativePath;
+    RelativePath relativePath;
 
     // Writes {"byteCount", "contentHash", "relativePath", "type"} in that order. Reading
     // (StoredClipReader) requires all four; a byteCount below 0 or above
@@ -46,12 +48,19 @@ struct StoredPayloadItem {
     friend bool operator==(const StoredPayloadItem &, const StoredPayloadItem &) = default;
 };
 
-// The relative path of blob j of payload item i of a clip: "Blobs/<ID>/<i>-<j>.blob". Only the
-// identifier and the two positions make up the name.
-QString blobRelativePath(const QUuid &clipID, qsizetype payloadIndex,
-                         qsizetype representationIndex);
-// "<i>-<j>.blob"
-QString blobFileName(qsizetype payloadIndex, qsizetype representationIndex);
+// The fields few clips have: a subtitle (pictures), the user's note, edited text and snippet,
+// recognized text. A clip holds them in a block of their own only when one is present, so that
+// the many that have none do not each carry room for them.
+struct StoredRareFields {
+    std::optional<QString> subtitle;
+    std::optional<QString> note;
+    std::optional<QString> editedText;
+    std::optional<QString> recognizedText;
+    std::optional<SnippetDefinition> snippet;
+
+    bool isEmpty() const { return *this == StoredRareFields(); }
+    friend bool operator==(const StoredRareFields &, const StoredRareFields &) = default;
+};
 
 // One entry of the history manifest. Optional fields are absent in manifests written by older
 // versions; the store writes most of them for every clip it stores.
@@ -61,21 +70,33 @@ struct StoredClip {
     std::optional<Date> lastCopiedAt;
     std::optional<Date> lastUsedAt;
     ClipboardItem::Kind kind = ClipboardItem::Kind::text;
-    QString title;
-    std::optional<QString> subtitle;
-    std::optional<QString> note;
-    std::optional<QString> editedText;
-    std::optional<QString> recognizedText;
-    std::optional<QStringList> recognizedQRPayloads;
     std::optional<bool> imageAnalysisCompleted;
-    std::optional<SnippetDefinition> snippet;
+    std::optional<bool> isPinned;
+    QString title;
+    std::optional<QStringList> recognizedQRPayloads;
     std::optional<QString> sourceApplicationName;
     std::optional<QString> sourceApplicationBundleIdentifier;
     std::optional<QString> sourceApplicationIconReference;
-    std::optional<bool> isPinned;
     std::optional<QString> searchIndex;
-    QString contentFingerprint;
+    StoredFingerprint contentFingerprint;
     QList<StoredPayloadItem> items;
+
+    // The rare fields, each absent unless set.
+    const std::optional<QString> &subtitle() const { return rareFields().subtitle; }
+    const std::optional<QString> &note() const { return rareFields().note; }
+    const std::optional<QString> &editedText() const { return rareFields().editedText; }
+    const std::optional<QString> &recognizedText() const { return rareFields().recognizedText; }
+    const std::optional<SnippetDefinition> &snippet() const { return rareFields().snippet; }
+    const StoredRareFields &rareFields() const { return m_rareFields.fields(); }
+    void setRareFields(StoredRareFields fields)
+    {
+        m_rareFields = SharedRareFields(std::move(fields));
+    }
+    void setSubtitle(std::optional<QString> subtitle);
+    void setNote(std::optional<QString> note);
+    void setEditedText(std::optional<QString> editedText);
+    void setRecognizedText(std::optional<QString> recognizedText);
+    void setSnippet(std::optional<SnippetDefinition> snippet);
 
     // The stored form of a new clip: the item's fields (the always-written optionals present),
     // its fingerprint, and the payload items whose blob files were written for it.
@@ -117,7 +138,28 @@ struct StoredClip {
     friend bool operator==(const StoredClip &, const StoredClip &) = default;
 
 private:
-    StoredClip withMetadataOf(const ClipboardItem &item, QString contentFingerprint) const;
+    // The rare fields of a clip, shared by its copies (a saved manifest copies every clip) and
+    // never changed in place; none allocated while every field is absent.
+    class SharedRareFields {
+    public:
+        SharedRareFields() = default;
+        explicit SharedRareFields(StoredRareFields fields);
+        const StoredRareFields &fields() const;
+        friend bool operator==(const SharedRareFields &a, const SharedRareFields &b)
+        {
+            return a.m_fields == b.m_fields || a.fields() == b.fields();
+        }
+
+    private:
+        std::shared_ptr<const StoredRareFields> m_fields;
+    };
+
+    template <typename T>
+    void setRareField(std::optional<T> StoredRareFields::*field, std::optional<T> value);
+    StoredClip withMetadataOf(const ClipboardItem &item,
+                              StoredFingerprint contentFingerprint) const;
+
+    SharedRareFields m_rareFields;
 };
 
 } // namespace pellora

@@ -82,7 +82,7 @@ struct ClipMembers {
     DecodedMember<QString> sourceApplicationIconReference;
     DecodedMember<bool> isPinned;
     DecodedMember<QString> searchIndex;
-    DecodedMember<QString> contentFingerprint;
+    DecodedMember<StoredFingerprint> contentFingerprint;
     DecodedMember<QList<StoredPayloadItem>> items;
 
     // The clip, checking the members in the order the clip's decoding has always read them.
@@ -95,13 +95,15 @@ struct ClipMembers {
         clip.lastUsedAt = std::move(lastUsedAt).optional();
         clip.kind = std::move(kind).required("kind");
         clip.title = std::move(title).required("title");
-        clip.subtitle = std::move(subtitle).optional();
-        clip.note = std::move(note).optional();
-        clip.editedText = std::move(editedText).optional();
-        clip.recognizedText = std::move(recognizedText).optional();
+        StoredRareFields rare;
+        rare.subtitle = std::move(subtitle).optional();
+        rare.note = std::move(note).optional();
+        rare.editedText = std::move(editedText).optional();
+        rare.recognizedText = std::move(recognizedText).optional();
         clip.recognizedQRPayloads = std::move(recognizedQRPayloads).optional();
         clip.imageAnalysisCompleted = std::move(imageAnalysisCompleted).optional();
-        clip.snippet = std::move(snippet).optional();
+        rare.snippet = std::move(snippet).optional();
+        clip.setRareFields(std::move(rare));
         clip.sourceApplicationName = std::move(sourceApplicationName).optional();
         clip.sourceApplicationBundleIdentifier =
             std::move(sourceApplicationBundleIdentifier).optional();
@@ -150,8 +152,8 @@ StoredRepresentation StoredClipReader::readRepresentation(JsonPullReader &reader
     json::requireObject(reader);
     DecodedMember<QString> type;
     DecodedMember<std::int64_t> byteCount;
-    DecodedMember<QString> contentHash;
-    DecodedMember<QString> relativePath;
+    DecodedMember<ContentHash> contentHash;
+    DecodedMember<RelativePath> relativePath;
     reader.beginObject();
     while (reader.nextMember()) {
         const std::string_view key = reader.key();
@@ -163,9 +165,15 @@ StoredRepresentation StoredClipReader::readRepresentation(JsonPullReader &reader
         } else if (key == "byteCount") {
             byteCount.read(reader, [&] { return json::readInt64(reader, "byteCount"); });
         } else if (key == "contentHash") {
-            contentHash.read(reader, [&] { return json::readString(reader, "contentHash"); });
+            contentHash.read(reader, [&] {
+                json::requireString(reader, "contentHash");
+                return ContentHash::fromUtf8(reader.string());
+            });
         } else if (key == "relativePath") {
-            relativePath.read(reader, [&] { return json::readString(reader, "relativePath"); });
+            relativePath.read(reader, [&] {
+                json::requireString(reader, "relativePath");
+                return RelativePath::fromUtf8(reader.string());
+            });
         } else {
             reader.skipValue();
         }
@@ -284,7 +292,10 @@ StoredClip StoredClipReader::read(JsonPullReader &reader)
             text(members.searchIndex, "searchIndex");
             break;
         case ClipKey::contentFingerprint:
-            text(members.contentFingerprint, "contentFingerprint");
+            members.contentFingerprint.read(reader, [&] {
+                json::requireString(reader, "contentFingerprint");
+                return StoredFingerprint::fromUtf8(reader.string());
+            });
             break;
         case ClipKey::items:
             members.items.read(reader, [&] {

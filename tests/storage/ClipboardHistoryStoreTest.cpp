@@ -268,7 +268,7 @@ TEST_F(HistoryStore, PicturesStoredWithAnEarlierFingerprintAreStillDuplicates)
         return itemWithRepresentations({{PasteboardType::png, bytes}}, clock.now());
     };
     const auto stored = store->record(imageItem(png), unlimited(), largeLimit, largeLimit);
-    const QString current = store->manifest().clips.first().contentFingerprint;
+    const QString current = store->manifest().clips.first().contentFingerprint.toString();
     const QString earlier = QStringLiteral("0[image:999:") + QString(64, u'a') + u']';
     StoredManifest manifest = store->manifest();
     manifest.clips.first().contentFingerprint = earlier;

@@ -360,7 +360,7 @@ TEST_F(StoreTest, ImportRefusesItemsWhoseDeclaredSizeOrHashLies)
     const struct {
         const char *name;
         std::int64_t byteCount;
-        QString contentHash;
+        ContentHash contentHash;
     } lies[] = {
         {"size too large", 5, honest.contentHash},
         {"negative size", -3, honest.contentHash},

@@ -104,8 +104,9 @@ TEST_F(StoreTest, RecordComputesTheFingerprintOnce)
                                   std::nullopt, QUrl::fromLocalFile(source))})}});
     const QString fingerprint = item.duplicateFingerprint();
     ASSERT_TRUE(fingerprint.startsWith(QStringLiteral("0[image:")));
-    ASSERT_NE(fingerprint,
-              QStringLiteral("0[image:%1:%2]").arg(inMemory.byteCount).arg(inMemory.contentHash));
+    ASSERT_NE(fingerprint, QStringLiteral("0[image:%1:%2]")
+                               .arg(inMemory.byteCount)
+                               .arg(inMemory.contentHash.toString()));
 
     const auto store = openStore();
     // Once the blob file is written, the source disappears: a second fingerprint could only

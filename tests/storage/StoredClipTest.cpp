@@ -34,6 +34,36 @@ TEST(StoredManifestCoding, GoodFixtureRoundTripsByteForByte)
     EXPECT_EQ(manifest.encoded(), bytes);
 }
 
+// The digest and the blob path are held in a compact form when they have the store's own
+// spelling; any other text must come back exactly as it was read.
+TEST(StoredManifestCoding, RepresentationTextsOfAnyFormRoundTripByteForByte)
+{
+    const QByteArray good = storagetest::fixture(QStringLiteral("recovery/good.json"));
+    const QByteArray digest = "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824";
+    const QByteArray path = R"(Blobs\/1B4E28BA-2FA1-11D2-883F-0016D3CCA427\/0-0.blob)";
+    const struct {
+        QByteArray hash;
+        QByteArray path;
+    } cases[] = {
+        {digest.toUpper(), R"(Blobs\/1b4e28ba-2fa1-11d2-883f-0016d3cca427\/0-0.blob)"},
+        {"x", R"(Blobs\/1B4E28BA-2FA1-11D2-883F-0016D3CCA427\/00-0.blob)"},
+        {"", R"(Blobs\/1B4E28BA-2FA1-11D2-883F-0016D3CCA427\/0-0.blob\/)"},
+        {digest.left(63) + "\xC3\xA9", "..\\/\xC3\xA9"},
+    };
+    for (const auto &[hash, otherPath] : cases) {
+        SCOPED_TRACE(hash.toStdString() + " " + otherPath.toStdString());
+        QByteArray bytes = good;
+        bytes.replace("\"contentHash\":\"" + digest, "\"contentHash\":\"" + hash);
+        bytes.replace(path, otherPath);
+        ASSERT_NE(bytes, good);
+        const StoredManifest manifest = StoredManifest::decode(bytes);
+        EXPECT_EQ(manifest.encoded(), bytes);
+        const StoredRepresentation &representation = manifest.clips[0].items[0].representations[0];
+        EXPECT_EQ(representation.contentHash.toString(), QString::fromUtf8(hash));
+        EXPECT_EQ(blobClipID(representation.relativePath), std::nullopt);
+    }
+}
+
 TEST(StoredManifestCoding, WritesOneLineWithSortedKeysAndOnlyPresentOptionals)
 {
     StoredManifest manifest;
@@ -66,7 +96,7 @@ TEST(StoredManifestCoding, MinimalClipDecodesAndOptionalNullsReadAsAbsent)
     object["somethingNew"] = 42;
     const StoredClip clip = StoredClip::fromJson(object);
     EXPECT_EQ(clip.id, clipID);
-    EXPECT_FALSE(clip.note);
+    EXPECT_FALSE(clip.note());
     EXPECT_FALSE(clip.isPinned);
     EXPECT_FALSE(clip.lastCopiedAt);
     EXPECT_FALSE(clip.searchIndex);
@@ -180,11 +210,11 @@ TEST(StoredManifestCoding, AcceptsEveryFormItAlwaysAccepted)
     ASSERT_EQ(manifest.clips.size(), 1);
     const StoredClip &decoded = manifest.clips[0];
     EXPECT_EQ(decoded.kind, ClipboardItem::Kind::text);
-    EXPECT_FALSE(decoded.note);
+    EXPECT_FALSE(decoded.note());
     EXPECT_FALSE(decoded.isPinned);
     EXPECT_EQ(decoded.lastCopiedAt, Date::fromSecondsSinceReferenceDate(6));
-    ASSERT_TRUE(decoded.snippet);
-    EXPECT_EQ(decoded.snippet->templateText, u"t");
+    ASSERT_TRUE(decoded.snippet());
+    EXPECT_EQ(decoded.snippet()->templateText, u"t");
     // Every character kept, a leading U+FEFF too, and read back the same once written.
     EXPECT_EQ(decoded.title, QStringLiteral("\uFEFFhéllo 😀"));
     EXPECT_EQ(StoredManifest::decode(manifest.encoded()), manifest);
@@ -232,7 +262,7 @@ TEST(StoredManifestCoding, RepeatedTextsAreHeldOnce)
 
 TEST(StoredClipPaths, BlobPathsAreBuiltFromIdentifierAndPositionsOnly)
 {
-    EXPECT_EQ(blobRelativePath(clipID, 0, 1),
+    EXPECT_EQ(blobRelativePath(clipID, 0, 1).toString(),
               QStringLiteral("Blobs/1B4E28BA-2FA1-11D2-883F-0016D3CCA427/0-1.blob"));
     EXPECT_EQ(blobFileName(12, 3), QStringLiteral("12-3.blob"));
 }
@@ -246,6 +276,33 @@ TEST(StoredClipOperations, TotalByteCountSumsEveryRepresentation)
     EXPECT_EQ(clip.totalByteCount(), 17);
     clip.items.clear();
     EXPECT_EQ(clip.totalByteCount(), 0);
+}
+
+// The rare fields live in a block that copies share: a copy's change must not reach the
+// original, and a clip whose fields were all cleared again equals one that never had any.
+TEST(StoredClipOperations, RareFieldsKeepValueSemantics)
+{
+    const StoredClip plain = storedClip(day);
+    StoredClip noted = plain;
+    noted.setNote(QStringLiteral("n"));
+    noted.setSubtitle(QStringLiteral("s"));
+    StoredClip copy = noted;
+    copy.setNote(QStringLiteral("other"));
+    copy.setSnippet(SnippetDefinition{.templateText = QStringLiteral("t")});
+    EXPECT_EQ(noted.note(), QStringLiteral("n"));
+    EXPECT_FALSE(noted.snippet());
+    EXPECT_EQ(copy.subtitle(), QStringLiteral("s"));
+    EXPECT_NE(copy, noted);
+    EXPECT_NE(noted, plain);
+
+    copy.setRareFields({});
+    EXPECT_EQ(copy, plain);
+    noted.setNote(std::nullopt);
+    noted.setSubtitle(std::nullopt);
+    EXPECT_EQ(noted, plain);
+    // An empty text is a present field, written as such.
+    noted.setNote(QString());
+    EXPECT_NE(noted, plain);
 }
 
 TEST(StoredClipOperations, RefreshedByCopyTakesCopyDateSourceAndSearchText)
@@ -296,7 +353,7 @@ TEST(StoredClipOperations, UpdatingMetadataRecomputesTheFingerprint)
         QStringLiteral("Title"), QStringLiteral("a note"), QStringLiteral("edited"));
     const StoredClip updated = stored.updatingMetadata(edited);
     EXPECT_EQ(updated.title, QStringLiteral("Title"));
-    EXPECT_EQ(updated.note, QStringLiteral("a note"));
+    EXPECT_EQ(updated.note(), QStringLiteral("a note"));
     EXPECT_EQ(updated.contentFingerprint, edited.duplicateFingerprint());
     EXPECT_NE(updated.contentFingerprint, stored.contentFingerprint);
     EXPECT_EQ(updated.lastCopiedAt, stored.lastCopiedAt);
@@ -345,7 +402,7 @@ TEST_F(MergingItem, CombinesQRPayloadsSnippetPinAndSearchText)
     const StoredClip merged = stored.mergingItem(incoming);
     EXPECT_EQ(merged.recognizedQRPayloads,
               (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
-    EXPECT_EQ(merged.snippet, snippet);
+    EXPECT_EQ(merged.snippet(), snippet);
     EXPECT_EQ(merged.isPinned, true);
     EXPECT_EQ(merged.title, QStringLiteral("Snippet title"));
     EXPECT_EQ(merged.searchIndex, QStringLiteral("foo bar baz"));
@@ -359,14 +416,14 @@ TEST_F(MergingItem, CombinesQRPayloadsSnippetPinAndSearchText)
 
 TEST_F(MergingItem, StoredValuesWinOverImportedOnes)
 {
-    stored.note = QStringLiteral("mine");
+    stored.setNote(QStringLiteral("mine"));
     stored.lastUsedAt = day.adding(5);
     const StoredClip merged = stored.mergingItem(item({.lastUsedAt = day.adding(3),
                                                        .subtitle = QStringLiteral("sub"),
                                                        .note = QStringLiteral("theirs"),
                                                        .imageAnalysisCompleted = true}));
-    EXPECT_EQ(merged.note, QStringLiteral("mine"));
-    EXPECT_EQ(merged.subtitle, QStringLiteral("sub"));
+    EXPECT_EQ(merged.note(), QStringLiteral("mine"));
+    EXPECT_EQ(merged.subtitle(), QStringLiteral("sub"));
     EXPECT_EQ(merged.lastUsedAt, day.adding(5));
     EXPECT_EQ(merged.imageAnalysisCompleted, true);
     EXPECT_EQ(merged.isPinned, false);

@@ -48,7 +48,7 @@ QStringList leftovers(const QString &root, const StoredManifest &manifest)
     for (const StoredClip &clip : manifest.clips)
         for (const StoredPayloadItem &item : clip.items)
             for (const StoredRepresentation &representation : item.representations)
-                referenced.insert(root + u'/' + representation.relativePath);
+                referenced.insert(root + u'/' + representation.relativePath.toString());
     QStringList found;
     QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::System;
     QDirIterator files(root, filters, QDirIterator::Subdirectories);
@@ -116,9 +116,10 @@ TEST(CrashSafetyTest, KillsWhileCopyingLoseNothingThatWasStored)
             ASSERT_GE(index, 0) << "clip " << clip.title.toStdString() << " survived";
             for (const StoredPayloadItem &item : after->clips[index].items)
                 for (const StoredRepresentation &representation : item.representations)
-                    ASSERT_EQ(fileHash(app.historyFolder() + u'/' + representation.relativePath),
-                              representation.contentHash)
-                        << representation.relativePath.toStdString() << " reads back";
+                    ASSERT_EQ(fileHash(app.historyFolder() + u'/' +
+                                       representation.relativePath.toString()),
+                              representation.contentHash.toString())
+                        << representation.relativePath.toString().toStdString() << " reads back";
         }
         const QStringList left = leftovers(app.historyFolder(), *after);
         // The writes in flight at the kill may leave their staging folders and temporary

@@ -138,8 +138,8 @@ TEST_F(KeyboardRoadsTest, WhatIsTypedIntoTheEditAndSnippetSheetsIsStoredExactly)
                         {u"Tab ctrl+a"_qs, u"seven 8 nine"_qs}}));
     ASSERT_TRUE(key(u"Tab Tab space"_qs));
     EXPECT_TRUE(waitForStored(text, [](const StoredClip &clip) {
-        return clip.title == u"one 2 three"_qs && clip.note == u"four 5 six"_qs &&
-               clip.editedText == u"seven 8 nine"_qs;
+        return clip.title == u"one 2 three"_qs && clip.note() == u"four 5 six"_qs &&
+               clip.editedText() == u"seven 8 nine"_qs;
     }));
     ASSERT_TRUE(processEventsUntil([] { return pickerHasTheKeyboard(); }, 10))
         << "saving closed the sheet only";
@@ -153,9 +153,10 @@ TEST_F(KeyboardRoadsTest, WhatIsTypedIntoTheEditAndSnippetSheetsIsStoredExactly)
                         {u"Tab Tab ctrl+a"_qs, u"Best 4 you"_qs}}));
     ASSERT_TRUE(key(u"Tab Tab space"_qs));
     EXPECT_TRUE(waitForStored(text, [](const StoredClip &clip) {
-        return clip.title == u"sig 1 line"_qs && clip.snippet &&
-               clip.snippet->folder == u"work 2 mail"_qs && clip.snippet->keyword == u"zz3"_qs &&
-               clip.snippet->templateText == u"Best 4 you"_qs;
+        return clip.title == u"sig 1 line"_qs && clip.snippet() &&
+               clip.snippet()->folder == u"work 2 mail"_qs &&
+               clip.snippet()->keyword == u"zz3"_qs &&
+               clip.snippet()->templateText == u"Best 4 you"_qs;
     }));
     EXPECT_EQ(editor.text(), QString()) << "nothing was pasted behind the picker";
 }

@@ -293,8 +293,8 @@ TEST_F(UserRoadsTest, AfterQuittingAndStartingAgainTheHistoryIsAllThere)
         for (const StoredPayloadItem &item : clip.items)
             for (const StoredRepresentation &representation : item.representations)
                 EXPECT_EQ(sha256(app.storedBytes(representation).value_or(QByteArray())),
-                          representation.contentHash)
-                    << representation.relativePath.toStdString() << " reads back";
+                          representation.contentHash.toString())
+                    << representation.relativePath.toString().toStdString() << " reads back";
     }
 
     // The picker lists what the earlier run stored: a query finds it and Return pastes it.
@@ -426,7 +426,7 @@ ClipContents contentsOf(const StoredManifest &manifest)
         described << clip.title << (clip.pinned() ? u"pinned"_qs : u"unpinned"_qs);
         for (const StoredPayloadItem &item : clip.items)
             for (const StoredRepresentation &representation : item.representations)
-                described << representation.type + u' ' + representation.contentHash;
+                described << representation.type + u' ' + representation.contentHash.toString();
     }
     return contents;
 }
@@ -486,8 +486,8 @@ TEST_F(BackupThroughSettingsTest, AnEncryptedBackupBringsTheClearedHistoryBack)
         for (const StoredPayloadItem &item : clip.items)
             for (const StoredRepresentation &representation : item.representations)
                 EXPECT_EQ(sha256(app.storedBytes(representation).value_or(QByteArray())),
-                          representation.contentHash)
-                    << representation.relativePath.toStdString() << " holds the bytes";
+                          representation.contentHash.toString())
+                    << representation.relativePath.toString().toStdString() << " holds the bytes";
 }
 
 TEST_F(BackupThroughSettingsTest, AWrongPasswordAtValidationOffersNothingToImport)

@@ -163,7 +163,7 @@ AppUnderTest::waitForClip(const std::function<bool(const StoredClip &)> &accepts
 std::optional<QByteArray>
 AppUnderTest::storedBytes(const StoredRepresentation &representation) const
 {
-    QFile file(historyFolder() + u'/' + representation.relativePath);
+    QFile file(historyFolder() + u'/' + representation.relativePath.toString());
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
