@@ -25,8 +25,9 @@ template <typename Spelled> void expectEachTextGivesBackItself(const QList<QStri
         EXPECT_EQ(fromUtf8, fromText);
         EXPECT_EQ(qHash(fromUtf8, 7), qHash(fromText, 7));
         for (const QString &other : texts) {
-            if (other != text)
+            if (other != text) {
                 EXPECT_NE(Spelled(other), fromText) << other.toStdString();
+            }
         }
     }
 }
