@@ -5,7 +5,7 @@ namespace pellora {
 char16_t *spellDigest(const Sha256Digest &digest, char16_t *out)
 {
     for (const std::uint8_t byte : digest)
-        out = spellHexByte(byte, out, false);
+        out = spellHexByte(byte, out);
     return out;
 }
 

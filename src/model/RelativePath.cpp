@@ -17,28 +17,6 @@ constexpr bool dashAfterByte(std::size_t byte)
     return byte == 3 || byte == 5 || byte == 7 || byte == 9;
 }
 
-// A UUID's sixteen bytes in the order its text spells them.
-std::array<std::uint8_t, 16> bytesOfUuid(const QUuid &uuid)
-{
-    std::array<std::uint8_t, 16> bytes;
-    for (int byte = 0; byte < 4; ++byte)
-        bytes[std::size_t(byte)] = std::uint8_t(uuid.data1 >> (24 - 8 * byte));
-    for (int byte = 0; byte < 2; ++byte) {
-        bytes[std::size_t(4 + byte)] = std::uint8_t(uuid.data2 >> (8 - 8 * byte));
-        bytes[std::size_t(6 + byte)] = std::uint8_t(uuid.data3 >> (8 - 8 * byte));
-    }
-    for (int byte = 0; byte < 8; ++byte)
-        bytes[std::size_t(8 + byte)] = uuid.data4[byte];
-    return bytes;
-}
-
-QUuid uuidOfBytes(const std::array<std::uint8_t, 16> &b)
-{
-    return QUuid(uint(b[0]) << 24 | uint(b[1]) << 16 | uint(b[2]) << 8 | b[3],
-                 ushort(b[4] << 8 | b[5]), ushort(b[6] << 8 | b[7]), b[8], b[9], b[10], b[11],
-                 b[12], b[13], b[14], b[15]);
-}
-
 // A UUID in upper case with its four dashes, as json::uuidString writes it.
 template <typename Text> std::optional<QUuid> readUpperCaseUuid(TextCursor<Text> &cursor)
 {
@@ -49,7 +27,8 @@ template <typename Text> std::optional<QUuid> readUpperCaseUuid(TextCursor<Text>
             return std::nullopt;
         bytes[byte] = *read;
     }
-    return uuidOfBytes(bytes);
+    // The bytes in the order the text spells them, as RFC 4122 lays them out.
+    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 bool fitsBlobIndex(qsizetype index)
@@ -83,23 +62,13 @@ template std::optional<BlobName> BlobPathSpelling::read(std::string_view text);
 
 QStringView BlobPathSpelling::spell(const BlobName &blob, TextBuffer &buffer)
 {
-    char16_t *out = buffer.data();
-    const auto append = [&](std::u16string_view piece) {
-        for (const char16_t unit : piece)
-            *out++ = unit;
-    };
-    append(blobsFolder);
-    const std::array<std::uint8_t, 16> bytes = bytesOfUuid(blob.clipID);
-    for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
-        out = spellHexByte(bytes[byte], out, true);
-        if (dashAfterByte(byte))
-            *out++ = u'-';
-    }
+    char16_t *out = spellLiteral(blobsFolder, buffer.data());
+    out = json::spellUuid(blob.clipID, out);
     *out++ = u'/';
     out = spellDecimal(blob.payloadIndex, out);
     *out++ = u'-';
     out = spellDecimal(blob.representationIndex, out);
-    append(blobSuffix);
+    out = spellLiteral(blobSuffix, out);
     return QStringView(buffer.data(), out - buffer.data());
 }
 

@@ -93,10 +93,18 @@ private:
     std::size_t m_position = 0;
 };
 
-// Writes a byte as two hexadecimal digits of the given case at out; returns the end.
-inline char16_t *spellHexByte(std::uint8_t value, char16_t *out, bool upperCase)
+// Writes the piece at out; returns the end.
+inline char16_t *spellLiteral(std::u16string_view piece, char16_t *out)
 {
-    const char16_t *digits = upperCase ? u"0123456789ABCDEF" : u"0123456789abcdef";
+    for (const char16_t unit : piece)
+        *out++ = unit;
+    return out;
+}
+
+// Writes a byte as two lower-case hexadecimal digits at out; returns the end.
+inline char16_t *spellHexByte(std::uint8_t value, char16_t *out)
+{
+    const char16_t *digits = u"0123456789abcdef";
     *out++ = digits[value >> 4];
     *out++ = digits[value & 0xF];
     return out;

@@ -11,13 +11,6 @@ namespace {
 // The kinds of the one-item form, by their index.
 constexpr std::u16string_view oneItemKinds[] = {u"text", u"image", u"file"};
 
-char16_t *append(std::u16string_view piece, char16_t *out)
-{
-    for (const char16_t unit : piece)
-        *out++ = unit;
-    return out;
-}
-
 } // namespace
 
 template <typename Text>
@@ -46,8 +39,8 @@ OneItemFingerprintSpelling::read(std::string_view text);
 
 QStringView OneItemFingerprintSpelling::spell(const Value &fingerprint, TextBuffer &buffer)
 {
-    char16_t *out = append(u"0[", buffer.data());
-    out = append(oneItemKinds[fingerprint.kind], out);
+    char16_t *out = spellLiteral(u"0[", buffer.data());
+    out = spellLiteral(oneItemKinds[fingerprint.kind], out);
     *out++ = u':';
     out = spellDecimal(fingerprint.byteCount, out);
     *out++ = u':';

@@ -74,11 +74,6 @@ struct X11HotKeyCenter::Connection {
     }
 
     // Where the combination lies now; none when the layout lacks the key or a modifier.
-    std::optional<Grab> placeOf(quint32 keyCode, quint32 modifiers) const
-    {
-        return placeOf(keyCode, modifiers, modifierMap);
-    }
-
     std::optional<Grab> placeOf(quint32 keyCode, quint32 modifiers,
                                 const X11ModifierMap &map) const
     {
@@ -160,7 +155,8 @@ struct X11HotKeyCenter::Connection {
         modifierMap = X11ModifierMap::read(display);
         keysDown.clear();
         for (auto &[ref, entry] : entries) {
-            const std::optional<Grab> place = placeOf(entry.keyCode, entry.modifiers);
+            const std::optional<Grab> place =
+                placeOf(entry.keyCode, entry.modifiers, modifierMap);
             if (place && (isGrabbed(*place) || grab(*place) == 0))
                 entry.grab = place;
         }
@@ -238,7 +234,7 @@ HotKeyCenter::Registration X11HotKeyCenter::registerHotKey(HotKeyId id, quint32 
 {
     if (!m_x)
         return {noServer, std::nullopt};
-    const std::optional<Grab> place = m_x->placeOf(keyCode, modifiers);
+    const std::optional<Grab> place = m_x->placeOf(keyCode, modifiers, m_x->modifierMap);
     if (!place)
         return {keyNotInLayout, std::nullopt};
     if (m_x->isGrabbed(*place))

@@ -266,6 +266,8 @@ Date dateFromValue(const Value &value, std::string_view key = {});
 
 // A UUID as its 36-character upper-case text.
 QString uuidString(const QUuid &uuid);
+// The same 36 characters written at out; returns the end.
+char16_t *spellUuid(const QUuid &uuid, char16_t *out);
 Value uuidValue(const QUuid &uuid);
 // Exactly 8-4-4-4-12 hexadecimal digits, either case; anything else is nullopt.
 std::optional<QUuid> parseUuidStrictly(QStringView text);

@@ -127,11 +127,16 @@ Date dateFromValue(const Value &value, std::string_view key)
 
 QString uuidString(const QUuid &uuid)
 {
+    QString text(36, Qt::Uninitialized);
+    spellUuid(uuid, reinterpret_cast<char16_t *>(text.data()));
+    return text;
+}
+
+char16_t *spellUuid(const QUuid &uuid, char16_t *out)
+{
     // Written digit by digit: QUuid's own text is lower-case, and case-mapping it costs many
     // times more than the writing, for every clip that a history writes, lists or checks.
     static constexpr char16_t digits[] = u"0123456789ABCDEF";
-    QString text(36, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
     const auto writeHex = [&](std::uint64_t value, int digitCount) {
         for (int shift = (digitCount - 1) * 4; shift >= 0; shift -= 4)
             *out++ = digits[(value >> shift) & 0xF];
@@ -148,7 +153,7 @@ QString uuidString(const QUuid &uuid)
     for (int index = 2; index < 8; ++index)
         node = node << 8 | uuid.data4[index];
     writeHex(node, 12);
-    return text;
+    return out;
 }
 
 Value uuidValue(const QUuid &uuid)
