@@ -163,9 +163,13 @@ TEST_F(ViewModelBackupTest, WrongPasswordAndDamagedFilesLeaveNoPlanAndAreReporte
     const QByteArray encrypted = backupBytes();
     takeEvents();
 
-    // A character of the sealed payload changed: as wrong as a wrong password.
+    // A character of the sealed payload changed: as wrong as a wrong password. A letter or
+    // digit, not the escape of a "/" (the text written as "\/"), which would make the file
+    // no backup at all.
     QByteArray tampered = encrypted;
-    const qsizetype payload = tampered.indexOf("\"payload\":\"") + 11 + 40;
+    qsizetype payload = tampered.indexOf("\"payload\":\"") + 11 + 40;
+    while (!QChar::isLetterOrNumber(char32_t(uchar(tampered[payload]))))
+        ++payload;
     tampered[payload] = tampered[payload] == 'A' ? 'B' : 'A';
 
     const QString notABackup = u"This is not a valid Pellora backup."_qs;
