@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArrayView bytes = fuzz::bytesOf(data, size);
     fuzz::expectingOwnErrors([&] {
         const StoredManifest manifest = StoredManifest::decode(bytes);
-        if (!(StoredManifest::decode(manifest.encoded()) == manifest))
+        const StoredManifest again = StoredManifest::decode(manifest.encoded());
+        if (!(again == manifest) || again.generation != manifest.generation)
             std::abort();
     });
     fuzz::expectingOwnErrors([&] {
@@ -23,5 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!(ManifestChange::decode(change.encodedLine()) == change))
             std::abort();
     });
+    // A whole journal reads up to its first damaged line, whatever follows, and never throws.
+    const ManifestJournal journal = ManifestJournal::read(bytes);
+    if (journal.intactBytes > bytes.size() || journal.unreadLines < 0)
+        std::abort();
     return 0;
 }

@@ -302,9 +302,11 @@ private:
 };
 
 // Copies the bytes as the given type with xclip, as another application's copy; returns
-// seconds from the moment xclip owns the clipboard until the manifest on disk holds a new
-// newest clip (xclip's own start is not Pellora's), none after 10 s.
-std::optional<double> copyToDurable(App &app, const QByteArray &bytes, const QString &type)
+// seconds from the moment xclip owns the clipboard until the manifest on disk (with its journal)
+// holds a new newest clip (xclip's own start is not Pellora's), none after 10 s. Seen from
+// another process: the bytes are written, but their sync may still be under way. The time until
+// the sync has returned is BM_RecordUntilSaved's, in bench/bench_history_store.
+std::optional<double> copyToDisk(App &app, const QByteArray &bytes, const QString &type)
 {
     const QUuid before = app.newestClipOnDisk();
     ClipboardOwnerWatch owner;
@@ -397,16 +399,16 @@ void copyFigures()
         int copies;
     };
     const std::vector<Kind> kinds = {
-        {"copy_to_durable_text_20B", [] { return uniqueText(20); }, textType, 30},
-        {"copy_to_durable_text_100KB", [] { return uniqueText(100 * 1024); }, textType, 20},
-        {"copy_to_durable_png_1MB", [] { return uniquePng(1024 * 1024); },
-         QStringLiteral("image/png"), 15},
+        {"copy_to_disk_text_20B", [] { return uniqueText(20); }, textType, 30},
+        {"copy_to_disk_text_100KB", [] { return uniqueText(100 * 1024); }, textType, 20},
+        {"copy_to_disk_png_1MB", [] { return uniquePng(1024 * 1024); }, QStringLiteral("image/png"),
+         15},
     };
     for (const Kind &kind : kinds) {
         std::vector<double> milliseconds;
         for (int copy = 0; copy < kind.copies; ++copy) {
             const QByteArray bytes = kind.make();
-            if (const std::optional<double> seconds = copyToDurable(app, bytes, kind.type))
+            if (const std::optional<double> seconds = copyToDisk(app, bytes, kind.type))
                 milliseconds.push_back(*seconds * 1000);
         }
         printSeries(kind.name, milliseconds, "ms");
@@ -453,7 +455,7 @@ void memoryFigures()
         } else {
             bytes = uniqueText(40 + copy % 200);
         }
-        stored += copyToDurable(app, bytes, type).has_value();
+        stored += copyToDisk(app, bytes, type).has_value();
     }
     QThread::sleep(3);
     const auto [rssAfter, pssAfter] = app.residentAndProportionalKiB();
@@ -522,7 +524,7 @@ void startFigures()
     }
 }
 
-// A 20-byte copy until it is durable, in histories from tiny to 100,000 clips (or the sizes in
+// A 20-byte copy until it is on disk, in histories from tiny to 100,000 clips (or the sizes in
 // PELLORA_BENCH_HISTORY_SIZES): the cost of a capture must not follow the size of the history.
 void durableFigures()
 {
@@ -538,11 +540,11 @@ void durableFigures()
         for (int copy = 0; copy < 15; ++copy) {
             const QByteArray bytes = uniqueText(20);
             if (const std::optional<double> seconds =
-                    copyToDurable(app, bytes, QStringLiteral("UTF8_STRING")))
+                    copyToDisk(app, bytes, QStringLiteral("UTF8_STRING")))
                 milliseconds.push_back(*seconds * 1000);
         }
-        printSeries("copy_to_durable_text_20B_" + QByteArray::number(clips) + "_clips",
-                    milliseconds, "ms");
+        printSeries("copy_to_disk_text_20B_" + QByteArray::number(clips) + "_clips", milliseconds,
+                    "ms");
     }
 }
 
@@ -562,7 +564,7 @@ void quitFigures()
                 continue;
             QThread::msleep(clips >= 100000 ? 3000 : 1000); // past start-up: the poll runs
             const bool copies = run % 2 == 0;
-            if (copies && !copyToDurable(app, uniqueText(20), QStringLiteral("UTF8_STRING")))
+            if (copies && !copyToDisk(app, uniqueText(20), QStringLiteral("UTF8_STRING")))
                 continue;
             if (!copies)
                 QThread::sleep(4); // the journal folded after a quiet moment

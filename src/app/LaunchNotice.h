@@ -23,6 +23,9 @@ inline const QString anotherCopyNotAnswering = QStringLiteral(
 // %1: the history folder.
 inline const QString historyInUse = QStringLiteral(
     "Another copy of Pellora is already using the clipboard history in %1, so this copy ends.");
+// %1: why (the history store's text). Said on the standard error stream when Pellora ends.
+inline const QString changesNotSaved =
+    QStringLiteral("Pellora quit without saving its latest clipboard history changes. %1");
 } // namespace LaunchNoticeText
 
 // Shows a problem found at start-up without stopping the application: a balloon of the tray

@@ -60,8 +60,8 @@
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <malloc.h>
+#include <memory>
 
 namespace pellora {
 
@@ -112,8 +112,7 @@ void saveHistoryInBackground(ViewModel &viewModel)
                 if (problem) {
                     *shownProblem = problem;
                     viewModel.setStorageError(problem);
-                } else if (viewModel.storageError() &&
-                           viewModel.storageError() == *shownProblem) {
+                } else if (viewModel.storageError() && viewModel.storageError() == *shownProblem) {
                     viewModel.setStorageError(std::nullopt);
                 }
                 if (!problem)
@@ -193,9 +192,10 @@ PelloraApp::PelloraApp(RunModes modes)
     std::unique_ptr<ClipboardHistoryStore> testStore;
     if (testRun) {
         // A made-up suite lives in the made-up history folder, so nothing stays behind.
-        const QString suiteFolder = m_modes.generatedTestSuiteName && m_modes.generatedTestHistoryFolder
-            ? m_modes.testHistoryFolder
-            : JsonFileDefaultsStore::defaultFolder();
+        const QString suiteFolder =
+            m_modes.generatedTestSuiteName && m_modes.generatedTestHistoryFolder
+                ? m_modes.testHistoryFolder
+                : JsonFileDefaultsStore::defaultFolder();
         try {
             testStore = std::make_unique<ClipboardHistoryStore>(
                 QUrl::fromLocalFile(m_modes.testHistoryFolder), o.fileSystem, o.clock);
@@ -209,10 +209,10 @@ PelloraApp::PelloraApp(RunModes modes)
         if (m_modes.isInterfaceTestRun) {
             if (QApplication::arguments().contains(RunModes::accessibilityModeArgument))
                 o.defaults->setValue(QStringLiteral("settings.accessibilityModeEnabled"),
-                                    DefaultsValue::boolean(true));
+                                     DefaultsValue::boolean(true));
             if (!m_modes.isOnboardingScenario())
                 o.defaults->setValue(QStringLiteral("onboarding.hasCompleted"),
-                                    DefaultsValue::boolean(true));
+                                     DefaultsValue::boolean(true));
         }
         o.loginItem = std::make_unique<InMemoryLoginItem>();
         // Analytics is told that this is a test run: it never configures itself.
@@ -223,8 +223,8 @@ PelloraApp::PelloraApp(RunModes modes)
             PelloraNetworkActivityMonitor::shared());
         o.analytics = o.testAnalytics.get();
     } else {
-        o.defaults = JsonFileDefaultsStore::open(o.fileSystem,
-                                                 JsonFileDefaultsStore::standardSuiteName);
+        o.defaults =
+            JsonFileDefaultsStore::open(o.fileSystem, JsonFileDefaultsStore::standardSuiteName);
         // Login starts the `pellora` command, as a user would, not the application behind it.
         const QString application = QApplication::applicationFilePath();
         o.loginItem = std::make_unique<XdgAutostartLoginItem>(
@@ -251,8 +251,8 @@ PelloraApp::PelloraApp(RunModes modes)
         },
         AppUpdateController::Services{o.updateHost, o.scheduler, *o.analytics,
                                       PelloraNetworkActivityMonitor::shared()});
-    o.keyStrokePoster = std::make_unique<KeyStrokePoster>(o.keyboard, o.keyboard, o.permissions,
-                                                          o.scheduler);
+    o.keyStrokePoster =
+        std::make_unique<KeyStrokePoster>(o.keyboard, o.keyboard, o.permissions, o.scheduler);
     o.syncCoordinator = std::make_unique<PrivateCloudSyncCoordinator>();
 
     PermissionClosures closures;
@@ -274,8 +274,7 @@ PelloraApp::PelloraApp(RunModes modes)
         closures.snapshot, closures.request, closures.requestPostEventAccess,
         std::make_unique<TesseractClipboardImageAnalyzer>(),
         ViewModelEnvironment{o.clock, o.scheduler, o.fileSystem, *o.analytics, o.announcer,
-                             o.workspace, o.runningApplications, o.desktopOpener,
-                             *o.loginItem});
+                             o.workspace, o.runningApplications, o.desktopOpener, *o.loginItem});
     // Menus, dialogs and file choosers follow the appearance setting as the windows do.
     applyApplicationAppearance(o.viewModel->appearanceMode());
     QObject::connect(o.viewModel.get(), &ViewModel::appearanceModeChanged, o.viewModel.get(),
@@ -286,8 +285,8 @@ PelloraApp::PelloraApp(RunModes modes)
     // pages back, or the idle program keeps the size of that tree for good.
     ::malloc_trim(0);
 
-    if (m_modes.isInterfaceTestRun && !m_modes.isOnboardingScenario()
-        && o.viewModel->historyStore()) {
+    if (m_modes.isInterfaceTestRun && !m_modes.isOnboardingScenario() &&
+        o.viewModel->historyStore()) {
         ClipboardHistoryStore &store = *o.viewModel->historyStore();
         startUITestScenario(m_modes.scenario, store, m_modes.testHistoryFolder, o.clock);
         QList<ClipboardItem> seeded;
@@ -444,8 +443,8 @@ bool PelloraApp::finishLaunching(std::unique_ptr<SingleInstance> singleInstance,
     }
     // The onboarding sheet whenever the view model asks for it: at a first run (monitoring
     // stays off until the user chooses) and when the privacy guide is opened.
-    o.onboarding = std::make_unique<OnboardingPresenter>(
-        *o.viewModel, *o.analytics, o.announcer, [&o] { return o.settingsWindow.data(); });
+    o.onboarding = std::make_unique<OnboardingPresenter>(*o.viewModel, *o.analytics, o.announcer,
+                                                         [&o] { return o.settingsWindow.data(); });
     if (!m_modes.isTestRun || m_modes.isInterfaceTestRun)
         o.onboarding->presentIfRequested();
     // A problem found at start-up (an unreadable history, a damaged manifest moved aside)
@@ -471,10 +470,16 @@ void PelloraApp::terminate()
     if (m_objects->appDelegate)
         m_objects->appDelegate->applicationWillTerminate();
     // Every change made so far is on disk before the program ends.
-    if (m_objects->viewModel && m_objects->viewModel->historyStore())
-        m_objects->viewModel->historyStore()->waitUntilSaved();
+    m_unsavedChanges = finishSaving();
     if (m_modes.isTestRun && m_modes.generatedTestHistoryFolder)
         QDir(m_modes.testHistoryFolder).removeRecursively();
+}
+
+std::optional<QString> PelloraApp::finishSaving()
+{
+    if (!m_objects->viewModel || !m_objects->viewModel->historyStore())
+        return std::nullopt;
+    return m_objects->viewModel->historyStore()->finishSaving();
 }
 
 } // namespace pellora

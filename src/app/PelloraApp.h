@@ -31,6 +31,12 @@ public:
                          const std::optional<QString> &launchNotice);
     // The exit work; a history folder made up for a test run is removed.
     void terminate();
+    // The history's last changes written, its journal folded into the manifest (tried again
+    // should that fail). Part of terminate(), and all of the exit work an end through exit()
+    // (the X server gone) can safely do. Returns the problem that kept changes off the disk.
+    std::optional<QString> finishSaving();
+    // What finishSaving() said at the end of terminate(): changes that could not be saved.
+    const std::optional<QString> &unsavedChanges() const { return m_unsavedChanges; }
 
     const RunModes &modes() const { return m_modes; }
 
@@ -38,6 +44,7 @@ private:
     struct Objects;
     RunModes m_modes;
     std::unique_ptr<Objects> m_objects;
+    std::optional<QString> m_unsavedChanges;
 };
 
 } // namespace pellora

@@ -36,9 +36,10 @@ void setAction(void (*handler)(int))
 
 } // namespace
 
-TerminationSignals::TerminationSignals(Handler handler, QObject *parent)
+TerminationSignals::TerminationSignals(Handler handler, Afterwards afterwards, QObject *parent)
     : QObject(parent)
     , m_handler(std::move(handler))
+    , m_afterwards(afterwards)
 {
     if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -51,7 +52,7 @@ TerminationSignals::~TerminationSignals()
 {
     if (!m_notifier)
         return;
-    setAction(SIG_DFL);
+    setAction(m_afterwards == Afterwards::ignored ? SIG_IGN : SIG_DFL);
     delete m_notifier;
     for (int &end : signalPipe) {
         ::close(end);

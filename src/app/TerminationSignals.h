@@ -18,9 +18,13 @@ class TerminationSignals final : public QObject {
 
 public:
     using Handler = std::function<void(int signalNumber)>;
+    // What the signals do once the instance is gone: their default action, or nothing, for a
+    // program whose end is under way (a signal then would only cut it short).
+    enum class Afterwards { defaultAction, ignored };
 
-    explicit TerminationSignals(Handler handler, QObject *parent = nullptr);
-    // Gives the three signals their default action back.
+    explicit TerminationSignals(Handler handler, Afterwards afterwards = Afterwards::defaultAction,
+                                QObject *parent = nullptr);
+    // Gives the three signals the action of Afterwards.
     ~TerminationSignals() override;
     TerminationSignals(const TerminationSignals &) = delete;
     TerminationSignals &operator=(const TerminationSignals &) = delete;
@@ -32,6 +36,7 @@ private:
     void readSignals();
 
     Handler m_handler;
+    Afterwards m_afterwards;
     QSocketNotifier *m_notifier = nullptr;
 };
 

@@ -3,8 +3,11 @@
 #include "automation/PelloraIntentBridge.h"
 #include "automation/PelloraIntents.h"
 #include "automation/bus/AutomationTexts.h"
+#include "storage/ClipboardHistoryStore.h"
 #include "viewmodel/PelloraIntentError.h"
+#include "viewmodel/ViewModel.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDateTime>
@@ -251,6 +254,27 @@ void PelloraAutomationService::CreatePinnedClipboardItem(const QString &text, co
         CreatePinnedClipboardItemIntent{text, optionalText(title), createAsSnippet,
                                         optionalText(folder), optionalText(keyword)}
             .perform();
+        // The caller hears back once the new item is on disk, or why it is not: a script
+        // that goes on after the answer must find the item there after any crash.
+        const ViewModel *viewModel = PelloraIntentBridge::shared().viewModel();
+        ClipboardHistoryStore *store = viewModel ? viewModel->historyStore() : nullptr;
+        if (!calledFromDBus() || !store)
+            return;
+        setDelayedReply(true);
+        const QDBusMessage call = message();
+        const QDBusConnection bus = connection();
+        store->whenSaved([call, bus](std::optional<QString> problem) {
+            // Told on the saving thread: answered from the main thread.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [call, bus, problem] {
+                    bus.send(problem ? call.createErrorReply(
+                                           interfaceName + QStringLiteral(".Error.StorageFailed"),
+                                           *problem)
+                                     : call.createReply());
+                },
+                Qt::QueuedConnection);
+        });
     });
 }
 

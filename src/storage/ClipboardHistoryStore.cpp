@@ -78,11 +78,19 @@ ClipboardHistoryStore::ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fi
     , m_journalPath(m_rootPath + QStringLiteral("/History.journal"))
 {
     try {
+        const bool rootIsNew = !m_fileSystem.exists(m_rootPath);
+        const bool blobsAreNew = !m_fileSystem.exists(m_blobsPath);
         m_fileSystem.createFolder(m_rootPath, FolderCreation::withIntermediates,
                                   FileSystem::privateFolderPermissions);
         if (!m_fileSystem.isSymbolicLink(m_blobsPath))
             m_fileSystem.createFolder(m_blobsPath, FolderCreation::withIntermediates,
                                       FileSystem::privateFolderPermissions);
+        // New folders are durable before anything saved in them is reported saved: a power
+        // cut must not take a new history's folder, and every clip in it, away.
+        if (rootIsNew)
+            m_fileSystem.syncFolder(m_rootPath.left(m_rootPath.lastIndexOf(u'/')));
+        if (rootIsNew || blobsAreNew)
+            m_fileSystem.syncFolder(m_rootPath);
     } catch (const std::exception &error) {
         throw StoreError::cannotCreateStorage(describeError(error));
     }
@@ -91,7 +99,7 @@ ClipboardHistoryStore::ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fi
         loadManifest(m_rootPath, m_manifestPath, m_backupManifestPath, m_fileSystem, m_clock);
     m_manifest = std::move(loaded.manifest);
     m_latestIssue = std::move(loaded.notice);
-    applyJournal(loaded.readFromFile);
+    m_writer.emplace(applyJournal(loaded.readFromFile));
     if (foldersNotice)
         appendIssue(*foldersNotice);
     keepFirstClipOfEachID();
@@ -158,42 +166,22 @@ void ClipboardHistoryStore::commit(StoredManifest working, const QList<QUuid> &f
     removeBlobFolders(foldersToRemove);
 }
 
-bool isOutOfSpace(const FileSystemError &error)
-{
-    return error.errorNumber() == ENOSPC || error.errorNumber() == EDQUOT;
-}
-
 void ClipboardHistoryStore::commitRemoval(StoredManifest working, const QList<QUuid> &removedIDs)
 {
     if (m_saver) {
         commit(std::move(working), removedIDs);
         return;
     }
-    QByteArray bytes;
+    QList<QUuid> foldersAwaiting = removedIDs;
     try {
-        bytes = encodedManifest(working);
-        writeManifestFiles(bytes);
-    } catch (const FileSystemError &error) {
-        if (!isOutOfSpace(error))
-            throw StoreError::cannotWriteManifest(error.errorDescription());
-        // The user is freeing space: the removed clips' files go first, then the save is
-        // tried again. Should it still fail, those clips stay listed without their files, as
-        // clips whose files went missing; the next removal commits them.
-        removeBlobFolders(removedIDs);
-        try {
-            writeManifestFiles(bytes);
-        } catch (const std::exception &retryError) {
-            throw StoreError::cannotWriteManifest(describeError(retryError));
-        }
-        m_manifest = std::move(working);
-        m_summary.reset();
-        return;
+        writeFreeingSpace([&] { writeManifestFiles(working); }, foldersAwaiting,
+                          [this](const QList<QUuid> &ids) { removeBlobFolders(ids); });
     } catch (const std::exception &error) {
         throw StoreError::cannotWriteManifest(describeError(error));
     }
     m_manifest = std::move(working);
     m_summary.reset();
-    removeBlobFolders(removedIDs);
+    removeBlobFolders(foldersAwaiting);
 }
 
 namespace {
@@ -308,10 +296,9 @@ ClipboardHistoryStore::recordContent(const ClipboardItem &item, const QString &f
         StoredClip refreshed = std::as_const(m_manifest.clips)[duplicate].refreshedByCopy(item);
         // A fingerprint of an earlier form is brought up to date on the way.
         refreshed.contentFingerprint = storedFingerprint;
-        RecordOutcome outcome = putFirst(refreshed, duplicate, limits, now,
-                                         [this](StoredManifest &working, const Edit &edit) {
-                                             commitEdit(working, edit);
-                                         });
+        RecordOutcome outcome = putFirst(
+            refreshed, duplicate, limits, now,
+            [this](StoredManifest &working, const Edit &edit) { commitEdit(working, edit); });
         outcome.wasDuplicate = true;
         return outcome;
     }
@@ -648,8 +635,8 @@ ClipboardHistoryStore::updateTitleAndSnippet(const QUuid &id, const QString &tit
 {
     return changeClip(id, [&](const StoredClip &clip) {
         const ClipboardItem stored = resolveClip(clip);
-        const ClipboardItem item =
-            stored.updatingDetails(title, stored.note(), stored.editedText()).updatingSnippet(snippet);
+        const ClipboardItem item = stored.updatingDetails(title, stored.note(), stored.editedText())
+                                       .updatingSnippet(snippet);
         return std::optional(clip.updatingMetadata(item));
     });
 }

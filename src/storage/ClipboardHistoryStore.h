@@ -161,6 +161,14 @@ public:
     // Blocks until every save handed over so far has been written; at once without
     // saveInBackground.
     void waitUntilSaved();
+    // Calls saved once every change made so far is durable (with nullopt) or its save has
+    // failed (with the text of the failure); on the saving thread, or at once without
+    // saveInBackground (whose saves are durable when they return).
+    void whenSaved(BackgroundManifestSaver::Written saved);
+    // Ends saving in the background: what is still waiting is written and the journal folded
+    // into the manifest (tried once more should that fail). Returns the problem that kept
+    // changes off the disk, if any. Later saves are synchronous again.
+    std::optional<QString> finishSaving();
 
     // History operations --------------------------------------------------------------------
 
@@ -257,11 +265,9 @@ public:
     // path. Throws StoreError::cannotReadManifest.
     static QString preserveDamagedFiles(const QStringList &filePaths, const QString &rootPath,
                                         FileSystem &fileSystem, const Clock &clock);
-    // The largest manifest file read: far above what any history the limits let grow takes (a
-    // thousand unpinned clips and the pinned ones, each some kilobytes of metadata and search
-    // text). A larger file is damaged or hostile and is set aside like an undecodable one,
-    // without being read.
-    static constexpr std::int64_t maximumManifestBytes = std::int64_t(512) << 20;
+    // The largest manifest file read: the largest one written (see HistoryFileWriter). A larger
+    // file is damaged or hostile and is set aside like an undecodable one, without being read.
+    static constexpr std::int64_t maximumManifestBytes = HistoryFileWriter::maximumManifestBytes;
 
     // The item form of a stored clip, its representations backed by the blob files. Throws
     // StoreError::invalidStoredPath for a relativePath that leaves the root.
@@ -410,13 +416,17 @@ private:
     const Summary &historySummary();
     // Brings a kept summary up to date with clips taken out of the history and put in.
     void updateSummary(const QList<StoredClip> &takenOut, const QList<StoredClip> &putIn);
-    // The manifest bytes to "History.json" (its error thrown unchanged), then to the recovery
+    // The manifest whole to "History.json" (its error thrown unchanged), then to the recovery
     // copy (a failure there only sets latestIssue).
-    void writeManifestFiles(const QByteArray &bytes);
-    // Applies the changes a journal holds to the manifest just read; a journal beside a history
-    // that starts empty, or one that cannot be read, is moved into "Recovery".
-    void applyJournal(bool manifestReadFromFile);
-    QByteArray encodedManifest(const StoredManifest &manifest);
+    void writeManifestFiles(const StoredManifest &manifest);
+    // Applies the changes of a journal that belongs to the manifest just read, up to its first
+    // damaged line (the whole journal is then kept under "Recovery", and the journal goes on
+    // with the intact lines); deletes one the manifest has outgrown; moves into "Recovery" one
+    // that belongs to another manifest, stands beside a history that starts empty, or cannot be
+    // read. Returns the writer of the files as they are then.
+    HistoryFileWriter applyJournal(bool manifestReadFromFile);
+    // Keeps a copy of the damaged journal's bytes under "Recovery"; returns the folder.
+    QString preserveDamagedJournal(const QByteArray &bytes);
     // The mutators' shared shape: replace (or, with nullopt, remove) the first clip with id.
     template <typename Change> ClipListChange changeClip(const QUuid &id, Change change);
 
@@ -434,9 +444,8 @@ private:
     std::optional<Summary> m_summary;
     // Mutable: latestIssue() adds the missing-file count's notice when it first looks.
     mutable std::optional<QString> m_latestIssue;
-    qsizetype m_lastManifestSize = 0;
-    // Whether a journal may be on disk: the next manifest written whole deletes it.
-    bool m_hasJournal = false;
+    // Writes the files while the store saves itself; handed to m_saver while it saves.
+    std::optional<HistoryFileWriter> m_writer;
     // A clip folder was moved into "Blobs" without its sync, which the next save does first.
     // Set by whichever thread places a clip folder (an import places them on a worker).
     mutable std::atomic<bool> m_blobsNeedSync = false;
@@ -446,10 +455,5 @@ private:
     std::optional<QString> m_issueWhenOpened;
     mutable std::future<qsizetype> m_missingRepresentations;
 };
-
-// The text of any error the store passes on: errorDescription() of our errors, what() else.
-QString describeError(const std::exception &error);
-// Whether the error says the disk (or the user's quota) is full.
-bool isOutOfSpace(const FileSystemError &error);
 
 } // namespace pellora

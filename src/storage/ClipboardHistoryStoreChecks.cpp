@@ -7,6 +7,8 @@
 #include "platform/filesystem/FileSystem.h"
 #include "storage/HistoryStoreTexts.h"
 
+#include <QRegularExpression>
+
 #include <exception>
 
 namespace pellora {
@@ -115,6 +117,7 @@ QSet<QUuid> ClipboardHistoryStore::foldersReferencedBy(const StoredManifest &man
 std::optional<QSet<QUuid>> ClipboardHistoryStore::foldersReferencedByKeptManifests() const
 {
     QStringList kept;
+    QStringList keptJournals;
     if (m_fileSystem.exists(m_backupManifestPath))
         kept.append(m_backupManifestPath);
     const QString recoveryPath = m_rootPath + QStringLiteral("/Recovery");
@@ -127,6 +130,8 @@ std::optional<QSet<QUuid>> ClipboardHistoryStore::foldersReferencedByKeptManifes
                 for (const QString &file : m_fileSystem.listFolder(folder)) {
                     if (file.endsWith(QStringLiteral(".json")))
                         kept.append(folder + u'/' + file);
+                    else if (file.endsWith(QStringLiteral(".journal")))
+                        keptJournals.append(folder + u'/' + file);
                 }
             }
         }
@@ -135,6 +140,18 @@ std::optional<QSet<QUuid>> ClipboardHistoryStore::foldersReferencedByKeptManifes
             // A file that cannot be read or decoded may reference any folder: keep them all.
             referenced.unite(foldersReferencedBy(
                 StoredManifest::decode(m_fileSystem.readFile(path, maximumManifestBytes))));
+        }
+        // A journal kept because it is damaged is read as text: every clip id written in it,
+        // in a line that can be read or not, keeps its folder.
+        static const QRegularExpression uuid(QStringLiteral(
+            "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"));
+        for (const QString &path : std::as_const(keptJournals)) {
+            const QString text =
+                QString::fromLatin1(m_fileSystem.readFile(path, maximumManifestBytes));
+            for (const QRegularExpressionMatch &match : uuid.globalMatch(text)) {
+                if (const std::optional<QUuid> id = json::parseUuidStrictly(match.capturedView()))
+                    referenced.insert(*id);
+            }
         }
         return referenced;
     } catch (const std::exception &) {

@@ -67,13 +67,6 @@ ManifestFile readManifestFile(const QString &path, const FileSystem &fileSystem)
 
 } // namespace
 
-QString describeError(const std::exception &error)
-{
-    if (const auto *ours = dynamic_cast<const Error *>(&error))
-        return ours->errorDescription();
-    return QString::fromUtf8(error.what());
-}
-
 // Opening --------------------------------------------------------------------------------------
 
 ClipboardHistoryStore::LoadedManifest
@@ -392,65 +385,25 @@ void ClipboardHistoryStore::saveManifest(const StoredManifest &manifest)
 {
     Q_ASSERT(!m_saver);
     try {
-        writeManifestFiles(encodedManifest(manifest));
+        writeManifestFiles(manifest);
     } catch (const std::exception &error) {
         throw StoreError::cannotWriteManifest(describeError(error));
     }
 }
 
-QByteArray ClipboardHistoryStore::encodedManifest(const StoredManifest &manifest)
+void ClipboardHistoryStore::writeManifestFiles(const StoredManifest &manifest)
 {
-    // A change alters a clip or two: the last save's size (and a little room) is close.
-    QByteArray bytes = manifest.encoded(std::max<qsizetype>(
-        m_lastManifestSize + m_lastManifestSize / 16 + 4096, 64 + manifest.clips.size() * 768));
-    m_lastManifestSize = bytes.size();
-    return bytes;
-}
-
-void ClipboardHistoryStore::writeManifestFiles(const QByteArray &bytes)
-{
-    m_fileSystem.writeFileAtomically(m_manifestPath, bytes);
-    try {
-        m_fileSystem.writeFileAtomically(m_backupManifestPath, bytes);
-    } catch (const std::exception &error) {
-        m_latestIssue = historyStoreTexts().recoveryCopyNotUpdated + describeError(error);
-    }
-    // The manifest holds what the journal held; left in place, the journal's changes would
-    // be applied again over later ones at the next opening.
-    if (!m_hasJournal)
-        return;
-    try {
-        if (m_fileSystem.exists(m_journalPath))
-            m_fileSystem.removeItem(m_journalPath);
-        m_hasJournal = false;
-    } catch (const std::exception &error) {
-        // Tried again with the next save.
-        m_latestIssue =
-            StoreError::cannotRemoveStoredData(describeError(error)).errorDescription();
-    }
+    if (const std::optional<QString> notice = m_writer->writeWhole(manifest))
+        m_latestIssue = notice;
 }
 
 void ClipboardHistoryStore::saveInBackground(BackgroundManifestSaver::ProblemReport report)
 {
     if (m_saver)
         return;
-    const auto sizeOf = [&](const QString &path) -> qsizetype {
-        try {
-            return m_fileSystem.exists(path) ? m_fileSystem.fileSize(path) : 0;
-        } catch (const std::exception &) {
-            return 0;
-        }
-    };
     m_saver = std::make_unique<BackgroundManifestSaver>(
-        m_fileSystem,
-        BackgroundManifestSaver::Files{.root = m_rootPath,
-                                       .blobs = m_blobsPath,
-                                       .manifest = m_manifestPath,
-                                       .backupManifest = m_backupManifestPath,
-                                       .journal = m_journalPath},
-        [this] { return copyOfHistory(); }, sizeOf(m_manifestPath),
-        m_hasJournal ? sizeOf(m_journalPath) : 0,
-        std::move(report));
+        std::move(*m_writer), [this] { return copyOfHistory(); }, std::move(report));
+    m_writer.reset();
 }
 
 void ClipboardHistoryStore::waitUntilSaved()
@@ -459,31 +412,117 @@ void ClipboardHistoryStore::waitUntilSaved()
         m_saver->waitUntilWritten();
 }
 
-void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
+void ClipboardHistoryStore::whenSaved(BackgroundManifestSaver::Written saved)
 {
-    if (!m_fileSystem.exists(m_journalPath))
-        return;
+    if (m_saver)
+        m_saver->whenWritten(std::move(saved));
+    else
+        saved(std::nullopt);
+}
+
+std::optional<QString> ClipboardHistoryStore::finishSaving()
+{
+    if (!m_saver)
+        return std::nullopt;
+    const std::optional<QString> problem = m_saver->stop();
+    m_writer.emplace(std::move(*m_saver).writerAfterStop());
+    m_saver.reset();
+    return problem;
+}
+
+HistoryFileWriter ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
+{
+    const HistoryFileWriter::Files files{.root = m_rootPath,
+                                         .blobs = m_blobsPath,
+                                         .manifest = m_manifestPath,
+                                         .backupManifest = m_backupManifestPath,
+                                         .journal = m_journalPath};
+    qsizetype manifestSize = 0;
     if (manifestReadFromFile) {
         try {
-            const QByteArray journal = m_fileSystem.readFile(m_journalPath);
-            StoredManifest manifest = m_manifest;
-            applyManifestJournal(manifest, journal);
-            // A line cut short by a crash is left out, and cut off before anything is
-            // appended after it: the two would read as one damaged line.
-            if (!journal.isEmpty() && !journal.endsWith('\n'))
-                m_fileSystem.writeFileAtomically(m_journalPath,
-                                                 journal.left(journal.lastIndexOf('\n') + 1));
-            m_manifest = std::move(manifest);
-            m_hasJournal = true;
-            return;
+            manifestSize = m_fileSystem.fileSize(m_manifestPath);
         } catch (const std::exception &) {
-            // Damaged: moved aside below.
+            // Unknown: the first save writes the manifest whole.
         }
     }
-    // Its changes belong to no manifest the store can read: kept, but never applied to
-    // another manifest.
-    const QString folder = preserveDamagedFiles({m_journalPath}, m_rootPath, m_fileSystem, m_clock);
-    appendIssue(historyStoreTexts().journalUnreadable.arg(folder));
+    const auto writer = [&](qsizetype journalSize) {
+        return HistoryFileWriter(m_fileSystem, files, m_manifest.generation, manifestSize,
+                                 journalSize);
+    };
+    if (!m_fileSystem.exists(m_journalPath))
+        return writer(0);
+
+    const HistoryStoreTexts &texts = historyStoreTexts();
+    QByteArray bytes;
+    std::optional<ManifestJournal> journal;
+    if (manifestReadFromFile) {
+        try {
+            bytes = m_fileSystem.readFile(m_journalPath, maximumManifestBytes);
+            journal = ManifestJournal::read(bytes);
+        } catch (const std::exception &) {
+            // Unreadable: moved aside below.
+        }
+    }
+    if (!journal || (!journal->header && journal->changes.isEmpty() && journal->unreadLines > 0)) {
+        // Its changes belong to no manifest the store can read, or it names none: kept, but
+        // never applied to another manifest.
+        const QString folder =
+            preserveDamagedFiles({m_journalPath}, m_rootPath, m_fileSystem, m_clock);
+        appendIssue(texts.journalUnreadable.arg(folder));
+        return writer(0);
+    }
+    if (journal->isOlderThan(m_manifest)) {
+        // The manifest was written whole after it and holds all it holds: a crash or a power
+        // cut took its deletion.
+        try {
+            m_fileSystem.removeItem(m_journalPath);
+            m_fileSystem.syncFolder(m_rootPath);
+        } catch (const std::exception &) {
+            // Never applied to this manifest, and replaced by the next journal.
+        }
+        return writer(0);
+    }
+    if (!journal->belongsTo(m_manifest)) {
+        const QString folder =
+            preserveDamagedFiles({m_journalPath}, m_rootPath, m_fileSystem, m_clock);
+        appendIssue(texts.journalOfAnotherManifest.arg(folder));
+        return writer(0);
+    }
+
+    journal->replayOn(m_manifest);
+    if (journal->unreadLines > 0) {
+        const QString folder = preserveDamagedJournal(bytes);
+        appendIssue(texts.journalPartlyUnreadable.arg(journal->changes.size())
+                        .arg(journal->unreadLines)
+                        .arg(folder));
+    }
+    if (journal->unreadLines == 0 && !journal->endsCutShort)
+        return writer(journal->intactBytes);
+    // The journal goes on with its intact lines alone: a line cut short by a crash, or a
+    // damaged one, would otherwise join the next line appended.
+    try {
+        m_fileSystem.writeFileAtomically(m_journalPath, bytes.left(journal->intactBytes));
+        return writer(journal->intactBytes);
+    } catch (const std::exception &) {
+        // Nothing may follow those lines: the next save writes the history whole.
+        manifestSize = 0;
+        return writer(journal->intactBytes);
+    }
+}
+
+QString ClipboardHistoryStore::preserveDamagedJournal(const QByteArray &bytes)
+{
+    try {
+        const QString folder = createRecoveryFolder(m_rootPath, m_fileSystem, m_clock);
+        m_fileSystem.writeFileAtomically(joinedPath(folder, QStringLiteral("History.journal")),
+                                         bytes);
+        m_fileSystem.syncFolder(joinedPath(m_rootPath, QStringLiteral("Recovery")));
+        m_fileSystem.syncFolder(m_rootPath);
+        return folder;
+    } catch (const std::exception &error) {
+        throw StoreError::cannotReadManifest(historyStoreTexts().damagedHistoryNotPreserved +
+                                             describeError(error));
+    }
 }
 
 // Blob files -----------------------------------------------------------------------------------

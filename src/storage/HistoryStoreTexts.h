@@ -69,6 +69,15 @@ struct HistoryStoreTexts {
         QStringLiteral("An interrupted clipboard write could not be cleaned up: ");
     QString recoveryCopyNotUpdated =
         QStringLiteral("History was saved, but its recovery copy could not be updated: ");
+    QString manifestTooLarge = QStringLiteral(
+        "The history's list of items would pass 4 GB. Delete large items, or set a history "
+        "storage limit in the History settings.");
+    QString journalPartlyUnreadable = QStringLiteral(
+        "The latest history changes were partly damaged: %1 change(s) were restored, and the "
+        "damaged part (%2 change(s)) was preserved at %3.");
+    QString journalOfAnotherManifest = QStringLiteral(
+        "Saved history changes that do not belong to the current history metadata were not "
+        "applied. They were preserved at %1.");
     QString journalUnreadable = QStringLiteral(
         "The latest history changes could not be read. They were preserved at %1, and Pellora "
         "opened the history as it was last saved in full.");

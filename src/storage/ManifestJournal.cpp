@@ -63,16 +63,94 @@ ManifestChange ManifestChange::decode(QByteArrayView line)
     return change;
 }
 
-void applyManifestJournal(StoredManifest &manifest, QByteArrayView journal)
+QByteArray JournalHeader::encodedLine() const
 {
-    QList<ManifestChange> changes;
-    qsizetype start = 0;
-    for (qsizetype end = journal.indexOf('\n'); end >= 0; end = journal.indexOf('\n', start)) {
-        changes.append(ManifestChange::decode(journal.sliced(start, end - start)));
-        start = end + 1;
+    QByteArray bytes;
+    json::JsonStreamWriter writer(&bytes, json::storedFormWriteOptions);
+    writer.beginObject();
+    writer.key("generation");
+    writer.value(generation);
+    writer.key("version");
+    writer.value(version);
+    writer.endObject();
+    bytes.append('\n');
+    return bytes;
+}
+
+JournalHeader JournalHeader::decode(QByteArrayView line)
+{
+    json::JsonPullReader reader(line);
+    json::requireObject(reader);
+    json::DecodedMember<std::int64_t> generation;
+    json::DecodedMember<std::int64_t> version;
+    reader.beginObject();
+    while (reader.nextMember()) {
+        if (reader.key() == "generation")
+            generation.read(reader, [&] { return json::readInt64(reader, "generation"); });
+        else if (reader.key() == "version")
+            version.read(reader, [&] { return json::readInt64(reader, "version"); });
+        else
+            reader.skipValue();
     }
-    for (const ManifestChange &change : std::as_const(changes))
-        change.applyTo(manifest);
+    reader.finish();
+    JournalHeader header;
+    header.generation = std::move(generation).required("generation");
+    header.version = std::move(version).required("version");
+    return header;
+}
+
+ManifestJournal ManifestJournal::read(QByteArrayView bytes)
+{
+    ManifestJournal journal;
+    qsizetype start = 0;
+    bool damaged = false;
+    for (qsizetype end = bytes.indexOf('\n'); end >= 0; end = bytes.indexOf('\n', start)) {
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        const bool first = start == 0;
+        start = end + 1;
+        if (damaged) {
+            ++journal.unreadLines;
+            continue;
+        }
+        try {
+            if (first) {
+                // A journal written before journals named their manifest begins with a change.
+                try {
+                    journal.header = JournalHeader::decode(line);
+                    journal.intactBytes = start;
+                    continue;
+                } catch (const std::exception &) {
+                }
+            }
+            journal.changes.append(ManifestChange::decode(line));
+            journal.intactBytes = start;
+        } catch (const std::exception &) {
+            damaged = true;
+            ++journal.unreadLines;
+        }
+    }
+    journal.endsCutShort = start < bytes.size();
+    return journal;
+}
+
+bool ManifestJournal::belongsTo(const StoredManifest &manifest) const
+{
+    if (!header)
+        return !manifest.generation;
+    return header->version == JournalHeader::currentVersion &&
+           manifest.generation == header->generation;
+}
+
+bool ManifestJournal::isOlderThan(const StoredManifest &manifest) const
+{
+    return header && header->version == JournalHeader::currentVersion && manifest.generation &&
+           header->generation < *manifest.generation;
+}
+
+void ManifestJournal::replayOn(StoredManifest &manifest) const
+{
+    for (const ManifestChange &change : changes)
+        change.replayOn(manifest);
 }
 
 namespace {
@@ -107,10 +185,12 @@ StoredManifest readSavedHistory(const QString &rootPath)
             throw FileSystemError(FileOperation::read, manifestPath, ENOENT);
         StoredManifest manifest = StoredManifest::decode(file.readAll());
         // A journal read after a rewrite that folded it in belongs to the old manifest.
-        const QByteArray journal = contentsOf(journalPath);
+        const QByteArray bytes = contentsOf(journalPath);
         if (fileIdentity(manifestPath) != identity)
             continue;
-        applyManifestJournal(manifest, journal);
+        const ManifestJournal journal = ManifestJournal::read(bytes);
+        if (journal.belongsTo(manifest))
+            journal.replayOn(manifest);
         return manifest;
     }
 }

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstdint>
+#include <optional>
+
 namespace pellora {
 
 inline const QUuid &clipID(const StoredClip &clip)
@@ -18,15 +21,16 @@ inline const QUuid &clipID(const StoredClip &clip)
 
 // One save of the history written as what it changed (see ClipChange), so that a save costs
 // what changed, not the size of the whole history. The changes since the manifest was last
-// written whole are kept one per line in "History.journal" beside it; the manifest itself keeps
-// its format and is rewritten whole from time to time, after which the journal is deleted.
-//
-// Applying a change again to a manifest that already holds it changes nothing more: a journal
-// left beside a manifest that was rewritten after it can be applied without harm.
+// written whole are kept one per line in "History.journal" beside it, after a first line that
+// names the manifest they were made to (its generation); the manifest itself keeps its format
+// and is rewritten whole from time to time, after which the journal is deleted. A journal
+// applies to the manifest it names and to no other: a manifest written whole also holds
+// changes that never became lines, which an older journal would undo.
 struct ManifestChange : ClipChange<StoredClip> {
-    // applyRepeatablyTo the manifest's clips: a manifest is never known to be the one the
-    // change was made to.
-    void applyTo(StoredManifest &manifest) const { applyRepeatablyTo(manifest.clips); }
+    // Brings the manifest's clips up to date with the change, taking out any earlier copy of
+    // a clip it puts in front (applyRepeatablyTo): a manifest read from damaged files may hold
+    // an id twice.
+    void replayOn(StoredManifest &manifest) const { applyRepeatablyTo(manifest.clips); }
 
     // One line of the journal: {"changed":[...],"front":[...],"removed":[...]} and "\n".
     QByteArray encodedLine() const;
@@ -36,15 +40,47 @@ struct ManifestChange : ClipChange<StoredClip> {
     friend bool operator==(const ManifestChange &, const ManifestChange &) = default;
 };
 
-// Applies the journal's changes in order. A last line without its newline was cut short by a
-// crash before it was complete (so its save was never reported done) and is left out. Throws
-// what ManifestChange::decode throws for a damaged complete line; the manifest is then as it
-// was.
-void applyManifestJournal(StoredManifest &manifest, QByteArrayView journal);
+// The first line of a journal: {"generation":<the manifest's>,"version":1} and "\n".
+struct JournalHeader {
+    static constexpr std::int64_t currentVersion = 1;
+
+    std::int64_t generation = 0;
+    std::int64_t version = currentVersion;
+
+    QByteArray encodedLine() const;
+    // Throws json::JsonParseError or json::JsonDecodingError.
+    static JournalHeader decode(QByteArrayView line);
+};
+
+// What a journal file holds, read line by line up to the first line that cannot be read.
+struct ManifestJournal {
+    // None when the journal was written before journals named their manifest (its first line
+    // is a change), or when its first line is damaged.
+    std::optional<JournalHeader> header;
+    // The changes of the intact lines before the first damaged one, in order.
+    QList<ManifestChange> changes;
+    // The bytes of the header and of those lines, each with its newline.
+    qsizetype intactBytes = 0;
+    // Complete lines from the first damaged one to the end; 0 when every line was read.
+    qsizetype unreadLines = 0;
+    // A last line without its newline was cut short by a crash before it was complete (so
+    // its save was never reported done); it is left out and is not damage.
+    bool endsCutShort = false;
+
+    static ManifestJournal read(QByteArrayView bytes);
+
+    // Whether its changes were made to this manifest: the journal names the manifest's
+    // generation, or neither names one (both written before generations were).
+    bool belongsTo(const StoredManifest &manifest) const;
+    // Whether the manifest was written whole after the journal: it holds every change the
+    // journal holds, and the journal is of no further use.
+    bool isOlderThan(const StoredManifest &manifest) const;
+    void replayOn(StoredManifest &manifest) const;
+};
 
 // The history a program saves into the folder, as another process sees it: "History.json"
-// with "History.journal" applied, read again should the manifest be rewritten in between.
-// Throws what reading and decoding throw.
+// with "History.journal" applied when the journal belongs to it, read again should the
+// manifest be rewritten in between. Throws what reading and decoding throw.
 StoredManifest readSavedHistory(const QString &rootPath);
 
 } // namespace pellora

@@ -120,6 +120,10 @@ QByteArray StoredManifest::encoded(qsizetype sizeHint) const
     json::JsonStreamWriter writer(&bytes, json::storedFormWriteOptions);
     writer.beginObject();
     writeClipsMember(writer, "clips", clips);
+    if (generation) {
+        writer.key("generation");
+        writer.value(*generation);
+    }
     writer.key("version");
     writer.value(version);
     writer.endObject();
@@ -154,6 +158,15 @@ StoredManifest StoredManifest::decode(QByteArrayView bytes)
     bool hasClips = false;
     reader.beginObject();
     while (reader.nextMember()) {
+        if (reader.key() == "generation") {
+            if (reader.nextKind() == json::JsonPullReader::ValueKind::null) {
+                reader.null();
+                manifest.generation.reset();
+            } else {
+                manifest.generation = json::readInt64(reader, "generation");
+            }
+            continue;
+        }
         const bool isVersion = reader.key() == "version";
         if (!isVersion && reader.key() != "clips") {
             reader.skipValue(); // unknown keys are ignored

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace pellora {
@@ -17,8 +18,13 @@ struct StoredManifest {
 
     std::int64_t version = currentVersion;
     QList<StoredClip> clips;
+    // Which whole write of the history this is: each one takes the next number. A journal of
+    // changes names the generation it was written after and applies to that manifest alone.
+    // Absent in manifests written before journals named their manifest.
+    std::optional<std::int64_t> generation;
 
-    // The compact JSON with every object's keys in byte order ({"clips":[...],"version":1}),
+    // The compact JSON with every object's keys in byte order
+    // ({"clips":[...],"generation":7,"version":1}; no "generation" when it is absent),
     // streamed without building a JSON value of the whole history. Throws
     // json::JsonWriteError for a value JSON cannot hold (a NaN date).
     QByteArray encoded() const;
@@ -36,7 +42,11 @@ struct StoredManifest {
     qsizetype indexOfClip(const QUuid &id) const;
     bool containsClip(const QUuid &id) const { return indexOfClip(id) >= 0; }
 
-    friend bool operator==(const StoredManifest &, const StoredManifest &) = default;
+    // The same history: the generation names a write of it, not what it holds.
+    friend bool operator==(const StoredManifest &left, const StoredManifest &right)
+    {
+        return left.version == right.version && left.clips == right.clips;
+    }
 };
 
 // The member `key` holding the clips as an array, in the stored form: how the manifest writes

@@ -35,22 +35,49 @@ ManifestChange frontChange(const StoredClip &clip)
     return change;
 }
 
-TEST(ManifestChangeTest, JournalLeavesOutALineCutShortAndRefusesADamagedOne)
+// A journal is read up to its first damaged line: the lines before it count, a last line cut
+// short by a crash is left out, and the first line names the manifest the changes follow.
+TEST(ManifestJournalTest, ReadsEveryIntactLineBeforeTheFirstDamagedOne)
 {
     const Date date = Date::fromSecondsSinceReferenceDate(800000000);
     const StoredClip a = storedClip(date), b = storedClip(date);
+    const QByteArray header = JournalHeader{.generation = 7}.encodedLine();
     const QByteArray first = frontChange(a).encodedLine();
     const QByteArray second = frontChange(b).encodedLine();
 
-    StoredManifest manifest;
-    applyManifestJournal(manifest, first + second.left(second.size() - 1));
-    EXPECT_EQ(manifest.clips, QList<StoredClip>{a});
+    const ManifestJournal cutShort =
+        ManifestJournal::read(header + first + second.left(second.size() - 1));
+    ASSERT_TRUE(cutShort.header);
+    EXPECT_EQ(cutShort.header->generation, 7);
+    EXPECT_EQ(cutShort.changes, QList<ManifestChange>{frontChange(a)});
+    EXPECT_TRUE(cutShort.endsCutShort);
+    EXPECT_EQ(cutShort.unreadLines, 0);
+    EXPECT_EQ(cutShort.intactBytes, header.size() + first.size());
 
     for (const QByteArray &damaged :
          {QByteArray("{\"front\":5}\n"), QByteArray("not json\n"), second.left(40) + '\n'}) {
-        StoredManifest untouched;
-        EXPECT_ANY_THROW(applyManifestJournal(untouched, first + damaged)) << damaged.data();
+        const ManifestJournal journal = ManifestJournal::read(header + first + damaged + second);
+        EXPECT_EQ(journal.changes, QList<ManifestChange>{frontChange(a)}) << damaged.data();
+        EXPECT_EQ(journal.unreadLines, 2) << "the damaged line and every line after it";
+        EXPECT_EQ(journal.intactBytes, header.size() + first.size());
     }
+
+    StoredManifest manifest;
+    manifest.generation = 7;
+    EXPECT_TRUE(cutShort.belongsTo(manifest));
+    manifest.generation = 8;
+    EXPECT_FALSE(cutShort.belongsTo(manifest));
+    EXPECT_TRUE(cutShort.isOlderThan(manifest));
+    manifest.generation = 6;
+    EXPECT_FALSE(cutShort.belongsTo(manifest)) << "a journal of a manifest that was lost";
+    EXPECT_FALSE(cutShort.isOlderThan(manifest));
+
+    // Written before journals named their manifest: it follows a manifest that names none.
+    const ManifestJournal older = ManifestJournal::read(first + second);
+    EXPECT_FALSE(older.header);
+    EXPECT_EQ(older.changes.size(), 2);
+    EXPECT_TRUE(older.belongsTo(StoredManifest{}));
+    EXPECT_FALSE(older.belongsTo(manifest));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -205,7 +232,7 @@ TEST_F(BackgroundSavingTest, EachJournalLineTurnsTheHistoryBeforeIntoTheOneAfter
         }
         for (int round = 0; round < 2; ++round) {
             for (const ManifestChange &read : std::as_const(changes))
-                read.applyTo(before);
+                read.replayOn(before);
             EXPECT_EQ(before, store->manifest()) << "round " << round;
         }
     }
@@ -346,7 +373,9 @@ TEST_F(BackgroundSavingTest, FailedSaveIsReportedAndWrittenByTheNextOne)
     recordText(*store, QStringLiteral("kept"));
     store->waitUntilSaved();
 
+    // The journal's first lines are written with its header as a new file.
     fileSystem.failAlways(FileSystemStep::appendToFile, EIO);
+    fileSystem.failAlways(FileSystemStep::writeData, EIO, journalName);
     recordText(*store, QStringLiteral("waits for the next save"));
     store->waitUntilSaved();
     ASSERT_EQ(reports().size(), 1u);
@@ -389,7 +418,8 @@ TEST_F(BackgroundSavingTest, LineCutShortByACrashIsCutOffBeforeTheNextAppend)
     }
     const QByteArray journal = readFile(journalName);
     ASSERT_TRUE(journal.endsWith('\n'));
-    writeFile(journalName, journal + journal.left(journal.size() / 2));
+    const QByteArray lastLine = journal.mid(journal.lastIndexOf('\n', journal.size() - 2) + 1);
+    writeFile(journalName, journal + lastLine.left(lastLine.size() / 2));
 
     auto store = openSavingInBackground();
     EXPECT_EQ(store->manifest().clips.size(), 2);
@@ -416,10 +446,203 @@ TEST_F(BackgroundSavingTest, DamagedJournalIsSetAsideAndTheManifestOpens)
     EXPECT_EQ(store->manifest(), written);
     EXPECT_FALSE(exists(journalName));
     ASSERT_EQ(recoveryFolders().size(), 1);
-    EXPECT_TRUE(exists(QStringLiteral("Recovery/") + recoveryFolders().first() + u'/' +
-                       journalName));
+    EXPECT_TRUE(
+        exists(QStringLiteral("Recovery/") + recoveryFolders().first() + u'/' + journalName));
     ASSERT_TRUE(store->latestIssue());
     EXPECT_TRUE(store->latestIssue()->contains(recoveryFolders().first()));
+}
+
+// A journal the manifest has outgrown is never applied again: a deletion lost in a crash or a
+// power cut, or refused, would otherwise bring cleared clips back.
+TEST_F(BackgroundSavingTest, JournalLeftBesideANewerManifestIsNeverAppliedAgain)
+{
+    QByteArray staleJournal;
+    {
+        auto store = openWithJournal();
+        staleJournal = readFile(journalName);
+        store->clearClips(HistoryClearRange::everything, clock.now());
+    }
+    ASSERT_FALSE(exists(journalName)) << "a clean end folds the journal in";
+    writeFile(journalName, staleJournal);
+
+    auto reopened = openStore();
+    EXPECT_TRUE(reopened->manifest().clips.isEmpty()) << "what was cleared stays cleared";
+    EXPECT_FALSE(exists(journalName));
+    EXPECT_TRUE(recoveryFolders().isEmpty()) << "the manifest holds all it held";
+    EXPECT_FALSE(reopened->latestIssue());
+}
+
+TEST_F(BackgroundSavingTest, JournalThatCannotBeDeletedAfterAWholeWriteIsNotApplied)
+{
+    QUuid unpinned;
+    StoredManifest expected;
+    {
+        auto store = openWithJournal();
+        unpinned = store->manifest().clips.first().id;
+        store->setPinned(unpinned, true);
+        store->waitUntilSaved();
+        fileSystem.failAlways(FileSystemStep::removeItem, EIO, journalName);
+        store->setPinned(unpinned, false);
+        expected = store->manifest();
+    }
+    fileSystem.clearFaults();
+    ASSERT_TRUE(exists(journalName)) << "the journal that pinned the clip is still there";
+    auto reopened = openStore();
+    EXPECT_EQ(reopened->manifest(), expected);
+    EXPECT_FALSE(reopened->manifest().clips.first().pinned()) << "the unpin stands";
+    // The files read the same way by any reader that knows the journal.
+    EXPECT_EQ(readSavedHistory(rootPath()), expected);
+}
+
+// A journal that belongs to another manifest (one lost and replaced by its older recovery
+// copy) is kept aside and said, never applied.
+TEST_F(BackgroundSavingTest, JournalOfAnotherManifestIsSetAsideAndSaid)
+{
+    StoredManifest older;
+    {
+        auto store = openWithJournal();
+        crashAfterSaving(store);
+        older = openStore()->manifest();
+    }
+    QByteArray journal = readFile(journalName);
+    journal.replace(JournalHeader{.generation = 1}.encodedLine(),
+                    JournalHeader{.generation = 9}.encodedLine());
+    ASSERT_NE(journal, readFile(journalName)) << "the journal follows the first generation";
+    writeFile(journalName, journal);
+
+    auto reopened = openStore();
+    EXPECT_EQ(reopened->manifest().clips.size(), 1) << "only what the manifest holds";
+    ASSERT_EQ(recoveryFolders().size(), 1);
+    const QString folder = path(QStringLiteral("Recovery/") + recoveryFolders().first());
+    EXPECT_TRUE(
+        exists(QStringLiteral("Recovery/") + recoveryFolders().first() + u'/' + journalName));
+    EXPECT_EQ(reopened->latestIssue(), historyStoreTexts().journalOfAnotherManifest.arg(folder));
+    EXPECT_EQ(blobFolders().size(), 2) << "the folder the kept journal names stays";
+}
+
+// One damaged byte anywhere in the last line keeps every line before it, and the files of every
+// clip the journal names.
+TEST_F(BackgroundSavingTest, DamagedLineKeepsEveryIntactLineBeforeIt)
+{
+    QStringList titlesSaved;
+    {
+        auto store = openWithJournal();
+        for (int number = 1; number <= 10; ++number) {
+            recordText(*store, QStringLiteral("copy %1").arg(number));
+            store->waitUntilSaved();
+        }
+        for (const StoredClip &clip : store->manifest().clips)
+            titlesSaved.append(clip.title);
+        crashAfterSaving(store);
+    }
+    const QByteArray manifest = readFile(primaryName);
+    const QByteArray journal = readFile(journalName);
+    const qsizetype lastLine = journal.lastIndexOf('\n', journal.size() - 2) + 1;
+    const QStringList intact = titlesSaved.mid(1);
+    for (qsizetype at = lastLine; at < journal.size() - 1; ++at) {
+        SCOPED_TRACE(at - lastLine);
+        if (exists(QStringLiteral("Recovery")))
+            fileSystem.removeItem(path(QStringLiteral("Recovery")));
+        writeFile(primaryName, manifest);
+        QByteArray damaged = journal;
+        damaged[at] = damaged[at] == '\x01' ? '\x02' : '\x01';
+        writeFile(journalName, damaged);
+        QStringList listed;
+        {
+            auto store = openStore();
+            for (const StoredClip &clip : store->manifest().clips)
+                listed.append(clip.title);
+            ASSERT_EQ(listed, intact) << "the nine intact changes are applied";
+            ASSERT_EQ(recoveryFolders().size(), 1);
+            const QString folder = QStringLiteral("Recovery/") + recoveryFolders().first();
+            EXPECT_EQ(readFile(folder + u'/' + journalName), damaged) << "kept whole";
+            EXPECT_EQ(
+                store->latestIssue(),
+                historyStoreTexts().journalPartlyUnreadable.arg(9 + 1).arg(1).arg(path(folder)));
+        }
+        // The damaged journal is kept aside and the journal goes on from its intact lines.
+        auto again = openStore();
+        EXPECT_EQ(again->manifest().clips.size(), intact.size());
+        EXPECT_EQ(recoveryFolders().size(), 1);
+        if (testing::Test::HasFailure())
+            break;
+    }
+}
+
+// A save that outgrew the journal becomes a whole write; when that meets a full disk with
+// clip folders waiting to be deleted, the folders go and the whole write is tried again: the
+// save is on disk, never reported done with nothing written.
+TEST_F(BackgroundSavingTest, WholeWriteOnAFullDiskFreesTheFoldersAndWritesAgain)
+{
+    auto store = openWithJournal();
+    const QUuid dropped = store->manifest().clips.last().id;
+    fileSystem.failNext(FileSystemStep::writeData, ENOSPC, primaryName);
+    // Larger than the journal may grow: written whole; the oldest clip is dropped by the limit.
+    clock.advance(1);
+    const QString large(70 * 1024, u'x');
+    store->record(storagetest::textItem(large, clock.now()), {.maximumItemCount = 2},
+                  storagetest::largeLimit, storagetest::largeLimit);
+    std::optional<std::optional<QString>> saved;
+    store->whenSaved([&](std::optional<QString> problem) { saved = problem; });
+    store->waitUntilSaved();
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(*saved) << "durable";
+    EXPECT_FALSE(exists(clipFolder(dropped)));
+    const StoredManifest expected = store->manifest();
+    crashAfterSaving(store);
+    EXPECT_EQ(openStore()->manifest(), expected);
+    EXPECT_TRUE(reports().empty());
+}
+
+// A disk that keeps refusing: the save is not reported done, the problem stays in view, the
+// end tries again and says the changes could not be saved; the files hold the history as it
+// was last saved, consistent.
+TEST_F(BackgroundSavingTest, SaveTheDiskRefusesIsNeverReportedDone)
+{
+    auto store = openWithJournal();
+    const StoredManifest lastSaved = store->manifest();
+    // The metadata cannot be written; the clip's own files can.
+    fileSystem.failAlways(FileSystemStep::appendToFile, ENOSPC);
+    fileSystem.failAlways(FileSystemStep::writeData, ENOSPC, QStringLiteral("History."));
+    recordText(*store, QStringLiteral("not on disk"));
+    std::optional<std::optional<QString>> saved;
+    store->whenSaved([&](std::optional<QString> problem) { saved = problem; });
+    store->waitUntilSaved();
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(*saved);
+    EXPECT_TRUE(saved->value().startsWith(historyStoreTexts().cannotWriteManifest));
+    ASSERT_FALSE(reports().empty());
+    EXPECT_TRUE(reports().back());
+
+    const int wholeWrites = fileSystem.callCount(FileSystemStep::writeData, primaryName);
+    const std::optional<QString> atEnd = store->finishSaving();
+    ASSERT_TRUE(atEnd);
+    EXPECT_TRUE(atEnd->startsWith(historyStoreTexts().cannotWriteManifest));
+    EXPECT_GE(fileSystem.callCount(FileSystemStep::writeData, primaryName), wholeWrites + 2)
+        << "written whole at the end, and once more";
+    store.reset();
+    fileSystem.clearFaults();
+    EXPECT_EQ(openStore()->manifest(), lastSaved);
+}
+
+// A rewrite of a quiet history that fails keeps the journal, which holds everything, and is
+// said.
+TEST_F(BackgroundSavingTest, FailedQuietRewriteIsReportedAndKeepsTheJournal)
+{
+    auto store = openWithJournal();
+    const StoredManifest expected = store->manifest();
+    fileSystem.failAlways(FileSystemStep::writeData, EIO, primaryName);
+    QElapsedTimer timer;
+    timer.start();
+    while (reports().empty() && timer.elapsed() < 60'000)
+        QThread::msleep(20);
+    ASSERT_FALSE(reports().empty());
+    EXPECT_TRUE(reports().back()->startsWith(historyStoreTexts().cannotWriteManifest));
+    EXPECT_TRUE(exists(journalName));
+    EXPECT_FALSE(store->finishSaving()) << "nothing was lost: the journal holds it";
+    store.reset();
+    fileSystem.clearFaults();
+    EXPECT_EQ(openStore()->manifest(), expected);
 }
 
 } // namespace

@@ -120,13 +120,20 @@ TEST_F(BlobFiles, AStagingFolderThatCannotBeRemovedIsNamedInTheError)
     EXPECT_TRUE(entries(QStringLiteral("Blobs")).isEmpty());
 }
 
+StoredManifest generation(StoredManifest manifest, std::int64_t number)
+{
+    manifest.generation = number;
+    return manifest;
+}
+
 TEST_F(BlobFiles, SaveWritesTheManifestThenTheSameBytesAsItsCopy)
 {
     StoredManifest manifest;
     manifest.clips.append(store->writeBlobs(twoPayloadItems()));
     store->saveManifest(manifest);
-    EXPECT_EQ(readFile(QStringLiteral("History.json")), manifest.encoded());
-    EXPECT_EQ(readFile(QStringLiteral("History.backup.json")), manifest.encoded());
+    // The first whole write of the history is its first generation.
+    EXPECT_EQ(readFile(QStringLiteral("History.json")), generation(manifest, 1).encoded());
+    EXPECT_EQ(readFile(QStringLiteral("History.backup.json")), generation(manifest, 1).encoded());
     EXPECT_EQ(permissions(QStringLiteral("History.json")), 0600u);
     EXPECT_EQ(permissions(QStringLiteral("History.backup.json")), 0600u);
     // saveManifest leaves the store's own manifest to its callers.
@@ -139,7 +146,7 @@ TEST_F(BlobFiles, AFailedCopyStillCountsAsSavedWithANotice)
     manifest.clips.append(store->writeBlobs(twoPayloadItems()));
     fileSystem.failNext(FileSystemStep::writeData, ENOSPC, QStringLiteral("History.backup.json"));
     EXPECT_NO_THROW(store->saveManifest(manifest));
-    EXPECT_EQ(readFile(QStringLiteral("History.json")), manifest.encoded());
+    EXPECT_EQ(StoredManifest::decode(readFile(QStringLiteral("History.json"))), manifest);
     EXPECT_TRUE(store->latestIssue()->startsWith(
         QStringLiteral("History was saved, but its recovery copy could not be updated: ")));
 }
@@ -159,8 +166,8 @@ TEST_F(BlobFiles, AFailedPrimaryWriteKeepsThePreviousFile)
         EXPECT_TRUE(error.errorDescription().startsWith(
             QStringLiteral("Clipboard history metadata could not be saved: ")));
     }
-    EXPECT_EQ(readFile(QStringLiteral("History.json")), first.encoded());
-    EXPECT_EQ(readFile(QStringLiteral("History.backup.json")), first.encoded());
+    EXPECT_EQ(readFile(QStringLiteral("History.json")), generation(first, 1).encoded());
+    EXPECT_EQ(readFile(QStringLiteral("History.backup.json")), generation(first, 1).encoded());
 }
 
 TEST_F(BlobFiles, FolderRemovalFailuresBecomeTheNoticeAndTheLoopGoesOn)

@@ -31,7 +31,7 @@ TEST_F(HistoryStore, RecordStoresNewClipsInFrontWithTheirFiles)
     EXPECT_EQ(second.clip.items()[0].representations[0].backingFileURL(),
               QUrl::fromLocalFile(path(
                   QStringLiteral("Blobs/%1/0-0.blob").arg(json::uuidString(second.clip.id())))));
-    EXPECT_EQ(manifestBytes(), store->manifest().encoded());
+    EXPECT_EQ(StoredManifest::decode(manifestBytes()), store->manifest());
     EXPECT_EQ(readFile(QStringLiteral("History.backup.json")), manifestBytes());
 
     // What was recorded is there after reopening.

@@ -314,8 +314,8 @@ TEST_F(StoreTest, AManifestLargerThanAnyHistoryIsSetAsideUnread)
     const auto store = openStore();
     recordText(*store, QStringLiteral("kept"));
     const QByteArray good = readFile(primaryName);
-    // Two gigabytes that take no disk space.
-    ASSERT_TRUE(QFile::resize(path(primaryName), std::int64_t(2) << 30));
+    // Larger than any manifest the store writes, in a file that takes no disk space.
+    ASSERT_TRUE(QFile::resize(path(primaryName), ClipboardHistoryStore::maximumManifestBytes + 1));
     const auto reopened = openStore();
     EXPECT_EQ(titles(reopened->listClips()), texts({"kept"}));
     EXPECT_EQ(fileSystem.callCount(FileSystemStep::readData, primaryName), 0);

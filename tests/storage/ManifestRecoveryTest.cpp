@@ -309,8 +309,8 @@ TEST_F(Backfill, MissingCopyDateIsFilledWithTheCreationDateInBothFiles)
     ASSERT_EQ(store->manifest().clips.size(), 1);
     EXPECT_EQ(store->manifest().clips[0].lastCopiedAt,
               Date::fromSecondsSinceReferenceDate(800000000.5));
-    EXPECT_EQ(readFile(primaryName), store->manifest().encoded());
-    EXPECT_EQ(readFile(copyName), store->manifest().encoded());
+    EXPECT_EQ(StoredManifest::decode(readFile(primaryName)), store->manifest());
+    EXPECT_EQ(readFile(copyName), readFile(primaryName));
 }
 
 TEST_F(Backfill, MissingSearchTextIsRebuiltFromTheBlobFiles)

@@ -1,4 +1,5 @@
 #include "app/LaunchClaim.h"
+#include "app/LaunchNotice.h"
 #include "app/PelloraApp.h"
 #include "app/PelloraStatusIconRenderer.h"
 #include "app/TerminationSignals.h"
@@ -9,9 +10,60 @@
 #include <QDir>
 #include <QIcon>
 #include <QProcessEnvironment>
+#include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <sys/prctl.h>
+#include <utility>
+
+namespace {
+
+void reportUnsavedChanges(const QString &problem)
+{
+    std::fprintf(stderr, "%s\n",
+                 pellora::LaunchNoticeText::changesNotSaved.arg(problem).toLocal8Bit().constData());
+}
+
+// The X server going away (logout) ends the program through exit(), from inside Qt's or Xlib's
+// handling of the lost connection: the stack is never unwound, so the last changes would not be
+// saved, and the destructors of static objects would run while threads still use them. The
+// history is saved there, as at any quit, and the program ends at once, with the status a quit
+// gives.
+pellora::PelloraApp *appEndingThroughExit = nullptr;
+
+extern "C" void finishSavingAtExit()
+{
+    pellora::PelloraApp *const app = std::exchange(appEndingThroughExit, nullptr);
+    if (!app)
+        return;
+    const std::optional<QString> unsaved = app->finishSaving();
+    if (unsaved)
+        reportUnsavedChanges(*unsaved);
+    std::fflush(nullptr);
+    std::_Exit(unsaved ? 1 : 0);
+}
+
+class EndThroughExit {
+public:
+    explicit EndThroughExit(pellora::PelloraApp &app)
+    {
+        // Registered once the event loop runs: handlers run in the reverse order of their
+        // registration, so this one runs before the destructors of the static objects made
+        // while the program started.
+        QTimer::singleShot(0, [&app] {
+            static const bool registered = std::atexit(finishSavingAtExit) == 0;
+            if (registered)
+                appEndingThroughExit = &app;
+        });
+    }
+    ~EndThroughExit() { appEndingThroughExit = nullptr; }
+    EndThroughExit(const EndThroughExit &) = delete;
+    EndThroughExit &operator=(const EndThroughExit &) = delete;
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -34,6 +86,15 @@ int main(int argc, char *argv[])
     // The program lives in the tray: closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Logout, the service manager and Ctrl+C end the program through the same end of the event
+    // loop as its own Quit. exit() rather than quit(): quit() is refused while a window declines
+    // to close, as the first-run guide does until the user has chosen. Handled from before the
+    // bus name is claimed until main returns, so that a second signal at logout never cuts the
+    // last save short.
+    // Once main is done with it, the program is ending: a signal then is ignored.
+    const pellora::TerminationSignals endOfSession(
+        [](int) { QCoreApplication::exit(0); }, pellora::TerminationSignals::Afterwards::ignored);
+
     const pellora::RunModes modes = pellora::RunModes::decide(
         QApplication::arguments(), QProcessEnvironment::systemEnvironment(),
         QApplication::applicationPid(), QDir::tempPath());
@@ -43,13 +104,13 @@ int main(int argc, char *argv[])
     if (claim.exitCode)
         return *claim.exitCode;
     pellora::PelloraApp pellora(modes);
+    const EndThroughExit endThroughExit(pellora);
     if (!pellora.finishLaunching(std::move(claim.singleInstance), claim.notice))
         return 0;
-    QObject::connect(&application, &QApplication::aboutToQuit,
-                     [&pellora] { pellora.terminate(); });
-    // Logout, the service manager and Ctrl+C end the program through the same end of the event
-    // loop as its own Quit. exit() rather than quit(): quit() is refused while a window declines
-    // to close, as the first-run guide does until the user has chosen.
-    const pellora::TerminationSignals endOfSession([](int) { QCoreApplication::exit(0); });
-    return QApplication::exec();
+    QObject::connect(&application, &QApplication::aboutToQuit, [&pellora] { pellora.terminate(); });
+    const int status = QApplication::exec();
+    if (!pellora.unsavedChanges())
+        return status;
+    reportUnsavedChanges(*pellora.unsavedChanges());
+    return status == 0 ? 1 : status;
 }

@@ -6,10 +6,13 @@
 #include "e2e/support/CopiesFromOtherProcesses.h"
 #include "support/EventLoop.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -29,6 +32,21 @@ protected:
         if (!app.waitForClip(
                 [&](const StoredClip &clip) { return app.holdsText(clip, u"stored before"_qs); }))
             return ::testing::AssertionFailure() << "the copy was not stored";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Whether the manifest alone holds the history (the journal folded in, as a quit leaves it),
+    // its newest clip titled title.
+    ::testing::AssertionResult savedWholeWithNewest(const QString &title) const
+    {
+        const std::optional<StoredManifest> saved = app.manifestOnDisk();
+        if (!saved || saved->clips.isEmpty())
+            return ::testing::AssertionFailure() << "no history on disk";
+        if (saved->clips.first().title != title)
+            return ::testing::AssertionFailure()
+                   << "newest: " << saved->clips.first().title.toStdString();
+        if (QFile::exists(app.historyFolder() + u"/History.journal"_qs))
+            return ::testing::AssertionFailure() << "the journal was not folded into the manifest";
         return ::testing::AssertionSuccess();
     }
 
@@ -124,6 +142,44 @@ TEST_F(ProcessLifeTest, ASignalEndsTheProgramWhileTheFirstRunGuideShows)
         << "the first-run guide shows";
     ASSERT_TRUE(app.sendSignal(SIGTERM));
     EXPECT_TRUE(app.waitForQuit());
+}
+
+// A second signal while the program ends (logout sends more than one) is handled like the first:
+// the last save is never cut short.
+TEST_F(ProcessLifeTest, SignalsThatKeepComingWhileTheProgramEndsAreHandled)
+{
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.runIntent({u"create"_qs, u"saved before the end"_qs}));
+    for (int signal = 0; app.isRunning() && signal < 2000; ++signal) {
+        app.sendSignal(signal % 2 ? SIGHUP : SIGTERM);
+        QThread::usleep(200);
+    }
+    EXPECT_TRUE(app.waitForQuit()) << "ended normally, not by a signal";
+    EXPECT_TRUE(savedWholeWithNewest(u"saved before the end"_qs));
+}
+
+// Logout takes the X server away: the program ends through its normal quit, its history saved.
+TEST_F(ProcessLifeTest, TheXServerGoingAwayEndsThroughTheNormalQuit)
+{
+    // An X server of the test's own, which it can take away.
+    int number = 60 + int(QCoreApplication::applicationPid() % 200);
+    while (QFile::exists(u"/tmp/.X11-unix/X%1"_qs.arg(number)))
+        ++number;
+    QProcess server;
+    server.start(u"Xvfb"_qs, {u":%1"_qs.arg(number), u"-nolisten"_qs, u"tcp"_qs, u"-screen"_qs,
+                              u"0"_qs, u"1024x768x24"_qs});
+    ASSERT_TRUE(server.waitForStarted());
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] { return QFile::exists(u"/tmp/.X11-unix/X%1"_qs.arg(number)); }, 20));
+    app.useDisplay(u":%1"_qs.arg(number));
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.runIntent({u"create"_qs, u"kept at logout"_qs}));
+
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(20000));
+
+    EXPECT_TRUE(app.waitForQuit()) << "the end of a normal quit, with status 0";
+    EXPECT_TRUE(savedWholeWithNewest(u"kept at logout"_qs));
 }
 
 } // namespace

@@ -57,6 +57,12 @@ bool AppUnderTest::setSetting(const QString &key, const std::optional<DefaultsVa
     return true;
 }
 
+void AppUnderTest::useDisplay(const QString &display)
+{
+    m_environment.insert(QStringLiteral("DISPLAY"), display);
+    m_process.setProcessEnvironment(m_environment);
+}
+
 void AppUnderTest::showWidgetsOnTheAccessibilityBus()
 {
     m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));

@@ -55,6 +55,8 @@ public:
     // Puts the app's widgets on the accessibility bus, as a running screen reader would have
     // it, so a test can find and work them there. Before start().
     void showWidgetsOnTheAccessibilityBus();
+    // Runs the app on another X server (":5"). Before start().
+    void useDisplay(const QString &display);
 
     // `pellora --intent WORDS...`, run as a script would run it; succeeds when it ends with
     // status 0. What it printed goes to `output` when one is given.

@@ -1,0 +1,348 @@
+// The history stopped at every step of every save, by a crash and by a power cut: reopened, it
+// is the history as last reported saved, or the one being saved, never anything else: what was
+// deleted stays deleted, pins stay as last set, and no clip is listed without its files.
+#include "StorageTestSupport.h"
+
+#include "platform/filesystem/PosixFileSystem.h"
+#include "platform/json/Json.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace pellora {
+namespace {
+
+// A file or a folder tree as it is on disk, to put back.
+struct Item {
+    bool isFolder = false;
+    QByteArray bytes;
+    std::map<QString, Item> children;
+
+    static std::optional<Item> at(const QString &path)
+    {
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            return std::nullopt;
+        Item item;
+        if (info.isDir()) {
+            item.isFolder = true;
+            for (const QString &name :
+                 QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                item.children[name] = *at(path + u'/' + name);
+        } else {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                item.bytes = file.readAll();
+        }
+        return item;
+    }
+
+    void writeTo(const QString &path) const
+    {
+        if (isFolder) {
+            QDir().mkpath(path);
+            for (const auto &[name, child] : children)
+                child.writeTo(path + u'/' + name);
+            return;
+        }
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(bytes);
+    }
+};
+
+void replaceWith(const QString &path, const std::optional<Item> &item)
+{
+    if (QFileInfo(path).isDir())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+    if (item)
+        item->writeTo(path);
+}
+
+QString folderOf(const QString &path)
+{
+    return path.left(path.lastIndexOf(u'/'));
+}
+
+// The POSIX file system over a temporary folder, which takes two pictures of the folder at
+// every step that changes the disk, before the step: as a crash (kill -9) leaves it, every call
+// made so far done, and as a power cut leaves it, where what was never made durable is undone:
+// a rename, a deletion, a new file or folder whose folder was not synced since, and bytes
+// appended but not yet synced (a torn line).
+class PictureTakingFileSystem final : public PosixFileSystem {
+public:
+    struct Picture {
+        QString crash;
+        QString powerCut;
+        // What the test was doing when it was taken.
+        int operation = 0;
+    };
+
+    QString root() const { return m_folder.path(); }
+
+    // Takes the pictures from now on; at each step operation() says what the test is doing.
+    void start(const std::atomic<int> &operation) { m_operation = &operation; }
+    void stop() { m_operation = nullptr; }
+    std::vector<Picture> pictures() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_pictures;
+    }
+
+    void createFolder(const QString &path, FolderCreation creation, unsigned permissions) override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            QString current = QDir::cleanPath(path);
+            QStringList missing;
+            while (!QFileInfo::exists(current) && current.startsWith(root() + u'/')) {
+                missing.prepend(current);
+                current = folderOf(current);
+            }
+            for (const QString &folder : missing)
+                m_undo.push_back({folderOf(folder), folder, std::nullopt});
+        }
+        PosixFileSystem::createFolder(path, creation, permissions);
+    }
+
+    void moveItem(const QString &source, const QString &destination,
+                  ExistingDestination existing) override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_undo.push_back({folderOf(source), source, Item::at(source)});
+            m_undo.push_back({folderOf(destination), destination, Item::at(destination)});
+        }
+        PosixFileSystem::moveItem(source, destination, existing);
+    }
+
+    void removeItem(const QString &path) override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_undo.push_back({folderOf(path), path, Item::at(path)});
+        }
+        PosixFileSystem::removeItem(path);
+    }
+
+    void appendToFile(const QString &path, const QByteArray &bytes, unsigned permissions) override
+    {
+        const bool created = !QFileInfo::exists(path);
+        {
+            const std::lock_guard lock(m_mutex);
+            if (created)
+                m_undo.push_back({folderOf(path), path, std::nullopt});
+            m_appending = Append{path, QFileInfo(path).size(), bytes.size()};
+        }
+        PosixFileSystem::appendToFile(path, bytes, permissions);
+        const std::lock_guard lock(m_mutex);
+        m_appending.reset();
+        if (created)
+            synced(folderOf(path));
+    }
+
+protected:
+    int injectedError(FileSystemStep step, const QString &path) const override
+    {
+        const std::lock_guard lock(m_mutex);
+        switch (step) {
+        case FileSystemStep::writeData:
+        case FileSystemStep::syncFile:
+        case FileSystemStep::createFolder:
+        case FileSystemStep::moveItem:
+        case FileSystemStep::removeItem:
+        case FileSystemStep::appendToFile:
+        case FileSystemStep::appendData:
+            takePictures(step);
+            break;
+        case FileSystemStep::renameIntoPlace:
+            takePictures(step);
+            m_undo.push_back({folderOf(path), path, Item::at(path)});
+            break;
+        case FileSystemStep::syncFolder:
+            takePictures(step);
+            synced(folderOf(path));
+            break;
+        case FileSystemStep::syncFolderEntries:
+            takePictures(step);
+            synced(QDir::cleanPath(path));
+            break;
+        default:
+            break;
+        }
+        return 0;
+    }
+
+private:
+    struct Undo {
+        QString folder;
+        QString path;
+        std::optional<Item> previous;
+    };
+    struct Append {
+        QString path;
+        qint64 sizeBefore = 0;
+        qsizetype bytes = 0;
+    };
+
+    void synced(const QString &folder) const
+    {
+        std::erase_if(m_undo, [&](const Undo &undo) { return undo.folder == folder; });
+    }
+
+    void takePictures(FileSystemStep step) const
+    {
+        if (!m_operation)
+            return;
+        const QString number = QString::number(m_pictures.size());
+        Picture picture{m_pictures_folder.filePath(QStringLiteral("crash-") + number),
+                        m_pictures_folder.filePath(QStringLiteral("power-") + number),
+                        m_operation->load()};
+        const std::optional<Item> now = Item::at(root() + QStringLiteral("/History"));
+        if (now) {
+            now->writeTo(picture.crash);
+            now->writeTo(picture.powerCut);
+        }
+        const auto inPowerCut = [&](const QString &path) {
+            return picture.powerCut + path.mid(root().size() + QStringLiteral("/History").size());
+        };
+        for (auto undo = m_undo.rbegin(); undo != m_undo.rend(); ++undo)
+            replaceWith(inPowerCut(undo->path), undo->previous);
+        if (m_appending && step == FileSystemStep::appendData) {
+            // Written, not yet synced: half of it reached the disk.
+            QFile::resize(inPowerCut(m_appending->path),
+                          m_appending->sizeBefore + m_appending->bytes / 2);
+        }
+        m_pictures.push_back(picture);
+    }
+
+    QTemporaryDir m_folder;
+    QTemporaryDir m_picturesFolder;
+    QDir m_pictures_folder{m_picturesFolder.path()};
+    mutable std::recursive_mutex m_mutex;
+    mutable std::vector<Undo> m_undo;
+    std::optional<Append> m_appending;
+    const std::atomic<int> *m_operation = nullptr;
+    mutable std::vector<Picture> m_pictures;
+};
+
+// What the test checks of a history: its clips in order with their pins.
+using Listing = std::vector<std::pair<QUuid, bool>>;
+
+Listing listingOf(const StoredManifest &manifest)
+{
+    Listing listing;
+    for (const StoredClip &clip : manifest.clips)
+        listing.emplace_back(clip.id, clip.pinned());
+    return listing;
+}
+
+class CrashAtEveryStep : public ::testing::TestWithParam<bool> {
+protected:
+    PictureTakingFileSystem fileSystem;
+    ManualClock clock;
+
+    QString rootPath() const { return fileSystem.root() + QStringLiteral("/History"); }
+};
+
+TEST_P(CrashAtEveryStep, ReopenedHistoryIsTheLastSavedOrTheOneBeingSaved)
+{
+    const bool inBackground = GetParam();
+    std::atomic<int> operation = 0;
+    std::vector<Listing> states{{}};
+    auto store =
+        std::make_unique<ClipboardHistoryStore>(QUrl::fromLocalFile(rootPath()), fileSystem, clock);
+    if (inBackground)
+        store->saveInBackground({});
+    fileSystem.start(operation);
+
+    const auto record = [&](const QString &text, const HistoryLimits &limits) {
+        clock.advance(1);
+        return store
+            ->record(storagetest::textItem(text, clock.now()), limits, storagetest::largeLimit,
+                     storagetest::largeLimit)
+            .clip.id();
+    };
+    const HistoryLimits unlimited = storagetest::unlimited();
+    // Larger than the journal may grow: written whole.
+    const QString large(70 * 1024, u'x');
+    QUuid password, note;
+    const std::vector<std::function<void()>> operations{
+        [&] { note = record(QStringLiteral("note"), unlimited); },
+        [&] { password = record(QStringLiteral("password"), unlimited); },
+        [&] { store->setPinned(note, true); },
+        [&] { record(QStringLiteral("three"), unlimited); },
+        [&] { store->removeClip(password); },
+        [&] { record(large, unlimited); },
+        [&] { store->setPinned(note, false); },
+        [&] { record(QStringLiteral("note"), unlimited); }, // copied again: to the front
+        [&] { record(QStringLiteral("five"), {.maximumItemCount = 3}); },
+        [&] { store->clearClips(HistoryClearRange::allUnpinned, clock.now()); },
+        [&] { record(QStringLiteral("seven"), unlimited); },
+        [&] { store->setPinned(store->manifest().clips.first().id, true); },
+        [&] { record(large + u'y', unlimited); },
+        [&] { store->removeClip(store->manifest().clips.first().id); },
+    };
+    for (const auto &change : operations) {
+        ++operation;
+        change();
+        store->waitUntilSaved();
+        states.push_back(listingOf(store->manifest()));
+    }
+    // The end of the program folds the journal into the manifest.
+    ++operation;
+    store.reset();
+    states.push_back(states.back());
+    fileSystem.stop();
+
+    const std::vector<PictureTakingFileSystem::Picture> pictures = fileSystem.pictures();
+    ASSERT_GT(pictures.size(), operations.size() * 3);
+    int checked = 0;
+    for (const PictureTakingFileSystem::Picture &picture : pictures) {
+        for (const QString &folder : {picture.crash, picture.powerCut}) {
+            SCOPED_TRACE(folder.toStdString() + " during change " +
+                         std::to_string(picture.operation));
+            PosixFileSystem files;
+            std::unique_ptr<ClipboardHistoryStore> reopened;
+            ASSERT_NO_THROW(reopened = std::make_unique<ClipboardHistoryStore>(
+                                QUrl::fromLocalFile(folder), files, clock));
+            const Listing listing = listingOf(reopened->manifest());
+            const Listing &saved = states[std::size_t(picture.operation) - 1];
+            const Listing &saving = states[std::size_t(picture.operation)];
+            EXPECT_TRUE(listing == saved || listing == saving)
+                << "a history that was never saved: " << listing.size() << " clips";
+            for (const StoredClip &clip : reopened->manifest().clips) {
+                for (const StoredPayloadItem &item : clip.items) {
+                    for (const StoredRepresentation &representation : item.representations)
+                        EXPECT_TRUE(
+                            QFile::exists(folder + u'/' + representation.relativePath.toString()))
+                            << "a clip without its files: " << clip.title.toStdString();
+                }
+            }
+            ++checked;
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+    EXPECT_EQ(checked, int(pictures.size()) * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saving, CrashAtEveryStep, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("InTheBackground")
+                                               : std::string("Synchronously");
+                         });
+
+} // namespace
+} // namespace pellora
