@@ -1,7 +1,8 @@
 // Pellora started as a program, with its own settings and history folders: a copy made by
 // another process is stored, the tray icon or the shortcut opens the picker, and the chosen
 // item is pasted into the window the user was in (a one-line editor of another process); a
-// shortcut another process holds is reported; without a tray the picker opens at the pointer.
+// shortcut another process holds is reported, and so are settings set aside; without a tray
+// the picker opens at the pointer.
 #include "e2e/support/AppUnderTest.h"
 #include "platform/defaults/JsonFileDefaultsStore.h"
 #include "platform/filesystem/PosixFileSystem.h"
@@ -278,6 +279,39 @@ TEST_F(AppLaunchTest, ASecondStartShowsTheFirstAndEnds)
     EXPECT_EQ(pellora.state(), QProcess::Running);
     EXPECT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10))
         << "the first copy shows its picker";
+}
+
+TEST_F(AppLaunchTest, SettingsSetAsideAtStartAreNamedOnceAmongTheStartUpNotices)
+{
+    const struct {
+        QByteArray file;
+        QString notice;
+    } cases[] = {
+        {"{\"onboarding.hasCompleted\": {\"type\": \"bool\", \"value\": true},\n"
+         " \"settings.maximumStoredClips\": {\"type\": \"integer\", \"value\": \"many\"}}\n",
+         u"The setting “settings.maximumStoredClips” in “qen.pellora.json” could not be read "
+         "and was reset to its default."_qs},
+        {"not JSON", u"The settings in “qen.pellora.json” could not be read and were preserved as "
+                     "“qen.pellora.json.corrupt-"_qs},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.file.toStdString());
+        QFile settings(home.filePath(u"config/pellora/qen.pellora.json"_qs));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(testCase.file);
+        settings.close();
+        ASSERT_TRUE(startPellora(QProcess::SeparateChannels));
+        QString errors;
+        EXPECT_TRUE(processEventsUntil(
+            [&] {
+                errors += QString::fromUtf8(pellora.readAllStandardError());
+                return errors.contains(testCase.notice);
+            },
+            10))
+            << errors.toStdString();
+        EXPECT_EQ(errors.count(testCase.notice), 1) << errors.toStdString();
+        test::stopProcess(pellora);
+    }
 }
 
 } // namespace
