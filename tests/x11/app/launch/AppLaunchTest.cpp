@@ -2,7 +2,7 @@
 // another process is stored, the tray icon or the shortcut opens the picker, and the chosen
 // item is pasted into the window the user was in (a one-line editor of another process); a
 // shortcut another process holds is reported, and so are settings set aside; without a tray
-// the picker opens at the pointer.
+// the picker opens at the pointer; an argument it does not read ends the launch.
 #include "e2e/support/AppUnderTest.h"
 #include "platform/defaults/JsonFileDefaultsStore.h"
 #include "platform/filesystem/PosixFileSystem.h"
@@ -311,6 +311,34 @@ TEST_F(AppLaunchTest, SettingsSetAsideAtStartAreNamedOnceAmongTheStartUpNotices)
             << errors.toStdString();
         EXPECT_EQ(errors.count(testCase.notice), 1) << errors.toStdString();
         test::stopProcess(pellora);
+    }
+}
+
+TEST_F(AppLaunchTest, AnArgumentItDoesNotReadEndsTheLaunchBeforeAnythingOpens)
+{
+    const struct {
+        QString argument;
+        QString refusal;
+    } cases[] = {
+        {u"--bogus"_qs,
+         u"pellora: unknown option --bogus\nRun pellora --help to see the options.\n"_qs},
+        {u"latest"_qs,
+         u"pellora: unexpected argument latest\nRun pellora --help to see the options.\n"_qs},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.argument.toStdString());
+        pellora.setProcessEnvironment(environment);
+        pellora.start(QStringLiteral(PELLORA_APP), {testCase.argument});
+        ASSERT_TRUE(pellora.waitForStarted(10000));
+        ASSERT_TRUE(processEventsUntil([&] { return pellora.state() == QProcess::NotRunning; }, 20))
+            << "it went on starting";
+        EXPECT_EQ(pellora.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(pellora.exitCode(), 2);
+        EXPECT_TRUE(QString::fromUtf8(pellora.readAllStandardError()).endsWith(testCase.refusal));
+        EXPECT_TRUE(pellora.readAllStandardOutput().isEmpty());
+        // Nothing was claimed: no history folder, no name on the bus.
+        EXPECT_FALSE(QFileInfo::exists(historyFolder()));
+        EXPECT_FALSE(e2e::pelloraOwnsItsBusName());
     }
 }
 
