@@ -9,13 +9,20 @@
 #       labelled "unit" unless LABELS says otherwise ("x11" for those that need an X server).
 #   pellora_module(<name> [LINKS <targets>...])
 #       A module of every .cpp in the calling folder, which the program loads when it first
-#       needs it (platform/modules): built into <build>/modules, installed into
-#       <libdir>/pellora. Its static libraries are built position-independent.
+#       needs it (platform/modules): built into "modules" beside the programs (src/app),
+#       installed into <libdir>/pellora. Its static libraries are built position-independent.
+#   pellora_modules_beside_programs()
+#       Makes the calling folder's programs find the modules: a link "modules" beside them to
+#       the build's module folder (pellora_test and pellora_tests_per_file do it themselves).
 #   pellora_add_subfolders()
 #       Adds every direct subfolder that has a CMakeLists.txt, so new folders need no edit here.
 
 set(PELLORA_WARNINGS -Wall -Wextra)
-set(PELLORA_MODULES_BUILD_DIR ${CMAKE_BINARY_DIR}/modules)
+set(PELLORA_MODULES_BUILD_DIR ${CMAKE_BINARY_DIR}/src/app/modules)
+# Where `cmake --install` puts the modules, relative to the folder it puts the application in.
+include(GNUInstallDirs)
+file(RELATIVE_PATH PELLORA_MODULES_FROM_APPLICATION ${CMAKE_INSTALL_FULL_LIBEXECDIR}/pellora
+    ${CMAKE_INSTALL_FULL_LIBDIR}/pellora)
 
 function(pellora_library name)
     cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
@@ -51,6 +58,17 @@ function(pellora_module name)
     install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/pellora)
 endfunction()
 
+# A program loads modules only from "modules" beside itself in a build (platform/modules): each
+# folder of programs other than src/app gets a link of that name to the one module folder.
+function(pellora_modules_beside_programs)
+    set(link ${CMAKE_CURRENT_BINARY_DIR}/modules)
+    if(CMAKE_CURRENT_BINARY_DIR STREQUAL "${CMAKE_BINARY_DIR}/src/app" OR IS_SYMLINK ${link})
+        return()
+    endif()
+    file(RELATIVE_PATH target ${CMAKE_CURRENT_BINARY_DIR} ${PELLORA_MODULES_BUILD_DIR})
+    file(CREATE_LINK ${target} ${link} SYMBOLIC)
+endfunction()
+
 # The static library and the project's static libraries it links, compiled to go into a module.
 function(pellora_build_position_independent library)
     if(NOT library MATCHES "^pellora_" OR NOT TARGET ${library})
@@ -79,6 +97,7 @@ function(pellora_test name)
     target_compile_definitions(${name} PRIVATE
         PELLORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} pellora_test_main_${ARG_APP})
+    pellora_modules_beside_programs()
     if(NOT ARG_LABELS)
         set(ARG_LABELS unit)
     endif()
@@ -132,6 +151,7 @@ function(pellora_tests_per_file prefix)
         target_compile_definitions(${name} PRIVATE
             PELLORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
         target_link_libraries(${name} PRIVATE ${ARG_LINKS} pellora_test_main_${ARG_APP})
+        pellora_modules_beside_programs()
         pellora_discover_tests(${name} "${ARG_LABELS}")
     endforeach()
 endfunction()

@@ -447,16 +447,16 @@ bool PelloraApp::finishLaunching(std::unique_ptr<SingleInstance> singleInstance,
                                                          [&o] { return o.settingsWindow.data(); });
     if (!m_modes.isTestRun || m_modes.isInterfaceTestRun)
         o.onboarding->presentIfRequested();
-    // A problem found at start-up (an unreadable history, a damaged manifest moved aside)
-    // is shown, and the application goes on.
+    // A problem found at start-up (an unreadable history, a damaged manifest moved aside,
+    // settings that could not be read) is shown, and the application goes on.
     // A hot key another application holds is said too: the picker stays reachable from the
     // tray icon, but the user would otherwise press the shortcut and wonder.
     QStringList problems;
     if (launchNotice)
         problems.append(*launchNotice);
     for (const std::optional<QString> &problem :
-         {o.viewModel->persistenceError(), o.viewModel->globalShortcutError(),
-          o.viewModel->queueShortcutError()}) {
+         {o.defaults->openingIssue(), o.viewModel->persistenceError(),
+          o.viewModel->globalShortcutError(), o.viewModel->queueShortcutError()}) {
         if (problem)
             problems.append(*problem);
     }

@@ -38,4 +38,17 @@ RunModes RunModes::decide(const QStringList &arguments, const QProcessEnvironmen
     return modes;
 }
 
+std::optional<QString> RunModes::unreadArgument(const QStringList &arguments)
+{
+    for (const QString &argument : arguments.mid(1)) {
+        const bool read = argument == interfaceTestArgument ||
+                          argument == accessibilityModeArgument ||
+                          argument == openSettingsArgument || argument == openPickerArgument ||
+                          argument.startsWith(scenarioPrefix);
+        if (!read)
+            return argument;
+    }
+    return std::nullopt;
+}
+
 } // namespace pellora

@@ -33,6 +33,9 @@ struct RunModes {
 
     static RunModes decide(const QStringList &arguments, const QProcessEnvironment &environment,
                            qint64 processIdentifier, const QString &temporaryFolder);
+    // The first of the launch arguments (the program's name first, the toolkit's own options
+    // already taken out) that this program does not read: none when it reads them all.
+    static std::optional<QString> unreadArgument(const QStringList &arguments);
 
     bool isHostedUnitTestRun() const { return isTestRun && !isInterfaceTestRun; }
     bool isNormalRun() const { return !isTestRun; }

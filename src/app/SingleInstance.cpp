@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "automation/bus/ServingConnection.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -30,6 +32,8 @@ SingleInstance::Outcome SingleInstance::claim()
     if (!bus.isConnected() || !bus.interface())
         return Outcome::busUnavailable;
     QDBusConnectionInterface &daemon = *bus.interface();
+    // Before the name draws any caller to this copy.
+    readWithoutPausing(bus);
     bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
     for (int attempt = 0; attempt < claimAttempts; ++attempt) {
         const auto reply =

@@ -3,6 +3,7 @@
 #include "automation/PelloraIntentBridge.h"
 #include "automation/PelloraIntents.h"
 #include "automation/bus/AutomationTexts.h"
+#include "automation/bus/ServingConnection.h"
 #include "storage/ClipboardHistoryStore.h"
 #include "viewmodel/PelloraIntentError.h"
 #include "viewmodel/ViewModel.h"
@@ -112,6 +113,7 @@ void PelloraAutomationService::registerTypes()
 
 bool PelloraAutomationService::registerOn(QDBusConnection connection)
 {
+    readWithoutPausing(connection);
     if (!connection.isConnected() ||
         !connection.registerObject(objectPath, interfaceName, this,
                                    QDBusConnection::ExportScriptableSlots)) {

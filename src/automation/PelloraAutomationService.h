@@ -41,8 +41,9 @@ public:
     explicit PelloraAutomationService(QObject *parent = nullptr);
     ~PelloraAutomationService() override;
 
-    // Puts the object on the connection (the bus name is the single-instance rule's); false
-    // when the connection is down or the path is taken.
+    // Puts the object on the connection (the bus name is the single-instance rule's), which
+    // then reads on whatever a caller sends (readWithoutPausing); false when the connection is
+    // down or the path is taken.
     bool registerOn(QDBusConnection connection);
     // Registers the record types with Qt's D-Bus marshalling (done by the constructor too).
     static void registerTypes();

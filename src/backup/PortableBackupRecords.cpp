@@ -319,10 +319,13 @@ PortableBackupEnvelope PortableBackupEnvelope::fromJsonBytes(QByteArrayView byte
 json::Value parseBackupJson(const LiftedBase64Json &lifted)
 {
     // A backup is one UTF-8 JSON document and nothing else: a byte-order mark, which the JSON
-    // layer would skip, is not part of it.
+    // layer would skip, is not part of it, and neither is a NUL byte, at which the JSON layer
+    // would stop reading (JSON has no place for one outside a string, where it is refused).
     const QByteArrayView document = lifted.reducedJson();
     if (document.startsWith("\xEF\xBB\xBF"))
         throw json::JsonParseError(0, QStringLiteral("A byte-order mark precedes the document"));
+    if (const qsizetype nul = document.indexOf('\0'); nul >= 0)
+        throw json::JsonParseError(std::size_t(nul), QStringLiteral("A NUL byte in the document"));
     return json::parseJson(document);
 }
 

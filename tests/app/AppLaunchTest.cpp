@@ -57,6 +57,30 @@ TEST(RunModesTest, ArgumentsAndEnvironmentDecideTheRunMode)
     EXPECT_FALSE(unknown.isOnboardingScenario());
 }
 
+TEST(RunModesTest, EveryArgumentLeftByTheToolkitMustBeOneThisProgramReads)
+{
+    const struct {
+        QStringList arguments;
+        std::optional<QString> unread;
+    } cases[] = {
+        {{u"pellora"_qs}, std::nullopt},
+        {{}, std::nullopt},
+        {{u"pellora"_qs, u"--ui-testing"_qs, u"--ui-test-scenario=copy-only"_qs,
+          u"--ui-test-accessibility-mode"_qs, u"--ui-test-open-settings"_qs,
+          u"--ui-test-open-picker"_qs},
+         std::nullopt},
+        {{u"pellora"_qs, u"--bogus"_qs}, u"--bogus"_qs},
+        {{u"pellora"_qs, u"--ui-testing"_qs, u"-x"_qs, u"--bogus"_qs}, u"-x"_qs},
+        {{u"pellora"_qs, u"latest"_qs}, u"latest"_qs},
+        {{u"pellora"_qs, QString()}, QString()},
+        // Only the first word is the program's name.
+        {{u"pellora"_qs, u"pellora"_qs}, u"pellora"_qs},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(RunModes::unreadArgument(row.arguments), row.unread)
+            << row.arguments.join(u' ').toStdString();
+}
+
 struct DelegateFixture {
     ManualClock clock;
     InMemoryPasteboard pasteboard{QStringLiteral("delegate-test")};

@@ -296,10 +296,12 @@ TEST_F(PortableBackupServiceTest, OnlyOneJsonDocumentWithIntegerNumbersIsRead)
         return envelope.toJsonBytes();
     };
     const QByteArray bom = "\xEF\xBB\xBF";
+    // JSON readers commonly stop at a NUL byte: what follows one is trailing bytes too.
+    const QByteArray afterNul("\0garbage", 8);
     for (const QByteArray &bad :
-         {bom + good, good + "{}", good + "x",
+         {bom + good, good + "{}", good + "x", good + afterNul, good + '\0',
           QByteArray(good).replace("\"version\":1}", "\"version\":1.0}"),
-          withPayload(bom + payload), withPayload(payload + "[]"),
+          withPayload(bom + payload), withPayload(payload + "[]"), withPayload(payload + afterNul),
           withPayload(QByteArray(payload).replace("\"byteCount\":5,", "\"byteCount\":5.0,")),
           withPayload(QByteArray(payload).replace("\"byteCount\":5,", "\"byteCount\":5e0,"))}) {
         EXPECT_EQ(errorOf(bad), invalidEnvelope) << bad.left(80).toStdString();

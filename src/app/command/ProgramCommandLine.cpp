@@ -18,6 +18,13 @@ std::optional<QString> programInformationRequested(const QStringList &arguments)
     return std::nullopt;
 }
 
+QString refusalOfArgument(const QString &argument)
+{
+    return (argument.startsWith(u'-') ? programCommandLineTexts::unknownOption
+                                      : programCommandLineTexts::unexpectedArgument)
+        .arg(argument);
+}
+
 std::optional<int> runWithoutInterface(int argc, char **argv)
 {
     QStringList arguments;

@@ -6,8 +6,8 @@
 
 namespace pellora {
 
-// The texts `pellora --help` and `pellora --version` print, and the one the command prints when
-// it cannot hand a start to the application.
+// The texts `pellora --help` and `pellora --version` print, the one the command prints when it
+// cannot hand a start to the application, and those that refuse an argument.
 namespace programCommandLineTexts {
 inline const QString usage = QStringLiteral(
     "Usage: pellora [--help | --version | --intent ACTION [ARGUMENTS]]\n"
@@ -22,11 +22,19 @@ inline const QString usage = QStringLiteral(
 inline const QString version = QStringLiteral("Pellora %1\n");
 // %1: the application's path, %2: the system's reason.
 inline const QString cannotStartApplication = QStringLiteral("pellora: cannot run %1: %2\n");
+// %1: an argument that Pellora does not read, which ends the launch before anything opens.
+inline const QString unknownOption =
+    QStringLiteral("pellora: unknown option %1\nRun pellora --help to see the options.\n");
+inline const QString unexpectedArgument =
+    QStringLiteral("pellora: unexpected argument %1\nRun pellora --help to see the options.\n");
 } // namespace programCommandLineTexts
 
 // What `pellora --help` and `pellora --version` print instead of starting the application;
 // nothing for every other launch. arguments: the program's, its name first.
 std::optional<QString> programInformationRequested(const QStringList &arguments);
+
+// What refuses an argument that Pellora does not read: an unknown option, or any other word.
+QString refusalOfArgument(const QString &argument);
 
 // Runs the launches that need no graphical interface (help, version, the automation client)
 // to their end and gives their exit status; nothing for every other launch, which starts the

@@ -79,6 +79,13 @@ int main(int argc, char *argv[])
     // the idle program grows with each capture.
     ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QApplication application(argc, argv);
+    // The toolkit has taken its own options out of the arguments: anything else left that this
+    // program does not read ends the launch before anything opens or is claimed.
+    if (const std::optional<QString> unread =
+            pellora::RunModes::unreadArgument(QApplication::arguments())) {
+        std::fputs(pellora::refusalOfArgument(*unread).toLocal8Bit().constData(), stderr);
+        return 2;
+    }
     QApplication::setApplicationName(QStringLiteral("Pellora"));
     QApplication::setOrganizationDomain(QStringLiteral("qen.pellora"));
     QApplication::setDesktopFileName(QStringLiteral("qen.pellora"));

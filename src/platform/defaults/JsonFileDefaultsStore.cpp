@@ -216,6 +216,7 @@ JsonFileDefaultsStore::JsonFileDefaultsStore(FileSystem &fileSystem, QString sui
     , m_filePath(m_folder + u'/' + m_suiteName + QStringLiteral(".json"))
 {
     m_values = readFile().values;
+    m_openingIssue = m_lastIssue;
 }
 
 std::optional<DefaultsValue> JsonFileDefaultsStore::storedValue(const QString &key) const
@@ -254,7 +255,11 @@ JsonFileDefaultsStore::FileContent JsonFileDefaultsStore::readFile()
     }
     try {
         DecodedSuite suite = decodeSuite(bytes);
-        if (!suite.unreadableKeys.isEmpty()) {
+        if (suite.unreadableKeys.size() == 1) {
+            m_lastIssue = QStringLiteral("The setting “%1” in “%2” could not be read and was "
+                                         "reset to its default.")
+                              .arg(suite.unreadableKeys.first(), fileName(m_filePath));
+        } else if (!suite.unreadableKeys.isEmpty()) {
             m_lastIssue = QStringLiteral("The settings %1 in “%2” could not be read and were "
                                          "reset to their defaults.")
                               .arg(u'“' + suite.unreadableKeys.join(QStringLiteral("”, “")) + u'”',

@@ -42,6 +42,10 @@ public:
     QStringList keys() const override;
     std::optional<QString> lastIssue() const override { return m_lastIssue; }
     void clearLastIssue() { m_lastIssue.reset(); }
+    // What opening the suite set aside, for the user to be told once: the settings that were
+    // reset to their defaults, or the file that was moved aside. Later loads and saves leave it
+    // as it was.
+    const std::optional<QString> &openingIssue() const { return m_openingIssue; }
 
     using DefaultsStore::contains;
     using DefaultsStore::remove;
@@ -70,6 +74,7 @@ private:
     QMap<QString, std::optional<DefaultsValue>> m_unsaved;
     bool m_canSave = true;
     std::optional<QString> m_lastIssue;
+    std::optional<QString> m_openingIssue;
 };
 
 } // namespace pellora

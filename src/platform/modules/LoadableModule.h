@@ -34,9 +34,17 @@ private:
 // A module loaded stays loaded, since what it made (engines, its libraries' threads) may
 // outlive any one use of it.
 //
-// The entry point `symbol` of the module file `fileName`, looked for in the build's module
-// folder and in the installed one (the installed one first when the program runs from where
-// it is installed). Throws ModuleLoadError.
+// The folder the program at programPath loads its modules from, found from the program alone
+// and never searched beyond: "modules" beside it when that folder is there (a build keeps its
+// modules beside its programs), else where `cmake --install` puts them relative to the
+// application (<prefix>/lib/pellora for <prefix>/libexec/pellora), wherever the installed copy
+// was put. A folder named in the program at build time would be searched by every copy of it,
+// long after that build is gone and anyone may have made the folder again.
+QString moduleFolderOf(const QString &programPath);
+
+// The entry point `symbol` of the module file `fileName` in the running program's module
+// folder (moduleFolderOf), and in no other when it is missing or fails to load. Throws
+// ModuleLoadError.
 void *moduleEntryPoint(const QString &fileName, const char *symbol);
 
 template <typename Function> Function *moduleFunction(const QString &fileName, const char *symbol)

@@ -199,10 +199,13 @@ TEST_F(JsonFileDefaultsStoreTest, DamagedFilesAreMovedAsideAndTheStoreStartsEmpt
                            "preserved as “%1”; Pellora started with default settings. ")
                 .arg(copies[0])))
             << store->lastIssue().value_or(QString()).toStdString();
+        const std::optional<QString> issue = store->lastIssue();
+        EXPECT_EQ(store->openingIssue(), issue);
 
         store->setInteger(QStringLiteral("b"), 2);
         EXPECT_EQ(openStore()->integerValue(QStringLiteral("b")), 2);
         EXPECT_EQ(corruptCopies(), copies);
+        EXPECT_EQ(store->openingIssue(), issue);
     }
 }
 
@@ -230,18 +233,25 @@ TEST_F(JsonFileDefaultsStoreTest, AnEntryOfAWrongFormResetsOnlyThatSetting)
         EXPECT_EQ(store->keys(), (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
         EXPECT_EQ(store->integerValue(QStringLiteral("b")), 7);
         EXPECT_TRUE(corruptCopies().isEmpty());
-        EXPECT_EQ(store->lastIssue(),
-                  QStringLiteral("The settings “a” in “qen.pellora.json” could not be read and "
-                                 "were reset to their defaults."));
+        const QString issue = QStringLiteral("The setting “a” in “qen.pellora.json” could not "
+                                             "be read and was reset to its default.");
+        EXPECT_EQ(store->lastIssue(), issue);
+        EXPECT_EQ(store->openingIssue(), issue);
 
         // The next save writes the readable settings back and the bad one no more.
         store->setInteger(QStringLiteral("d"), 1);
+        EXPECT_EQ(store->openingIssue(), issue);
         const auto reopened = openStore();
         EXPECT_EQ(reopened->keys(), (QStringList{QStringLiteral("b"), QStringLiteral("c"),
                                                  QStringLiteral("d")}));
         EXPECT_EQ(reopened->lastIssue(), std::nullopt);
+        EXPECT_EQ(reopened->openingIssue(), std::nullopt);
         EXPECT_EQ(reopened->stringValue(QStringLiteral("c")), QStringLiteral("kept"));
     }
+    writeSuiteFile("{\"a\": true, \"b\": {\"type\": \"integer\", \"value\": 7}, \"c\": 1}");
+    EXPECT_EQ(openStore()->openingIssue(),
+              QStringLiteral("The settings “a”, “c” in “qen.pellora.json” could not be read and "
+                             "were reset to their defaults."));
 }
 
 TEST_F(JsonFileDefaultsStoreTest, AnUnreadableFileIsMovedAsideAndKeptWhenItCannotBe)

@@ -233,34 +233,38 @@ TEST_F(AutomationServiceTest, OversizedArgumentsAreRefusedAndTheServiceKeepsAnsw
         EXPECT_TRUE(test::processEventsUntil([&] { return pending.isFinished(); }, 120.0));
         return pending.reply();
     };
-    const QString huge(100 * 1024 * 1024 / 2, u'x'); // 100 MiB of UTF-16
+    // 64 MiB on the bus, to methods that exist and one that does not: more than a connection
+    // holds before it pauses reading, so the service must read on once it has refused.
+    const QString huge(64 * 1024 * 1024, u'x');
+    const QString tooLong = u"%1 is too long: at most %2 characters are accepted."_qs;
+    const QString invalidArguments = u"org.freedesktop.DBus.Error.InvalidArgs"_qs;
     const struct {
         QString method;
         QVariantList arguments;
-        QString parameter;
-        qsizetype limit;
+        QString errorName;
+        QString errorMessage; // empty: Qt's own
     } cases[] = {
         {u"SearchClipboardHistory"_qs,
          {huge},
-         u"Query"_qs,
-         PelloraAutomationService::maximumQueryLength},
+         invalidArguments,
+         tooLong.arg(u"Query"_qs).arg(PelloraAutomationService::maximumQueryLength)},
         {u"PausePelloraMonitoring"_qs,
          {huge},
-         u"Duration"_qs,
-         PelloraAutomationService::maximumChoiceLength},
+         invalidArguments,
+         tooLong.arg(u"Duration"_qs).arg(PelloraAutomationService::maximumChoiceLength)},
         {u"CopyOrPasteClipboardItem"_qs,
          {huge.left(65), u"copy"_qs},
-         u"Clipboard Item"_qs,
-         PelloraAutomationService::maximumChoiceLength},
+         invalidArguments,
+         tooLong.arg(u"Clipboard Item"_qs).arg(PelloraAutomationService::maximumChoiceLength)},
+        {u"NoSuchMethod"_qs, {huge}, u"org.freedesktop.DBus.Error.UnknownMethod"_qs, QString()},
     };
     for (const auto &testCase : cases) {
         SCOPED_TRACE(testCase.method.toStdString());
         const QDBusMessage reply = call(testCase.method, testCase.arguments);
         EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
-        EXPECT_EQ(reply.errorName(), u"org.freedesktop.DBus.Error.InvalidArgs"_qs);
-        EXPECT_EQ(reply.errorMessage(),
-                  u"%1 is too long: at most %2 characters are accepted."_qs.arg(testCase.parameter)
-                      .arg(testCase.limit));
+        EXPECT_EQ(reply.errorName(), testCase.errorName);
+        if (!testCase.errorMessage.isEmpty())
+            EXPECT_EQ(reply.errorMessage(), testCase.errorMessage);
         const QDBusMessage latest = call(u"GetLatestClip"_qs, {});
         ASSERT_EQ(latest.type(), QDBusMessage::ReplyMessage) << latest.errorMessage().toStdString();
         EXPECT_EQ(latest.arguments().value(0).toString(), u"latest"_qs);

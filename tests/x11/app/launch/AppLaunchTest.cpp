@@ -1,7 +1,8 @@
 // Pellora started as a program, with its own settings and history folders: a copy made by
 // another process is stored, the tray icon or the shortcut opens the picker, and the chosen
 // item is pasted into the window the user was in (a one-line editor of another process); a
-// shortcut another process holds is reported; without a tray the picker opens at the pointer.
+// shortcut another process holds is reported, and so are settings set aside; without a tray
+// the picker opens at the pointer; an argument it does not read ends the launch.
 #include "e2e/support/AppUnderTest.h"
 #include "platform/defaults/JsonFileDefaultsStore.h"
 #include "platform/filesystem/PosixFileSystem.h"
@@ -278,6 +279,67 @@ TEST_F(AppLaunchTest, ASecondStartShowsTheFirstAndEnds)
     EXPECT_EQ(pellora.state(), QProcess::Running);
     EXPECT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10))
         << "the first copy shows its picker";
+}
+
+TEST_F(AppLaunchTest, SettingsSetAsideAtStartAreNamedOnceAmongTheStartUpNotices)
+{
+    const struct {
+        QByteArray file;
+        QString notice;
+    } cases[] = {
+        {"{\"onboarding.hasCompleted\": {\"type\": \"bool\", \"value\": true},\n"
+         " \"settings.maximumStoredClips\": {\"type\": \"integer\", \"value\": \"many\"}}\n",
+         u"The setting “settings.maximumStoredClips” in “qen.pellora.json” could not be read "
+         "and was reset to its default."_qs},
+        {"not JSON", u"The settings in “qen.pellora.json” could not be read and were preserved as "
+                     "“qen.pellora.json.corrupt-"_qs},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.file.toStdString());
+        QFile settings(home.filePath(u"config/pellora/qen.pellora.json"_qs));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(testCase.file);
+        settings.close();
+        ASSERT_TRUE(startPellora(QProcess::SeparateChannels));
+        QString errors;
+        EXPECT_TRUE(processEventsUntil(
+            [&] {
+                errors += QString::fromUtf8(pellora.readAllStandardError());
+                return errors.contains(testCase.notice);
+            },
+            10))
+            << errors.toStdString();
+        EXPECT_EQ(errors.count(testCase.notice), 1) << errors.toStdString();
+        test::stopProcess(pellora);
+    }
+}
+
+TEST_F(AppLaunchTest, AnArgumentItDoesNotReadEndsTheLaunchBeforeAnythingOpens)
+{
+    const struct {
+        QString argument;
+        QString refusal;
+    } cases[] = {
+        {u"--bogus"_qs,
+         u"pellora: unknown option --bogus\nRun pellora --help to see the options.\n"_qs},
+        {u"latest"_qs,
+         u"pellora: unexpected argument latest\nRun pellora --help to see the options.\n"_qs},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.argument.toStdString());
+        pellora.setProcessEnvironment(environment);
+        pellora.start(QStringLiteral(PELLORA_APP), {testCase.argument});
+        ASSERT_TRUE(pellora.waitForStarted(10000));
+        ASSERT_TRUE(processEventsUntil([&] { return pellora.state() == QProcess::NotRunning; }, 20))
+            << "it went on starting";
+        EXPECT_EQ(pellora.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(pellora.exitCode(), 2);
+        EXPECT_TRUE(QString::fromUtf8(pellora.readAllStandardError()).endsWith(testCase.refusal));
+        EXPECT_TRUE(pellora.readAllStandardOutput().isEmpty());
+        // Nothing was claimed: no history folder, no name on the bus.
+        EXPECT_FALSE(QFileInfo::exists(historyFolder()));
+        EXPECT_FALSE(e2e::pelloraOwnsItsBusName());
+    }
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+// The copy `cmake --install` makes of this build, under a prefix other than the one configured
+// (`--prefix`): every program and module it puts there is stripped of its debug information and
+// symbols, and a program in the application's folder loads the modules installed beside it.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace pellora {
+namespace {
+
+struct Finished {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Finished runToTheEnd(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    // Installing copies and strips a few hundred megabytes.
+    if (!process.waitForFinished(600'000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+TEST(InstalledCopyTest, AnInstallUnderAnyPrefixIsStrippedAndLoadsItsOwnModules)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const Finished install = runToTheEnd(
+        QStringLiteral(PELLORA_CMAKE),
+        {u"--install"_qs, QStringLiteral(PELLORA_BUILD_DIR), u"--prefix"_qs, prefix.path()});
+    ASSERT_EQ(install.exitCode, 0) << install.err.toStdString();
+
+    const QString application = prefix.filePath(u"libexec/pellora"_qs);
+    const QString modules =
+        QDir::cleanPath(application + u'/' + QStringLiteral(PELLORA_MODULES_FROM_APPLICATION));
+    for (const QString &file :
+         {prefix.filePath(u"bin/pellora"_qs), application + u"/pellora-app"_qs,
+          modules + u"/pellora_tesseract_engine.so"_qs,
+          modules + u"/pellora_phone_numbers.so"_qs}) {
+        SCOPED_TRACE(file.toStdString());
+        const Finished sections =
+            runToTheEnd(u"readelf"_qs, {u"--section-headers"_qs, u"--wide"_qs, file});
+        ASSERT_EQ(sections.exitCode, 0) << sections.err.toStdString();
+        EXPECT_FALSE(sections.out.contains(u" .debug_info "_qs));
+        EXPECT_FALSE(sections.out.contains(u" .symtab "_qs));
+    }
+
+    const QString probe = application + u"/pellora-module-probe"_qs;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PELLORA_MODULE_PROBE), probe));
+    QFile::setPermissions(probe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(
+        runToTheEnd(probe, {u"pellora_tesseract_engine.so"_qs, u"pelloraMakeTesseractEngine"_qs})
+            .out.trimmed(),
+        u"found"_qs);
+}
+
+} // namespace
+} // namespace pellora
