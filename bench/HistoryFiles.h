@@ -18,6 +18,8 @@ namespace pellora::benchhistory {
 inline qsizetype writeHistoryFiles(const QString &root, const QList<ClipboardItem> &items)
 {
     StoredManifest manifest;
+    // As the program writes a history: a manifest it has written whole, which changes follow.
+    manifest.generation = 1;
     manifest.clips.reserve(items.size());
     for (const ClipboardItem &item : items) {
         QList<StoredPayloadItem> storedItems;
