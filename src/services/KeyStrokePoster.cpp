@@ -108,13 +108,13 @@ std::vector<KeyStrokePoster::Step> KeyStrokePoster::snippetSteps(int deleteCount
                                                                  PasteStroke paste)
 {
     // Every key is checked before the write: a stroke that cannot be made half way would leave
-    // the keyword half erased.
-    std::vector<Step> steps{WaitForRelease{waitedModifiers, false}, OpenEventSource{},
-                            RequireKey{VirtualKeyCode::deleteKey}, RequireKey{paste.key}};
+    // the keyword half erased. Nothing comes between the write and the first stroke.
+    std::vector<Step> steps{WaitForRelease{waitedModifiers, false}, ReleaseHeldModifiers{},
+                            OpenEventSource{}, RequireKey{VirtualKeyCode::deleteKey},
+                            RequireKey{paste.key}};
     if (leftArrowCount > 0)
         steps.push_back(RequireKey{VirtualKeyCode::leftArrow});
     steps.push_back(WriteClipboard{});
-    steps.push_back(ReleaseHeldModifiers{});
     for (int i = 0; i < deleteCount; ++i)
         appendKeyStroke(steps, VirtualKeyCode::deleteKey, 0, false);
     appendKeyStroke(steps, paste.key, paste.flags, false);
