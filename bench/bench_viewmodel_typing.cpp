@@ -4,24 +4,9 @@
 // the selection). Reports the mean time of each of the ten keystrokes and of all of them.
 // Also what the main thread pays for a pin, a use (every paste) and a delete over a stored
 // history, the saves going on on their own thread as in the program.
-#include "HistoryFiles.h"
 #include "RealisticHistory.h"
-#include "backup/PrivateCloudSyncCoordinator.h"
+#include "ViewModelUnderTest.h"
 #include "model/SearchRanking.h"
-#include "platform/accessibility/RecordingAccessibilityAnnouncer.h"
-#include "platform/analytics/RecordingAnalyticsClient.h"
-#include "platform/clock/ManualClock.h"
-#include "platform/defaults/InMemoryDefaultsStore.h"
-#include "platform/filesystem/FaultInjectingFileSystem.h"
-#include "platform/loginitem/InMemoryLoginItem.h"
-#include "platform/pasteboard/InMemoryPasteboard.h"
-#include "platform/workspace/InMemoryRunningApplications.h"
-#include "platform/workspace/InMemoryWorkspace.h"
-#include "platform/workspace/RecordingDesktopOpener.h"
-#include "services/PelloraAnalytics.h"
-#include "services/PelloraNetworkActivityMonitor.h"
-#include "storage/HistoryRetentionPeriod.h"
-#include "viewmodel/UserDefaultsKeys.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QCoreApplication>
@@ -34,77 +19,9 @@ namespace {
 using namespace pellora;
 using namespace pellora::benchhistory;
 
-class NoImageAnalysis final : public ClipboardImageAnalyzing {
-public:
-    QFuture<ClipboardImageAnalysis> analyzeImages(QList<ClipboardRepresentation>,
-                                                  OCRRecognitionMode, bool) override
-    {
-        return {};
-    }
-};
-
-// Whether the history is given to the view model only (an empty store beneath it) or written to
-// disk first, so that the store holds it and the view model lists it at start.
-enum class History { published, stored };
-
-// A view model as a test run builds it, over a store in a folder of its own, then given the
-// history (or opening it from disk).
-struct PickerUnderTest {
-    FaultInjectingFileSystem fileSystem;
-    ManualClock clock{now};
-    InMemoryDefaultsStore defaults;
-    InMemoryPasteboard pasteboard;
-    RecordingAnalyticsClient analyticsClient;
-    PelloraNetworkActivityMonitor monitor;
-    PelloraAnalytics analytics{analyticsClient, nullptr, false, [] { return std::nullopt; },
-                               monitor};
-    RecordingAccessibilityAnnouncer announcer;
-    InMemoryWorkspace workspace;
-    InMemoryRunningApplications runningApplications;
-    RecordingDesktopOpener opener;
-    InMemoryLoginItem loginItem;
-    PrivateCloudSyncCoordinator coordinator;
-    ViewModel model;
-
-    explicit PickerUnderTest(const QList<ClipboardItem> &clips,
-                             History history = History::published)
-        : model(
-              openStore(clips, history), defaults, pasteboard, false, coordinator,
-              [] {
-                  return PelloraPermissionSnapshot{true, true, false};
-              },
-              [] {}, [] { return true; }, std::make_unique<NoImageAnalysis>(),
-              ViewModelEnvironment{clock, clock, fileSystem, analytics, announcer, workspace,
-                                   runningApplications, opener, loginItem})
-    {
-        if (history == History::published)
-            model.setClips(clips);
-        else
-            model.historyStore()->saveInBackground({});
-        model.refreshVisibleClips();
-    }
-
-private:
-    std::unique_ptr<ClipboardHistoryStore> openStore(const QList<ClipboardItem> &clips,
-                                                     History history)
-    {
-        const QString root = fileSystem.path(QStringLiteral("History"));
-        if (history == History::stored) {
-            writeHistoryFiles(root, clips);
-            // Limits that keep the whole history.
-            const UserDefaultsKeys keys;
-            defaults.setInteger(keys.maximumStoredClips, std::int64_t(1) << 40);
-            defaults.setInteger(keys.maximumHistoryStorageBytes, std::int64_t(1) << 40);
-            defaults.setString(keys.retentionPeriod, rawValue(HistoryRetentionPeriod::forever));
-        }
-        return std::make_unique<ClipboardHistoryStore>(QUrl::fromLocalFile(root), fileSystem,
-                                                       clock);
-    }
-};
-
 void typeQuery(benchmark::State &state, const QString &query)
 {
-    PickerUnderTest picker(history(int(state.range(0))));
+    ViewModelUnderTest picker(history(int(state.range(0))));
     using Clock = std::chrono::steady_clock;
     std::vector<double> keystrokeSeconds(std::size_t(query.size()), 0.0);
     for (auto _ : state) {
@@ -149,7 +66,7 @@ void typingScattered(benchmark::State &state)
 void shortListAfterCapture(benchmark::State &state)
 {
     const QList<ClipboardItem> &items = history(int(state.range(0)));
-    PickerUnderTest picker(items);
+    ViewModelUnderTest picker(items);
     for (auto _ : state) {
         picker.model.setClips(items);
         picker.model.refreshVisibleClips();
@@ -163,7 +80,7 @@ void shortListAfterCapture(benchmark::State &state)
 // clip, round) acts on the clip in the middle of the listed history.
 template <typename Change> void changeStoredHistory(benchmark::State &state, Change change)
 {
-    PickerUnderTest picker(history(int(state.range(0))), History::stored);
+    ViewModelUnderTest picker(history(int(state.range(0))), History::stored);
     ViewModel &model = picker.model;
     qint64 round = 0;
     for (auto _ : state) {

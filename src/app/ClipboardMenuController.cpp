@@ -1,6 +1,7 @@
 #include "app/ClipboardMenuController.h"
 
 #include "app/FocusReturn.h"
+#include "app/LaunchNotice.h"
 #include "app/NavigationRepeat.h"
 #include "app/PaintMarks.h"
 #include "app/PelloraStatusIconRenderer.h"
@@ -84,6 +85,11 @@ ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
     , m_services(std::move(services))
     , m_usesUITestWindows(usesUITestWindows)
 {
+    // A copy into a window that takes no paste key is told when it happens, whole, in the
+    // tray's balloon (or a small window), not in the picker's next opening over another one.
+    // (The view model speaks its own short hint in accessibility mode.)
+    connect(&m_scriptRunner, &KeyEventPaster::copiedForTheUserToPaste, this,
+            [this](const QString &message) { showNotice(message, m_statusItem); });
     if (showsStatusItem) {
         configureStatusButton();
         // The picker's window is built when it is first opened: it is the costliest part of
@@ -591,6 +597,10 @@ void ClipboardMenuController::returnFocusAndPaste(PasteDestination destination,
 void ClipboardMenuController::copyOnlyFallback(const PasteContent &content, PasteChord chord)
 {
     content.copy(m_viewModel);
+    // Shift+Insert pastes the primary selection: the copy goes there too, or the user is not
+    // told to press it.
+    if (!m_scriptRunner.offerForChord(chord))
+        chord = PasteChord::none;
     const QString message = PasteSessionText::focusNotReturned(chord);
     m_scriptRunner.reportFailure(message);
     if (m_viewModel.accessibilityModeEnabled())

@@ -6,7 +6,7 @@
 
 namespace pellora {
 
-QWidget *showLaunchNotice(const QString &message, QSystemTrayIcon *tray)
+QWidget *showNotice(const QString &message, QSystemTrayIcon *tray)
 {
     QTextStream(stderr) << "Pellora: " << message << Qt::endl;
     if (tray && tray->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()
@@ -20,6 +20,7 @@ QWidget *showLaunchNotice(const QString &message, QSystemTrayIcon *tray)
     box->setObjectName(QStringLiteral("pellora.launchNotice"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->show();
     return box;
 }

@@ -28,9 +28,11 @@ inline const QString changesNotSaved =
     QStringLiteral("Pellora quit without saving its latest clipboard history changes. %1");
 } // namespace LaunchNoticeText
 
-// Shows a problem found at start-up without stopping the application: a balloon of the tray
-// icon when a tray shows it, else a small window of its own (returned, so tests can look at
-// it; it deletes itself when closed). The text also goes to the standard error stream.
-QWidget *showLaunchNotice(const QString &message, QSystemTrayIcon *tray);
+// Shows a problem found at start-up, or what the user must do after a paste that did not go
+// through, without stopping the application or taking the keyboard from the window in front:
+// a balloon of the tray icon when a tray shows it, else a small window of its own (returned,
+// so tests can look at it; it deletes itself when closed). The text also goes to the standard
+// error stream.
+QWidget *showNotice(const QString &message, QSystemTrayIcon *tray);
 
 } // namespace pellora

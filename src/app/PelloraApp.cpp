@@ -300,11 +300,13 @@ PelloraApp::PelloraApp(RunModes modes)
     }
     saveHistoryInBackground(*o.viewModel);
 
-    // The paste chord follows the window typed into: terminals paste with Ctrl+Shift+V, or
-    // with neither chord.
+    // The paste chord follows the window typed into: terminals paste with Ctrl+Shift+V, with
+    // Shift+Insert from the primary selection, or with no chord known.
     o.scriptRunner = KeyEventPaster::withDefaultPosters(*o.keyStrokePoster);
     o.scriptRunner->setPasteChordSource(
         [&o] { return pasteChordFor(o.runningApplications.frontmostApplication()); });
+    o.scriptRunner->setPrimarySelectionOffer(
+        [&o] { return o.pasteboard->offerAsPrimarySelection(); });
 
     PelloraIntentBridge::shared().assign(o.viewModel.get(), o.scriptRunner.get());
 
@@ -461,7 +463,7 @@ bool PelloraApp::finishLaunching(std::unique_ptr<SingleInstance> singleInstance,
             problems.append(*problem);
     }
     if (!problems.isEmpty())
-        showLaunchNotice(problems.join(QStringLiteral("\n\n")), controller->statusItem());
+        showNotice(problems.join(QStringLiteral("\n\n")), controller->statusItem());
     return true;
 }
 

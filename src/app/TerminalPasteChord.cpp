@@ -50,20 +50,38 @@ bool isTerminalName(const QString &name)
            others.contains(last);
 }
 
+bool isNamedIn(const QStringList &linuxNames, const QStringList &classes)
+{
+    return std::any_of(linuxNames.cbegin(), linuxNames.cend(), [&](const QString &name) {
+        return classes.contains(withoutDesktopSuffix(name), Qt::CaseInsensitive);
+    });
+}
+
 } // namespace
+
+const QStringList &shiftInsertTerminalClasses()
+{
+    // xterm and rxvt-unicode take Shift+Insert for the primary selection, and neither pastes
+    // the clipboard by keyboard as they come.
+    static const QStringList classes{
+        QStringLiteral("xterm"),        QStringLiteral("uxterm"), QStringLiteral("urxvt"),
+        QStringLiteral("urxvtc"),       QStringLiteral("rxvt"),   QStringLiteral("rxvt-unicode"),
+        QStringLiteral("rxvt-unicode256"),
+    };
+    return classes;
+}
 
 bool pastesWithCtrlShiftV(const QStringList &linuxNames)
 {
-    return std::any_of(linuxNames.cbegin(), linuxNames.cend(), [](const QString &name) {
-        return ctrlShiftVTerminalClasses().contains(withoutDesktopSuffix(name),
-                                                    Qt::CaseInsensitive);
-    });
+    return isNamedIn(linuxNames, ctrlShiftVTerminalClasses());
 }
 
 PasteChord pasteChordFor(const QStringList &linuxNames)
 {
     if (pastesWithCtrlShiftV(linuxNames))
         return PasteChord::ctrlShiftV;
+    if (isNamedIn(linuxNames, shiftInsertTerminalClasses()))
+        return PasteChord::shiftInsert;
     const bool isTerminal =
         std::any_of(linuxNames.cbegin(), linuxNames.cend(),
                     [](const QString &name) { return isTerminalName(withoutDesktopSuffix(name)); });

@@ -15,11 +15,13 @@ bool pastesWithCtrlShiftV(const QStringList &linuxNames);
 
 // The window classes of the terminals known to paste the clipboard with Ctrl+Shift+V.
 const QStringList &ctrlShiftVTerminalClasses();
+// The window classes of the terminals that paste only the primary selection by keyboard, with
+// Shift+Insert (xterm, urxvt).
+const QStringList &shiftInsertTerminalClasses();
 
-// The chord that pastes into an application, by its Linux names: Ctrl+Shift+V for the
-// terminals above; none for every other terminal (xterm and urxvt paste the clipboard with
-// neither chord, and a terminal not known cannot be trusted with a stray Ctrl+V); Ctrl+V for
-// everything else.
+// The chord that pastes into an application, by its Linux names: Ctrl+Shift+V or Shift+Insert
+// for the terminals above; none for every other terminal (a terminal not known cannot be
+// trusted with a stray Ctrl+V); Ctrl+V for everything else.
 PasteChord pasteChordFor(const QStringList &linuxNames);
 // The same for an application; Ctrl+V without one.
 PasteChord pasteChordFor(const std::optional<RunningApplication> &application);

@@ -12,10 +12,18 @@ namespace pellora {
 namespace {
 
 // Command is Ctrl on X11.
-EventFlags chordFlags(PasteChord chord)
+PasteStroke pasteStroke(PasteChord chord)
 {
-    return chord == PasteChord::ctrlShiftV ? EventFlag::command | EventFlag::shift
-                                           : EventFlags(EventFlag::command);
+    switch (chord) {
+    case PasteChord::ctrlShiftV:
+        return {VirtualKeyCode::v, EventFlag::command | EventFlag::shift};
+    case PasteChord::shiftInsert:
+        return {VirtualKeyCode::insert, EventFlag::shift};
+    case PasteChord::ctrlV:
+    case PasteChord::none:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -44,11 +52,11 @@ std::unique_ptr<KeyEventPaster> KeyEventPaster::withDefaultPosters(KeyStrokePost
     return std::make_unique<KeyEventPaster>(
         [&poster] { return poster.isPasteAccessGranted(); },
         [&poster](PasteChord chord, ClipboardWrite write, Completion done) {
-            poster.postPasteKeystroke(chordFlags(chord), std::move(write), std::move(done));
+            poster.postPasteKeystroke(pasteStroke(chord), std::move(write), std::move(done));
         },
         [&poster](int deleteCount, int leftArrowCount, PasteChord chord, ClipboardWrite write,
                   Completion done) {
-            poster.postSnippetReplacement(deleteCount, leftArrowCount, chordFlags(chord),
+            poster.postSnippetReplacement(deleteCount, leftArrowCount, pasteStroke(chord),
                                           std::move(write), std::move(done));
         },
         [&poster](ClipboardWrite write, Completion done) {
@@ -69,10 +77,12 @@ void KeyEventPaster::performPaste(ClipboardWrite write, Completion done)
     const Outcome before{m_error, m_state};
     begin();
     const PasteChord chord = m_lastPasteChord = pasteChord();
-    // A terminal that pastes with neither chord would take a posted Ctrl+V as a control
+    write = forChord(chord, std::move(write));
+    // A terminal that pastes with no chord known would take a posted Ctrl+V as a control
     // character: it gets the copy alone.
-    if (chord == PasteChord::none) {
-        refuse(PasterMessages::windowPastesWithNoChord(), std::move(write), std::move(done));
+    if (hasNoPasteKey(chord)) {
+        copyForTheUser(PasterMessages::windowPastesWithNoChord(), std::move(write),
+                       std::move(done), before);
         return;
     }
     if (!m_pasteAccessCheck()) {
@@ -91,12 +101,18 @@ void KeyEventPaster::replaceTypedKeyword(int deleteCount, int leftArrowCount,
     const Outcome before{m_error, m_state};
     begin();
     const PasteChord chord = m_lastPasteChord = pasteChord();
+    write = forChord(chord, std::move(write));
     if (!m_pasteAccessCheck()) {
         refuse(PasterMessages::replacementAccessDenied(), std::move(write), std::move(done));
         return;
     }
     // Erasing the keyword without pasting would only lose what the user typed.
-    if (deleteCount <= 0 || leftArrowCount < 0 || chord == PasteChord::none) {
+    if (hasNoPasteKey(chord)) {
+        copyForTheUser(PasterMessages::keywordNotReplaced(PasteChord::none), std::move(write),
+                       std::move(done), before);
+        return;
+    }
+    if (deleteCount <= 0 || leftArrowCount < 0) {
         refuse(PasterMessages::keywordNotReplaced(chord), std::move(write), std::move(done));
         return;
     }
@@ -114,6 +130,58 @@ KeyEventPaster::ClipboardWrite KeyEventPaster::watching(ClipboardWrite write,
         *failed = !written;
         return written;
     };
+}
+
+KeyEventPaster::ClipboardWrite KeyEventPaster::forChord(PasteChord chord,
+                                                       ClipboardWrite write) const
+{
+    if (chord != PasteChord::shiftInsert || !m_primarySelectionOffer)
+        return write;
+    // What Shift+Insert pastes is the primary selection: the content goes there as well, and
+    // without it nothing is posted (the key would paste whatever was selected last).
+    return [write = std::move(write), offer = m_primarySelectionOffer] {
+        return (!write || write()) && offer();
+    };
+}
+
+bool KeyEventPaster::hasNoPasteKey(PasteChord chord) const
+{
+    return chord == PasteChord::none ||
+           (chord == PasteChord::shiftInsert && !m_primarySelectionOffer);
+}
+
+void KeyEventPaster::copyForTheUser(const QString &message, ClipboardWrite write,
+                                    Completion done, Outcome before)
+{
+    // Nothing failed: the window takes no paste key. The user hears of it at once, and the
+    // text is not kept as the error, which the picker would show again over other windows.
+    auto tell = [self = QPointer<KeyEventPaster>(this), message, done = std::move(done),
+                 before = std::move(before)](bool copied) {
+        if (self) {
+            if (copied) {
+                self->setState(State::complete());
+                Q_EMIT self->copiedForTheUserToPaste(message);
+            } else {
+                // Content that could not be written: the caller reports its own failure.
+                self->setError(before.error);
+                self->setState(before.state);
+            }
+        }
+        if (done)
+            done(false);
+    };
+    if (write && m_clipboardWriter) {
+        m_clipboardWriter(std::move(write), std::move(tell));
+        return;
+    }
+    tell(!write || write());
+}
+
+bool KeyEventPaster::offerForChord(PasteChord chord) const
+{
+    if (chord != PasteChord::shiftInsert)
+        return true;
+    return m_primarySelectionOffer && m_primarySelectionOffer();
 }
 
 void KeyEventPaster::refuse(const QString &message, ClipboardWrite write, Completion done)

@@ -56,6 +56,9 @@ public:
     using PasteChordSource = std::function<PasteChord()>;
     // Writes the clipboard in turn with the posters' units, posting nothing.
     using ClipboardWriter = std::function<void(ClipboardWrite, Completion)>;
+    // Offers what was just put on the clipboard as the primary selection too; false when it
+    // could not be.
+    using PrimarySelectionOffer = std::function<bool()>;
 
     KeyEventPaster(AccessCheck pasteAccessCheck, PasteEventPoster pasteEventPoster,
                       SnippetReplacementPoster snippetReplacementPoster,
@@ -72,6 +75,15 @@ public:
     // Where each paste and replacement learns the chord of the window it types into; without
     // a source every window pastes with Ctrl+V.
     void setPasteChordSource(PasteChordSource source) { m_pasteChordSource = std::move(source); }
+    // How a paste with Shift+Insert (which pastes the primary selection) offers its content
+    // there; without one such a paste is refused as one with no chord is.
+    void setPrimarySelectionOffer(PrimarySelectionOffer offer)
+    {
+        m_primarySelectionOffer = std::move(offer);
+    }
+    // Offers what the clipboard holds of ours where the chord pastes it from: the primary
+    // selection for Shift+Insert. True when it is there (or nothing was needed).
+    bool offerForChord(PasteChord chord) const;
     // The chord of the window in front now.
     PasteChord pasteChord() const;
     // The chord the last paste or replacement was asked for with (none: it was only copied).
@@ -79,8 +91,9 @@ public:
 
     // Puts the content on the clipboard with `write` and posts the paste into the focused
     // window. Completes with true when the key strokes were posted. When the paste is refused
-    // (also into a window that no chord pastes into) the content is still put on the
-    // clipboard, as the failure text tells the user.
+    // the content is still put on the clipboard, as the failure text tells the user. Into a
+    // window where no paste key is known nothing is posted either: once the content is on the
+    // clipboard, copiedForTheUserToPaste tells the user so, and no error is kept.
     void performPaste(ClipboardWrite write, Completion done = {});
     // Puts the expanded snippet on the clipboard with `write`, erases deleteCount characters
     // before the caret, pastes it and moves the caret leftArrowCount characters back.
@@ -93,6 +106,10 @@ Q_SIGNALS:
     // Emitted on every assignment, also of an equal value.
     void errorChanged();
     void stateChanged();
+    // A paste or replacement went to a window where no key is known to paste: the content is
+    // on the clipboard, and the message says what the user may do. It is for showing now,
+    // once: the window in front later may be another.
+    void copiedForTheUserToPaste(const QString &message);
 
 private:
     void begin();
@@ -103,9 +120,14 @@ private:
         State state;
     };
     static ClipboardWrite watching(ClipboardWrite write, std::shared_ptr<bool> failed);
+    // The write, followed by the offer the chord needs.
+    ClipboardWrite forChord(PasteChord chord, ClipboardWrite write) const;
     Completion finishing(const QString &failureMessage, Completion done,
                          std::shared_ptr<bool> writeFailed, Outcome before);
     void refuse(const QString &message, ClipboardWrite write, Completion done);
+    void copyForTheUser(const QString &message, ClipboardWrite write, Completion done,
+                        Outcome before);
+    bool hasNoPasteKey(PasteChord chord) const;
 
     std::optional<KeyEventPasteError> m_error;
     AccessCheck m_pasteAccessCheck;
@@ -113,6 +135,7 @@ private:
     SnippetReplacementPoster m_snippetReplacementPoster;
     ClipboardWriter m_clipboardWriter;
     PasteChordSource m_pasteChordSource;
+    PrimarySelectionOffer m_primarySelectionOffer;
     PasteChord m_lastPasteChord = PasteChord::ctrlV;
     State m_state = State::idle();
 };

@@ -1,5 +1,6 @@
 #include "services/KeyStrokePoster.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace pellora {
@@ -41,27 +42,27 @@ bool KeyStrokePoster::isPasteAccessGranted()
 
 void KeyStrokePoster::postPasteKeystroke(ClipboardWrite write, Completion done)
 {
-    postPasteKeystroke(EventFlag::command, std::move(write), std::move(done));
+    postPasteKeystroke(PasteStroke{}, std::move(write), std::move(done));
 }
 
-void KeyStrokePoster::postPasteKeystroke(EventFlags chord, ClipboardWrite write, Completion done)
+void KeyStrokePoster::postPasteKeystroke(PasteStroke stroke, ClipboardWrite write,
+                                         Completion done)
 {
-    enqueue(std::move(write), pasteSteps(chord), std::move(done));
+    enqueue(std::move(write), pasteSteps(stroke), std::move(done));
 }
 
 void KeyStrokePoster::postSnippetReplacement(int deleteCount, int leftArrowCount,
                                              ClipboardWrite write, Completion done)
 {
-    postSnippetReplacement(deleteCount, leftArrowCount, EventFlag::command, std::move(write),
+    postSnippetReplacement(deleteCount, leftArrowCount, PasteStroke{}, std::move(write),
                            std::move(done));
 }
 
 void KeyStrokePoster::postSnippetReplacement(int deleteCount, int leftArrowCount,
-                                             EventFlags pasteChord, ClipboardWrite write,
+                                             PasteStroke paste, ClipboardWrite write,
                                              Completion done)
 {
-    enqueue(std::move(write), snippetSteps(deleteCount, leftArrowCount, pasteChord),
-            std::move(done));
+    enqueue(std::move(write), snippetSteps(deleteCount, leftArrowCount, paste), std::move(done));
 }
 
 void KeyStrokePoster::writeClipboard(ClipboardWrite write, Completion done)
@@ -90,46 +91,62 @@ void KeyStrokePoster::cancel()
     m_cancelled = false;
 }
 
-std::vector<KeyStrokePoster::Step> KeyStrokePoster::pasteSteps(EventFlags chord)
+std::vector<KeyStrokePoster::Step> KeyStrokePoster::pasteSteps(PasteStroke stroke)
 {
-    // The paste carries exactly its chord and holds V a little longer than other strokes.
+    // The paste carries exactly its chord and holds its key a little longer than other strokes.
     return {WaitForRelease{waitedModifiers},
             ReleaseHeldModifiers{},
             OpenEventSource{},
-            RequireKey{VirtualKeyCode::v},
-            PostKey{VirtualKeyCode::v, chord, true},
+            RequireKey{stroke.key},
+            PostKey{stroke.key, stroke.flags, true},
             Pause{pasteKeyHold},
-            PostKey{VirtualKeyCode::v, chord, false}};
+            PostKey{stroke.key, stroke.flags, false}};
 }
 
 std::vector<KeyStrokePoster::Step> KeyStrokePoster::snippetSteps(int deleteCount,
                                                                  int leftArrowCount,
-                                                                 EventFlags pasteChord)
+                                                                 PasteStroke paste)
 {
-    std::vector<Step> steps{WaitForRelease{waitedModifiers}, ReleaseHeldModifiers{},
-                            OpenEventSource{}};
+    // Every key is checked before the write: a stroke that cannot be made half way would leave
+    // the keyword half erased. Nothing comes between the write and the first stroke.
+    std::vector<Step> steps{WaitForRelease{waitedModifiers, false}, ReleaseHeldModifiers{},
+                            OpenEventSource{}, RequireKey{VirtualKeyCode::deleteKey},
+                            RequireKey{paste.key}};
+    if (leftArrowCount > 0)
+        steps.push_back(RequireKey{VirtualKeyCode::leftArrow});
+    steps.push_back(WriteClipboard{});
     for (int i = 0; i < deleteCount; ++i)
-        appendKeyStroke(steps, VirtualKeyCode::deleteKey, 0);
-    appendKeyStroke(steps, VirtualKeyCode::v, pasteChord);
-    steps.push_back(Pause{pasteToCaretPause});
-    for (int i = 0; i < leftArrowCount; ++i)
-        appendKeyStroke(steps, VirtualKeyCode::leftArrow, 0);
+        appendKeyStroke(steps, VirtualKeyCode::deleteKey, 0, false);
+    appendKeyStroke(steps, paste.key, paste.flags, false);
+    if (leftArrowCount > 0) {
+        // The window asks for the clipboard when it takes the paste, and some insert what
+        // comes back later still: the caret moves once the text is in.
+        steps.push_back(Pause{pasteToCaretPause});
+        for (int i = 0; i < leftArrowCount; ++i)
+            appendKeyStroke(steps, VirtualKeyCode::leftArrow, 0, false);
+    }
     return steps;
 }
 
-void KeyStrokePoster::appendKeyStroke(std::vector<Step> &steps, quint32 key, EventFlags flags)
+void KeyStrokePoster::appendKeyStroke(std::vector<Step> &steps, quint32 key, EventFlags flags,
+                                      bool paused)
 {
     const EventFlags strokeFlags = flags | EventFlag::nonCoalesced;
     steps.push_back(RequireKey{key});
     steps.push_back(PostKey{key, strokeFlags, true});
-    steps.push_back(Pause{strokePause});
+    if (paused)
+        steps.push_back(Pause{strokePause});
     steps.push_back(PostKey{key, strokeFlags, false});
-    steps.push_back(Pause{strokePause});
+    if (paused)
+        steps.push_back(Pause{strokePause});
 }
 
 void KeyStrokePoster::enqueue(ClipboardWrite write, std::vector<Step> steps, Completion done)
 {
-    if (write)
+    const bool placesItsWrite = std::any_of(steps.cbegin(), steps.cend(), [](const Step &step) {
+        return std::holds_alternative<WriteClipboard>(step);
+    });
+    if (write && !placesItsWrite)
         steps.insert(steps.begin(), WriteClipboard{});
     m_waiting.push_back(Sequence{std::move(steps), std::move(write), std::move(done)});
     if (!m_running && !m_finishing)
@@ -167,6 +184,8 @@ void KeyStrokePoster::resume()
 KeyStrokePoster::Outcome KeyStrokePoster::perform(const Step &step)
 {
     if (std::holds_alternative<WriteClipboard>(step)) {
+        if (!m_running->write)
+            return Outcome::next; // pastes what the clipboard holds
         // Exceptions must not reach the event loop that resumes the sequence.
         try {
             return m_running->write() ? Outcome::next : Outcome::failed;
@@ -175,7 +194,7 @@ KeyStrokePoster::Outcome KeyStrokePoster::perform(const Step &step)
         }
     }
     if (const auto *wait = std::get_if<WaitForRelease>(&step))
-        return waitForRelease(wait->modifiers);
+        return waitForRelease(*wait);
     if (std::holds_alternative<ReleaseHeldModifiers>(step)) {
         // The wait may have given up: a modifier still held would change the chord.
         const EventFlags held = m_modifiers.currentModifierFlags() & waitedModifiers;
@@ -197,8 +216,9 @@ KeyStrokePoster::Outcome KeyStrokePoster::perform(const Step &step)
     return Outcome::suspended;
 }
 
-KeyStrokePoster::Outcome KeyStrokePoster::waitForRelease(EventFlags modifiers)
+KeyStrokePoster::Outcome KeyStrokePoster::waitForRelease(const WaitForRelease &wait)
 {
+    const EventFlags modifiers = wait.modifiers;
     // At most modifierPollLimit reads, each followed by a pause while a modifier is held; the
     // last pause is followed by no read and the sequence goes on regardless. A cancelled pause
     // counts as done.
@@ -206,7 +226,7 @@ KeyStrokePoster::Outcome KeyStrokePoster::waitForRelease(EventFlags modifiers)
     while (sequence.modifierPolls < modifierPollLimit) {
         const bool modifiersUp =
             modifiers == 0 || (m_modifiers.currentModifierFlags() & modifiers) == 0;
-        if (modifiersUp && !m_modifiers.isOrdinaryKeyDown())
+        if (modifiersUp && !(wait.ordinaryKeys && m_modifiers.isOrdinaryKeyDown()))
             return Outcome::next;
         ++sequence.modifierPolls;
         if (!m_cancelled) {

@@ -24,6 +24,13 @@ namespace pellora {
 // write included, when that one ends; so the clipboard holds a sequence's own content until
 // its paste stroke is posted. Main thread only; the keyboard, the permissions and the
 // scheduler must outlive the poster.
+// The stroke that pastes: Command-V (Ctrl+V on X11), Ctrl+Shift+V in most terminals, or
+// Shift+Insert in the terminals that paste the primary selection with it.
+struct PasteStroke {
+    quint32 key = VirtualKeyCode::v;
+    EventFlags flags = EventFlag::command;
+};
+
 class KeyStrokePoster {
 public:
     using Completion = std::function<void(bool)>;
@@ -52,14 +59,19 @@ public:
     bool isPasteAccessGranted();
     // The clipboard write, then Command-V. Completes with true when the strokes were posted.
     void postPasteKeystroke(ClipboardWrite write, Completion done);
-    // The same with another chord (Command-Shift-V: terminals paste with Ctrl+Shift+V on X11).
-    void postPasteKeystroke(EventFlags chord, ClipboardWrite write, Completion done);
+    // The same with another stroke (terminals paste with Ctrl+Shift+V or Shift+Insert on X11).
+    void postPasteKeystroke(PasteStroke stroke, ClipboardWrite write, Completion done);
     // The clipboard write, deleteCount Delete strokes, Command-V, then leftArrowCount Left
-    // Arrow strokes.
+    // Arrow strokes. The keyword was typed, not a shortcut: no grab holds the keyboard, so only
+    // held modifiers are waited for, not the key that ended the word. The clipboard is written
+    // once the wait is over, and every stroke follows it at once, without pauses, but for
+    // pasteToCaretPause before the caret moves: a key the user types on with would otherwise
+    // land between the erasing and the paste. A write that says false (the user typed on)
+    // posts nothing.
     void postSnippetReplacement(int deleteCount, int leftArrowCount, ClipboardWrite write,
                                 Completion done);
-    // The same, pasting with another chord (terminals paste with Ctrl+Shift+V on X11).
-    void postSnippetReplacement(int deleteCount, int leftArrowCount, EventFlags pasteChord,
+    // The same, pasting with another stroke (terminals paste with Ctrl+Shift+V or Shift+Insert).
+    void postSnippetReplacement(int deleteCount, int leftArrowCount, PasteStroke paste,
                                 ClipboardWrite write, Completion done);
     // The clipboard write alone, in turn with the sequences: for content that is copied but
     // not pasted. Completes with whether it was written.
@@ -77,9 +89,11 @@ public:
 
 private:
     struct WriteClipboard {};
-    // Waits for every key that is no modifier and for these modifiers to be let go.
+    // Waits for these modifiers to be let go, and for every key that is no modifier unless
+    // told otherwise.
     struct WaitForRelease {
         EventFlags modifiers;
+        bool ordinaryKeys = true;
     };
     struct ReleaseHeldModifiers {};
     struct OpenEventSource {};
@@ -105,16 +119,17 @@ private:
     };
     enum class Outcome { next, suspended, failed };
 
-    static std::vector<Step> pasteSteps(EventFlags chord);
-    static std::vector<Step> snippetSteps(int deleteCount, int leftArrowCount,
-                                          EventFlags pasteChord);
-    static void appendKeyStroke(std::vector<Step> &steps, quint32 key, EventFlags flags);
+    static std::vector<Step> pasteSteps(PasteStroke stroke);
+    static std::vector<Step> snippetSteps(int deleteCount, int leftArrowCount, PasteStroke paste);
+    // One stroke; with a pause after its key-down and its key-up unless `paused` is false.
+    static void appendKeyStroke(std::vector<Step> &steps, quint32 key, EventFlags flags,
+                                bool paused = true);
 
     void enqueue(ClipboardWrite write, std::vector<Step> steps, Completion done);
     void startNextSequence();
     void resume();
     Outcome perform(const Step &step);
-    Outcome waitForRelease(EventFlags modifiers);
+    Outcome waitForRelease(const WaitForRelease &wait);
     void suspend(double seconds);
     void finish(bool posted);
 

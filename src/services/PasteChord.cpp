@@ -9,6 +9,8 @@ QString pasteChordName(PasteChord chord)
         return QStringLiteral("Ctrl+V");
     case PasteChord::ctrlShiftV:
         return QStringLiteral("Ctrl+Shift+V");
+    case PasteChord::shiftInsert:
+        return QStringLiteral("Shift+Insert");
     case PasteChord::none:
         break;
     }

@@ -47,8 +47,8 @@ QString PasterMessages::keywordNotReplaced(PasteChord chord)
 QString PasterMessages::windowPastesWithNoChord()
 {
     return copiedTheItem(PasteChord::none) +
-           QStringLiteral("This terminal pastes with neither Ctrl+V nor Ctrl+Shift+V, so "
-                          "Pellora does not type into it.");
+           QStringLiteral("Pellora does not know which keys paste in this terminal, so it "
+                          "does not type into it.");
 }
 
 } // namespace pellora

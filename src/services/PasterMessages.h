@@ -13,7 +13,7 @@ struct PasterMessages {
     static QString pasteKeystrokeUnavailable(PasteChord chord = PasteChord::ctrlV);
     static QString replacementAccessDenied();
     static QString keywordNotReplaced(PasteChord chord = PasteChord::ctrlV);
-    // A terminal that pastes the clipboard with neither Ctrl+V nor Ctrl+Shift+V is in front.
+    // A terminal not known to paste with Ctrl+V, Ctrl+Shift+V or Shift+Insert is in front.
     static QString windowPastesWithNoChord();
 };
 

@@ -28,6 +28,12 @@ inline constexpr QStringView snippetExplanation =
     u"Expansion requires the accessibility bus, never runs in detected secure text fields, and "
     u"supports {{date}}, {{time}}, {{clipboard}}, and {{cursor}}. Pellora does not control "
     u"other applications beyond typing the snippet.";
+// Which programs show their fields on the accessibility bus only when asked to, and how.
+inline constexpr QStringView snippetApplications =
+    u"Keywords expand only in fields that a program shows on the accessibility bus; Pellora "
+    u"takes any other field for a password field. Chromium and Google Chrome show theirs when "
+    u"started with --force-renderer-accessibility, LibreOffice with its GTK back end (package "
+    u"libreoffice-gtk3), Qt programs once the bus is turned on (see the README).";
 inline constexpr QStringView snippetPermissionWarning =
     u"Allow Accessibility in General settings before using expansion.";
 inline constexpr QStringView snippetPermissionWarningSymbol = u"exclamationmark.triangle.fill";

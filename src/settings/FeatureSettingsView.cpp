@@ -135,6 +135,7 @@ QWidget *FeatureSettingsView::snippetExpansionSection()
                &ViewModel::setSnippetExpansionEnabled, &ViewModel::snippetExpansionEnabledChanged);
     panel->addRow(enabled);
     panel->addRow(secondaryCaption(Texts::snippetExplanation.toString(), panel));
+    panel->addRow(secondaryCaption(Texts::snippetApplications.toString(), panel));
 
     m_permissionWarning = new QWidget(panel);
     m_permissionWarning->setObjectName(QStringLiteral("pellora.features.permissionWarning"));

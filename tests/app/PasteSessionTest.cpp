@@ -233,7 +233,7 @@ TEST(TerminalPasteChordTest, TerminalsByWindowClassOrDesktopIdTakeCtrlShiftV)
     EXPECT_FALSE(pastesWithCtrlShiftV({}));
 }
 
-TEST(TerminalPasteChordTest, EachWindowPastesWithItsChordAndOtherTerminalsWithNone)
+TEST(TerminalPasteChordTest, EachWindowPastesWithItsKeysAndOtherTerminalsWithNone)
 {
     const std::vector<std::pair<QStringList, PasteChord>> cases{
         {{u"org.gnome.TextEditor"_qs, u"gnome-text-editor"_qs}, PasteChord::ctrlV},
@@ -241,8 +241,10 @@ TEST(TerminalPasteChordTest, EachWindowPastesWithItsChordAndOtherTerminalsWithNo
         {{}, PasteChord::ctrlV},
         {{u"xfce4-terminal"_qs, u"Xfce4-terminal"_qs}, PasteChord::ctrlShiftV},
         {{u"org.gnome.Terminal.desktop"_qs, u"gnome-terminal-server"_qs}, PasteChord::ctrlShiftV},
-        {{u"debian-xterm"_qs, u"xterm"_qs, u"XTerm"_qs}, PasteChord::none},
-        {{u"urxvt"_qs, u"URxvt"_qs}, PasteChord::none},
+        {{u"debian-xterm"_qs, u"xterm"_qs, u"XTerm"_qs}, PasteChord::shiftInsert},
+        {{u"debian-uxterm"_qs, u"uxterm"_qs, u"UXTerm"_qs}, PasteChord::shiftInsert},
+        {{u"urxvt"_qs, u"URxvt"_qs}, PasteChord::shiftInsert},
+        {{u"rxvt-unicode.desktop"_qs, u"urxvtc"_qs}, PasteChord::shiftInsert},
         {{u"st-256color"_qs, u"St"_qs}, PasteChord::none},
         {{u"mlterm"_qs}, PasteChord::none},
         {{u"com.example.SomeTerminal"_qs}, PasteChord::none},

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,7 @@ protected:
     std::vector<std::pair<int, int>> snippetCalls;
     std::vector<PasteChord> postedChords;
     std::vector<ClipboardWrite> writesAlone;
+    std::vector<Completion> writesAloneDone;
     Completion pendingPoster;
     KeyEventPaster runner{
         [this] { return accessGranted; },
@@ -77,7 +79,10 @@ protected:
             postedChords.push_back(chord);
             pendingPoster = std::move(done);
         },
-        [this](ClipboardWrite write, Completion) { writesAlone.push_back(std::move(write)); }};
+        [this](ClipboardWrite write, Completion done) {
+            writesAlone.push_back(std::move(write));
+            writesAloneDone.push_back(std::move(done));
+        }};
     std::vector<bool> results;
 
     KeyEventPaster::Completion recordResult()
@@ -112,21 +117,64 @@ TEST_F(KeyEventPasterTest, EachPasteTakesTheChordOfTheWindowInFront)
             .startsWith(u"Pellora copied the item \u2014 press Ctrl+Shift+V to paste. "_qs));
 }
 
-TEST_F(KeyEventPasterTest, AWindowThatNoChordPastesIntoGetsTheCopyAloneAndIsToldSo)
+TEST_F(KeyEventPasterTest, AWindowWithNoPasteKeyGetsTheCopyAloneAndANoticeOnceItIsThere)
 {
     runner.setPasteChordSource([] { return PasteChord::none; });
+    QStringList notices;
+    QObject::connect(&runner, &KeyEventPaster::copiedForTheUserToPaste,
+                     [&](const QString &message) { notices << message; });
     bool wrote = false;
     runner.performPaste([&] { return wrote = true; }, recordResult());
-    EXPECT_EQ(pasteCalls, 0) << "no key is posted";
-    expectFailure(PasterMessages::windowPastesWithNoChord());
-    ASSERT_EQ(writesAlone.size(), 1u) << "the content still goes on the clipboard";
-    EXPECT_TRUE(writesAlone[0]());
-    EXPECT_TRUE(wrote);
-
     runner.replaceTypedKeyword(
         4, 0, [] { return true; }, recordResult());
+    EXPECT_EQ(pasteCalls, 0) << "no key is posted";
     EXPECT_TRUE(snippetCalls.empty()) << "the keyword is not erased";
-    expectFailure(PasterMessages::keywordNotReplaced(PasteChord::none));
+    ASSERT_EQ(writesAlone.size(), 2u) << "the content still goes on the clipboard";
+    EXPECT_TRUE(notices.isEmpty()) << "not before it is there";
+    for (std::size_t i = 0; i < writesAlone.size(); ++i)
+        writesAloneDone[i](writesAlone[i]());
+    EXPECT_TRUE(wrote);
+    EXPECT_EQ(notices, (QStringList{PasterMessages::windowPastesWithNoChord(),
+                                    PasterMessages::keywordNotReplaced(PasteChord::none)}));
+    EXPECT_FALSE(runner.error()) << "the picker will not show it again over other windows";
+    EXPECT_EQ(results, (std::vector<bool>{false, false}));
+}
+
+TEST_F(KeyEventPasterTest, ShiftInsertPastesOnlyOnceTheContentIsThePrimarySelectionToo)
+{
+    runner.setPasteChordSource([] { return PasteChord::shiftInsert; });
+    // Without a way to offer the primary selection the key would paste an old selection.
+    runner.performPaste({}, recordResult());
+    EXPECT_EQ(pasteCalls, 0);
+
+    std::vector<std::string> steps;
+    bool offered = true;
+    ClipboardWrite write = [&] {
+        steps.push_back("clipboard");
+        return true;
+    };
+    std::vector<ClipboardWrite> postedWrites;
+    KeyEventPaster local(
+        [] { return true; },
+        [&](PasteChord, ClipboardWrite posted, Completion) { postedWrites.push_back(posted); },
+        [&](int, int, PasteChord, ClipboardWrite posted, Completion) {
+            postedWrites.push_back(posted);
+        },
+        [](ClipboardWrite, Completion) {});
+    local.setPasteChordSource([] { return PasteChord::shiftInsert; });
+    local.setPrimarySelectionOffer([&] {
+        steps.push_back("primary");
+        return offered;
+    });
+    local.performPaste(write);
+    local.replaceTypedKeyword(3, 0, write);
+    ASSERT_EQ(postedWrites.size(), 2u);
+    EXPECT_TRUE(postedWrites[0]());
+    EXPECT_EQ(steps, (std::vector<std::string>{"clipboard", "primary"}));
+    offered = false;
+    EXPECT_FALSE(postedWrites[1]()) << "a selection not taken posts nothing";
+    EXPECT_TRUE(local.offerForChord(PasteChord::ctrlV));
+    EXPECT_FALSE(local.offerForChord(PasteChord::shiftInsert));
 }
 
 TEST_F(KeyEventPasterTest, StartsIdleWithoutError)

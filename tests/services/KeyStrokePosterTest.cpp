@@ -41,12 +41,11 @@ protected:
     {
         return {Kind::keyUp, start + after, key, flags};
     }
-    // One stroke of the snippet replacement: key-down, 4 ms, key-up, 4 ms.
-    void appendStroke(std::vector<Action> &actions, double &at, quint32 key, EventFlags flags) const
+    // One stroke of the snippet replacement: key-down and key-up without a pause.
+    void appendStroke(std::vector<Action> &actions, double at, quint32 key, EventFlags flags) const
     {
         actions.push_back(down(at, key, flags));
-        actions.push_back(up(at + 0.004, key, flags));
-        at += 0.008;
+        actions.push_back(up(at, key, flags));
     }
     void expectTimes(const std::vector<Action> &actual, const std::vector<Action> &expected)
     {
@@ -71,45 +70,62 @@ TEST_F(KeyStrokePosterTest, PastePostsCommandVWithExactlyTheCommandFlagAndHoldsI
     EXPECT_FALSE(poster.isPosting());
 }
 
-TEST_F(KeyStrokePosterTest, SnippetReplacementPostsDeletesPasteAndLeftArrowsWithTheirPauses)
+TEST_F(KeyStrokePosterTest, SnippetReplacementErasesAndPastesAtOnceThenMovesTheCaret)
 {
-    // A 4-character keyword and a space, with 3 characters after the cursor placeholder.
+    // A 4-character keyword and a space, with 3 characters after the cursor placeholder: no
+    // pause a key typed on with could fall into, but the one that lets the paste land.
     poster.postSnippetReplacement(5, 3, {}, recordResult());
     clock.advance(1);
     std::vector<Action> expected;
-    double at = 0;
     for (int i = 0; i < 5; ++i)
-        appendStroke(expected, at, VirtualKeyCode::deleteKey, plainStroke);
-    appendStroke(expected, at, VirtualKeyCode::v, commandStroke);
-    at += 0.012;
+        appendStroke(expected, 0, VirtualKeyCode::deleteKey, plainStroke);
+    appendStroke(expected, 0, VirtualKeyCode::v, commandStroke);
     for (int i = 0; i < 3; ++i)
-        appendStroke(expected, at, VirtualKeyCode::leftArrow, plainStroke);
+        appendStroke(expected, 0.012, VirtualKeyCode::leftArrow, plainStroke);
     expectTimes(keyboard.actions(), expected);
-    EXPECT_NEAR(at, 0.084, 1e-9);
     EXPECT_EQ(results, std::vector<bool>{true});
-}
 
-TEST_F(KeyStrokePosterTest, OneDeleteAndNoLeftArrowPostsOneDeleteAndThePasteOnly)
-{
-    poster.postSnippetReplacement(1, 0, {}, recordResult());
-    clock.advance(1);
-    expectTimes(keyboard.actions(), {down(0, VirtualKeyCode::deleteKey, plainStroke),
-                                     up(0.004, VirtualKeyCode::deleteKey, plainStroke),
-                                     down(0.008, VirtualKeyCode::v, commandStroke),
-                                     up(0.012, VirtualKeyCode::v, commandStroke)});
-    EXPECT_EQ(results, std::vector<bool>{true});
-}
-
-TEST_F(KeyStrokePosterTest, SnippetReplacementInATerminalPastesWithShift)
-{
-    poster.postSnippetReplacement(1, 0, EventFlag::command | EventFlag::shift, {},
-                                  recordResult());
-    clock.advance(1);
+    // One Delete and no Left Arrow; in a terminal the paste carries Shift.
     const EventFlags terminalStroke = commandStroke | EventFlag::shift;
-    expectTimes(keyboard.actions(), {down(0, VirtualKeyCode::deleteKey, plainStroke),
-                                     up(0.004, VirtualKeyCode::deleteKey, plainStroke),
-                                     down(0.008, VirtualKeyCode::v, terminalStroke),
-                                     up(0.012, VirtualKeyCode::v, terminalStroke)});
+    const std::size_t before = keyboard.actions().size();
+    poster.postSnippetReplacement(1, 0, {VirtualKeyCode::v, EventFlag::command | EventFlag::shift},
+                                  {}, recordResult());
+    const double now = clock.monotonicSeconds() - start;
+    expected.clear();
+    appendStroke(expected, now, VirtualKeyCode::deleteKey, plainStroke);
+    appendStroke(expected, now, VirtualKeyCode::v, terminalStroke);
+    expectTimes(std::vector<Action>(keyboard.actions().begin() + std::ptrdiff_t(before),
+                                    keyboard.actions().end()),
+                expected);
+    EXPECT_EQ(results, (std::vector<bool>{true, true}));
+}
+
+TEST_F(KeyStrokePosterTest, SnippetReplacementWaitsForHeldModifiersOnlyAndWritesAfterTheWait)
+{
+    // The key that ended the word may still be down: no grab holds the keyboard.
+    keyboard.holdOrdinaryKeyUntil(start + 0.5);
+    keyboard.holdModifiersUntil(EventFlag::shift, start + 0.015);
+    std::vector<double> writes;
+    poster.postSnippetReplacement(
+        1, 0,
+        [&] {
+            writes.push_back(clock.monotonicSeconds());
+            return true;
+        },
+        recordResult());
+    clock.advance(1);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_NEAR(writes.front(), start + 0.020, 1e-9) << "the clipboard is written after the wait";
+    const std::vector<Action> events = keyboard.keyEvents();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_NEAR(events.front().time, start + 0.020, 1e-9) << "and the keys follow at once";
+    EXPECT_EQ(results, std::vector<bool>{true});
+
+    // A write that says no (the user typed on meanwhile) posts nothing.
+    poster.postSnippetReplacement(1, 0, [] { return false; }, recordResult());
+    clock.advance(1);
+    EXPECT_EQ(keyboard.keyEvents().size(), 4u);
+    EXPECT_EQ(results, (std::vector<bool>{true, false}));
 }
 
 TEST_F(KeyStrokePosterTest, HeldOptionDelaysTheStrokesIn10MsStepsUntilReleased)
@@ -231,20 +247,27 @@ TEST_F(KeyStrokePosterTest, MissingEventSourceOrKeyFailsBeforeThatStroke)
     EXPECT_TRUE(keyboard.actions().empty());
     EXPECT_EQ(results, (std::vector<bool>{false, false}));
 
-    // Strokes already posted stay posted; the remaining ones are not posted.
+    // A key the layout lacks fails a replacement before its write and its first stroke: a
+    // keyword is never left half erased.
     keyboard.setEventSourceAvailable(true);
     keyboard.setKeyAvailable(VirtualKeyCode::leftArrow, false);
-    poster.postSnippetReplacement(1, 2, {}, recordResult());
+    bool written = false;
+    poster.postSnippetReplacement(
+        1, 2,
+        [&] {
+            written = true;
+            return true;
+        },
+        recordResult());
     clock.advance(1);
-    ASSERT_EQ(keyboard.actions().size(), 4u);
-    EXPECT_EQ(keyboard.actions().back().key, VirtualKeyCode::v);
-    EXPECT_EQ(keyboard.actions().back().kind, Kind::keyUp);
+    EXPECT_TRUE(keyboard.actions().empty());
+    EXPECT_FALSE(written);
     EXPECT_EQ(results.back(), false);
 
     keyboard.setKeyAvailable(VirtualKeyCode::v, false);
     poster.postPasteKeystroke({}, recordResult());
     clock.advance(1);
-    EXPECT_EQ(keyboard.actions().size(), 4u);
+    EXPECT_TRUE(keyboard.actions().empty());
     EXPECT_EQ(results.back(), false);
 }
 
@@ -255,24 +278,24 @@ TEST_F(KeyStrokePosterTest, ASecondSequenceWaitsForTheFirstToEnd)
     clock.advance(1);
     const std::vector<Action> events = keyboard.keyEvents();
     ASSERT_EQ(events.size(), 8u);
-    // The snippet's Left Arrow stroke ends with its pause at 36 ms; the paste follows.
+    // The snippet's Left Arrow stroke comes 12 ms after its paste; the plain paste follows.
     EXPECT_EQ(events[5].key, VirtualKeyCode::leftArrow);
     EXPECT_EQ(events[6].key, VirtualKeyCode::v);
-    EXPECT_NEAR(events[6].time, start + 0.036, 1e-9);
-    EXPECT_NEAR(events[7].time, start + 0.048, 1e-9);
+    EXPECT_NEAR(events[6].time, start + 0.012, 1e-9);
+    EXPECT_NEAR(events[7].time, start + 0.024, 1e-9);
     EXPECT_EQ(results, (std::vector<bool>{true, true}));
 }
 
 TEST_F(KeyStrokePosterTest, CancelEndsThePausesAndPostsTheRemainingStrokesAtOnce)
 {
     poster.postSnippetReplacement(2, 1, {}, recordResult());
-    clock.advance(0.005); // first Delete is down and up, in the pause after its key-up
-    ASSERT_EQ(keyboard.actions().size(), 2u);
+    clock.advance(0.005); // erased and pasted, in the pause before the caret moves
+    ASSERT_EQ(keyboard.actions().size(), 6u);
     poster.cancel();
     EXPECT_EQ(results, std::vector<bool>{true});
     const std::vector<Action> &actions = keyboard.actions();
     ASSERT_EQ(actions.size(), 8u);
-    for (std::size_t i = 2; i < actions.size(); ++i)
+    for (std::size_t i = 6; i < actions.size(); ++i)
         EXPECT_EQ(actions[i].time, start + 0.005) << i;
     EXPECT_EQ(actions.back(),
               (Action{Kind::keyUp, start + 0.005, VirtualKeyCode::leftArrow, plainStroke}));
@@ -299,14 +322,13 @@ TEST_F(KeyStrokePosterTest, DestroyingThePosterLetsGoOfAKeyThatIsDownAndPostsNot
 {
     std::optional<KeyStrokePoster> local;
     local.emplace(keyboard, keyboard, permissions, clock);
-    local->postSnippetReplacement(3, 0, {}, recordResult());
     local->postPasteKeystroke({}, recordResult());
-    clock.advance(0.001); // first Delete is down
+    local->postSnippetReplacement(3, 0, {}, recordResult());
+    clock.advance(0.001); // V is down
     local.reset();
     clock.advance(1);
-    EXPECT_EQ(keyboard.actions(),
-              (std::vector<Action>{down(0, VirtualKeyCode::deleteKey, plainStroke),
-                                   up(0.001, VirtualKeyCode::deleteKey, plainStroke)}));
+    EXPECT_EQ(keyboard.actions(), (std::vector<Action>{down(0, VirtualKeyCode::v, command),
+                                                       up(0.001, VirtualKeyCode::v, command)}));
     EXPECT_TRUE(results.empty());
 }
 

@@ -1,5 +1,6 @@
 // The Features pane offscreen over the view model's test fixture.
 #include "settings/FeatureSettingsView.h"
+#include "settings/FeatureSettingsPresentation.h"
 #include "DesktopEntryFixture.h"
 #include "platform/workspace/InstalledApplications.h"
 #include "viewmodel/ViewModelFixture.h"
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace pellora {
 namespace {
@@ -64,6 +67,18 @@ TEST_F(FeatureSettingsViewTest, TheModePickerIsOffWithRecognitionButKeepsItsValu
     EXPECT_TRUE(picker->isEnabled());
     viewModel->setOcrRecognitionMode(OCRRecognitionMode::fast);
     EXPECT_TRUE(titled(u"Fast"_qs)->isChecked());
+}
+
+TEST_F(FeatureSettingsViewTest, TheSnippetPanelSaysWhichProgramsShowTheirFieldsOnlyWhenAsked)
+{
+    const QString note = FeatureSettingsTexts::snippetApplications.toString();
+    const QList<QLabel *> labels = pane->findChildren<QLabel *>();
+    const auto shown = std::find_if(labels.cbegin(), labels.cend(), [&](const QLabel *label) {
+        return label->text() == note && label->isVisible() && label->wordWrap();
+    });
+    EXPECT_NE(shown, labels.cend()) << "the note shows, whole, under the expansion switch";
+    for (const char *how : {"--force-renderer-accessibility", "libreoffice-gtk3"})
+        EXPECT_TRUE(note.contains(QLatin1String(how))) << how;
 }
 
 TEST_F(FeatureSettingsViewTest, WarningsFollowThePermissionsAndTheQueueShortcut)

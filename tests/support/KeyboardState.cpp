@@ -26,7 +26,8 @@ bool noKeyIsDown(const QString &display)
 void releaseKeysOfAnInterruptedPaste()
 {
     QProcess::execute("xdotool",
-                      {"keyup", "ctrl", "shift", "alt", "super", "v", "BackSpace", "Left"});
+                      {"keyup", "ctrl", "shift", "alt", "super", "v", "Insert", "BackSpace",
+                       "Left"});
 }
 
 } // namespace pellora::test

@@ -9,9 +9,9 @@ namespace pellora::test {
 // and a key left down would turn the next test's keys into other combinations.
 bool noKeyIsDown(const QString &display = {});
 
-// Lets go of the keys a paste holds down for a moment (Ctrl, Shift, Alt, Super, V, BackSpace,
-// Left). A program killed in the middle of a paste leaves them pressed on the server, and every
-// key typed afterwards would carry them.
+// Lets go of the keys a paste holds down for a moment (Ctrl, Shift, Alt, Super, V, Insert,
+// BackSpace, Left). A program killed in the middle of a paste leaves them pressed on the server,
+// and every key typed afterwards would carry them.
 void releaseKeysOfAnInterruptedPaste();
 
 } // namespace pellora::test

@@ -112,6 +112,7 @@ void KeywordExpander::handleInputEvent(const RawInputEvent &event)
     case RawInputEvent::Kind::keyRelease:
         return;
     case RawInputEvent::Kind::keyPress:
+        ++m_keyPresses;
         // Another window of the same application took the focus.
         if (event.focusWindow != m_focusWindow) {
             m_focusWindow = event.focusWindow;
@@ -220,7 +221,7 @@ void KeywordExpander::expand(const TypedKeywordBuffer::EndedWord &word)
 
 KeywordExpander::TypingPlace KeywordExpander::currentPlace()
 {
-    return {m_focusGeneration, m_services.focusedElement.focusMoves(),
+    return {m_keyPresses, m_focusGeneration, m_services.focusedElement.focusMoves(),
             m_services.applications.frontmostApplication()};
 }
 
@@ -231,8 +232,16 @@ bool KeywordExpander::isStillAt(const TypingPlace &place)
         return application ? std::pair(application->processIdentifier, application->window)
                            : std::pair(qint64(0), quint64(0));
     };
-    return now.focusGeneration == place.focusGeneration && now.focusMoves == place.focusMoves &&
-           place.frontmost && windowOf(now.frontmost) == windowOf(place.frontmost);
+    return now.keyPresses == place.keyPresses && now.focusGeneration == place.focusGeneration &&
+           now.focusMoves == place.focusMoves && place.frontmost &&
+           windowOf(now.frontmost) == windowOf(place.frontmost);
+}
+
+bool KeywordExpander::isStillAtAfterCatchingUp(const TypingPlace &place)
+{
+    if (m_services.keys)
+        m_services.keys->catchUp();
+    return isStillAt(place);
 }
 
 void KeywordExpander::readClipboardText(std::function<void(std::optional<QString>)> done)
@@ -267,12 +276,15 @@ void KeywordExpander::replace(const ClipboardItem &item, const SnippetExpansion 
                               int deleteCount, const TypingPlace &place)
 {
     const int cursorOffset = int(expansion.cursorOffset);
-    // A moment for the key that ended the word to reach its application, then the paster's
-    // unit: the clipboard write, the erasing, the paste and the caret moves. All of it only
-    // where the word was typed: elsewhere the erasing would take the user's own words.
-    m_services.scheduler.schedule(replacementDelay, [self = QPointer(this), item,
-                                                     text = expansion.text, deleteCount,
-                                                     cursorOffset, place] {
+    // Once the monitor's events at hand are handled, the paster's unit: the clipboard write,
+    // the erasing, the paste and the caret moves. The server hands the keys that ended the
+    // word to their window before any key posted after them, so there is nothing to wait for.
+    // All of it only where the word was typed and while no key followed it: elsewhere, or
+    // after such a key, the erasing would take the user's own words. The paster may have to
+    // wait (for a modifier to be let go, for another paste): the last looks come right
+    // before and after the clipboard is written, and the keys follow them at once.
+    m_services.scheduler.schedule(0, [self = QPointer(this), item, text = expansion.text,
+                                      deleteCount, cursorOffset, place] {
         if (!self || !self->isStillAt(place))
             return;
         const QPointer<ViewModel> viewModel(&self->m_viewModel);
@@ -280,8 +292,14 @@ void KeywordExpander::replace(const ClipboardItem &item, const SnippetExpansion 
         PelloraAnalytics *analytics = self->m_services.analytics;
         self->m_services.paster.replaceTypedKeyword(
             deleteCount, cursorOffset,
-            [viewModel, text, item, wrote] {
-                *wrote = viewModel && viewModel->copyTextToPasteboard(text, item);
+            [self, viewModel, text, item, place, wrote] {
+                if (!self || !viewModel || !self->isStillAtAfterCatchingUp(place))
+                    return false;
+                // The write takes a moment: a key typed in it stops the strokes all the same.
+                // The clipboard then holds the snippet, the lesser harm beside erasing that
+                // key.
+                const bool written = viewModel->copyTextToPasteboard(text, item);
+                *wrote = written && self && self->isStillAtAfterCatchingUp(place);
                 return *wrote;
             },
             [wrote, analytics, cursorOffset](bool) {

@@ -16,6 +16,7 @@ namespace pellora {
 class KeyEventPaster;
 class Clock;
 class FocusedElementReader;
+class KeyMonitor;
 class Pasteboard;
 class PelloraAnalytics;
 class RunningApplications;
@@ -27,8 +28,11 @@ struct RawInputEvent;
 // word that is a snippet's keyword ends with a space, tab or return, puts the expanded snippet
 // on the clipboard and has the paster erase the word (and its ending), paste, and move the
 // caret back to the snippet's cursor mark. The erasing and the paste happen only while the
-// keyboard is still where the word was typed (the same window, no click, no other key
-// elsewhere, no focus move heard of); otherwise nothing happens at all.
+// keyboard is still where the word was typed (the same window, no click, no focus move heard
+// of) and no key at all was pressed since the word ended: the erasing would take the keys the
+// user typed on with. Otherwise nothing happens at all, and the clipboard keeps what it held.
+// The replacement goes out as soon as the word has ended, so that a user typing on at speed
+// seldom overtakes it.
 //
 // The clipboard is read only for a snippet that shows it, off the main thread and for at most
 // clipboardReadLimit (a hung owner never holds the program up; the snippet then shows no
@@ -43,7 +47,6 @@ struct RawInputEvent;
 // and every focus move heard of. Main thread only.
 class KeywordExpander final : public QObject {
 public:
-    static constexpr double replacementDelay = 0.03;
     static constexpr double clipboardReadLimit = 1.0;
     // The most clipboard text a snippet takes in.
     static constexpr std::int64_t maximumClipboardBytes = 8 * 1024 * 1024;
@@ -57,6 +60,9 @@ public:
         KeyEventPaster &paster;
         // May be null: no events are sent.
         PelloraAnalytics *analytics = nullptr;
+        // The monitor whose events the expander is handed; asked for the events still on
+        // their way just before a replacement is typed. May be null.
+        KeyMonitor *keys = nullptr;
     };
 
     // Everything given must outlive the expander.
@@ -78,6 +84,7 @@ public:
 private:
     // Where a word was typed: what must still hold for its replacement to be typed.
     struct TypingPlace {
+        quint64 keyPresses = 0;
         quint64 focusGeneration = 0;
         quint64 focusMoves = 0;
         std::optional<RunningApplication> frontmost;
@@ -88,6 +95,8 @@ private:
     void expand(const TypedKeywordBuffer::EndedWord &word);
     TypingPlace currentPlace();
     bool isStillAt(const TypingPlace &place);
+    // The same, after the key presses on their way have been handed over.
+    bool isStillAtAfterCatchingUp(const TypingPlace &place);
     // Calls done on the main thread with the clipboard's text (none when it holds none, is
     // marked secret or does not answer within clipboardReadLimit).
     void readClipboardText(std::function<void(std::optional<QString>)> done);
@@ -102,6 +111,8 @@ private:
     std::optional<bool> m_typingIsPrivate;
     // The focus moves heard of when it was judged.
     quint64 m_focusMovesJudged = 0;
+    // Every key press handed over, of any window: one after a word ended stops its replacement.
+    quint64 m_keyPresses = 0;
     // The window the last key was typed in.
     quint64 m_focusWindow = 0;
     // Goes up whenever the keyboard may have left the place where the last word was typed.

@@ -20,6 +20,7 @@ inline constexpr quint32 deleteKey = 51; // delete backward
 inline constexpr quint32 rightCommand = 54;
 inline constexpr quint32 rightOption = 61;
 inline constexpr quint32 rightControl = 62;
+inline constexpr quint32 insert = 114; // where PC keyboards have Insert
 inline constexpr quint32 leftArrow = 123;
 inline constexpr quint32 rightArrow = 124;
 inline constexpr quint32 downArrow = 125;

@@ -39,6 +39,16 @@ struct X11Keyboard::Connection {
     std::vector<KeyCode> pressedForChord;
     // The chord's own key while it is down.
     std::optional<KeyCode> chordKey;
+    // Which keys are modifiers, read when a sequence opens its event source: a burst of
+    // strokes pays one round trip to the server per key-down, not three.
+    std::optional<X11ModifierMap> modifierMap;
+
+    const X11ModifierMap &modifiers()
+    {
+        if (!modifierMap)
+            modifierMap = X11ModifierMap::read(display);
+        return *modifierMap;
+    }
 
     // The server keeps posted keys down after their client has gone: a chord cut short by
     // quitting would leave the user's Ctrl held for every later key.
@@ -161,7 +171,12 @@ KeyRepeatTiming X11Keyboard::keyRepeatTiming()
 
 bool X11Keyboard::openEventSource()
 {
-    return isAvailable();
+    Connection *c = connection();
+    if (!c)
+        return false;
+    // The layout may have changed since the last sequence.
+    c->modifierMap = X11ModifierMap::read(c->display);
+    return true;
 }
 
 bool X11Keyboard::canCreateKeyEvents(quint32 key)
@@ -182,8 +197,7 @@ void X11Keyboard::postKeyEvent(quint32 key, EventFlags flags, bool keyDown)
         return;
     if (keyDown) {
         const KeyMap keys(c->display);
-        const X11ModifierMap modifierMap = X11ModifierMap::read(c->display);
-        for (const X11ModifierMap::Row &modifier : modifierMap.rows()) {
+        for (const X11ModifierMap::Row &modifier : c->modifiers().rows()) {
             const bool wanted = (flags & modifier.flag) != 0;
             bool held = false;
             for (const KeyCode k : modifier.keycodes) {
@@ -205,7 +219,8 @@ void X11Keyboard::postKeyEvent(quint32 key, EventFlags flags, bool keyDown)
             c->fake(keycode, false);
         c->letGoOfChord();
     }
-    XSync(c->display, False);
+    // Sent at once; the next key-down's look at the keys waits for the server anyway.
+    XFlush(c->display);
 }
 
 bool X11Keyboard::releaseModifiers(EventFlags modifiers)

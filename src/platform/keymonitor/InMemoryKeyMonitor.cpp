@@ -2,6 +2,8 @@
 
 #include "platform/keyboard/VirtualKeyMapping.h"
 
+#include <utility>
+
 namespace pellora {
 
 InMemoryKeyMonitor::InMemoryKeyMonitor(const Clock &clock)
@@ -65,8 +67,29 @@ void InMemoryKeyMonitor::report(RawInputEvent::Kind kind,
     event.modifiers = currentModifierFlags();
     event.time = m_clock.monotonicSeconds();
     fill(event);
+    if (m_eventsOnTheirWay)
+        m_onTheirWay.push_back(std::move(event));
+    else
+        hand(event);
+}
+
+void InMemoryKeyMonitor::hand(const RawInputEvent &event)
+{
     if (m_handler)
         m_handler(event);
+}
+
+void InMemoryKeyMonitor::catchUp()
+{
+    for (const RawInputEvent &event : std::exchange(m_onTheirWay, {}))
+        hand(event);
+}
+
+void InMemoryKeyMonitor::setEventsOnTheirWay(bool onTheirWay)
+{
+    m_eventsOnTheirWay = onTheirWay;
+    if (!onTheirWay)
+        catchUp();
 }
 
 } // namespace pellora

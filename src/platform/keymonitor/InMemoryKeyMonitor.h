@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace pellora {
 
@@ -27,11 +28,17 @@ public:
     bool start() override;
     void stop() override;
     bool isRunning() const override { return m_running; }
+    // Hands over the events held on their way.
+    void catchUp() override;
+    // While on, events are held as if still on their way from the server: the handler gets
+    // them at the next catchUp(), or when this is turned off.
+    void setEventsOnTheirWay(bool onTheirWay);
     bool isKeyDown(quint32 keyCode) const override { return m_down.contains(keyCode); }
     EventFlags currentModifierFlags() override;
 
 private:
     void report(RawInputEvent::Kind kind, const std::function<void(RawInputEvent &)> &fill);
+    void hand(const RawInputEvent &event);
 
     const Clock &m_clock;
     Handler m_handler;
@@ -40,6 +47,8 @@ private:
     bool m_startable = true;
     int m_starts = 0;
     quint64 m_focusWindow = 0;
+    bool m_eventsOnTheirWay = false;
+    std::vector<RawInputEvent> m_onTheirWay;
 };
 
 } // namespace pellora

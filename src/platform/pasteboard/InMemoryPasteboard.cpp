@@ -125,6 +125,7 @@ struct InMemoryPasteboard::State {
     bool refusesNextSetData = false;
     bool holdsReads = false;
     int heldReads = 0;
+    QList<PasteboardItemContents> primarySelection;
     ReadCounter reads = std::make_shared<std::atomic<int>>(0);
     BoundedReads boundedReads = std::make_shared<BoundedReadLog>();
 };
@@ -309,6 +310,22 @@ QList<PasteboardItemContents> InMemoryPasteboard::contents() const
         result.append(contents);
     }
     return result;
+}
+
+bool InMemoryPasteboard::offerAsPrimarySelection()
+{
+    const QList<PasteboardItemContents> held = contents();
+    QMutexLocker locker(&m_mutex);
+    if (held.isEmpty())
+        return false;
+    m_state->primarySelection = held;
+    return true;
+}
+
+QList<PasteboardItemContents> InMemoryPasteboard::primarySelection() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_state->primarySelection;
 }
 
 int InMemoryPasteboard::contentReadCount() const

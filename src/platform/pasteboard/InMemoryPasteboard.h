@@ -43,6 +43,8 @@ public:
                  const QString &type) override;
     bool writeItems(const QList<PasteboardItemContents> &items) override;
     bool setString(const QString &text, const QString &type) override;
+    // Offers what the pasteboard holds, if anything, as primarySelection().
+    bool offerAsPrimarySelection() override;
     // Told at once, on the caller's thread, of every copy from another application.
     void setChangeListener(std::function<void()> listener) override;
 
@@ -69,6 +71,8 @@ public:
 
     // What the pasteboard holds now, as written; entries without bytes are left out.
     QList<PasteboardItemContents> contents() const;
+    // What the last offerAsPrimarySelection() offered; empty before any.
+    QList<PasteboardItemContents> primarySelection() const;
     // How many data()/string()/read() reads items have answered or refused since construction:
     // lets a test show that content was never read.
     int contentReadCount() const;

@@ -129,6 +129,12 @@ public:
     // Puts one item holding only this text under this type. False when refused, as above.
     virtual bool setString(const QString &text, const QString &type) = 0;
 
+    // Offers what our own last write put on the pasteboard, while it still holds it, as the
+    // desktop's primary selection as well: the programs that paste only that selection by
+    // keyboard (xterm and urxvt, with Shift+Insert) then paste it too. False when the
+    // pasteboard holds no write of ours or the selection could not be taken. The default has
+    // no primary selection.
+    virtual bool offerAsPrimarySelection() { return false; }
     // Makes the reads of items in progress on other threads give up at once (contentsChanged),
     // for a caller that no longer wants what they would give. Thread-safe. The default has
     // nothing to interrupt: its reads never wait.

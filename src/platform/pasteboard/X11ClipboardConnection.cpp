@@ -156,14 +156,19 @@ struct X11ClipboardConnection::Worker {
     // Raised by other threads to make a read in progress give up.
     std::atomic<std::uint64_t> interruptions = 0;
 
-    // What we offer while we own the selection (worker thread only).
+    // What we offer while we own a selection (worker thread only): CLIPBOARD, and PRIMARY for
+    // the programs that paste that one by keyboard.
     struct OfferedTarget {
         Atom target;
         QByteArray bytes;
     };
-    bool owning = false;
-    Time ownedSince = CurrentTime;
-    std::vector<OfferedTarget> offer;
+    struct Owned {
+        bool owning = false;
+        Time since = CurrentTime;
+        std::vector<OfferedTarget> offer;
+    };
+    Owned ownedClipboard;
+    Owned ownedPrimary;
     Atom timestampAtom = 0;
     Atom multipleAtom = 0;
     Atom atomPairAtom = 0;
@@ -340,10 +345,8 @@ struct X11ClipboardConnection::Worker {
             serve(event.xselectionrequest);
             return true;
         case SelectionClear:
-            if (event.xselectionclear.selection == clipboard) {
-                owning = false;
-                offer.clear();
-            }
+            if (Owned *lost = owned(event.xselectionclear.selection))
+                *lost = Owned{};
             return true;
         case PropertyNotify:
             if (event.xproperty.window == window)
@@ -356,9 +359,19 @@ struct X11ClipboardConnection::Worker {
         }
     }
 
-    const OfferedTarget *offered(Atom target) const
+    // What we hold of a selection; none for a selection we never own.
+    Owned *owned(Atom selection)
     {
-        for (const OfferedTarget &candidate : offer) {
+        if (selection == clipboard)
+            return &ownedClipboard;
+        if (selection == XA_PRIMARY)
+            return &ownedPrimary;
+        return nullptr;
+    }
+
+    static const OfferedTarget *offered(const Owned &owned, Atom target)
+    {
+        for (const OfferedTarget &candidate : owned.offer) {
             if (candidate.target == target)
                 return &candidate;
         }
@@ -367,23 +380,23 @@ struct X11ClipboardConnection::Worker {
 
     // Puts one target of our contents into the requestor's property; false when we have
     // nothing for it.
-    bool answer(Window requestor, Atom target, Atom property)
+    bool answer(const Owned &owned, Window requestor, Atom target, Atom property)
     {
         if (target == targetsAtom) {
             std::vector<Atom> atoms{targetsAtom, timestampAtom, multipleAtom};
-            for (const OfferedTarget &candidate : offer)
+            for (const OfferedTarget &candidate : owned.offer)
                 atoms.push_back(candidate.target);
             XChangeProperty(display, requestor, property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<unsigned char *>(atoms.data()), int(atoms.size()));
             return true;
         }
         if (target == timestampAtom) {
-            long time = long(ownedSince);
+            long time = long(owned.since);
             XChangeProperty(display, requestor, property, XA_INTEGER, 32, PropModeReplace,
                             reinterpret_cast<unsigned char *>(&time), 1);
             return true;
         }
-        const OfferedTarget *content = offered(target);
+        const OfferedTarget *content = offered(owned, target);
         if (!content)
             return false;
         if (content->bytes.size() <= incrementalChunkBytes) {
@@ -404,7 +417,7 @@ struct X11ClipboardConnection::Worker {
 
     // MULTIPLE: the requestor's property holds pairs of (target, property); a pair we cannot
     // answer has its property replaced by None.
-    bool answerMultiple(Window requestor, Atom property)
+    bool answerMultiple(const Owned &owned, Window requestor, Atom property)
     {
         const std::optional<Property> list =
             readProperty(requestor, property, false, limits.maximumBytes);
@@ -413,7 +426,7 @@ struct X11ClipboardConnection::Worker {
         std::vector<Atom> pairs(std::size_t(list->data.size()) / sizeof(Atom));
         std::memcpy(pairs.data(), list->data.constData(), pairs.size() * sizeof(Atom));
         for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
-            if (!answer(requestor, pairs[i], pairs[i + 1]))
+            if (!answer(owned, requestor, pairs[i], pairs[i + 1]))
                 pairs[i + 1] = 0;
         }
         XChangeProperty(display, requestor, property, atomPairAtom, 32, PropModeReplace,
@@ -432,13 +445,14 @@ struct X11ClipboardConnection::Worker {
         reply.time = request.time;
         // Clients of the first protocol version name no property: the target serves as one.
         const Atom property = request.property ? request.property : request.target;
-        const bool current = owning && request.selection == clipboard && request.owner == window &&
-                             (request.time == CurrentTime || request.time >= ownedSince);
+        const Owned *selection = owned(request.selection);
+        const bool current = selection && selection->owning && request.owner == window &&
+                             (request.time == CurrentTime || request.time >= selection->since);
         bool answered = false;
         if (current) {
             answered = request.target == multipleAtom && request.property
-                           ? answerMultiple(request.requestor, property)
-                           : answer(request.requestor, request.target, property);
+                           ? answerMultiple(*selection, request.requestor, property)
+                           : answer(*selection, request.requestor, request.target, property);
         }
         reply.property = answered ? property : 0;
         XSendEvent(display, request.requestor, False, NoEventMask,
@@ -490,7 +504,7 @@ struct X11ClipboardConnection::Worker {
         return seen == WaitResult::arrived ? event.xproperty.time : CurrentTime;
     }
 
-    bool takeSelection(const QList<PasteboardEntry> &entries)
+    bool takeSelection(Atom selection, const QList<PasteboardEntry> &entries)
     {
         std::vector<OfferedTarget> targets;
         const auto add = [&](const char *name, const QByteArray &bytes) {
@@ -509,15 +523,13 @@ struct X11ClipboardConnection::Worker {
             add(entry.type.toUtf8().constData(), entry.bytes);
         }
         const Time time = serverTime();
-        XSetSelectionOwner(display, clipboard, window, time);
-        if (XGetSelectionOwner(display, clipboard) != window) {
-            owning = false;
-            offer.clear();
+        Owned &held = *owned(selection);
+        XSetSelectionOwner(display, selection, window, time);
+        if (XGetSelectionOwner(display, selection) != window) {
+            held = Owned{};
             return false;
         }
-        owning = true;
-        ownedSince = time;
-        offer = std::move(targets);
+        held = Owned{true, time, std::move(targets)};
         return true;
     }
 
@@ -857,8 +869,18 @@ bool X11ClipboardConnection::own(const QList<PasteboardEntry> &mimeEntries)
     // A read of the contents we are about to replace would only delay the write.
     interruptReads();
     Worker *worker = m_worker.get();
-    return worker->call<bool>([worker, mimeEntries] { return worker->takeSelection(mimeEntries); },
-                              false);
+    return worker->call<bool>(
+        [worker, mimeEntries] { return worker->takeSelection(worker->clipboard, mimeEntries); },
+        false);
+}
+
+bool X11ClipboardConnection::ownPrimary(const QList<PasteboardEntry> &mimeEntries)
+{
+    if (!m_worker)
+        return false;
+    Worker *worker = m_worker.get();
+    return worker->call<bool>(
+        [worker, mimeEntries] { return worker->takeSelection(XA_PRIMARY, mimeEntries); }, false);
 }
 
 unsigned long X11ClipboardConnection::owner()

@@ -132,6 +132,9 @@ public:
     // also as UTF8_STRING and "text/plain;charset=utf-8"). False when the selection could not
     // be taken.
     bool own(const QList<PasteboardEntry> &mimeEntries);
+    // The same for the PRIMARY selection, which xterm and urxvt paste with Shift+Insert. Its
+    // owner changes are not watched.
+    bool ownPrimary(const QList<PasteboardEntry> &mimeEntries);
 
     // Returns once every owner change that the server made before this call has been seen.
     void synchronize();

@@ -418,6 +418,19 @@ bool X11Pasteboard::setString(const QString &text, const QString &type)
     return putOnClipboard({PasteboardItemContents{{PasteboardEntry{type, text.toUtf8()}}}});
 }
 
+bool X11Pasteboard::offerAsPrimarySelection()
+{
+    X11ClipboardConnection &connection = m_shared->connection;
+    if (connection.ownWindow() == 0 || connection.owner() != connection.ownWindow())
+        return false;
+    QList<PasteboardItemContents> own;
+    {
+        QMutexLocker locker(&m_shared->mutex);
+        own = m_shared->ownContents;
+    }
+    return connection.ownPrimary(X11MimeMapping::mimeEntriesForItems(own));
+}
+
 bool X11Pasteboard::putOnClipboard(const QList<PasteboardItemContents> &items)
 {
     if (!m_shared->connection.own(X11MimeMapping::mimeEntriesForItems(items)))

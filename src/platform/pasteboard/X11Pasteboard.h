@@ -53,6 +53,7 @@ public:
     std::int64_t clearContents() override;
     bool writeItems(const QList<PasteboardItemContents> &items) override;
     bool setString(const QString &text, const QString &type) override;
+    bool offerAsPrimarySelection() override;
     void interruptReads() const override;
     // Each owner change that XFixes reports is told on the listener's thread, from its event
     // loop.

@@ -6,7 +6,9 @@
 
 #include "app/PickerPopover.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QMessageBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -100,7 +102,9 @@ TEST_F(ControllerTest, CopyOnlyMessagesNameTheChordOfTheDestination)
         {u"gnome-terminal-server"_qs,
          u"Pellora copied the item \u2014 press Ctrl+Shift+V to paste. "
          u"Focus could not be returned to the previous application."_qs},
-        {u"xterm"_qs, u"Pellora copied the item \u2014 paste it yourself. Focus could not be "
+        {u"xterm"_qs, u"Pellora copied the item \u2014 press Shift+Insert to paste. Focus could "
+                      u"not be returned to the previous application."_qs},
+        {u"aterm"_qs, u"Pellora copied the item \u2014 paste it yourself. Focus could not be "
                       u"returned to the previous application."_qs},
     };
     applications.activatesImmediately = false;
@@ -120,7 +124,7 @@ TEST_F(ControllerTest, CopyOnlyMessagesNameTheChordOfTheDestination)
     EXPECT_EQ(pastesPosted, 0);
 }
 
-TEST_F(ControllerTest, ATerminalThatPastesWithNeitherChordGetsTheCopyAlone)
+TEST_F(ControllerTest, XtermGetsShiftInsertWithTheItemAsThePrimarySelectionToo)
 {
     const RunningApplication xterm = applications.launch({.bundleIdentifier = u"xterm"_qs,
                                                           .linuxNames = {u"xterm"_qs, u"XTerm"_qs},
@@ -129,10 +133,38 @@ TEST_F(ControllerTest, ATerminalThatPastesWithNeitherChordGetsTheCopyAlone)
     openPicker();
     controller->pasteSelectedItem(textItem(u"make test"_qs), false);
     clock.advance(0.7);
+    EXPECT_EQ(chords, QList<PasteChord>{PasteChord::shiftInsert});
+    EXPECT_EQ(clipboardText(), u"make test"_qs);
+    ASSERT_EQ(pasteboard.primarySelection().size(), 1);
+    EXPECT_EQ(pasteboard.primarySelection().first().data(PasteboardType::string),
+              QByteArray("make test"));
+}
+
+TEST_F(ControllerTest, ATerminalWithNoKnownPasteKeyGetsTheCopyAloneAndANoticeAtOnce)
+{
+    const RunningApplication aterm = applications.launch(
+        {.bundleIdentifier = u"aterm"_qs, .linuxNames = {u"aterm"_qs}, .processIdentifier = 3100});
+    applications.bringToFront(aterm);
+    openPicker();
+    controller->pasteSelectedItem(textItem(u"make test"_qs), false);
+    clock.advance(0.7);
     EXPECT_EQ(pastesPosted, 0) << "no stray Ctrl+V";
     EXPECT_EQ(clipboardText(), u"make test"_qs);
-    ASSERT_TRUE(paster->error().has_value());
-    EXPECT_EQ(paster->error()->errorDescription(), PasterMessages::windowPastesWithNoChord());
+    EXPECT_FALSE(paster->error().has_value()) << "nothing for the picker to show again later";
+    // Without a tray the notice is a small window that leaves the keyboard where it is.
+    const auto notices = [] {
+        QList<QMessageBox *> shown;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(window);
+            if (box && box->isVisible())
+                shown.append(box);
+        }
+        return shown;
+    };
+    ASSERT_EQ(notices().size(), 1);
+    EXPECT_EQ(notices().first()->text(), PasterMessages::windowPastesWithNoChord());
+    EXPECT_TRUE(notices().first()->testAttribute(Qt::WA_ShowWithoutActivating));
+    notices().first()->close();
 }
 
 TEST_F(ControllerTest, TerminalsGetTheShiftChordAndClosingReactivatesTheDestination)

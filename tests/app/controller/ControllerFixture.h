@@ -72,6 +72,7 @@ protected:
             });
         paster->setPasteChordSource(
             [this] { return pasteChordFor(applications.frontmostApplication()); });
+        paster->setPrimarySelectionOffer([this] { return pasteboard.offerAsPrimarySelection(); });
         keyboard.setKeyRepeatTiming({0.5, 0.05});
         controller = std::make_unique<ClipboardMenuController>(
             *viewModel, *paster, servicesWith(clock, clock, &hotKeys, &keyboard), true, true);

@@ -9,7 +9,7 @@ namespace {
 
 TEST(LaunchNoticeTest, WithoutATrayAProblemAtStartUpIsShownInAWindowThatDoesNotBlock)
 {
-    QWidget *notice = showLaunchNotice(LaunchNoticeText::sessionBusUnavailable, nullptr);
+    QWidget *notice = showNotice(LaunchNoticeText::sessionBusUnavailable, nullptr);
     ASSERT_NE(notice, nullptr);
     auto *box = qobject_cast<QMessageBox *>(notice);
     ASSERT_NE(box, nullptr);

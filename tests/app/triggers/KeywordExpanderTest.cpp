@@ -3,7 +3,7 @@
 #include "app/triggers/KeywordExpander.h"
 
 #include "platform/focus/FocusedElement.h"
-#include "platform/keymonitor/KeyMonitor.h"
+#include "platform/keymonitor/InMemoryKeyMonitor.h"
 #include "platform/pasteboard/PasteboardType.h"
 #include "platform/text/Text.h"
 #include "support/EventLoop.h"
@@ -102,10 +102,10 @@ protected:
         return test::processEventsUntil([&] { return !expander.isReadingClipboard(); }, 10);
     }
 
-    // The replacements posted once the expansion's short wait is over.
+    // The replacements posted once the event loop has come round.
     std::vector<Replacement> replacementsAfterTheWait()
     {
-        clock.advance(KeywordExpander::replacementDelay);
+        clock.runDueTasks();
         return std::exchange(replacements, {});
     }
 
@@ -333,6 +333,63 @@ TEST_F(KeywordExpanderTest, TheReplacementIsTypedOnlyWhereTheWordWasTyped)
     }
     type(u"sig "_qs);
     EXPECT_EQ(replacementsAfterTheWait().size(), 1u) << "and where it stays, it is";
+}
+
+TEST_F(KeywordExpanderTest, AKeyPressedAfterTheWordEndedStopsTheReplacementAndTheCopy)
+{
+    // Keys come through a monitor, which may still have some on their way when the clipboard
+    // is about to be written.
+    InMemoryKeyMonitor keys(clock);
+    KeywordExpander::Services services{clock,     clock,           runningApplications, focus,
+                                       pasteboard, recordingPaster, &analytics};
+    services.keys = &keys;
+    KeywordExpander watched(model, services);
+    keys.setHandler([&](const RawInputEvent &event) { watched.handleInputEvent(event); });
+    ASSERT_TRUE(keys.start());
+    keys.setFocusWindow(focusWindow);
+    constexpr quint32 keyN = 45;
+    constexpr quint32 shiftKey = 56;
+    const auto typeWord = [&](const QString &word) {
+        for (const QChar character : word) {
+            const quint32 code = character == u' ' ? VirtualKeyCode::space : keyN;
+            keys.press(code, QString(character));
+            keys.release(code);
+        }
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> afterTheWord;
+        bool replaced;
+    };
+    const std::vector<Case> cases{
+        {"a letter typed on", [&] { keys.press(keyN, u"n"_qs); }, false},
+        {"a letter on its way when the clipboard would be written",
+         [&] {
+             keys.setEventsOnTheirWay(true);
+             keys.press(keyN, u"n"_qs);
+         },
+         false},
+        {"Shift pressed for the next capital", [&] { keys.press(shiftKey); }, false},
+        {"only the key that ended the word let go", [&] { keys.release(VirtualKeyCode::space); },
+         true},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const std::int64_t changeCount = pasteboard.changeCount();
+        typeWord(u" sig"_qs);
+        keys.press(VirtualKeyCode::space, u" "_qs);
+        testCase.afterTheWord();
+        const std::vector<Replacement> posted = replacementsAfterTheWait();
+        if (testCase.replaced) {
+            EXPECT_EQ(posted, (std::vector<Replacement>{{4, 0}}));
+        } else {
+            EXPECT_TRUE(posted.empty());
+            EXPECT_EQ(pasteboard.changeCount(), changeCount) << "the clipboard is left as it was";
+        }
+        keys.setEventsOnTheirWay(false);
+        keys.stop();
+        ASSERT_TRUE(keys.start());
+    }
 }
 
 TEST_F(KeywordExpanderTest, TheClipboardIsReadOnlyForASnippetThatShowsItAndNeverWhenSecret)

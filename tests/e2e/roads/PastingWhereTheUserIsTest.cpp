@@ -1,7 +1,8 @@
 // Pastes and typed keywords of the real application land where the user meant them, or
 // nowhere: a transformed result goes to the window the picker was opened over, a keyword's
-// replacement only to the window it was typed in, a window on another workspace is reached,
-// and a terminal gets the chord it pastes with, or only a copy and a word about it.
+// replacement only to the window it was typed in and never over letters typed after it, a
+// window on another workspace is reached, and a terminal gets the keys it pastes with (xterm
+// Shift+Insert, from the primary selection), or only a copy and a word about it at once.
 #include "e2e/support/AccessibleApplication.h"
 #include "e2e/support/AppUnderTest.h"
 #include "e2e/support/CopiesFromOtherProcesses.h"
@@ -10,7 +11,9 @@
 #include "support/EventLoop.h"
 #include "support/Processes.h"
 
+#include <QFile>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -116,6 +119,35 @@ TEST_F(PastingWhereTheUserIsTest, AKeywordIsReplacedOnlyInTheWindowItWasTypedIn)
     EXPECT_TRUE(first.text() == u"zclip "_qs || first.text() == u"[]"_qs) << first.transcript();
 }
 
+TEST_F(PastingWhereTheUserIsTest, AKeywordTypedOnAtAnyPaceGivesTheSnippetAndTheLettersOrNoChange)
+{
+    ASSERT_TRUE(app.setSetting(u"features.snippetExpansionEnabled"_qs, DefaultsValue::boolean(true)));
+    ASSERT_TRUE(app.start());
+    const QString address = u"Parcel 42 Wallaby Way, Sydney NSW 2000"_qs;
+    ASSERT_TRUE(
+        app.runIntent({u"create"_qs, address, u"--snippet"_qs, u"--keyword"_qs, u";addr"_qs}));
+    const QString typed = u"E ;addr next"_qs;
+    // The keyword and the space that ended it give way to the snippet; the letters typed on
+    // after it stay, after it.
+    const QString expanded = u"E "_qs + address + u"next"_qs;
+    for (const int millisecondsPerKey : {40, 100, 200, 300}) {
+        SCOPED_TRACE(millisecondsPerKey);
+        ASSERT_TRUE(copyAndWaitUntilStored(u"copied before"_qs));
+        EditorOfAnotherProcess editor(app.environment());
+        ASSERT_TRUE(editor.start()) << editor.transcript();
+
+        ASSERT_TRUE(xdotool(
+            {u"type"_qs, u"--delay"_qs, QString::number(millisecondsPerKey), typed}));
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return editor.text() == expanded || editor.text() == typed; }, 15))
+            << editor.transcript();
+        if (editor.text() == typed) {
+            EXPECT_EQ(e2e::clipboardText(), u"copied before"_qs)
+                << "nothing replaced, nothing copied";
+        }
+    }
+}
+
 TEST_F(PastingWhereTheUserIsTest, KeywordsNeverReadASecretCopyNorOneTheirSnippetDoesNotShow)
 {
     ASSERT_TRUE(startWithSnippets());
@@ -138,29 +170,67 @@ TEST_F(PastingWhereTheUserIsTest, KeywordsNeverReadASecretCopyNorOneTheirSnippet
     EXPECT_FALSE(ownerWasAsked()) << "a snippet without the clipboard reads none";
 }
 
-TEST_F(PastingWhereTheUserIsTest, ATerminalThatPastesWithNeitherChordGetsACopyAndAWord)
+TEST_F(PastingWhereTheUserIsTest, XtermGetsThePasteThroughThePrimarySelection)
+{
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(copyAndWaitUntilStored(u"make test"_qs));
+    // An xterm whose shell reads the nine characters a paste brings, as typed.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString received = folder.filePath(u"received"_qs);
+    QProcess xterm;
+    xterm.setProcessEnvironment(app.environment());
+    xterm.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString title = u"xterm under test"_qs;
+    xterm.start(u"xterm"_qs, {u"-T"_qs, title, u"-e"_qs, u"sh"_qs, u"-c"_qs,
+                              u"stty -icanon -echo; head -c 9 > \"$0\""_qs, received});
+    const auto stopXterm = qScopeGuard([&] { test::stopProcess(xterm); });
+    ASSERT_TRUE(xterm.waitForStarted(10000));
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return e2e::xdotoolOutput({u"getactivewindow"_qs, u"getwindowname"_qs}) == title;
+        },
+        20));
+
+    ASSERT_TRUE(openPickerWithShortcut());
+    ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs}));
+    const auto readReceived = [&] {
+        QFile file(received);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return readReceived() == u"make test"_qs; }, 15))
+        << "xterm received \"" << readReceived().toStdString() << "\"";
+}
+
+TEST_F(PastingWhereTheUserIsTest, ATerminalWithNoKnownPasteKeyGetsACopyAndAWordAtOnce)
 {
     app.showWidgetsOnTheAccessibilityBus();
     ASSERT_TRUE(app.start());
-    EditorOfAnotherProcess xterm(
+    EditorOfAnotherProcess terminal(
         app.environment(),
-        {.title = u"xterm"_qs, .windowClass = u"xterm"_qs, .terminalKeys = u"none"_qs});
-    ASSERT_TRUE(xterm.start()) << xterm.transcript();
+        {.title = u"aterm"_qs, .windowClass = u"aterm"_qs, .terminalKeys = u"none"_qs});
+    ASSERT_TRUE(terminal.start()) << terminal.transcript();
     ASSERT_TRUE(copyAndWaitUntilStored(u"make test"_qs));
 
     ASSERT_TRUE(openPickerWithShortcut());
     ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs}));
-    ASSERT_TRUE(processEventsUntil([&] { return xterm.isActive(); }, 10));
-
-    // The picker says why nothing was typed.
-    ASSERT_TRUE(openPickerWithShortcut());
+    // The tray icon says why nothing was typed, whole, as it happens.
     e2e::AccessibleApplication widgets(app.processId());
     EXPECT_TRUE(widgets.waitFor(u"label"_qs, PasterMessages::windowPastesWithNoChord()))
         << widgets.describeShowingElements();
-    ASSERT_TRUE(xdotool({u"key"_qs, u"Escape"_qs}));
-    ASSERT_TRUE(processEventsUntil([&] { return xterm.isActive(); }, 10));
-    EXPECT_EQ(xterm.text(), QString()) << "no stray Ctrl+V: " << xterm.transcript();
+    ASSERT_TRUE(processEventsUntil([&] { return terminal.isActive(); }, 10));
+    EXPECT_EQ(terminal.text(), QString()) << "no stray Ctrl+V: " << terminal.transcript();
     EXPECT_EQ(e2e::clipboardText(), u"make test"_qs) << "the item is on the clipboard";
+
+    // Once the message has gone, the picker opened later says nothing of it: the window in
+    // front may be another by then.
+    EXPECT_TRUE(widgets.waitUntilGone(u"label"_qs, PasterMessages::windowPastesWithNoChord(), 30));
+    ASSERT_TRUE(openPickerWithShortcut());
+    EXPECT_TRUE(widgets.waitFor(u"text"_qs, u"Search clipboard history"_qs))
+        << widgets.describeShowingElements();
+    EXPECT_FALSE(widgets.find(u"label"_qs, PasterMessages::windowPastesWithNoChord()))
+        << widgets.describeShowingElements();
+    ASSERT_TRUE(xdotool({u"key"_qs, u"Escape"_qs}));
 }
 
 TEST_F(PastingWhereTheUserIsTest, PasteIntentUsesTheTerminalsChord)

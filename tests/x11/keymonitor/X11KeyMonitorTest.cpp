@@ -1,7 +1,7 @@
 // The raw key monitor on a real X server: a tap of 5 ms, keys typed while another process
 // holds the keyboard, the characters under Shift, right-side modifiers by key name, mouse
-// buttons, our own posted events dropped while xdotool's are kept, and keys typed in our own
-// window marked as such.
+// buttons, our own posted events dropped while xdotool's are kept, keys typed in our own
+// window marked as such, and the keys on their way handed over on demand.
 #include "platform/keymonitor/X11KeyMonitor.h"
 #include "platform/keyboard/PostedKeyEventLedger.h"
 #include "platform/keyboard/X11Keyboard.h"
@@ -115,6 +115,18 @@ TEST_F(X11KeyMonitorTest, KeysTypedWhileAnotherProcessHoldsTheKeyboardAreSeen)
     ASSERT_TRUE(test::xdotool({"type", "kw "}));
     ASSERT_TRUE(eventsArrive(6));
     EXPECT_EQ(typedText(), "kw ");
+}
+
+TEST_F(X11KeyMonitorTest, CatchingUpHandsOverAKeyTheServerHasMadeBeforeTheEventLoopSeesIt)
+{
+    // Another client's key, processed by the server; nothing has run our event loop since.
+    fake(XK_a, true);
+    fake(XK_a, false);
+    EXPECT_TRUE(events.empty());
+    monitor.catchUp();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, Kind::keyPress);
+    EXPECT_EQ(events[0].text, "a");
 }
 
 TEST_F(X11KeyMonitorTest, OurOwnPostedEventsAreDroppedWhileXdotoolsAreKept)

@@ -127,10 +127,11 @@ protected:
         return copyElsewhere(PELLORA_CLIPBOARD_OWNER, arguments);
     }
 
-    // What xclip reads from the clipboard for one target, while our event loop serves it.
-    QByteArray xclipRead(const QString &target)
+    // What xclip reads from the clipboard (or another selection) for one target, while our
+    // event loop serves it.
+    QByteArray xclipRead(const QString &target, const QString &selection = "clipboard")
     {
-        QProcess &process = start("xclip", {"-selection", "clipboard", "-o", "-t", target});
+        QProcess &process = start("xclip", {"-selection", selection, "-o", "-t", target});
         EXPECT_TRUE(
             test::processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 10));
         return process.readAllStandardOutput();
@@ -380,6 +381,18 @@ TEST_F(X11PasteboardTest, OwnWriteIsReadBackByAnotherClientTypeByType)
     EXPECT_EQ(xclipRead("image/png"), png);
     EXPECT_EQ(xclipRead("x-kde-passwordManagerHint"), QByteArray("secret"));
     EXPECT_EQ(xclipRead("application/x-pellora-test"), QByteArray("custom"));
+}
+
+TEST_F(X11PasteboardTest, OurOwnWriteIsOfferedAsThePrimarySelectionWhileTheClipboardHoldsIt)
+{
+    ASSERT_TRUE(pasteboard->setString(QStringLiteral("make test"), PasteboardType::string));
+    ASSERT_TRUE(pasteboard->offerAsPrimarySelection());
+    EXPECT_EQ(xclipRead("UTF8_STRING", "primary"), QByteArray("make test"));
+    EXPECT_EQ(xclipRead("UTF8_STRING"), QByteArray("make test")) << "the clipboard keeps it";
+
+    // Another program's copy is not ours to offer.
+    xclipCopy("UTF8_STRING", "someone else's");
+    EXPECT_FALSE(pasteboard->offerAsPrimarySelection());
 }
 
 TEST_F(X11PasteboardTest, LargeOwnWriteIsServedIncrementally)
