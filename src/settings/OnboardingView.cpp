@@ -82,7 +82,11 @@ PelloraOnboardingView::PelloraOnboardingView(ViewModel &viewModel, PelloraAnalyt
     , m_viewModel(viewModel)
     , m_analytics(analytics)
     , m_announcer(announcer)
+    , m_isGuide(viewModel.hasCompletedOnboarding())
 {
+    // Only the guide offers a close button: the first run ends with a choice.
+    if (m_isGuide)
+        setWindowFlag(Qt::WindowCloseButtonHint);
     setObjectName(QStringLiteral("pellora.onboarding"));
     setWindowTitle(onboardingPages().front().title);
     setModal(true);
@@ -198,7 +202,11 @@ void PelloraOnboardingView::goForward()
         setPage(m_page + 1);
 }
 
-void PelloraOnboardingView::reject() {}
+void PelloraOnboardingView::reject()
+{
+    if (m_isGuide)
+        m_viewModel.setIsOnboardingPresented(false);
+}
 
 void PelloraOnboardingView::showEvent(QShowEvent *event)
 {
@@ -208,8 +216,10 @@ void PelloraOnboardingView::showEvent(QShowEvent *event)
 
 void PelloraOnboardingView::closeEvent(QCloseEvent *event)
 {
-    // The window's close button and the window manager's close request leave the sheet open
-    // while the view model still asks for it.
+    // The window's close button and the window manager's close request (Alt+F4) put the guide
+    // away, and leave the first run's sheet open while the view model still asks for it.
+    if (m_isGuide)
+        m_viewModel.setIsOnboardingPresented(false);
     if (m_viewModel.isOnboardingPresented())
         event->ignore();
     else

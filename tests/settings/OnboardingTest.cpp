@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace pellora {
@@ -181,6 +182,36 @@ TEST_F(OnboardingSheetTest, FinishingStoresTheChoiceClosesTheSheetAndTheGuideSta
     click(u"Continue"_qs);
     click(u"Start with Monitoring Off"_qs);
     EXPECT_FALSE(viewModel->isMonitoringEnabled());
+}
+
+TEST_F(OnboardingSheetTest, TheGuideGoesWithEscapeOrItsCloseButtonAndChangesNothing)
+{
+    click(u"Continue"_qs);
+    click(u"Continue"_qs);
+    click(u"Start with Monitoring Off"_qs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(sheet(), nullptr);
+    takeEvents();
+
+    const std::function<void(PelloraOnboardingView *)> dismissals[] = {
+        [](PelloraOnboardingView *guide) { QTest::keyClick(guide, Qt::Key_Escape); },
+        [](PelloraOnboardingView *guide) { EXPECT_TRUE(guide->close()); },
+    };
+    for (const auto &dismiss : dismissals) {
+        viewModel->openPrivacyGuide();
+        ASSERT_NE(sheet(), nullptr);
+        EXPECT_TRUE(sheet()->isGuide());
+        EXPECT_TRUE(sheet()->windowFlags() & Qt::WindowCloseButtonHint);
+        click(u"Continue"_qs);
+        takeEvents();
+        dismiss(sheet());
+        EXPECT_FALSE(viewModel->isOnboardingPresented());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(sheet(), nullptr);
+        EXPECT_FALSE(viewModel->isMonitoringEnabled()) << "the earlier choice stands";
+        EXPECT_TRUE(viewModel->hasCompletedOnboarding());
+        EXPECT_TRUE(takeEvents().empty());
+    }
 }
 
 TEST_F(OnboardingSheetTest, PageChangesAreAnnouncedOnlyInAccessibilityMode)
