@@ -292,6 +292,7 @@ PickerPopover *ClipboardMenuController::makePickerWindow()
         {m_services.clock, m_services.scheduler, m_services.announcer, m_services.icons},
         std::move(callbacks));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setKeyLayout(m_services.keyLayout);
     PaintMarks::watchIfAsked(*window);
     return window;
 }

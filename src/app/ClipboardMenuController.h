@@ -26,6 +26,7 @@ class AccessibilityAnnouncer;
 class KeyEventPaster;
 class Clock;
 class HotKeyCenter;
+class KeyLayout;
 class KeyStrokePoster;
 class KeyState;
 class NavigationRepeat;
@@ -84,6 +85,9 @@ public:
         // Types a chord that a hold-opened picker hands back to the application behind it, in
         // turn with the pastes. May be null: the chord is then dropped.
         KeyStrokePoster *keyStrokes = nullptr;
+        // Reads the picker's keys from the keys pressed, on any layout. May be null: they are
+        // then read from what the keys type.
+        KeyLayout *keyLayout = nullptr;
     };
 
     // Makes the settings window's content for an interface test ("--ui-test-open-settings").

@@ -5,6 +5,7 @@
 #include "picker/PickerCallbacks.h"
 
 #include <QWidget>
+#include <optional>
 
 class QKeyEvent;
 class QLineEdit;
@@ -12,6 +13,7 @@ class QLineEdit;
 namespace pellora {
 
 class KeyEventPaster;
+class KeyLayout;
 class ClipListView;
 class ViewModel;
 
@@ -55,6 +57,10 @@ public:
     // Hides it without calling onDismiss.
     void dismiss();
 
+    // Where the picker's keys are read from the key pressed, whatever the layout types with it
+    // (none: from what the key types). Must outlive the window.
+    void setKeyLayout(KeyLayout *keyLayout) { m_keyLayout = keyLayout; }
+
     ClipboardPopoverView *view() const { return m_view; }
     QLineEdit *searchField() const;
     ClipListView *list() const;
@@ -67,9 +73,12 @@ protected:
 
 private:
     bool offerKey(QKeyEvent &event);
+    // The key pressed, in the stored encoding.
+    std::optional<quint32> pressedKeyCode(const QKeyEvent &event) const;
 
     ViewModel &m_viewModel;
     Callbacks m_callbacks;
+    KeyLayout *m_keyLayout = nullptr;
     ClipboardPopoverView *m_view;
     bool m_dismissing = false;
 };
