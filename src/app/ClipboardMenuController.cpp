@@ -276,10 +276,6 @@ PickerPopover *ClipboardMenuController::makePickerWindow()
         if (self)
             self->requestAccessibilityFromPicker();
     };
-    callbacks.onOpenAccessibilitySettings = [self] {
-        if (self)
-            self->openAccessibilitySettingsFromPicker();
-    };
     callbacks.onContinueCopyOnly = [self] {
         if (self)
             self->continueCopyOnlyFromPicker();
@@ -508,12 +504,6 @@ void ClipboardMenuController::requestAccessibilityFromPicker()
     sendEvent(AnalyticsEvent::permissionAction,
               {{QStringLiteral("action"), QStringLiteral("accessibility_requested")}});
     m_viewModel.refreshPermissions(true, false);
-}
-
-void ClipboardMenuController::openAccessibilitySettingsFromPicker()
-{
-    openSettingsFromPicker();
-    m_viewModel.openAccessibilitySettings();
 }
 
 void ClipboardMenuController::continueCopyOnlyFromPicker()

@@ -147,11 +147,10 @@ public:
     void performPickerAction(ClipboardItemAction action, const ClipboardItem &item);
     // Plays the "Clip saved" feedback on the icon.
     void playCopyFeedback();
-    // The picker's permission buttons: ask for the paste permission, open the desktop's
-    // accessibility settings (each closing the picker on the way to the settings window), or
-    // go on copying without pasting (the picker's keys then widen at once).
+    // The picker's permission buttons: check again for key posting (closing the picker on the
+    // way to the settings window, which shows what was found), or go on copying without
+    // pasting (the picker's keys then widen at once).
     void requestAccessibilityFromPicker();
-    void openAccessibilitySettingsFromPicker();
     void continueCopyOnlyFromPicker();
     // Closes the picker without bringing the previous application back, on the way to the
     // settings window.

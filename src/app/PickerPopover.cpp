@@ -26,7 +26,6 @@ ClipboardPopoverView::Callbacks viewCallbacks(ViewModel &viewModel,
         .onOpenSettings = given.onOpenSettings,
         .openSettings = given.openSettings,
         .onRequestAccessibility = given.onRequestAccessibility,
-        .onOpenAccessibilitySettings = given.onOpenAccessibilitySettings,
         .onContinueCopyOnly = given.onContinueCopyOnly,
         .onDismiss = dismiss,
         .onQuit = given.onQuit,
@@ -36,13 +35,6 @@ ClipboardPopoverView::Callbacks viewCallbacks(ViewModel &viewModel,
             if (dismiss)
                 dismiss();
             viewModel.refreshPermissions(true, true);
-        };
-    }
-    if (!callbacks.onOpenAccessibilitySettings) {
-        callbacks.onOpenAccessibilitySettings = [&viewModel, dismiss] {
-            if (dismiss)
-                dismiss();
-            viewModel.openAccessibilitySettings();
         };
     }
     if (!callbacks.onContinueCopyOnly)

@@ -35,11 +35,10 @@ public:
         PlainCallback onQuit;
         // Optional: pastes the transform sheet's result as onPaste pastes an item.
         PasteTextCallback onPasteText = {};
-        // Optional. Without them: asking for access closes the picker and asks again, opening
-        // the settings pane closes it and reports the request, copy-only mode is switched on
-        // in the view model, and opening settings does nothing beyond onOpenSettings.
+        // Optional. Without them: checking again for key posting closes the picker and checks,
+        // copy-only mode is switched on in the view model, and opening settings does nothing
+        // beyond onOpenSettings.
         PlainCallback onRequestAccessibility = {};
-        PlainCallback onOpenAccessibilitySettings = {};
         PlainCallback onContinueCopyOnly = {};
         PlainCallback openSettings = {};
         // Offered every key pressed in the window; true when taken (see

@@ -29,7 +29,7 @@ inline constexpr QStringView snippetExplanation =
     u"supports {{date}}, {{time}}, {{clipboard}}, and {{cursor}}. Pellora does not control "
     u"other applications beyond typing the snippet.";
 inline constexpr QStringView snippetPermissionWarning =
-    u"Allow Accessibility in General settings before using expansion.";
+    u"Expansion posts keys through XTEST, which this session does not offer (see General).";
 inline constexpr QStringView snippetPermissionWarningSymbol = u"exclamationmark.triangle.fill";
 inline constexpr QStringView expansionExclusions = u"Expansion Exclusions";
 inline constexpr QStringView addApplication = u"Add Application\u2026";

@@ -72,7 +72,6 @@ private:
     QWidget *m_permissionBlock = nullptr;
     StatusRow *m_status = nullptr;
     QPushButton *m_allowAccessibility = nullptr;
-    QPushButton *m_openSettings = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_continue = nullptr;
     QPushButton *m_startOff = nullptr;

@@ -1,6 +1,7 @@
 // The onboarding sheet: its pages and buttons as tables, and the sheet itself offscreen, driven
 // by keys and clicks as a person would.
 #include "picker/AppPalette.h"
+#include "picker/PickerButtons.h"
 #include "settings/OnboardingPages.h"
 #include "settings/OnboardingPresenter.h"
 #include "settings/OnboardingView.h"
@@ -149,8 +150,14 @@ TEST_F(OnboardingSheetTest, ReturnMovesForwardButNeverChoosesAndNothingElseEndsT
     EXPECT_EQ(sheet()->page(), 1) << "Return pressed Continue";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
     EXPECT_EQ(sheet()->page(), 2);
-    for (QPushButton *candidate : sheet()->findChildren<QPushButton *>())
+    for (QPushButton *candidate : sheet()->findChildren<QPushButton *>()) {
         EXPECT_FALSE(candidate->isDefault()) << "the final choice has no default";
+        // Nor does a button look like one, in the accent fill of "Continue".
+        const auto *drawn = qobject_cast<PickerButton *>(candidate);
+        EXPECT_FALSE(candidate->isVisible() && drawn &&
+                     drawn->look() == PickerButton::Look::prominent)
+            << candidate->text().toStdString();
+    }
     QTest::keyClick(sheet(), Qt::Key_Return);
     EXPECT_EQ(sheet()->page(), 2);
     // Return with a footer button focused on the last page must not choose either.
@@ -235,12 +242,10 @@ TEST_F(OnboardingSheetTest, ThePermissionBlockFollowsTheSnapshotWhileTheSheetIsO
     auto *status = sheet()->findChild<StatusRow *>(u"pellora.onboarding.automaticPaste"_qs);
     viewModel->setPermissionSnapshot({true, false, false});
     EXPECT_EQ(status->value(), u"Refreshing Permission"_qs);
-    EXPECT_TRUE(shows(u"Allow Accessibility\u2026"_qs));
-    EXPECT_TRUE(shows(u"Open Accessibility Settings"_qs));
+    EXPECT_TRUE(shows(u"Check Key Posting Again"_qs));
     viewModel->setPermissionSnapshot({true, true, false});
     EXPECT_EQ(status->value(), u"Ready"_qs);
-    EXPECT_FALSE(shows(u"Allow Accessibility\u2026"_qs));
-    EXPECT_FALSE(shows(u"Open Accessibility Settings"_qs));
+    EXPECT_FALSE(shows(u"Check Key Posting Again"_qs));
 }
 
 TEST_F(OnboardingSheetTest, AllowAccessibilityReportsTheRequestAndPrompts)
@@ -251,7 +256,7 @@ TEST_F(OnboardingSheetTest, AllowAccessibilityReportsTheRequestAndPrompts)
     click(u"Continue"_qs);
     takeEvents();
     const int promptsBefore = permissionPrompts;
-    click(u"Allow Accessibility\u2026"_qs);
+    click(u"Check Key Posting Again"_qs);
     EXPECT_EQ(permissionPrompts, promptsBefore + 1);
     const std::vector<viewmodeltest::Event> events = takeEvents();
     ASSERT_FALSE(events.empty());
