@@ -322,8 +322,13 @@ void X11HotKeyCenter::processPendingEvents()
                 return;
         }
     }
-    if (mappingChanged)
+    if (mappingChanged) {
         m_x->regrabAll();
+        // Reading the new map waits for the server's answers, and events that came meanwhile
+        // (a hot key pressed just after the layout changed) were queued without the socket
+        // becoming readable again.
+        schedulePendingEvents();
+    }
 }
 
 } // namespace pellora

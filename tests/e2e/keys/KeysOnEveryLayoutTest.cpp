@@ -9,6 +9,7 @@
 #include "support/EventLoop.h"
 #include "support/KeyboardLayouts.h"
 #include "support/KeyboardState.h"
+#include "support/Processes.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -103,9 +104,9 @@ TEST_P(LatinChordsWithoutLatinLettersTest, CtrlCCtrlKAndCtrlPStillAct)
     // Ctrl+K opens the actions; the fourth below the first is Edit.
     ASSERT_TRUE(openPickerWithShortcut());
     ASSERT_TRUE(pressKeysAt(u"LCTL AC08"_qs));
-    for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(pressKeysAt(u"DOWN"_qs));
-    ASSERT_TRUE(pressKeysAt(u"RTRN"_qs));
+    // Keys that every layout has, typed at a typist's pace.
+    ASSERT_TRUE(
+        test::xdotool({u"key"_qs, u"Down"_qs, u"Down"_qs, u"Down"_qs, u"Down"_qs, u"Return"_qs}));
     ASSERT_TRUE(waitForFocusedWindow(pickerTexts::editTitle));
     ASSERT_TRUE(pressKeysAt(u"ESC"_qs));
     ASSERT_TRUE(processEventsUntil([] { return pickerHasTheKeyboard(); }, 10));
