@@ -110,6 +110,15 @@ protected:
         applications.bringToFront(applications.currentApplication());
     }
 
+    // The three clips shown afresh, and the picker opened with the shortcut from the editor.
+    void openPickerOverTheEditor()
+    {
+        pastesPosted = 0;
+        showThreeClips();
+        applications.bringToFront(editor);
+        pressShortcutFromAnotherApplication();
+    }
+
     // Lets a paste run to its end and returns the text it left on the clipboard.
     QString pastedText()
     {
@@ -242,10 +251,7 @@ TEST_F(ControllerHotKeysTest, DigitsPasteByNumberOrTypeIntoARunningSearch)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        pastesPosted = 0;
-        showThreeClips();
-        applications.bringToFront(editor);
-        pressShortcutFromAnotherApplication();
+        openPickerOverTheEditor();
         viewModel->setSearchQuery(c.search);
         clock.advance(0.5); // the list follows the search
         type(c.key, c.modifiers);
@@ -280,10 +286,7 @@ TEST_F(ControllerHotKeysTest, DigitKeysPasteByTheirPlaceWhateverTheLayoutTypesWi
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        pastesPosted = 0;
-        showThreeClips();
-        applications.bringToFront(editor);
-        pressShortcutFromAnotherApplication();
+        openPickerOverTheEditor();
         typeKeyAt(c.keycode, c.key, c.text, c.modifiers);
         EXPECT_EQ(pastedText(), c.pasted);
         EXPECT_EQ(viewModel->searchQuery(), QString()) << "nothing was typed into the search";
