@@ -282,10 +282,6 @@ PickerPopover *ClipboardMenuController::makePickerWindow()
         if (self)
             self->requestAccessibilityFromPicker();
     };
-    callbacks.onOpenAccessibilitySettings = [self] {
-        if (self)
-            self->openAccessibilitySettingsFromPicker();
-    };
     callbacks.onContinueCopyOnly = [self] {
         if (self)
             self->continueCopyOnlyFromPicker();
@@ -298,6 +294,7 @@ PickerPopover *ClipboardMenuController::makePickerWindow()
         {m_services.clock, m_services.scheduler, m_services.announcer, m_services.icons},
         std::move(callbacks));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setKeyLayout(m_services.keyLayout);
     PaintMarks::watchIfAsked(*window);
     return window;
 }
@@ -513,12 +510,6 @@ void ClipboardMenuController::requestAccessibilityFromPicker()
     sendEvent(AnalyticsEvent::permissionAction,
               {{QStringLiteral("action"), QStringLiteral("accessibility_requested")}});
     m_viewModel.refreshPermissions(true, false);
-}
-
-void ClipboardMenuController::openAccessibilitySettingsFromPicker()
-{
-    openSettingsFromPicker();
-    m_viewModel.openAccessibilitySettings();
 }
 
 void ClipboardMenuController::continueCopyOnlyFromPicker()

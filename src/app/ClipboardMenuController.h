@@ -26,6 +26,7 @@ class AccessibilityAnnouncer;
 class KeyEventPaster;
 class Clock;
 class HotKeyCenter;
+class KeyLayout;
 class KeyStrokePoster;
 class KeyState;
 class NavigationRepeat;
@@ -84,6 +85,9 @@ public:
         // Types a chord that a hold-opened picker hands back to the application behind it, in
         // turn with the pastes. May be null: the chord is then dropped.
         KeyStrokePoster *keyStrokes = nullptr;
+        // Reads the picker's keys from the keys pressed, on any layout. May be null: they are
+        // then read from what the keys type.
+        KeyLayout *keyLayout = nullptr;
     };
 
     // Makes the settings window's content for an interface test ("--ui-test-open-settings").
@@ -143,11 +147,10 @@ public:
     void performPickerAction(ClipboardItemAction action, const ClipboardItem &item);
     // Plays the "Clip saved" feedback on the icon.
     void playCopyFeedback();
-    // The picker's permission buttons: ask for the paste permission, open the desktop's
-    // accessibility settings (each closing the picker on the way to the settings window), or
-    // go on copying without pasting (the picker's keys then widen at once).
+    // The picker's permission buttons: check again for key posting (closing the picker on the
+    // way to the settings window, which shows what was found), or go on copying without
+    // pasting (the picker's keys then widen at once).
     void requestAccessibilityFromPicker();
-    void openAccessibilitySettingsFromPicker();
     void continueCopyOnlyFromPicker();
     // Closes the picker without bringing the previous application back, on the way to the
     // settings window.

@@ -339,6 +339,7 @@ PelloraApp::PelloraApp(RunModes modes)
     services.icons = &o.sourceIcons;
     // The chords a hold-opened picker hands back are typed like a paste's.
     services.keyStrokes = o.keyStrokePoster.get();
+    services.keyLayout = &o.keyboard;
     services.openSettings = [&o, makeSettingsWindow] {
         if (!o.settingsWindow) {
             o.settingsWindow = makeSettingsWindow();

@@ -1,6 +1,7 @@
 #include "app/PickerPopover.h"
 
 #include "picker/ClipListView.h"
+#include "platform/keyboard/KeyLayout.h"
 #include "platform/keyboard/QtKeyPress.h"
 #include "viewmodel/ViewModel.h"
 
@@ -25,7 +26,6 @@ ClipboardPopoverView::Callbacks viewCallbacks(ViewModel &viewModel,
         .onOpenSettings = given.onOpenSettings,
         .openSettings = given.openSettings,
         .onRequestAccessibility = given.onRequestAccessibility,
-        .onOpenAccessibilitySettings = given.onOpenAccessibilitySettings,
         .onContinueCopyOnly = given.onContinueCopyOnly,
         .onDismiss = dismiss,
         .onQuit = given.onQuit,
@@ -35,13 +35,6 @@ ClipboardPopoverView::Callbacks viewCallbacks(ViewModel &viewModel,
             if (dismiss)
                 dismiss();
             viewModel.refreshPermissions(true, true);
-        };
-    }
-    if (!callbacks.onOpenAccessibilitySettings) {
-        callbacks.onOpenAccessibilitySettings = [&viewModel, dismiss] {
-            if (dismiss)
-                dismiss();
-            viewModel.openAccessibilitySettings();
         };
     }
     if (!callbacks.onContinueCopyOnly)
@@ -145,16 +138,31 @@ bool PickerPopover::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+std::optional<quint32> PickerPopover::pressedKeyCode(const QKeyEvent &event) const
+{
+    // The picker's keys are keys, not what they type: on a French keyboard the key of 1 types &
+    // and on a Russian one Ctrl+C types a Cyrillic letter, and both still are the picker's.
+    if (m_keyLayout && event.nativeScanCode() != 0) {
+        if (const std::optional<quint32> keyCode =
+                m_keyLayout->virtualKeyCodeOfKey(event.nativeScanCode()))
+            return keyCode;
+    }
+    const std::optional<VirtualKeyPress> key =
+        virtualKeyPress(event.key(), event.modifiers(), event.nativeVirtualKey());
+    if (!key)
+        return std::nullopt;
+    return key->keyCode;
+}
+
 bool PickerPopover::offerKey(QKeyEvent &event)
 {
     if (!m_callbacks.onKeyPress || isModifierOnlyKey(event.key()))
         return false;
-    const std::optional<VirtualKeyPress> key =
-        virtualKeyPress(event.key(), event.modifiers(), event.nativeVirtualKey());
-    if (!key)
+    const std::optional<quint32> keyCode = pressedKeyCode(event);
+    if (!keyCode)
         return false;
     PickerKeyPress press;
-    press.keyCode = key->keyCode;
+    press.keyCode = *keyCode;
     press.modifiers = hotKeyModifiersForEventFlags(eventFlagsForQtModifiers(event.modifiers()));
     press.isAutoRepeat = event.isAutoRepeat();
     // The focus decides, not the receiver: a key that the focused widget leaves goes on to its

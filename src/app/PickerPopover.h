@@ -5,6 +5,7 @@
 #include "picker/PickerCallbacks.h"
 
 #include <QWidget>
+#include <optional>
 
 class QKeyEvent;
 class QLineEdit;
@@ -12,6 +13,7 @@ class QLineEdit;
 namespace pellora {
 
 class KeyEventPaster;
+class KeyLayout;
 class ClipListView;
 class ViewModel;
 
@@ -33,11 +35,10 @@ public:
         PlainCallback onQuit;
         // Optional: pastes the transform sheet's result as onPaste pastes an item.
         PasteTextCallback onPasteText = {};
-        // Optional. Without them: asking for access closes the picker and asks again, opening
-        // the settings pane closes it and reports the request, copy-only mode is switched on
-        // in the view model, and opening settings does nothing beyond onOpenSettings.
+        // Optional. Without them: checking again for key posting closes the picker and checks,
+        // copy-only mode is switched on in the view model, and opening settings does nothing
+        // beyond onOpenSettings.
         PlainCallback onRequestAccessibility = {};
-        PlainCallback onOpenAccessibilitySettings = {};
         PlainCallback onContinueCopyOnly = {};
         PlainCallback openSettings = {};
         // Offered every key pressed in the window; true when taken (see
@@ -55,6 +56,10 @@ public:
     // Hides it without calling onDismiss.
     void dismiss();
 
+    // Where the picker's keys are read from the key pressed, whatever the layout types with it
+    // (none: from what the key types). Must outlive the window.
+    void setKeyLayout(KeyLayout *keyLayout) { m_keyLayout = keyLayout; }
+
     ClipboardPopoverView *view() const { return m_view; }
     QLineEdit *searchField() const;
     ClipListView *list() const;
@@ -67,9 +72,12 @@ protected:
 
 private:
     bool offerKey(QKeyEvent &event);
+    // The key pressed, in the stored encoding.
+    std::optional<quint32> pressedKeyCode(const QKeyEvent &event) const;
 
     ViewModel &m_viewModel;
     Callbacks m_callbacks;
+    KeyLayout *m_keyLayout = nullptr;
     ClipboardPopoverView *m_view;
     bool m_dismissing = false;
 };

@@ -17,7 +17,7 @@ inline constexpr QStringView name = u"Pellora";
 // Between the name and the state text: a space, an em dash and a space.
 inline constexpr QStringView separator = u" \u2014 ";
 inline constexpr QStringView accessibilityRequired = u"Allow Automatic Pasting";
-inline constexpr QStringView restartRequired = u"Finishing Accessibility Setup";
+inline constexpr QStringView restartRequired = u"Checking Key Posting";
 inline constexpr QStringView secureInputActive = u"Keyboard Input Is Protected";
 inline constexpr QStringView clipSaved = u"Clip saved";
 } // namespace StatusIconText

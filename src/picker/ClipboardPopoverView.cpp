@@ -22,6 +22,7 @@
 #include "viewmodel/ViewModel.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 namespace pellora {
 
@@ -39,6 +41,22 @@ constexpr int ordinaryPriority = 50;
 constexpr int errorPriority = 90;
 constexpr double resultAnnouncementDelay = 0.3;
 constexpr int previewAnimationMilliseconds = 160;
+
+// Qt makes a message box as narrow as its longest word and leaves a little room for the window
+// title, so a window manager that sets an icon and three buttons beside the title cuts it
+// ("Delete pi…ed item?"). The alert takes a desktop alert's width, and more for a long title.
+void leaveRoomForTheTitle(QMessageBox &alert)
+{
+    constexpr int alertWidth = 380;
+    constexpr int frameControls = 200; // an icon and three buttons beside the title, and margins
+    QFont titleFont = alert.font();
+    titleFont.setBold(true);
+    const int width = std::max(
+        alertWidth, QFontMetrics(titleFont).horizontalAdvance(alert.windowTitle()) + frameControls);
+    if (auto *grid = qobject_cast<QGridLayout *>(alert.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 } // namespace
 
@@ -71,7 +89,6 @@ ClipboardPopoverView::ClipboardPopoverView(ViewModel &viewModel, KeyEventPaster 
     m_placeholderDivider = makeDivider(m_mainColumn);
     column->addWidget(m_placeholderDivider);
     m_placeholder = new PermissionPlaceholder(m_callbacks.onRequestAccessibility,
-                                              m_callbacks.onOpenAccessibilitySettings,
                                               m_callbacks.onContinueCopyOnly, m_mainColumn);
     column->addWidget(m_placeholder, 1);
 
@@ -556,6 +573,8 @@ void ClipboardPopoverView::syncPinnedDeletionAlert()
             m_viewModel.setPendingPinnedDeletion(std::nullopt);
     });
     m_alert = alert;
+    // Last: the box lays itself out afresh as its parts are set.
+    leaveRoomForTheTitle(*alert);
     alert->open();
 }
 

@@ -50,8 +50,8 @@ public:
         // Closes the picker without returning focus; openSettings then opens the settings.
         PlainCallback onOpenSettings;
         PlainCallback openSettings;
+        // Checks again whether keys can be posted.
         PlainCallback onRequestAccessibility;
-        PlainCallback onOpenAccessibilitySettings;
         PlainCallback onContinueCopyOnly;
         // Closes the picker and returns focus to the previous application.
         PlainCallback onDismiss;

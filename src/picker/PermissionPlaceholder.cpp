@@ -15,11 +15,9 @@
 namespace pellora {
 
 PermissionPlaceholder::PermissionPlaceholder(PlainCallback onRequestAccessibility,
-                                             PlainCallback onOpenAccessibilitySettings,
                                              PlainCallback onContinueCopyOnly, QWidget *parent)
     : QWidget(parent)
     , m_onRequestAccessibility(std::move(onRequestAccessibility))
-    , m_onOpenAccessibilitySettings(std::move(onOpenAccessibilitySettings))
     , m_onContinueCopyOnly(std::move(onContinueCopyOnly))
     , m_symbol(new SymbolLabel(QSize(40, 40), 28, this))
     , m_title(new QLabel(this))
@@ -111,15 +109,11 @@ void PermissionPlaceholder::refresh()
         auto *button = new PickerButton(
             title, spec.prominent ? PickerButton::Look::prominent : PickerButton::Look::link, this);
         button->setDefault(spec.prominent);
-        const bool allow = spec.button == PlaceholderButton::allowAccessibility;
-        button->setObjectName(allow ? QStringLiteral("pellora.permissionPlaceholder.allow")
-                                    : QStringLiteral("pellora.permissionPlaceholder.settings"));
+        button->setObjectName(QStringLiteral("pellora.permissionPlaceholder.allow"));
         button->setProperty("pelloraProminent", spec.prominent);
-        connect(button, &QPushButton::clicked, this, [this, allow] {
-            const PlainCallback &callback =
-                allow ? m_onRequestAccessibility : m_onOpenAccessibilitySettings;
-            if (callback)
-                callback();
+        connect(button, &QPushButton::clicked, this, [this] {
+            if (m_onRequestAccessibility)
+                m_onRequestAccessibility();
         });
         m_buttons->addWidget(button, 0, Qt::AlignHCenter);
     }

@@ -19,9 +19,8 @@ class PermissionPlaceholder : public QWidget {
     Q_OBJECT
 
 public:
-    PermissionPlaceholder(PlainCallback onRequestAccessibility,
-                          PlainCallback onOpenAccessibilitySettings,
-                          PlainCallback onContinueCopyOnly, QWidget *parent = nullptr);
+    PermissionPlaceholder(PlainCallback onRequestAccessibility, PlainCallback onContinueCopyOnly,
+                          QWidget *parent = nullptr);
 
     void setAvailability(AutomaticPasteAvailability availability);
     AutomaticPasteAvailability availability() const { return m_availability; }
@@ -34,7 +33,6 @@ private:
     void styleTexts();
 
     PlainCallback m_onRequestAccessibility;
-    PlainCallback m_onOpenAccessibilitySettings;
     PlainCallback m_onContinueCopyOnly;
     AutomaticPasteAvailability m_availability = AutomaticPasteAvailability::accessibilityRequired;
     SymbolLabel *m_symbol;

@@ -96,10 +96,8 @@ QList<PlaceholderButtonSpec> placeholderButtons(AutomaticPasteAvailability avail
 {
     switch (availability) {
     case AutomaticPasteAvailability::accessibilityRequired:
-        return {{PlaceholderButton::allowAccessibility, true},
-                {PlaceholderButton::openAccessibilitySettings, false}};
     case AutomaticPasteAvailability::restartRequired:
-        return {{PlaceholderButton::openAccessibilitySettings, true}};
+        return {{PlaceholderButton::allowAccessibility, true}};
     case AutomaticPasteAvailability::ready:
     case AutomaticPasteAvailability::secureInputActive:
         break;
@@ -107,11 +105,9 @@ QList<PlaceholderButtonSpec> placeholderButtons(AutomaticPasteAvailability avail
     return {};
 }
 
-QString placeholderButtonTitle(PlaceholderButton button)
+QString placeholderButtonTitle(PlaceholderButton)
 {
-    return button == PlaceholderButton::allowAccessibility
-               ? texts::allowAccessibility.toString()
-               : texts::openAccessibilitySettings.toString();
+    return texts::allowAccessibility.toString();
 }
 
 QString placeholderSymbol(AutomaticPasteAvailability availability)

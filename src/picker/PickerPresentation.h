@@ -41,7 +41,9 @@ QString privacyMenuSymbol(bool isIgnoringNextCopy);
 // Whether the placeholder stands in place of the list.
 bool showsPermissionPlaceholder(AutomaticPasteAvailability availability, bool copyOnlyMode);
 
-enum class PlaceholderButton { allowAccessibility, openAccessibilitySettings };
+// One way out of the placeholder: checking again for key posting. The desktop has no permission
+// pane to open for it.
+enum class PlaceholderButton { allowAccessibility };
 struct PlaceholderButtonSpec {
     PlaceholderButton button;
     // The prominent (default) style; else a link.

@@ -23,12 +23,12 @@ inline constexpr QStringView readyExplanation =
     u"Pellora can return to the previous app and paste the selected item.";
 inline constexpr QStringView accessibilityRequiredTitle = u"Allow Automatic Pasting";
 inline constexpr QStringView accessibilityRequiredExplanation =
-    u"Pellora needs Accessibility permission to send Ctrl+V to the app you were using. "
-    u"Clipboard monitoring remains local and does not need this permission.";
-inline constexpr QStringView restartRequiredTitle = u"Finishing Accessibility Setup";
+    u"Pellora pastes with Ctrl+V sent through XTEST, which this session does not offer. "
+    u"Clipboard monitoring remains local and does not need it.";
+inline constexpr QStringView restartRequiredTitle = u"Checking Key Posting";
 inline constexpr QStringView restartRequiredExplanation =
-    u"Linux recognizes Pellora in Accessibility, but keyboard event access is still updating. "
-    u"Return to Pellora or choose Check Again; quitting should not be necessary.";
+    u"Pellora reaches the X server, but key posting through XTEST is not available yet. "
+    u"Choose Check Key Posting Again in a moment; quitting should not be necessary.";
 inline constexpr QStringView secureInputTitle = u"Keyboard Input Is Protected";
 inline constexpr QStringView secureInputExplanation =
     u"Another app has enabled Secure Input, usually for a password field. Switch to a normal "
@@ -36,8 +36,7 @@ inline constexpr QStringView secureInputExplanation =
 
 // Permission placeholder.
 inline constexpr QStringView placeholderAccessibilityPrefix = u"Automatic paste unavailable. ";
-inline constexpr QStringView allowAccessibility = u"Allow Accessibility…";
-inline constexpr QStringView openAccessibilitySettings = u"Open Accessibility Settings";
+inline constexpr QStringView allowAccessibility = u"Check Key Posting Again";
 inline constexpr QStringView continueCopyOnly = u"Continue in Copy-Only Mode";
 inline constexpr QStringView copyOnlyNote =
     u"Copy-only mode restores the item, then you press Ctrl+V yourself.";

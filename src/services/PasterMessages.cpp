@@ -15,9 +15,9 @@ QString copiedTheItem(PasteChord chord)
 QString PasterMessages::pasteAccessDenied(PasteChord chord)
 {
     return copiedTheItem(chord) +
-           QStringLiteral("Linux blocked automatic paste; enable Pellora in the desktop's "
-                          "settings > Privacy & Security > Accessibility, then quit and reopen "
-                          "Pellora.");
+           QStringLiteral("Automatic paste posts keys through the X server's XTEST extension, "
+                          "which this session does not offer; start Pellora in an X11 session "
+                          "(or XWayland).");
 }
 
 QString PasterMessages::pasteKeystrokeUnavailable(PasteChord chord)
@@ -28,9 +28,9 @@ QString PasterMessages::pasteKeystrokeUnavailable(PasteChord chord)
 QString PasterMessages::replacementAccessDenied()
 {
     return QStringLiteral(
-        "Pellora copied the expanded snippet, but Linux blocked text replacement. Enable "
-        "Pellora in the desktop's settings > Privacy & Security > Accessibility, then quit "
-        "and reopen Pellora.");
+        "Pellora copied the expanded snippet, but text replacement posts keys through the X "
+        "server's XTEST extension, which this session does not offer; start Pellora in an X11 "
+        "session (or XWayland).");
 }
 
 QString PasterMessages::keywordNotReplaced(PasteChord chord)

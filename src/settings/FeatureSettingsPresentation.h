@@ -35,7 +35,7 @@ inline constexpr QStringView snippetApplications =
     u"started with --force-renderer-accessibility, LibreOffice with its GTK back end (package "
     u"libreoffice-gtk3), Qt programs once the bus is turned on (see the README).";
 inline constexpr QStringView snippetPermissionWarning =
-    u"Allow Accessibility in General settings before using expansion.";
+    u"Expansion posts keys through XTEST, which this session does not offer (see General).";
 inline constexpr QStringView snippetPermissionWarningSymbol = u"exclamationmark.triangle.fill";
 inline constexpr QStringView expansionExclusions = u"Expansion Exclusions";
 inline constexpr QStringView addApplication = u"Add Application\u2026";

@@ -41,8 +41,8 @@ inline constexpr QStringView secureInputGuidance =
     u"Pellora will check again in the background.";
 inline constexpr QStringView grantGuidance =
     u"Automatic pasting needs an X11 session (or XWayland) whose server offers the XTEST "
-    u"extension. Start Pellora in such a session; Pellora will refresh automatically when "
-    u"you return from the desktop's settings.";
+    u"extension. Start Pellora in such a session; Pellora checks again after each copy, or "
+    u"choose Check Again.";
 inline constexpr QStringView checkAgain = u"Check Again";
 inline constexpr QStringView launchAtLogin = u"Launch at Login";
 inline constexpr QStringView appearance = u"Appearance";

@@ -143,16 +143,10 @@ void GeneralSettingsView::build()
     m_allowAccessibility->setDefault(true);
     connect(m_allowAccessibility, &QPushButton::clicked, this,
             &GeneralSettingsView::requestAccessibilityAccess);
-    auto *openSettings =
-        new QPushButton(pickerTexts::openAccessibilitySettings.toString(), m_permissionActions);
-    openSettings->setObjectName(QStringLiteral("openAccessibilitySettingsButton"));
-    connect(openSettings, &QPushButton::clicked, this,
-            [&viewModel] { viewModel.openAccessibilitySettings(); });
     auto *checkAgain =
         linkButton(texts::checkAgain, m_permissionActions, QStringLiteral("checkAgainButton"));
     connect(checkAgain, &QPushButton::clicked, this, &GeneralSettingsView::checkPermissionsAgain);
     actions->addWidget(m_allowAccessibility);
-    actions->addWidget(openSettings);
     actions->addWidget(checkAgain);
     actions->addStretch(1);
     permissions->addRow(m_permissionActions);

@@ -17,8 +17,6 @@ inline constexpr QStringView back = u"Back";
 inline constexpr QStringView continueTitle = u"Continue";
 inline constexpr QStringView startWithMonitoringOff = u"Start with Monitoring Off";
 inline constexpr QStringView startMonitoring = u"Start Monitoring";
-inline constexpr QStringView allowAccessibility = u"Allow Accessibility\u2026";
-inline constexpr QStringView openAccessibilitySettings = u"Open Accessibility Settings";
 inline constexpr QStringView automaticPaste = u"Automatic Paste";
 } // namespace OnboardingTexts
 

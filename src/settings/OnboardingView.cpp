@@ -3,6 +3,7 @@
 #include "picker/AppPalette.h"
 #include "picker/PickerButtons.h"
 #include "picker/PickerStyle.h"
+#include "picker/PickerTexts.h"
 #include "services/AnalyticsEvent.h"
 #include "services/PelloraAnalytics.h"
 #include "services/ScreenReaderAnnouncements.h"
@@ -82,7 +83,11 @@ PelloraOnboardingView::PelloraOnboardingView(ViewModel &viewModel, PelloraAnalyt
     , m_viewModel(viewModel)
     , m_analytics(analytics)
     , m_announcer(announcer)
+    , m_isGuide(viewModel.hasCompletedOnboarding())
 {
+    // Only the guide offers a close button: the first run ends with a choice.
+    if (m_isGuide)
+        setWindowFlag(Qt::WindowCloseButtonHint);
     setObjectName(QStringLiteral("pellora.onboarding"));
     setWindowTitle(onboardingPages().front().title);
     setModal(true);
@@ -131,13 +136,11 @@ PelloraOnboardingView::PelloraOnboardingView(ViewModel &viewModel, PelloraAnalyt
                              AppPalette::warning(), QString(), m_permissionBlock);
     m_status->setObjectName(QStringLiteral("pellora.onboarding.automaticPaste"));
     permission->addWidget(m_status);
+    // Checking again is the one way to a grant here: the desktop has no permission pane for
+    // posting keys to open.
     m_allowAccessibility = withoutDefaultAction(
-        new QPushButton(OnboardingTexts::allowAccessibility.toString(), m_permissionBlock));
-    m_openSettings =
-        withoutDefaultAction(new PickerButton(OnboardingTexts::openAccessibilitySettings.toString(),
-                                              PickerButton::Look::link, m_permissionBlock));
+        new QPushButton(pickerTexts::allowAccessibility.toString(), m_permissionBlock));
     permission->addWidget(m_allowAccessibility, 0, Qt::AlignHCenter);
-    permission->addWidget(m_openSettings, 0, Qt::AlignHCenter);
     m_permissionBlock->setFixedWidth(bodyMaximumWidth);
     layout->addWidget(m_permissionBlock, 0, Qt::AlignHCenter);
 
@@ -149,7 +152,9 @@ PelloraOnboardingView::PelloraOnboardingView(ViewModel &viewModel, PelloraAnalyt
     footer->addStretch(1);
     m_continue = addFooterButton(OnboardingTexts::continueTitle.toString(), true);
     m_startOff = addFooterButton(OnboardingTexts::startWithMonitoringOff.toString(), false);
-    m_startOn = addFooterButton(OnboardingTexts::startMonitoring.toString(), true);
+    // Not in the accent fill of "Continue": that look says Return presses it, and Return makes
+    // no choice here.
+    m_startOn = addFooterButton(OnboardingTexts::startMonitoring.toString(), false);
     footer->addWidget(m_continue);
     footer->addWidget(m_startOff);
     footer->addWidget(m_startOn);
@@ -163,8 +168,6 @@ PelloraOnboardingView::PelloraOnboardingView(ViewModel &viewModel, PelloraAnalyt
             [this] { m_viewModel.completeOnboarding(true); });
     connect(m_allowAccessibility, &QPushButton::clicked, this,
             &PelloraOnboardingView::requestAccessibility);
-    connect(m_openSettings, &QPushButton::clicked, &m_viewModel,
-            &ViewModel::openAccessibilitySettings);
 
     connect(&m_viewModel, &ViewModel::permissionSnapshotChanged, this,
             &PelloraOnboardingView::renderPermissionBlock);
@@ -198,7 +201,11 @@ void PelloraOnboardingView::goForward()
         setPage(m_page + 1);
 }
 
-void PelloraOnboardingView::reject() {}
+void PelloraOnboardingView::reject()
+{
+    if (m_isGuide)
+        m_viewModel.setIsOnboardingPresented(false);
+}
 
 void PelloraOnboardingView::showEvent(QShowEvent *event)
 {
@@ -208,8 +215,10 @@ void PelloraOnboardingView::showEvent(QShowEvent *event)
 
 void PelloraOnboardingView::closeEvent(QCloseEvent *event)
 {
-    // The window's close button and the window manager's close request leave the sheet open
-    // while the view model still asks for it.
+    // The window's close button and the window manager's close request (Alt+F4) put the guide
+    // away, and leave the first run's sheet open while the view model still asks for it.
+    if (m_isGuide)
+        m_viewModel.setIsOnboardingPresented(false);
     if (m_viewModel.isOnboardingPresented())
         event->ignore();
     else
@@ -256,7 +265,6 @@ void PelloraOnboardingView::renderPermissionBlock()
     m_status->setState(status.value, *status.color, paneLayout::drawableSymbol(status.symbolName));
     const bool offersGrant = showsPermissionButtons(m_viewModel.permissionSnapshot());
     m_allowAccessibility->setVisible(offersGrant);
-    m_openSettings->setVisible(offersGrant);
     applySize();
 }
 

@@ -19,9 +19,10 @@ class ViewModel;
 // user's choice of whether monitoring starts. It keeps no state beyond its page: every lasting
 // effect is a view-model operation. Each presentation is a new sheet and starts on page one.
 //
-// It cannot be dismissed without a choice: Escape and the window's close button do nothing,
-// and no button answers Return. It closes when the view model lowers isOnboardingPresented,
-// which the two finishing buttons do through completeOnboarding.
+// At the first run it cannot be dismissed without a choice: Escape and the window's close button
+// do nothing, and no button answers Return. Reopened later as the privacy guide, Escape and the
+// close button put it away and change nothing. It closes when the view model lowers
+// isOnboardingPresented, which the two finishing buttons do through completeOnboarding.
 class PelloraOnboardingView : public QDialog {
     Q_OBJECT
 
@@ -36,8 +37,11 @@ public:
     void goBack();
     void goForward();
 
+    // Whether the sheet shows the guide, after the first run's choice was made.
+    bool isGuide() const { return m_isGuide; }
+
 public Q_SLOTS:
-    // Escape: the sheet stays until one of its two choices is made.
+    // Escape: the first run's sheet stays until one of its two choices is made; the guide goes.
     void reject() override;
 
 protected:
@@ -58,6 +62,7 @@ private:
     ViewModel &m_viewModel;
     PelloraAnalytics &m_analytics;
     AccessibilityAnnouncer &m_announcer;
+    const bool m_isGuide;
     int m_page = 0;
 
     SettingsSymbolLabel *m_symbol = nullptr;
@@ -67,7 +72,6 @@ private:
     QWidget *m_permissionBlock = nullptr;
     StatusRow *m_status = nullptr;
     QPushButton *m_allowAccessibility = nullptr;
-    QPushButton *m_openSettings = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_continue = nullptr;
     QPushButton *m_startOff = nullptr;

@@ -13,7 +13,7 @@ struct SectionTexts {
 
 constexpr SectionTexts sectionTexts[] = {
     {SettingsSection::general, u"General", u"switch.2", u"Access, startup, and live app state."},
-    {SettingsSection::shortcuts, u"Shortcuts", u"command",
+    {SettingsSection::shortcuts, u"Shortcuts", u"keyboard",
      u"Choose how Pellora opens and responds to keys."},
     {SettingsSection::history, u"History", u"clock.arrow.circlepath",
      u"Control storage size and clear saved clips."},

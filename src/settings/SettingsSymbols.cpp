@@ -93,16 +93,18 @@ const QHash<QString, Symbol> &symbols()
               p.strokePath(circle(9, 16, 2.6), penOf(c, 1.6));
               eraseDot(p, 9, 16, 1.4);
           }}},
-        {u"command"_qs,
+        {u"keyboard"_qs,
          {{u"input-keyboard-symbolic"_qs},
           [](QPainter &p, const QColor &c) {
-              // A square with a loop at each corner.
-              QPainterPath path;
-              path.addRect(QRectF(9, 9, 6, 6));
-              for (const QPointF &corner :
-                   {QPointF(6.5, 6.5), QPointF(17.5, 6.5), QPointF(6.5, 17.5), QPointF(17.5, 17.5)})
-                  path.addEllipse(corner, 2.5, 2.5);
-              p.strokePath(path, penOf(c, 1.6));
+              // A keyboard: two rows of keys over a space bar.
+              QPainterPath body;
+              body.addRoundedRect(QRectF(2.5, 6, 19, 12.5), 2.2, 2.2);
+              p.strokePath(body, penOf(c, 1.6));
+              for (const qreal x : {6.0, 9.3, 12.6, 15.9})
+                  p.fillPath(circle(x + 0.6, 9.6, 1.05), c);
+              for (const qreal x : {7.6, 10.9, 14.2})
+                  p.fillPath(circle(x + 0.6, 12.4, 1.05), c);
+              p.strokePath(line(8, 15.4, 16, 15.4), penOf(c, 1.6));
           }}},
         {u"clock.arrow.circlepath"_qs,
          {{u"document-open-recent-symbolic"_qs},

@@ -90,11 +90,9 @@ void ViewModel::handlePasteboardChange()
 
 bool ViewModel::mayStillRecord(const PreparedCapture &capture)
 {
-    // In the order of the gates at the change: with monitoring off an ignore window stays
-    // armed. A window open now was armed during the read (one open at the change would have
-    // stopped it), and this copy is the one it asked to leave out.
-    const Date date = now();
-    if (!m_isMonitoringEnabled || consumeIgnoreNextCopy(date))
+    // An ignore window open now was armed while this copy was already being read (one open at
+    // the change would have stopped it): it is meant for the next copy, and stays armed for it.
+    if (!m_isMonitoringEnabled)
         return false;
     if (privacyStatus().statusCase() != ClipboardPrivacyStatus::Case::active)
         return false;

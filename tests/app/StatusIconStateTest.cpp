@@ -31,7 +31,7 @@ TEST(StatusIconState, TheBadgeAndTooltipFollowPasteAvailabilityFirstThenCapture)
          "Clipboard monitoring is paused", StatusIconBadge::attention,
          "Pellora \u2014 Allow Automatic Pasting"},
         {Availability::restartRequired, ClipboardPrivacyStatus::active(), "",
-         StatusIconBadge::attention, "Pellora \u2014 Finishing Accessibility Setup"},
+         StatusIconBadge::attention, "Pellora \u2014 Checking Key Posting"},
         {Availability::secureInputActive, ClipboardPrivacyStatus::monitoringDisabled(),
          "Clipboard monitoring is off", StatusIconBadge::attention,
          "Pellora \u2014 Keyboard Input Is Protected"},

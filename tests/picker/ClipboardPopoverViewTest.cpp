@@ -324,6 +324,11 @@ TEST_F(ClipboardPopoverViewTest, ThePinnedDeletionAlertClearsItsItemHoweverItClo
     EXPECT_EQ(alert->informativeText(),
               u"Pinned items are protected from automatic cleanup. This removes the selected item "
               u"and all of its stored representations."_qs);
+    // Its title fits in a window frame beside the frame's icon and buttons.
+    QFont titleFont = alert->font();
+    titleFont.setBold(true);
+    EXPECT_GE(alert->width(),
+              QFontMetrics(titleFont).horizontalAdvance(alert->windowTitle()) + 200);
     alert->findChild<QPushButton *>(u"pellora.picker.deletePinned.cancel"_qs)->click();
     EXPECT_FALSE(viewModel->pendingPinnedDeletion());
     EXPECT_EQ(viewModel->clips().size(), 4);

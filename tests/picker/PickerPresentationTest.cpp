@@ -209,7 +209,7 @@ TEST(HeaderPresentation, CountStatusAndPrivacyMenu)
     const StatusCase statuses[] = {
         {AutomaticPasteAvailability::ready, u"Clipboard monitoring is active"_qs},
         {AutomaticPasteAvailability::accessibilityRequired, u"Allow Automatic Pasting"_qs},
-        {AutomaticPasteAvailability::restartRequired, u"Finishing Accessibility Setup"_qs},
+        {AutomaticPasteAvailability::restartRequired, u"Checking Key Posting"_qs},
         {AutomaticPasteAvailability::secureInputActive, u"Keyboard Input Is Protected"_qs},
     };
     for (const StatusCase &status : statuses)
@@ -250,12 +250,12 @@ TEST(PlaceholderPresentation, TextsAndButtonsPerAvailability)
          {}},
         {AutomaticPasteAvailability::accessibilityRequired,
          u"accessibility"_qs,
-         u"Pellora needs Accessibility permission to send Ctrl+V"_qs,
-         {{P::allowAccessibility, true}, {P::openAccessibilitySettings, false}}},
+         u"Pellora pastes with Ctrl+V sent through XTEST"_qs,
+         {{P::allowAccessibility, true}}},
         {AutomaticPasteAvailability::restartRequired,
          u"accessibility"_qs,
-         u"Linux recognizes Pellora in Accessibility"_qs,
-         {{P::openAccessibilitySettings, true}}},
+         u"Pellora reaches the X server, but key posting through XTEST"_qs,
+         {{P::allowAccessibility, true}}},
         {AutomaticPasteAvailability::secureInputActive,
          u"keyboard.badge.ellipsis"_qs,
          u"Another app has enabled Secure Input"_qs,
@@ -271,9 +271,7 @@ TEST(PlaceholderPresentation, TextsAndButtonsPerAvailability)
                   u"Automatic paste unavailable. "_qs + availabilityTitle(testCase.availability));
         EXPECT_FALSE(availabilityExplanation(testCase.availability).contains(u"macOS"_qs));
     }
-    EXPECT_EQ(placeholderButtonTitle(P::allowAccessibility), u"Allow Accessibility…"_qs);
-    EXPECT_EQ(placeholderButtonTitle(P::openAccessibilitySettings),
-              u"Open Accessibility Settings"_qs);
+    EXPECT_EQ(placeholderButtonTitle(P::allowAccessibility), u"Check Key Posting Again"_qs);
     EXPECT_TRUE(showsPermissionPlaceholder(AutomaticPasteAvailability::restartRequired, false));
     EXPECT_FALSE(showsPermissionPlaceholder(AutomaticPasteAvailability::restartRequired, true));
     EXPECT_FALSE(showsPermissionPlaceholder(AutomaticPasteAvailability::ready, false));

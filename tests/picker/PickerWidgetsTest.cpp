@@ -6,6 +6,7 @@
 #include "picker/FilterBar.h"
 #include "picker/ItemActionsOverlay.h"
 #include "picker/PermissionPlaceholder.h"
+#include "picker/PickerButtons.h"
 #include "picker/PickerFooter.h"
 #include "picker/PickerHeader.h"
 #include "picker/PickerStyle.h"
@@ -429,20 +430,16 @@ TEST_F(PickerWidgetsTest, PlaceholderStandsInForTheListUntilCopyOnlyMode)
     QTest::mouseClick(named<QPushButton>(column.get(), u"pellora.permissionPlaceholder.allow"_qs),
                       Qt::LeftButton);
     QTest::mouseClick(
-        named<QPushButton>(column.get(), u"pellora.permissionPlaceholder.settings"_qs),
-        Qt::LeftButton);
-    QTest::mouseClick(
         named<QPushButton>(column.get(), u"pellora.permissionPlaceholder.continueCopyOnly"_qs),
         Qt::LeftButton);
-    EXPECT_EQ(recorded.calls,
-              (QStringList{u"requestAccessibility"_qs, u"openAccessibilitySettings"_qs,
-                           u"continueCopyOnly"_qs}));
+    EXPECT_EQ(recorded.calls, (QStringList{u"requestAccessibility"_qs, u"continueCopyOnly"_qs}));
 
     viewModel->setPermissionSnapshot({true, false, false});
-    EXPECT_TRUE(named<QPushButton>(column.get(), u"pellora.permissionPlaceholder.settings"_qs)
+    EXPECT_TRUE(named<QPushButton>(column.get(), u"pellora.permissionPlaceholder.allow"_qs)
                     ->property("pelloraProminent")
                     .toBool());
-    EXPECT_FALSE(named<QPushButton>(column.get(), u"pellora.permissionPlaceholder.allow"_qs));
+    EXPECT_EQ(column->placeholder->findChildren<PickerButton *>().size(), 2)
+        << "checking again and copy-only, nothing else";
 
     viewModel->setAllowsPickerCopyOnlyMode(true);
     EXPECT_FALSE(column->placeholder->isVisible());

@@ -24,16 +24,17 @@ using State = KeyEventPaster::State;
 TEST(PasterMessagesTest, TextsAreTheProductsOwnWithLinuxWords)
 {
     EXPECT_EQ(PasterMessages::pasteAccessDenied(),
-              QStringLiteral("Pellora copied the item \u2014 press Ctrl+V to paste. Linux blocked "
-                             "automatic paste; enable Pellora in the desktop's settings > Privacy "
-                             "& Security > Accessibility, then quit and reopen Pellora."));
+              QStringLiteral("Pellora copied the item \u2014 press Ctrl+V to paste. Automatic "
+                             "paste posts keys through the X server's XTEST extension, which this "
+                             "session does not offer; start Pellora in an X11 session (or "
+                             "XWayland)."));
     EXPECT_EQ(PasterMessages::pasteKeystrokeUnavailable(),
               QStringLiteral("Pellora copied the item \u2014 press Ctrl+V to paste. The paste "
                              "keystroke could not be created."));
     EXPECT_EQ(PasterMessages::replacementAccessDenied(),
-              "Pellora copied the expanded snippet, but Linux blocked text replacement. Enable "
-              "Pellora in the desktop's settings > Privacy & Security > Accessibility, then quit "
-              "and reopen Pellora.");
+              "Pellora copied the expanded snippet, but text replacement posts keys through the X "
+              "server's XTEST extension, which this session does not offer; start Pellora in an "
+              "X11 session (or XWayland).");
     EXPECT_EQ(PasterMessages::keywordNotReplaced(),
               "Pellora copied the expanded snippet, but the typed keyword could not be replaced. "
               "Press Ctrl+V to paste it manually.");

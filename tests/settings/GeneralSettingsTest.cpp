@@ -107,7 +107,7 @@ TEST(GeneralSettingsPresentationTest, PermissionPanelForEachState)
               (StatusRowContent{u"X11 Session Access"_qs, u"Not Allowed"_qs,
                                 &AppPalette::secondaryText(), u"exclamationmark.circle"_qs}));
     EXPECT_EQ(untrusted.keyboardEventPosting.symbolName, u"keyboard.badge.exclamationmark"_qs);
-    EXPECT_TRUE(untrusted.explanation.contains(u"send Ctrl+V"_qs));
+    EXPECT_TRUE(untrusted.explanation.contains(u"Ctrl+V sent through XTEST"_qs));
     EXPECT_EQ(presentGeneralSettings({{true, true, true}, true, false, {}, {}}).secureInput,
               (StatusRowContent{u"Secure Input"_qs, u"Active in Another App"_qs,
                                 &AppPalette::warning(), u"lock.fill"_qs}));
@@ -158,7 +158,6 @@ TEST_F(GeneralSettingsViewTest, ShowingThePaneReadsPermissionsAndWritesNothing)
               u"Permission Required"_qs);
     EXPECT_TRUE(shows(pane.get(), u"secureInputRow"_qs));
     EXPECT_TRUE(shows(pane.get(), u"allowAccessibilityButton"_qs));
-    EXPECT_TRUE(shows(pane.get(), u"openAccessibilitySettingsButton"_qs));
     EXPECT_TRUE(shows(pane.get(), u"checkAgainButton"_qs));
     EXPECT_FALSE(shows(pane.get(), u"loginItemPanel"_qs));
     EXPECT_FALSE(shows(pane.get(), u"lastErrorPanel"_qs));

@@ -1,6 +1,7 @@
 // The onboarding sheet: its pages and buttons as tables, and the sheet itself offscreen, driven
 // by keys and clicks as a person would.
 #include "picker/AppPalette.h"
+#include "picker/PickerButtons.h"
 #include "settings/OnboardingPages.h"
 #include "settings/OnboardingPresenter.h"
 #include "settings/OnboardingView.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace pellora {
@@ -148,8 +150,14 @@ TEST_F(OnboardingSheetTest, ReturnMovesForwardButNeverChoosesAndNothingElseEndsT
     EXPECT_EQ(sheet()->page(), 1) << "Return pressed Continue";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
     EXPECT_EQ(sheet()->page(), 2);
-    for (QPushButton *candidate : sheet()->findChildren<QPushButton *>())
+    for (QPushButton *candidate : sheet()->findChildren<QPushButton *>()) {
         EXPECT_FALSE(candidate->isDefault()) << "the final choice has no default";
+        // Nor does a button look like one, in the accent fill of "Continue".
+        const auto *drawn = qobject_cast<PickerButton *>(candidate);
+        EXPECT_FALSE(candidate->isVisible() && drawn &&
+                     drawn->look() == PickerButton::Look::prominent)
+            << candidate->text().toStdString();
+    }
     QTest::keyClick(sheet(), Qt::Key_Return);
     EXPECT_EQ(sheet()->page(), 2);
     // Return with a footer button focused on the last page must not choose either.
@@ -183,6 +191,36 @@ TEST_F(OnboardingSheetTest, FinishingStoresTheChoiceClosesTheSheetAndTheGuideSta
     EXPECT_FALSE(viewModel->isMonitoringEnabled());
 }
 
+TEST_F(OnboardingSheetTest, TheGuideGoesWithEscapeOrItsCloseButtonAndChangesNothing)
+{
+    click(u"Continue"_qs);
+    click(u"Continue"_qs);
+    click(u"Start with Monitoring Off"_qs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(sheet(), nullptr);
+    takeEvents();
+
+    const std::function<void(PelloraOnboardingView *)> dismissals[] = {
+        [](PelloraOnboardingView *guide) { QTest::keyClick(guide, Qt::Key_Escape); },
+        [](PelloraOnboardingView *guide) { EXPECT_TRUE(guide->close()); },
+    };
+    for (const auto &dismiss : dismissals) {
+        viewModel->openPrivacyGuide();
+        ASSERT_NE(sheet(), nullptr);
+        EXPECT_TRUE(sheet()->isGuide());
+        EXPECT_TRUE(sheet()->windowFlags() & Qt::WindowCloseButtonHint);
+        click(u"Continue"_qs);
+        takeEvents();
+        dismiss(sheet());
+        EXPECT_FALSE(viewModel->isOnboardingPresented());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(sheet(), nullptr);
+        EXPECT_FALSE(viewModel->isMonitoringEnabled()) << "the earlier choice stands";
+        EXPECT_TRUE(viewModel->hasCompletedOnboarding());
+        EXPECT_TRUE(takeEvents().empty());
+    }
+}
+
 TEST_F(OnboardingSheetTest, PageChangesAreAnnouncedOnlyInAccessibilityMode)
 {
     click(u"Continue"_qs);
@@ -204,12 +242,10 @@ TEST_F(OnboardingSheetTest, ThePermissionBlockFollowsTheSnapshotWhileTheSheetIsO
     auto *status = sheet()->findChild<StatusRow *>(u"pellora.onboarding.automaticPaste"_qs);
     viewModel->setPermissionSnapshot({true, false, false});
     EXPECT_EQ(status->value(), u"Refreshing Permission"_qs);
-    EXPECT_TRUE(shows(u"Allow Accessibility\u2026"_qs));
-    EXPECT_TRUE(shows(u"Open Accessibility Settings"_qs));
+    EXPECT_TRUE(shows(u"Check Key Posting Again"_qs));
     viewModel->setPermissionSnapshot({true, true, false});
     EXPECT_EQ(status->value(), u"Ready"_qs);
-    EXPECT_FALSE(shows(u"Allow Accessibility\u2026"_qs));
-    EXPECT_FALSE(shows(u"Open Accessibility Settings"_qs));
+    EXPECT_FALSE(shows(u"Check Key Posting Again"_qs));
 }
 
 TEST_F(OnboardingSheetTest, AllowAccessibilityReportsTheRequestAndPrompts)
@@ -220,7 +256,7 @@ TEST_F(OnboardingSheetTest, AllowAccessibilityReportsTheRequestAndPrompts)
     click(u"Continue"_qs);
     takeEvents();
     const int promptsBefore = permissionPrompts;
-    click(u"Allow Accessibility\u2026"_qs);
+    click(u"Check Key Posting Again"_qs);
     EXPECT_EQ(permissionPrompts, promptsBefore + 1);
     const std::vector<viewmodeltest::Event> events = takeEvents();
     ASSERT_FALSE(events.empty());

@@ -46,6 +46,8 @@ TEST(SettingsSectionTest, RawValuesAreTheTitlesAndReadBackExactly)
         EXPECT_FALSE(settingsSectionFromRawValue(other).has_value()) << other.toStdString();
     EXPECT_EQ(subtitle(SettingsSection::about), u"App identity and version."_qs);
     EXPECT_EQ(symbolName(SettingsSection::history), u"clock.arrow.circlepath"_qs);
+    // A keyboard, not the other platform's command-key glyph.
+    EXPECT_EQ(symbolName(SettingsSection::shortcuts), u"keyboard"_qs);
 }
 
 TEST(SettingsPanelTest, StacksRowsNineApartAndEndsWithAHairline)

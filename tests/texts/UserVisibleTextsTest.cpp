@@ -16,6 +16,9 @@ const QRegularExpression &foreignWords()
                        "Command key|Option key|VoiceOver|Automation access|Input Monitoring|"
                        "Screen Recording|Full Disk Access|Accessibility Grant|"
                        "Universal Clipboard|Firebase|[Pp]asteboard|[Bb]undle identifier|"
+                       "Privacy & Security|Accessibility permission|Allow Accessibility|"
+                       "Accessibility Settings|Accessibility Setup|in Accessibility\\b|"
+                       "return from the desktop's settings|\\x{2318}|"
                        "\\bpublic\\.[a-z0-9-]+"));
     return words;
 }
@@ -109,9 +112,14 @@ TEST(UserVisibleTexts, TheScanTellsTextsFromInternalNames)
         {"/downloads/Pellora.dmg", true},
         {"Copied on this Mac", true},
         {"Other Pasteboard Formats", true},
+        {"Open Accessibility Settings", true},
+        {"Enable Pellora in Privacy & Security", true},
+        {"\u2318S", true},
+        {"Accessibility Mode", false},
+        {"Key Posting (XTest)", false},
         {"The public.utf8-plain-text representation is too large", true},
         {"Machine learning", false}, // "Mac" only as a word
-        {"\\mac", false},              // the RTF control word
+        {"\\mac", false},            // the RTF control word
         {"Reveal in File Manager", false},
         {"public.utf8-plain-text", false},
         {"com.apple.is-remote-clipboard", false},

@@ -248,28 +248,46 @@ TEST_P(RecordTimeGateTest, TheCopyIsRecordedOnlyIfTheUserStillWantsIt)
     EXPECT_EQ(titles(model.clips()), kept);
     EXPECT_EQ(titles(store->listClips()), kept);
     EXPECT_EQ(storedFolders().size(), kept.size()) << "staged files of a dropped copy stay";
-    // A window armed during the read is used up by that copy.
+}
+
+TEST_F(ViewModelCaptureTest, IgnoreNextCopyArmedDuringAReadSkipsTheCopyAfterIt)
+{
+    ViewModel &model = makeViewModel();
+    pasteboard.holdReads();
+    pasteboard.copyStringFromOtherApplication(u"already copied"_qs);
+    model.handlePasteboardChange();
+    ASSERT_TRUE(pasteboard.waitForHeldRead());
+    model.ignoreNextCopy(clock.now());
+    pasteboard.releaseReads();
+    model.waitForCapture();
+    EXPECT_EQ(titles(model.clips()), QStringList{"already copied"});
+    EXPECT_TRUE(model.ignoreNextCopyDeadline()) << "the window waits for the next copy";
+
+    copy(u"the one to skip"_qs);
+    copy(u"kept again"_qs);
+    EXPECT_EQ(titles(model.clips()), (QStringList{"kept again", "already copied"}));
     EXPECT_FALSE(model.ignoreNextCopyDeadline());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ActionsDuringARead, RecordTimeGateTest,
-    ::testing::Values(
-        ActionDuringRead{"Nothing", [](ViewModel &, Date) {}, true},
-        ActionDuringRead{
-            "Paused",
-            [](ViewModel &m, Date now) { m.pauseCapture(CapturePauseChoice::indefinitely, now); }},
-        ActionDuringRead{"MonitoringOff",
-                         [](ViewModel &m, Date) { m.setIsMonitoringEnabled(false); }},
-        ActionDuringRead{"NextCopyIgnored", [](ViewModel &m, Date now) { m.ignoreNextCopy(now); }},
-        ActionDuringRead{"LastFiveMinutesCleared",
-                         [](ViewModel &m, Date) {
-                             EXPECT_TRUE(m.clearHistory(HistoryClearRange::lastFiveMinutes));
-                         }},
-        ActionDuringRead{"OwnWrite",
-                         [](ViewModel &m, Date) {
-                             EXPECT_TRUE(m.copyTextToPasteboard(u"own"_qs, std::nullopt));
-                         }}),
+    ::testing::Values(ActionDuringRead{"Nothing", [](ViewModel &, Date) {}, true},
+                      ActionDuringRead{"Paused",
+                                       [](ViewModel &m, Date now) {
+                                           m.pauseCapture(CapturePauseChoice::indefinitely, now);
+                                       }},
+                      ActionDuringRead{"MonitoringOff",
+                                       [](ViewModel &m, Date) { m.setIsMonitoringEnabled(false); }},
+                      ActionDuringRead{"LastFiveMinutesCleared",
+                                       [](ViewModel &m, Date) {
+                                           EXPECT_TRUE(
+                                               m.clearHistory(HistoryClearRange::lastFiveMinutes));
+                                       }},
+                      ActionDuringRead{"OwnWrite",
+                                       [](ViewModel &m, Date) {
+                                           EXPECT_TRUE(
+                                               m.copyTextToPasteboard(u"own"_qs, std::nullopt));
+                                       }}),
     [](const ::testing::TestParamInfo<ActionDuringRead> &info) { return info.param.name; });
 
 TEST_F(ViewModelCaptureTest, AFullDiskIsShownUntilASaveSucceedsAndDeletingStillWorks)

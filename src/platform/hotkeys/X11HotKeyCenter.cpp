@@ -1,7 +1,7 @@
 #include "platform/hotkeys/X11HotKeyCenter.h"
 
 #include "platform/keyboard/KeyEvents.h"
-#include "platform/keyboard/VirtualKeyMapping.h"
+#include "platform/keyboard/X11KeyLocator.h"
 #include "platform/keyboard/X11ModifierMap.h"
 #include "platform/keyboard/X11ServerErrors.h"
 
@@ -47,6 +47,7 @@ struct X11HotKeyCenter::Connection {
     int xkbEventBase = -1;
     bool detectableAutoRepeat = false;
     X11ModifierMap modifierMap;
+    X11KeyLocator keys;
     std::map<HotKeyRef, Entry> entries;
     HotKeyRef nextRef = 1;
     // Grabbed keys that are down: a press of one of them is a repeat.
@@ -74,14 +75,11 @@ struct X11HotKeyCenter::Connection {
     }
 
     // Where the combination lies now; none when the layout lacks the key or a modifier.
-    std::optional<Grab> placeOf(quint32 keyCode, quint32 modifiers,
-                                const X11ModifierMap &map) const
+    static std::optional<Grab> placeOf(quint32 keyCode, quint32 modifiers,
+                                       const X11ModifierMap &map, const X11KeyLocator &located)
     {
-        const std::optional<KeySymValue> keysym = keysymForVirtualKeyCode(keyCode);
-        if (!keysym)
-            return std::nullopt;
-        const KeyCode keycode = XKeysymToKeycode(display, *keysym);
-        if (keycode == 0)
+        const std::optional<unsigned char> keycode = located.keycodeOf(keyCode);
+        if (!keycode)
             return std::nullopt;
         const EventFlags flags = eventFlagsForHotKeyModifiers(modifiers);
         const unsigned int mask = map.maskForFlags(flags);
@@ -90,7 +88,7 @@ struct X11HotKeyCenter::Connection {
             if ((flags & flag) && map.maskForFlags(flag) == 0)
                 return std::nullopt;
         }
-        return Grab{keycode, mask};
+        return Grab{*keycode, mask};
     }
 
     bool isGrabbed(const Grab &grab) const
@@ -124,12 +122,12 @@ struct X11HotKeyCenter::Connection {
     // Whether every registration lies where it is grabbed, with the same lock keys. The server
     // announces a new keyboard each time another device types (a second keyboard, any XTEST
     // client such as our own key posting), with the same mapping as before.
-    bool grabsStillFit(const X11ModifierMap &now) const
+    bool grabsStillFit(const X11ModifierMap &now, const X11KeyLocator &nowKeys) const
     {
         if (now.numLockMask() != modifierMap.numLockMask())
             return false;
         for (const auto &[ref, entry] : entries) {
-            const std::optional<Grab> place = placeOf(entry.keyCode, entry.modifiers, now);
+            const std::optional<Grab> place = placeOf(entry.keyCode, entry.modifiers, now, nowKeys);
             if (place.has_value() != entry.grab.has_value())
                 return false;
             if (place && (*place < *entry.grab || *entry.grab < *place))
@@ -142,8 +140,11 @@ struct X11HotKeyCenter::Connection {
     {
         // Grabs are taken away only when the keyboard really moved them: between taking one
         // away and back, a press of the hot key goes to the focused window instead.
-        if (const X11ModifierMap now = X11ModifierMap::read(display); grabsStillFit(now)) {
+        const X11ModifierMap now = X11ModifierMap::read(display);
+        const X11KeyLocator nowKeys = X11KeyLocator::read(display);
+        if (grabsStillFit(now, nowKeys)) {
             modifierMap = now;
+            keys = nowKeys;
             return;
         }
         for (auto &[ref, entry] : entries) {
@@ -153,10 +154,11 @@ struct X11HotKeyCenter::Connection {
         }
         XSync(display, False);
         modifierMap = X11ModifierMap::read(display);
+        keys = X11KeyLocator::read(display);
         keysDown.clear();
         for (auto &[ref, entry] : entries) {
             const std::optional<Grab> place =
-                placeOf(entry.keyCode, entry.modifiers, modifierMap);
+                placeOf(entry.keyCode, entry.modifiers, modifierMap, keys);
             if (place && (isGrabbed(*place) || grab(*place) == 0))
                 entry.grab = place;
         }
@@ -202,6 +204,7 @@ X11HotKeyCenter::X11HotKeyCenter(QByteArray displayName, QObject *parent)
                         XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
     }
     m_x->modifierMap = X11ModifierMap::read(display);
+    m_x->keys = X11KeyLocator::read(display);
     XSync(display, False);
     m_x->notifier =
         std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
@@ -234,7 +237,8 @@ HotKeyCenter::Registration X11HotKeyCenter::registerHotKey(HotKeyId id, quint32 
 {
     if (!m_x)
         return {noServer, std::nullopt};
-    const std::optional<Grab> place = m_x->placeOf(keyCode, modifiers, m_x->modifierMap);
+    const std::optional<Grab> place =
+        Connection::placeOf(keyCode, modifiers, m_x->modifierMap, m_x->keys);
     if (!place)
         return {keyNotInLayout, std::nullopt};
     if (m_x->isGrabbed(*place))
@@ -318,8 +322,13 @@ void X11HotKeyCenter::processPendingEvents()
                 return;
         }
     }
-    if (mappingChanged)
+    if (mappingChanged) {
         m_x->regrabAll();
+        // Reading the new map waits for the server's answers, and events that came meanwhile
+        // (a hot key pressed just after the layout changed) were queued without the socket
+        // becoming readable again.
+        schedulePendingEvents();
+    }
 }
 
 } // namespace pellora

@@ -76,4 +76,12 @@ bool RecordingKeyboard::releaseModifiers(EventFlags modifiers)
     return true;
 }
 
+std::optional<quint32> RecordingKeyboard::virtualKeyCodeOfKey(quint32 keycode)
+{
+    const auto found = m_layout.find(keycode);
+    if (found == m_layout.end())
+        return std::nullopt;
+    return found->second;
+}
+
 } // namespace pellora

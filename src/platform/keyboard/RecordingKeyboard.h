@@ -2,18 +2,23 @@
 
 #include "platform/clock/Clock.h"
 #include "platform/keyboard/KeyEventPoster.h"
+#include "platform/keyboard/KeyLayout.h"
 #include "platform/keyboard/KeyState.h"
 #include "platform/keyboard/ModifierState.h"
 
+#include <map>
 #include <set>
 #include <vector>
 
 namespace pellora {
 
 // A keyboard that posts nothing: it records every event with the monotonic time of its clock,
-// and plays back modifier and key states that a test sets up, so key sequences can be checked
-// for order, flags and timing without a display.
-class RecordingKeyboard final : public KeyEventPoster, public ModifierState, public KeyState {
+// and plays back modifier and key states and a layout that a test sets up, so key sequences can
+// be checked for order, flags and timing without a display.
+class RecordingKeyboard final : public KeyEventPoster,
+                                public ModifierState,
+                                public KeyState,
+                                public KeyLayout {
 public:
     struct Action {
         enum class Kind { keyDown, keyUp, releaseModifiers };
@@ -37,6 +42,8 @@ public:
     void setModifierReleaseAvailable(bool available) { m_releaseAvailable = available; }
     void setKeyDown(quint32 keyCode, bool down);
     void setKeyRepeatTiming(KeyRepeatTiming timing) { m_repeatTiming = timing; }
+    // The virtual key code that the key of an X keycode stands for in the layout played back.
+    void setKeyOfKeycode(quint32 keycode, quint32 keyCode) { m_layout[keycode] = keyCode; }
 
     const std::vector<Action> &actions() const { return m_actions; }
     std::vector<Action> keyEvents() const;
@@ -54,6 +61,7 @@ public:
     bool canCreateKeyEvents(quint32 key) override;
     void postKeyEvent(quint32 key, EventFlags flags, bool keyDown) override;
     bool releaseModifiers(EventFlags modifiers) override;
+    std::optional<quint32> virtualKeyCodeOfKey(quint32 keycode) override;
 
 private:
     const Clock &m_clock;
@@ -65,6 +73,7 @@ private:
     bool m_releaseAvailable = true;
     std::set<quint32> m_unavailableKeys;
     std::set<quint32> m_keysDown;
+    std::map<quint32, quint32> m_layout;
     KeyRepeatTiming m_repeatTiming;
     std::vector<Action> m_actions;
     int m_modifierReads = 0;

@@ -24,6 +24,11 @@ std::optional<quint32> virtualKeyCodeForKeysym(KeySymValue keysym);
 // keys.
 std::optional<const char *> xkbKeyNameForVirtualKeyCode(quint32 keyCode);
 
+// The XKB name of the key in the virtual key code's place on a US keyboard ("AB03" for C, "KP1"
+// for keypad 1): where the key is on a layout that lacks its keysym. None for codes without a
+// key here.
+std::optional<const char *> xkbPlaceOfVirtualKeyCode(quint32 keyCode);
+
 // The event flag a modifier key's virtual key code sets (either side); 0 for other keys.
 EventFlags eventFlagForModifierKey(quint32 keyCode);
 

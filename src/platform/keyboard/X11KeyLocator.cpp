@@ -3,6 +3,7 @@
 #include "platform/keyboard/VirtualKeyMapping.h"
 
 #include <cstring>
+#include <limits>
 
 // Xlib defines None, Bool and Status as macros: it comes after every C++ header.
 #include <X11/XKBlib.h>
@@ -10,26 +11,70 @@
 
 namespace pellora {
 
+namespace {
+
+// Groups before levels: the first group is the layout the user put first.
+constexpr int levelsPerGroup = 256;
+constexpr int byPlaceOnly = std::numeric_limits<int>::max();
+
+// The XKB map as Xlib's own copy may not have it yet: a layout switched a moment ago.
+XkbDescPtr readKeyboard(Display *display)
+{
+    XkbDescPtr description = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (description && XkbGetNames(display, XkbKeyNamesMask, description) != Success) {
+        XkbFreeKeyboard(description, 0, True);
+        return nullptr;
+    }
+    return description;
+}
+
+} // namespace
+
+void X11KeyLocator::place(quint32 keyCode, Place where)
+{
+    const auto [entry, added] = m_places.try_emplace(keyCode, where);
+    if (!added && where.rank < entry->second.rank)
+        entry->second = where;
+}
+
 X11KeyLocator X11KeyLocator::read(Display *display)
 {
     X11KeyLocator locator;
-    XkbDescPtr description = XkbGetMap(display, 0, XkbUseCoreKbd);
+    XkbDescPtr description = readKeyboard(display);
     if (!description)
         return locator;
-    if (XkbGetNames(display, XkbKeyNamesMask, description) == Success && description->names &&
-        description->names->keys) {
-        for (int keycode = description->min_key_code; keycode <= description->max_key_code;
-             ++keycode) {
+    const bool named = description->names && description->names->keys;
+    for (int keycode = description->min_key_code; keycode <= description->max_key_code; ++keycode) {
+        const auto key = static_cast<unsigned char>(keycode);
+        if (named) {
             const char *name = description->names->keys[keycode].name;
-            locator.m_keycodesByName[std::string(name, strnlen(name, XkbKeyNameLength))] =
-                static_cast<unsigned char>(keycode);
+            locator.m_keycodesByName[std::string(name, strnlen(name, XkbKeyNameLength))] = key;
+        }
+        if (!description->map)
+            continue;
+        for (int group = 0; group < XkbKeyNumGroups(description, keycode); ++group) {
+            for (int level = 0; level < XkbKeyGroupWidth(description, keycode, group); ++level) {
+                const KeySym keysym = XkbKeySymEntry(description, keycode, level, group);
+                if (const std::optional<quint32> code =
+                        virtualKeyCodeForKeysym(static_cast<KeySymValue>(keysym)))
+                    locator.place(*code, {key, group * levelsPerGroup + level});
+            }
         }
     }
     XkbFreeKeyboard(description, 0, True);
+    // The keys the layout has no keysym for stay where a US keyboard has them.
+    for (quint32 code = 0; code < 128; ++code) {
+        const std::optional<const char *> name = xkbPlaceOfVirtualKeyCode(code);
+        if (!name || locator.m_places.contains(code))
+            continue;
+        const auto found = locator.m_keycodesByName.find(*name);
+        if (found != locator.m_keycodesByName.end())
+            locator.place(code, {found->second, byPlaceOnly});
+    }
     return locator;
 }
 
-std::optional<unsigned char> X11KeyLocator::keycodeOf(Display *display, quint32 keyCode) const
+std::optional<unsigned char> X11KeyLocator::keycodeOf(quint32 keyCode) const
 {
     if (const std::optional<const char *> name = xkbKeyNameForVirtualKeyCode(keyCode)) {
         const auto found = m_keycodesByName.find(*name);
@@ -37,11 +82,36 @@ std::optional<unsigned char> X11KeyLocator::keycodeOf(Display *display, quint32 
             return std::nullopt;
         return found->second;
     }
-    const std::optional<KeySymValue> keysym = keysymForVirtualKeyCode(keyCode);
-    const KeyCode keycode = keysym ? XKeysymToKeycode(display, *keysym) : 0;
-    if (keycode == 0)
+    const auto found = m_places.find(keyCode);
+    if (found == m_places.end())
         return std::nullopt;
-    return keycode;
+    return found->second.keycode;
+}
+
+std::optional<quint32> X11KeyLocator::virtualKeyCodeAt(unsigned char keycode) const
+{
+    std::optional<quint32> best;
+    int bestRank = 0;
+    for (const auto &[code, place] : m_places) {
+        if (place.keycode != keycode || xkbKeyNameForVirtualKeyCode(code))
+            continue;
+        if (!best || place.rank < bestRank) {
+            best = code;
+            bestRank = place.rank;
+        }
+    }
+    if (best)
+        return best;
+    for (const auto &[name, named] : m_keycodesByName) {
+        if (named != keycode)
+            continue;
+        for (quint32 code = 0; code < 128; ++code) {
+            if (const std::optional<const char *> modifier = xkbKeyNameForVirtualKeyCode(code);
+                modifier && name == *modifier)
+                return code;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace pellora

@@ -1,7 +1,6 @@
 #include "platform/keyboard/X11Keyboard.h"
 
 #include "platform/keyboard/PostedKeyEventLedger.h"
-#include "platform/keyboard/VirtualKeyMapping.h"
 #include "platform/keyboard/X11KeyLocator.h"
 #include "platform/keyboard/X11ModifierMap.h"
 
@@ -146,8 +145,7 @@ bool X11Keyboard::isKeyDown(quint32 keyCode)
     Connection *c = connection();
     if (!c)
         return false;
-    const std::optional<unsigned char> keycode =
-        X11KeyLocator::read(c->display).keycodeOf(c->display, keyCode);
+    const std::optional<unsigned char> keycode = X11KeyLocator::read(c->display).keycodeOf(keyCode);
     return keycode && KeyMap(c->display).isDown(*keycode);
 }
 
@@ -182,19 +180,18 @@ bool X11Keyboard::openEventSource()
 bool X11Keyboard::canCreateKeyEvents(quint32 key)
 {
     Connection *c = connection();
-    const std::optional<KeySymValue> keysym = keysymForVirtualKeyCode(key);
-    return c && keysym && XKeysymToKeycode(c->display, *keysym) != 0;
+    return c && X11KeyLocator::read(c->display).keycodeOf(key);
 }
 
 void X11Keyboard::postKeyEvent(quint32 key, EventFlags flags, bool keyDown)
 {
     Connection *c = connection();
-    const std::optional<KeySymValue> keysym = keysymForVirtualKeyCode(key);
-    if (!c || !keysym)
+    if (!c)
         return;
-    const KeyCode keycode = XKeysymToKeycode(c->display, *keysym);
-    if (keycode == 0)
+    const std::optional<unsigned char> located = X11KeyLocator::read(c->display).keycodeOf(key);
+    if (!located)
         return;
+    const KeyCode keycode = *located;
     if (keyDown) {
         const KeyMap keys(c->display);
         for (const X11ModifierMap::Row &modifier : c->modifiers().rows()) {
@@ -240,6 +237,14 @@ bool X11Keyboard::releaseModifiers(EventFlags modifiers)
     }
     XSync(c->display, False);
     return (currentModifierFlags() & modifiers) == 0;
+}
+
+std::optional<quint32> X11Keyboard::virtualKeyCodeOfKey(quint32 keycode)
+{
+    Connection *c = connection();
+    if (!c || keycode > 255)
+        return std::nullopt;
+    return X11KeyLocator::read(c->display).virtualKeyCodeAt(static_cast<unsigned char>(keycode));
 }
 
 } // namespace pellora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/keyboard/KeyEventPoster.h"
+#include "platform/keyboard/KeyLayout.h"
 #include "platform/keyboard/KeyState.h"
 #include "platform/keyboard/ModifierState.h"
 
@@ -12,10 +13,13 @@ namespace pellora {
 class PostedKeyEventLedger;
 
 // The keyboard of an X11 session: the modifier and key state read from the server's key map,
-// the server's repeat timing, and key events posted through XTEST. It keeps its own connection
-// to the server, opened when first needed (and retried while the server cannot be reached).
-// Main thread only.
-class X11Keyboard final : public KeyEventPoster, public ModifierState, public KeyState {
+// the server's repeat timing, the layout's keys, and key events posted through XTEST. It keeps its
+// own connection to the server, opened when first needed (and retried while the server cannot be
+// reached). Main thread only.
+class X11Keyboard final : public KeyEventPoster,
+                          public ModifierState,
+                          public KeyState,
+                          public KeyLayout {
 public:
     // `displayName` empty: the display named by $DISPLAY.
     explicit X11Keyboard(QByteArray displayName = {});
@@ -39,6 +43,7 @@ public:
     bool canCreateKeyEvents(quint32 key) override;
     void postKeyEvent(quint32 key, EventFlags flags, bool keyDown) override;
     bool releaseModifiers(EventFlags modifiers) override;
+    std::optional<quint32> virtualKeyCodeOfKey(quint32 keycode) override;
 
 private:
     struct Connection;

@@ -90,6 +90,7 @@ protected:
             controllerClock, scheduler, applications, announcer, &analytics, center, keyState,
             [] {}};
         services.keyStrokes = &keyStrokes;
+        services.keyLayout = &keyboard;
         return services;
     }
 

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -65,16 +66,35 @@ protected:
         return taken;
     }
 
+    // The focused widget of the shown picker, where typed keys go.
+    QWidget *pickerFocus()
+    {
+        QWidget *window = shownPickerWindow();
+        QWidget *focus = QApplication::focusWidget();
+        return focus && window && focus->window() == window ? focus : window;
+    }
+
     // The user types a key into the focused widget of the shown picker (or into `widget`).
     void type(int key, Qt::KeyboardModifiers modifiers = {}, QWidget *widget = nullptr)
     {
-        if (!widget) {
-            QWidget *window = shownPickerWindow();
-            ASSERT_NE(window, nullptr) << "no picker shown";
-            QWidget *focus = QApplication::focusWidget();
-            widget = focus && focus->window() == window ? focus : window;
-        }
+        if (!widget)
+            widget = pickerFocus();
+        ASSERT_NE(widget, nullptr) << "no picker shown";
         QTest::keyClick(widget, Qt::Key(key), modifiers);
+        clock.runDueTasks();
+    }
+
+    // The user presses the key with the X keycode, which types `text` (Qt's `key`) on the
+    // layout in use.
+    void typeKeyAt(quint32 keycode, int key, const QString &text,
+                   Qt::KeyboardModifiers modifiers = {})
+    {
+        QWidget *widget = pickerFocus();
+        ASSERT_NE(widget, nullptr) << "no picker shown";
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, modifiers, keycode, 0, 0, text);
+            QApplication::sendEvent(widget, &event);
+        }
         clock.runDueTasks();
     }
 
@@ -88,6 +108,15 @@ protected:
     {
         press(9, superV);
         applications.bringToFront(applications.currentApplication());
+    }
+
+    // The three clips shown afresh, and the picker opened with the shortcut from the editor.
+    void openPickerOverTheEditor()
+    {
+        pastesPosted = 0;
+        showThreeClips();
+        applications.bringToFront(editor);
+        pressShortcutFromAnotherApplication();
     }
 
     // Lets a paste run to its end and returns the text it left on the clipboard.
@@ -222,10 +251,7 @@ TEST_F(ControllerHotKeysTest, DigitsPasteByNumberOrTypeIntoARunningSearch)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        pastesPosted = 0;
-        showThreeClips();
-        applications.bringToFront(editor);
-        pressShortcutFromAnotherApplication();
+        openPickerOverTheEditor();
         viewModel->setSearchQuery(c.search);
         clock.advance(0.5); // the list follows the search
         type(c.key, c.modifiers);
@@ -237,6 +263,33 @@ TEST_F(ControllerHotKeysTest, DigitsPasteByNumberOrTypeIntoARunningSearch)
             controller->closePicker(false);
         }
         viewModel->setSearchQuery(QString());
+    }
+}
+
+// On a French keyboard the digit keys type &, é, "... without Shift: they are the picker's
+// digits all the same, read from the key pressed.
+TEST_F(ControllerHotKeysTest, DigitKeysPasteByTheirPlaceWhateverTheLayoutTypesWithThem)
+{
+    keyboard.setKeyOfKeycode(10, 18); // the key of 1
+    keyboard.setKeyOfKeycode(11, 19); // the key of 2
+    struct Case {
+        const char *name;
+        quint32 keycode;
+        int key;
+        QString text;
+        Qt::KeyboardModifiers modifiers;
+        QString pasted;
+    };
+    const Case cases[] = {
+        {"the key of 2", 11, Qt::Key_Eacute, u"\u00e9"_qs, {}, u"two"_qs},
+        {"Alt and the key of 1", 10, Qt::Key_Ampersand, u"&"_qs, Qt::AltModifier, u"one"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        openPickerOverTheEditor();
+        typeKeyAt(c.keycode, c.key, c.text, c.modifiers);
+        EXPECT_EQ(pastedText(), c.pasted);
+        EXPECT_EQ(viewModel->searchQuery(), QString()) << "nothing was typed into the search";
     }
 }
 

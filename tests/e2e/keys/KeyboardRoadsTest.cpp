@@ -23,6 +23,7 @@ namespace {
 using e2e::openPickerWithShortcut;
 using e2e::pickerHasTheKeyboard;
 using e2e::pickerIsShown;
+using e2e::waitForFocusedWindow;
 using test::processEventsUntil;
 using test::xdotool;
 
@@ -54,15 +55,6 @@ protected:
                 [&](const StoredClip &clip) { return app.holdsText(clip, text) && accepts(clip); }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "what was typed was not stored";
-    }
-
-    static ::testing::AssertionResult waitForFocusedWindow(QStringView name)
-    {
-        if (processEventsUntil([&] { return e2e::nameOfTheFocusedWindow() == name; }, 15))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "\"" << name.toString().toStdString() << "\" has not the keyboard, \""
-               << e2e::nameOfTheFocusedWindow().toStdString() << "\" has";
     }
 
     // Ctrl+K and the arrows to the selected item's action at `position`, then Return: the

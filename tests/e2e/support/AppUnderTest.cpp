@@ -6,8 +6,8 @@
 #include "platform/filesystem/PosixFileSystem.h"
 #include "platform/pasteboard/PasteboardType.h"
 #include "support/EventLoop.h"
+#include "support/KeyboardLayouts.h"
 #include "support/KeyboardState.h"
-#include "support/Processes.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -245,10 +245,19 @@ QString nameOfTheFocusedWindow(const QString &display)
                          display);
 }
 
+::testing::AssertionResult waitForFocusedWindow(QStringView name)
+{
+    if (test::processEventsUntil([&] { return nameOfTheFocusedWindow() == name; }, 15))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "\"" << name.toString().toStdString() << "\" has not the keyboard, \""
+           << nameOfTheFocusedWindow().toStdString() << "\" has";
+}
+
 ::testing::AssertionResult openPickerWithShortcut()
 {
-    if (::testing::AssertionResult pressed =
-            test::xdotool({QStringLiteral("key"), QStringLiteral("super+v")});
+    // Super and the key in V's place, which is the shortcut on every layout.
+    if (::testing::AssertionResult pressed = test::pressKeysAt(QStringLiteral("LWIN AB04"));
         !pressed)
         return pressed;
     if (test::processEventsUntil([] { return pickerHasTheKeyboard(); }, 15))

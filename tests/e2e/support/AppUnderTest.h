@@ -97,6 +97,8 @@ bool pickerIsShown(const QString &display = {});
 bool pickerHasTheKeyboard(const QString &display = {});
 // The name of the window that has the keyboard focus now (a sheet's or an alert's title).
 QString nameOfTheFocusedWindow(const QString &display = {});
+// Waits until the window named `name` (a sheet's or an alert's title) has the keyboard.
+::testing::AssertionResult waitForFocusedWindow(QStringView name);
 // Presses the picker shortcut (Super+V) and waits until the picker has the keyboard.
 ::testing::AssertionResult openPickerWithShortcut();
 

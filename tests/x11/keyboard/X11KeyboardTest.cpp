@@ -7,6 +7,7 @@
 #include "services/KeyEventPaster.h"
 #include "services/KeyStrokePoster.h"
 #include "support/EventLoop.h"
+#include "support/KeyboardLayouts.h"
 #include "support/KeyboardState.h"
 
 #include <QProcess>
@@ -211,6 +212,44 @@ TEST_F(X11KeyboardTest, AChordCutShortByQuittingLeavesNoKeyDown)
         ASSERT_FALSE(test::noKeyIsDown()) << "Ctrl and V are down mid-chord";
     }
     EXPECT_TRUE(test::noKeyIsDown());
+}
+
+// Which virtual key code a key stands for, and where a virtual key code lies: by the keysym the
+// layout gives the key on any level (V is V, 1 is the key that types 1 with Shift on AZERTY),
+// else by the key's place where the layout has no such keysym (a Cyrillic layout's C key).
+TEST_F(X11KeyboardTest, KeysStandForTheirKeysymOrElseForTheirPlaceOnEveryLayout)
+{
+    struct Row {
+        const char *layout;
+        const char *keyName;
+        quint32 keyCode;
+    };
+    const Row rows[] = {
+        {"us", "AE01", 18}, {"us", "AB03", 8},  {"us", "KP1", 83},  {"us", "RCTL", 54},
+        {"fr", "AE01", 18}, {"fr", "AE02", 19}, {"fr", "AD01", 0},  {"fr", "AC10", 46},
+        {"fr", "KP3", 85},  {"fr", "RCTL", 54}, {"de", "AB01", 16}, {"de", "AD06", 6},
+        {"de", "AE09", 25}, {"ru", "AB03", 8},  {"ru", "AB04", 9},  {"ru", "AC08", 40},
+        {"ru", "AE03", 20}, {"ru", "LALT", 58},
+    };
+    for (const char *layout : {"us", "fr", "de", "ru"}) {
+        const test::KeyboardLayoutSwitch switched{QString::fromLatin1(layout)};
+        ASSERT_TRUE(switched.isSwitched()) << layout;
+        for (const Row &row : rows) {
+            if (qstrcmp(row.layout, layout) != 0)
+                continue;
+            SCOPED_TRACE(std::string(layout) + " " + row.keyName);
+            const std::optional<unsigned int> keycode =
+                test::keycodeAt(QString::fromLatin1(row.keyName));
+            ASSERT_TRUE(keycode);
+            EXPECT_EQ(keyboard.virtualKeyCodeOfKey(*keycode), row.keyCode);
+            EXPECT_TRUE(keyboard.canCreateKeyEvents(row.keyCode));
+            XTestFakeKeyEvent(display, *keycode, True, CurrentTime);
+            XSync(display, False);
+            EXPECT_TRUE(keyboard.isKeyDown(row.keyCode)) << "found where it is";
+            XTestFakeKeyEvent(display, *keycode, False, CurrentTime);
+            XSync(display, False);
+        }
+    }
 }
 
 } // namespace

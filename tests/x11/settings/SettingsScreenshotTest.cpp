@@ -123,7 +123,6 @@ TEST_P(SettingsOnScreenTest, ShowsSidebarHeaderAndPane)
             << "the paste state's symbol is not in its colour";
         if (GetParam().withProblems) {
             for (const QString &name : {u"secureInputRow"_qs, u"allowAccessibilityButton"_qs,
-                                        u"openAccessibilitySettingsButton"_qs,
                                         u"checkAgainButton"_qs, u"permissionGuidance"_qs})
                 EXPECT_TRUE(test::isNotBlank(shot, regionOf(name))) << name.toStdString();
         }
