@@ -13,21 +13,33 @@
 
 namespace pellora {
 
-QByteArray ManifestChange::encodedLine() const
+namespace {
+
+// One line of the journal: the object writeMembers fills, in the stored form, and "\n".
+template <typename WriteMembers> QByteArray journalLine(WriteMembers writeMembers)
 {
     QByteArray bytes;
     json::JsonStreamWriter writer(&bytes, json::storedFormWriteOptions);
     writer.beginObject();
-    writeClipsMember(writer, "changed", changed);
-    writeClipsMember(writer, "front", front);
-    writer.key("removed");
-    writer.beginArray();
-    for (const QUuid &id : removed)
-        writer.value(json::uuidString(id));
-    writer.endArray();
+    writeMembers(writer);
     writer.endObject();
     bytes.append('\n');
     return bytes;
+}
+
+} // namespace
+
+QByteArray ManifestChange::encodedLine() const
+{
+    return journalLine([this](json::JsonStreamWriter &writer) {
+        writeClipsMember(writer, "changed", changed);
+        writeClipsMember(writer, "front", front);
+        writer.key("removed");
+        writer.beginArray();
+        for (const QUuid &id : removed)
+            writer.value(json::uuidString(id));
+        writer.endArray();
+    });
 }
 
 ManifestChange ManifestChange::decode(QByteArrayView line)
@@ -65,16 +77,12 @@ ManifestChange ManifestChange::decode(QByteArrayView line)
 
 QByteArray JournalHeader::encodedLine() const
 {
-    QByteArray bytes;
-    json::JsonStreamWriter writer(&bytes, json::storedFormWriteOptions);
-    writer.beginObject();
-    writer.key("generation");
-    writer.value(generation);
-    writer.key("version");
-    writer.value(version);
-    writer.endObject();
-    bytes.append('\n');
-    return bytes;
+    return journalLine([this](json::JsonStreamWriter &writer) {
+        writer.key("generation");
+        writer.value(generation);
+        writer.key("version");
+        writer.value(version);
+    });
 }
 
 JournalHeader JournalHeader::decode(QByteArrayView line)
@@ -103,29 +111,27 @@ ManifestJournal ManifestJournal::read(QByteArrayView bytes)
 {
     ManifestJournal journal;
     qsizetype start = 0;
-    bool damaged = false;
     for (qsizetype end = bytes.indexOf('\n'); end >= 0; end = bytes.indexOf('\n', start)) {
         const QByteArrayView line = bytes.sliced(start, end - start);
         const bool first = start == 0;
         start = end + 1;
-        if (damaged) {
+        if (journal.unreadLines > 0) {
             ++journal.unreadLines;
             continue;
         }
-        try {
-            if (first) {
-                // A journal written before journals named their manifest begins with a change.
-                try {
-                    journal.header = JournalHeader::decode(line);
-                    journal.intactBytes = start;
-                    continue;
-                } catch (const std::exception &) {
-                }
+        // A journal written before journals named their manifest begins with a change.
+        if (first) {
+            try {
+                journal.header = JournalHeader::decode(line);
+                journal.intactBytes = start;
+                continue;
+            } catch (const std::exception &) {
             }
+        }
+        try {
             journal.changes.append(ManifestChange::decode(line));
             journal.intactBytes = start;
         } catch (const std::exception &) {
-            damaged = true;
             ++journal.unreadLines;
         }
     }

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <map>
@@ -643,6 +644,76 @@ TEST_F(BackgroundSavingTest, FailedQuietRewriteIsReportedAndKeepsTheJournal)
     store.reset();
     fileSystem.clearFaults();
     EXPECT_EQ(openStore()->manifest(), expected);
+}
+
+// The disk full at each step of a save, an append and a whole write alike, from the first call of
+// that step on or from a later one, with the dropped clips' folders waiting to free space: a save
+// reported done is on disk, and what a crash right after leaves opens as a history that was
+// saved, every clip with its files.
+TEST_F(BackgroundSavingTest, FullDiskAtEachStepNeverReportsASaveThatIsNotOnDisk)
+{
+    const FileSystemStep steps[] = {
+        FileSystemStep::writeData,    FileSystemStep::syncFile,   FileSystemStep::renameIntoPlace,
+        FileSystemStep::appendToFile, FileSystemStep::appendData, FileSystemStep::syncFolderEntries,
+        FileSystemStep::createFolder, FileSystemStep::moveItem,
+    };
+    const QString large(70 * 1024, u'x');
+    int refusedSaves = 0;
+    for (const FileSystemStep step : steps) {
+        for (int skipped = 0; skipped < 4; ++skipped) {
+            SCOPED_TRACE(testing::Message() << "step " << int(step) << " after " << skipped);
+            fileSystem.clearFaults();
+            if (exists(QString()))
+                fileSystem.removeItem(rootPath());
+            auto store = openWithJournal();
+            std::vector<StoredManifest> histories{store->manifest()};
+            fileSystem.inject({.step = step,
+                               .errorNumber = ENOSPC,
+                               .pathContaining = {},
+                               .skipMatchingCalls = skipped,
+                               .everyCall = true});
+            for (const QString &text : {QStringLiteral("small"), large}) {
+                clock.advance(1);
+                try {
+                    store->record(storagetest::textItem(text, clock.now()), {.maximumItemCount = 2},
+                                  storagetest::largeLimit, storagetest::largeLimit);
+                } catch (const std::exception &) {
+                    // Its files could not be written: nothing changed.
+                }
+                histories.push_back(store->manifest());
+            }
+            std::optional<std::optional<QString>> saved;
+            store->whenSaved([&](std::optional<QString> problem) { saved = problem; });
+            crashAfterSaving(store);
+            fileSystem.clearFaults();
+            ASSERT_TRUE(saved);
+
+            auto reopened = openStore();
+            refusedSaves += saved->has_value();
+            if (!*saved)
+                EXPECT_EQ(reopened->manifest(), histories.back()) << "reported saved";
+            else
+                EXPECT_NE(std::find(histories.cbegin(), histories.cend(), reopened->manifest()),
+                          histories.cend())
+                    << "a history that was never saved";
+            // A clip the limits dropped may have lost its files to free space for a save that
+            // then still failed (it is then listed as a clip whose files went missing); every
+            // clip still in the history has its files.
+            for (const StoredClip &clip : reopened->manifest().clips) {
+                if (!histories.back().containsClip(clip.id))
+                    continue;
+                for (const StoredPayloadItem &item : clip.items) {
+                    for (const StoredRepresentation &representation : item.representations)
+                        EXPECT_TRUE(exists(representation.relativePath.toString()))
+                            << "a clip without its files";
+                }
+            }
+            reopened.reset();
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_GT(refusedSaves, 0) << "the full disk refused saves";
 }
 
 } // namespace
