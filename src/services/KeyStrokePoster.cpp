@@ -209,6 +209,7 @@ KeyStrokePoster::Outcome KeyStrokePoster::perform(const Step &step)
         return Outcome::next;
     }
     const double seconds = std::get<Pause>(step).seconds;
+    m_keyboard.lookAtHeldKeysAgain();
     if (m_cancelled)
         return Outcome::next; // a cancelled pause ends at once
     ++m_running->next;

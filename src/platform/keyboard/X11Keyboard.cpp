@@ -24,6 +24,12 @@ class KeyMap {
 public:
     explicit KeyMap(Display *display) { XQueryKeymap(display, m_keys.data()); }
     bool isDown(KeyCode keycode) const { return m_keys[keycode / 8] & (1 << (keycode % 8)); }
+    void set(KeyCode keycode, bool down)
+    {
+        const auto bit = static_cast<char>(1 << (keycode % 8));
+        m_keys[keycode / 8] = static_cast<char>(down ? m_keys[keycode / 8] | bit
+                                                     : m_keys[keycode / 8] & ~bit);
+    }
 
 private:
     std::array<char, 32> m_keys{};
@@ -38,15 +44,36 @@ struct X11Keyboard::Connection {
     std::vector<KeyCode> pressedForChord;
     // The chord's own key while it is down.
     std::optional<KeyCode> chordKey;
-    // Which keys are modifiers, read when a sequence opens its event source: a burst of
-    // strokes pays one round trip to the server per key-down, not three.
+    // Which keys are modifiers and where each key is, read when a sequence opens its event
+    // source: a burst of strokes pays one round trip to the server per key-down, not five. A
+    // replaced keyword's erasing follows the last look at the keys the user typed, and each
+    // round trip before its first stroke is time for a key typed on to slip in and be erased.
     std::optional<X11ModifierMap> modifierMap;
+    std::optional<X11KeyLocator> locator;
+    // The keys held, read at the first key-down of a burst and then followed through the
+    // events posted, so that the strokes of a burst go out without waiting for the server:
+    // a key the user types meanwhile cannot come between them.
+    std::optional<KeyMap> keysDown;
+
+    const KeyMap &heldKeys()
+    {
+        if (!keysDown)
+            keysDown.emplace(display);
+        return *keysDown;
+    }
 
     const X11ModifierMap &modifiers()
     {
         if (!modifierMap)
             modifierMap = X11ModifierMap::read(display);
         return *modifierMap;
+    }
+
+    const X11KeyLocator &keys()
+    {
+        if (!locator)
+            locator = X11KeyLocator::read(display);
+        return *locator;
     }
 
     // The server keeps posted keys down after their client has gone: a chord cut short by
@@ -77,6 +104,8 @@ struct X11Keyboard::Connection {
         if (ledger)
             ledger->announce(keycode, down);
         XTestFakeKeyEvent(display, keycode, down ? True : False, CurrentTime);
+        if (keysDown)
+            keysDown->set(keycode, down);
     }
 };
 
@@ -174,13 +203,21 @@ bool X11Keyboard::openEventSource()
         return false;
     // The layout may have changed since the last sequence.
     c->modifierMap = X11ModifierMap::read(c->display);
+    c->locator = X11KeyLocator::read(c->display);
+    c->keysDown.reset();
     return true;
+}
+
+void X11Keyboard::lookAtHeldKeysAgain()
+{
+    if (m_connection)
+        m_connection->keysDown.reset();
 }
 
 bool X11Keyboard::canCreateKeyEvents(quint32 key)
 {
     Connection *c = connection();
-    return c && X11KeyLocator::read(c->display).keycodeOf(key);
+    return c && c->keys().keycodeOf(key);
 }
 
 void X11Keyboard::postKeyEvent(quint32 key, EventFlags flags, bool keyDown)
@@ -188,12 +225,12 @@ void X11Keyboard::postKeyEvent(quint32 key, EventFlags flags, bool keyDown)
     Connection *c = connection();
     if (!c)
         return;
-    const std::optional<unsigned char> located = X11KeyLocator::read(c->display).keycodeOf(key);
+    const std::optional<unsigned char> located = c->keys().keycodeOf(key);
     if (!located)
         return;
     const KeyCode keycode = *located;
     if (keyDown) {
-        const KeyMap keys(c->display);
+        const KeyMap &keys = c->heldKeys();
         for (const X11ModifierMap::Row &modifier : c->modifiers().rows()) {
             const bool wanted = (flags & modifier.flag) != 0;
             bool held = false;
@@ -235,6 +272,7 @@ bool X11Keyboard::releaseModifiers(EventFlags modifiers)
                 c->fake(k, false);
         }
     }
+    c->keysDown.reset();
     XSync(c->display, False);
     return (currentModifierFlags() & modifiers) == 0;
 }

@@ -40,6 +40,7 @@ public:
     // The server's repeat delay and interval; the defaults without a server.
     KeyRepeatTiming keyRepeatTiming() override;
     bool openEventSource() override;
+    void lookAtHeldKeysAgain() override;
     bool canCreateKeyEvents(quint32 key) override;
     void postKeyEvent(quint32 key, EventFlags flags, bool keyDown) override;
     bool releaseModifiers(EventFlags modifiers) override;

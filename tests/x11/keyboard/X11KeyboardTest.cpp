@@ -204,6 +204,24 @@ TEST_F(X11KeyboardTest, AHeldCtrlDoesNotTurnBackSpaceIntoAWordDelete)
     EXPECT_FALSE(reports.contains("4:one "));
 }
 
+// A burst of strokes follows the keys held from its first key-down on, without asking the
+// server again; after a pause they are looked at again, and a Ctrl pressed meanwhile is let go.
+TEST_F(X11KeyboardTest, AModifierPressedDuringAPauseIsLetGoBeforeTheNextStroke)
+{
+    startTarget("one two");
+    ASSERT_TRUE(keyboard.openEventSource());
+    keyboard.postKeyEvent(VirtualKeyCode::deleteKey, EventFlag::nonCoalesced, true);
+    keyboard.postKeyEvent(VirtualKeyCode::deleteKey, EventFlag::nonCoalesced, false);
+    ASSERT_TRUE(targetReports("6:one tw")) << reports.join('\n').toStdString();
+
+    fakeKey(XK_Control_L, true);
+    keyboard.lookAtHeldKeysAgain();
+    keyboard.postKeyEvent(VirtualKeyCode::deleteKey, EventFlag::nonCoalesced, true);
+    keyboard.postKeyEvent(VirtualKeyCode::deleteKey, EventFlag::nonCoalesced, false);
+    EXPECT_TRUE(targetReports("5:one t")) << reports.join('\n').toStdString();
+    EXPECT_FALSE(reports.contains("4:one "));
+}
+
 TEST_F(X11KeyboardTest, AChordCutShortByQuittingLeavesNoKeyDown)
 {
     {

@@ -312,8 +312,12 @@ TEST_F(X11PasteboardTest, OwnerThatNeverAnswersCostsOneShortTimeout)
 
 TEST_F(X11PasteboardTest, IncrementalTransferThatLiesAboutItsSizeIsAborted)
 {
-    X11Pasteboard bounded(quickLimits(1024 * 1024));
+    // The owner's answers may be slow on a busy machine: only the size is bounded here.
+    X11SelectionLimits limits = quickLimits(1024 * 1024);
+    limits.requestTimeoutMilliseconds = 5000;
+    X11Pasteboard bounded(limits);
     ownerCopy({"incr", "10", QString::number(4 * 1024 * 1024)});
+    bounded.synchronize(); // has seen the copy, so the read is of this change
     const std::optional<QList<PasteboardItem>> items = bounded.items();
     ASSERT_TRUE(items);
     ASSERT_EQ(items->size(), 1);
