@@ -2,7 +2,8 @@
 // nowhere: a transformed result goes to the window the picker was opened over, a keyword's
 // replacement only to the window it was typed in and never over letters typed after it, a
 // window on another workspace is reached, and a terminal gets the keys it pastes with (xterm
-// Shift+Insert, from the primary selection), or only a copy and a word about it at once.
+// and urxvt Shift+Insert, from the primary selection), or only a copy and a word about it at
+// once.
 #include "e2e/support/AccessibleApplication.h"
 #include "e2e/support/AppUnderTest.h"
 #include "e2e/support/CopiesFromOtherProcesses.h"
@@ -170,36 +171,40 @@ TEST_F(PastingWhereTheUserIsTest, KeywordsNeverReadASecretCopyNorOneTheirSnippet
     EXPECT_FALSE(ownerWasAsked()) << "a snippet without the clipboard reads none";
 }
 
-TEST_F(PastingWhereTheUserIsTest, XtermGetsThePasteThroughThePrimarySelection)
+TEST_F(PastingWhereTheUserIsTest, XtermAndUrxvtGetThePasteThroughThePrimarySelection)
 {
     ASSERT_TRUE(app.start());
     ASSERT_TRUE(copyAndWaitUntilStored(u"make test"_qs));
-    // An xterm whose shell reads the nine characters a paste brings, as typed.
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString received = folder.filePath(u"received"_qs);
-    QProcess xterm;
-    xterm.setProcessEnvironment(app.environment());
-    xterm.setProcessChannelMode(QProcess::ForwardedChannels);
-    const QString title = u"xterm under test"_qs;
-    xterm.start(u"xterm"_qs, {u"-T"_qs, title, u"-e"_qs, u"sh"_qs, u"-c"_qs,
-                              u"stty -icanon -echo; head -c 9 > \"$0\""_qs, received});
-    const auto stopXterm = qScopeGuard([&] { test::stopProcess(xterm); });
-    ASSERT_TRUE(xterm.waitForStarted(10000));
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-            return e2e::xdotoolOutput({u"getactivewindow"_qs, u"getwindowname"_qs}) == title;
-        },
-        20));
+    // Each terminal's shell reads the nine characters a paste brings, as typed. Both take
+    // -T for the title and -e for the command.
+    for (const QString &program : {u"xterm"_qs, u"urxvt"_qs}) {
+        SCOPED_TRACE(program.toStdString());
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString received = folder.filePath(u"received"_qs);
+        QProcess terminal;
+        terminal.setProcessEnvironment(app.environment());
+        terminal.setProcessChannelMode(QProcess::ForwardedChannels);
+        const QString title = program + u" under test"_qs;
+        terminal.start(program, {u"-T"_qs, title, u"-e"_qs, u"sh"_qs, u"-c"_qs,
+                                 u"stty -icanon -echo; head -c 9 > \"$0\""_qs, received});
+        const auto stopTerminal = qScopeGuard([&] { test::stopProcess(terminal); });
+        ASSERT_TRUE(terminal.waitForStarted(10000));
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                return e2e::xdotoolOutput({u"getactivewindow"_qs, u"getwindowname"_qs}) == title;
+            },
+            20));
 
-    ASSERT_TRUE(openPickerWithShortcut());
-    ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs}));
-    const auto readReceived = [&] {
-        QFile file(received);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    };
-    EXPECT_TRUE(processEventsUntil([&] { return readReceived() == u"make test"_qs; }, 15))
-        << "xterm received \"" << readReceived().toStdString() << "\"";
+        ASSERT_TRUE(openPickerWithShortcut());
+        ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs}));
+        const auto readReceived = [&] {
+            QFile file(received);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        EXPECT_TRUE(processEventsUntil([&] { return readReceived() == u"make test"_qs; }, 15))
+            << program.toStdString() << " received \"" << readReceived().toStdString() << "\"";
+    }
 }
 
 TEST_F(PastingWhereTheUserIsTest, ATerminalWithNoKnownPasteKeyGetsACopyAndAWordAtOnce)
