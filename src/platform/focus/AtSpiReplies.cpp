@@ -39,8 +39,9 @@ std::vector<AccessibleRef> referencesFromReply(const QVariant &value)
 
 std::optional<AccessibleRef> referenceFromReply(const QVariant &value)
 {
-    const QVariant inner =
-        value.userType() == qMetaTypeId<QDBusVariant>() ? value.value<QDBusVariant>().variant() : value;
+    const QVariant inner = value.userType() == qMetaTypeId<QDBusVariant>()
+                               ? value.value<QDBusVariant>().variant()
+                               : value;
     if (!inner.canConvert<QDBusArgument>())
         return std::nullopt;
     const QDBusArgument argument = inner.value<QDBusArgument>();

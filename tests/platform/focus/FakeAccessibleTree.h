@@ -67,8 +67,7 @@ public:
     std::optional<AccessibleRef> parent(const AccessibleRef &element, int) override
     {
         const auto found = parentOf.find(key(element));
-        return found == parentOf.end() ? std::nullopt
-                                       : std::optional<AccessibleRef>(found->second);
+        return found == parentOf.end() ? std::nullopt : std::optional<AccessibleRef>(found->second);
     }
 };
 

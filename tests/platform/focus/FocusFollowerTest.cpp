@@ -73,9 +73,12 @@ TEST_F(FocusFollowerTest, WhatWriterAnnouncesWhileTheCaretStaysInTheDocumentMove
     // focused state, then the paragraph again. Return: the caret's paragraph loses the focus
     // and the new one gains it, with the root pane in between.
     const std::vector<Step> steps{
-        {"root pane", rootPane, true},          {"paragraph again", firstParagraph, true},
-        {"old paragraph lost", firstParagraph, false}, {"new paragraph", secondParagraph, true},
-        {"root pane", rootPane, true},          {"new paragraph again", secondParagraph, true},
+        {"root pane", rootPane, true},
+        {"paragraph again", firstParagraph, true},
+        {"old paragraph lost", firstParagraph, false},
+        {"new paragraph", secondParagraph, true},
+        {"root pane", rootPane, true},
+        {"new paragraph again", secondParagraph, true},
     };
     tree.statesOf[tree.key(firstParagraph)] = atspi::focusedState;
     for (const Step &step : steps) {
@@ -95,8 +98,8 @@ TEST_F(FocusFollowerTest, WhatWriterAnnouncesWhileTheCaretStaysInTheDocumentMove
 TEST_F(FocusFollowerTest, EveryOtherFieldIsAMove)
 {
     focus(firstParagraph);
-    const std::vector<AccessibleRef> fields{password, firstParagraph, commentParagraph,
-                                            secondParagraph, button, firstParagraph};
+    const std::vector<AccessibleRef> fields{password,        firstParagraph, commentParagraph,
+                                            secondParagraph, button,         firstParagraph};
     quint64 expected = follower.moves();
     for (const AccessibleRef &field : fields) {
         SCOPED_TRACE(field.path.toStdString());
