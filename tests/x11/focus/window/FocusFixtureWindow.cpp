@@ -1,6 +1,7 @@
 // A window with an ordinary text field and a password field, for the focused-element tests.
 // Ahead of them lies a hidden panel of fifty groups of fifty labels, more than a search for the
-// focused element may look at, as closed menus lie ahead of a word processor's document. It prints "ready" once shown, then moves the focus to the field named on each line of its
+// focused element may look at, as closed menus lie ahead of a word processor's document.
+// It prints "ready" once shown, then moves the focus to the field named on each line of its
 // standard input ("plain" or "secret") and answers with the same word; it quits at the end
 // of its input.
 #include <QApplication>
