@@ -153,6 +153,11 @@ void KeywordExpander::handleKeyPress(const RawInputEvent &event)
     }
     if (isTypingPrivate()) {
         forgetTypedText();
+        // The field may have been judged private only because it could not be read yet (an
+        // application that builds its accessibility tree when first asked can take longer
+        // than a read may): it is asked again once the word ends, so at most once a word.
+        if (endsWord(event.text))
+            m_typingIsPrivate.reset();
         return;
     }
     const std::optional<TypedKeywordBuffer::EndedWord> word =

@@ -44,7 +44,8 @@ struct RawInputEvent;
 // buffer is wiped on each of these, on a Ctrl or Super shortcut, on a click, whenever another
 // application comes to the front and when keys go to another window. Whether the field is a
 // password field is asked again after every shortcut, every key that moves rather than types
-// and every focus move heard of. Main thread only.
+// and every focus move heard of, and (where it was judged private) after every word. Main
+// thread only.
 class KeywordExpander final : public QObject {
 public:
     static constexpr double clipboardReadLimit = 1.0;

@@ -19,15 +19,11 @@ const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString focusedEvent = QStringLiteral("object:state-changed:focused");
 
-// Values of the AT-SPI role enumeration.
-constexpr uint passwordTextRole = 40;
-
 } // namespace
 
 struct AtSpiFocusedElementReader::Bus final : AccessibleTree {
     QString connectionName;
     QDBusConnection connection{QString()};
-    std::optional<AccessibleRef> lastFocused;
     int callTimeout = 250;
     // Bus names are never reused while the bus runs, so their processes are asked once.
     QHash<QString, qint64> processes;
@@ -83,11 +79,32 @@ struct AtSpiFocusedElementReader::Bus final : AccessibleTree {
         return process;
     }
 
-    std::optional<QString> role(const AccessibleRef &element) const
+    std::optional<uint> role(const AccessibleRef &element, int timeout) override
     {
-        const std::optional<QDBusMessage> number =
-            call(element, QStringLiteral("GetRole"), callTimeout);
-        if (number && number->arguments().constFirst().toUInt() == passwordTextRole)
+        const std::optional<QDBusMessage> reply = call(element, QStringLiteral("GetRole"), timeout);
+        if (!reply)
+            return std::nullopt;
+        bool isNumber = false;
+        const uint role = reply->arguments().constFirst().toUInt(&isNumber);
+        return isNumber ? std::optional<uint>(role) : std::nullopt;
+    }
+
+    std::optional<AccessibleRef> parent(const AccessibleRef &element, int timeout) override
+    {
+        QDBusMessage request = QDBusMessage::createMethodCall(
+            element.service, element.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"));
+        request << accessibleInterface << QStringLiteral("Parent");
+        const QDBusMessage reply = connection.call(request, QDBus::Block, timeout);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return std::nullopt;
+        return atspi::referenceFromReply(reply.arguments().constFirst());
+    }
+
+    // The role's name, with secureTextFieldRole for a password field.
+    std::optional<QString> roleName(const AccessibleRef &element)
+    {
+        if (role(element, callTimeout) == atspi::passwordTextRole)
             return secureTextFieldRole.toString();
         const std::optional<QDBusMessage> name =
             call(element, QStringLiteral("GetRoleName"), callTimeout);
@@ -101,6 +118,7 @@ AtSpiFocusedElementReader::AtSpiFocusedElementReader(ActiveWindowProcess &active
                                                      int callTimeoutMilliseconds)
     : m_activeWindow(activeWindow)
     , m_callTimeout(callTimeoutMilliseconds)
+    , m_focus(callTimeoutMilliseconds)
 {
 }
 
@@ -110,6 +128,7 @@ AtSpiFocusedElementReader::AtSpiFocusedElementReader(ActiveWindowProcess &active
     : m_activeWindow(activeWindow)
     , m_busAddress(std::move(accessibilityBusAddress))
     , m_callTimeout(callTimeoutMilliseconds)
+    , m_focus(callTimeoutMilliseconds)
 {
 }
 
@@ -174,12 +193,12 @@ std::optional<FocusedElementAttributes> AtSpiFocusedElementReader::focusedElemen
     if (!frontmost)
         return std::nullopt;
     const std::optional<AccessibleRef> focused = findFrontmostFocusedElement(
-        *m_bus, m_bus->lastFocused, *frontmost,
+        *m_bus, m_focus.lastFocused(), *frontmost,
         FocusedElementSearchLimits{.callTimeoutMilliseconds = m_callTimeout});
     if (!focused)
         return std::nullopt;
-    m_bus->lastFocused = focused;
-    return FocusedElementAttributes{m_bus->role(*focused), std::nullopt};
+    m_focus.foundFocused(*m_bus, *focused);
+    return FocusedElementAttributes{m_bus->roleName(*focused), std::nullopt};
 }
 
 void AtSpiFocusedElementReader::onStateChanged(const QDBusMessage &message)
@@ -189,12 +208,8 @@ void AtSpiFocusedElementReader::onStateChanged(const QDBusMessage &message)
     const QList<QVariant> arguments = message.arguments();
     if (arguments.size() < 2 || arguments.at(0).toString() != QLatin1String("focused"))
         return;
-    const AccessibleRef element{message.service(), message.path()};
-    if (arguments.at(1).toInt() == 1) {
-        m_bus->lastFocused = element;
-        ++m_focusMoves;
-    } else if (m_bus->lastFocused == element)
-        m_bus->lastFocused.reset();
+    m_focus.focusChanged(*m_bus, AccessibleRef{message.service(), message.path()},
+                         arguments.at(1).toInt() == 1);
 }
 
 } // namespace pellora

@@ -2,6 +2,7 @@
 
 #include "platform/focus/ActiveWindowProcess.h"
 #include "platform/focus/FocusedElement.h"
+#include "platform/focus/FocusFollower.h"
 #include "platform/focus/FocusedElementSearch.h"
 
 #include <QDBusConnection>
@@ -17,8 +18,9 @@ namespace pellora {
 // directly). An element counts only when its application's process (its bus connection's
 // process) is the process of the active window; when there is no active window or its
 // application shows no focused element, there is no answer. Focus changes are followed
-// through the "focused" state-change events; when the latest one does not name an element of
-// that application, its active windows are searched, within a bounded number of elements.
+// through the "focused" state-change events (FocusFollower tells which of them are moves);
+// when the latest one does not name an element of that application that still says it is
+// focused, its active windows are searched, within a bounded number of elements.
 // Every call to the bus is bounded in time, so a hung application cannot freeze the caller.
 // The role is AT-SPI's role name, with secureTextFieldRole for a password field; AT-SPI has no
 // subrole.
@@ -36,8 +38,9 @@ public:
     ~AtSpiFocusedElementReader() override;
 
     std::optional<FocusedElementAttributes> focusedElement() override;
-    // Counts the "focused" events heard since the bus was first reached.
-    quint64 focusMoves() const override { return m_focusMoves; }
+    // Counts the moves to another field that the "focused" events told of since the bus was
+    // first reached.
+    quint64 focusMoves() const override { return m_focus.moves(); }
 
 private Q_SLOTS:
     void onStateChanged(const QDBusMessage &message);
@@ -50,7 +53,8 @@ private:
     std::optional<QString> m_busAddress;
     int m_callTimeout;
     std::unique_ptr<Bus> m_bus;
-    quint64 m_focusMoves = 0;
+    // Outlives a reconnection, so that the count of moves never goes back.
+    FocusFollower m_focus;
 };
 
 } // namespace pellora

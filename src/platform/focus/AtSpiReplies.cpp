@@ -2,9 +2,25 @@
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QList>
 
 namespace pellora::atspi {
+
+namespace {
+
+AccessibleRef readReference(const QDBusArgument &argument)
+{
+    AccessibleRef element;
+    QDBusObjectPath path;
+    argument.beginStructure();
+    argument >> element.service >> path;
+    argument.endStructure();
+    element.path = path.path();
+    return element;
+}
+
+} // namespace
 
 std::vector<AccessibleRef> referencesFromReply(const QVariant &value)
 {
@@ -15,17 +31,23 @@ std::vector<AccessibleRef> referencesFromReply(const QVariant &value)
     if (argument.currentSignature() != QLatin1String("a(so)"))
         return result;
     argument.beginArray();
-    while (!argument.atEnd()) {
-        AccessibleRef child;
-        QDBusObjectPath path;
-        argument.beginStructure();
-        argument >> child.service >> path;
-        argument.endStructure();
-        child.path = path.path();
-        result.push_back(std::move(child));
-    }
+    while (!argument.atEnd())
+        result.push_back(readReference(argument));
     argument.endArray();
     return result;
+}
+
+std::optional<AccessibleRef> referenceFromReply(const QVariant &value)
+{
+    const QVariant inner = value.userType() == qMetaTypeId<QDBusVariant>()
+                               ? value.value<QDBusVariant>().variant()
+                               : value;
+    if (!inner.canConvert<QDBusArgument>())
+        return std::nullopt;
+    const QDBusArgument argument = inner.value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String("(so)"))
+        return std::nullopt;
+    return readReference(argument);
 }
 
 std::optional<quint64> statesFromReply(const QVariant &value)

@@ -46,13 +46,21 @@ findFrontmostFocusedElement(AccessibleTree &tree, const std::optional<Accessible
             const std::optional<quint64> windowStates = tree.states(window, timeout());
             if (!windowStates || !(*windowStates & atspi::activeState))
                 continue;
-            std::vector<AccessibleRef> pending{window};
+            if (*windowStates & atspi::focusedState)
+                return window;
+            std::vector<AccessibleRef> pending = tree.children(window, timeout());
+            std::reverse(pending.begin(), pending.end());
             while (!pending.empty() && budget > 0 && !deadline.hasExpired()) {
                 AccessibleRef element = std::move(pending.back());
                 pending.pop_back();
                 --budget;
-                if (saysFocused(element, timeout()))
+                const std::optional<quint64> states = tree.states(element, timeout());
+                if (states && (*states & atspi::focusedState))
                     return element;
+                // Nothing in a hidden branch has the focus. Writer's menus hold thousands of
+                // hidden items ahead of its document: walking them would use up the search.
+                if (!states || !(*states & atspi::showingState))
+                    continue;
                 std::vector<AccessibleRef> below = tree.children(element, timeout());
                 pending.insert(pending.end(), std::make_move_iterator(below.rbegin()),
                                std::make_move_iterator(below.rend()));

@@ -29,6 +29,11 @@ public:
                                           int timeoutMilliseconds) = 0;
     // The process of the application behind a bus name.
     virtual std::optional<qint64> processId(const QString &service, int timeoutMilliseconds) = 0;
+    // The element's AT-SPI role, a value of the role enumeration.
+    virtual std::optional<uint> role(const AccessibleRef &element, int timeoutMilliseconds) = 0;
+    // The element that holds this one; none at the top.
+    virtual std::optional<AccessibleRef> parent(const AccessibleRef &element,
+                                                int timeoutMilliseconds) = 0;
 };
 
 namespace atspi {
@@ -36,6 +41,13 @@ inline constexpr quint64 activeState = quint64(1) << 1;
 inline constexpr quint64 enabledState = quint64(1) << 8;
 inline constexpr quint64 focusedState = quint64(1) << 12;
 inline constexpr quint64 showingState = quint64(1) << 25;
+// Values of the role enumeration.
+inline constexpr uint passwordTextRole = 40;
+inline constexpr uint paragraphRole = 73;
+inline constexpr uint documentFrameRole = 82;
+inline constexpr uint headingRole = 83;
+inline constexpr uint documentTextRole = 94;
+inline constexpr uint documentWebRole = 95;
 // The registry's root, whose children are the applications.
 AccessibleRef registryRoot();
 } // namespace atspi
@@ -51,7 +63,8 @@ struct FocusedElementSearchLimits {
 // The focused element of the application that owns the frontmost window, whose process is
 // frontmostProcess. lastFocused (the element the latest focus event named) is taken when it
 // belongs to that process and still says it is focused; otherwise the active windows of that
-// process's applications are searched depth first within the limits. An element of any other
+// process's applications are searched depth first within the limits, past the branches of
+// elements that are not showing. An element of any other
 // application is never the answer, however focused it says it is: none then.
 std::optional<AccessibleRef>
 findFrontmostFocusedElement(AccessibleTree &tree, const std::optional<AccessibleRef> &lastFocused,

@@ -271,6 +271,28 @@ TEST_F(KeywordExpanderTest, APasswordFieldFocusedAfterTheWordBeganStillBlocksIt)
     EXPECT_TRUE(replacementsAfterTheWait().empty());
 }
 
+TEST_F(KeywordExpanderTest, AFieldJudgedPrivateIsAskedAgainOnceAWord)
+{
+    // The application could not answer yet (it builds its accessibility tree when first
+    // asked): that word is lost, the next one expands.
+    focus.setFocusedElement(std::nullopt);
+    expander.focusChanged();
+    type(u"sig "_qs);
+    EXPECT_TRUE(replacementsAfterTheWait().empty());
+    focus.setFocusedElement(FocusedElementAttributes{u"paragraph"_qs, std::nullopt});
+    type(u"sig "_qs);
+    EXPECT_EQ(replacementsAfterTheWait().size(), 1u);
+
+    // A password field stays private word after word, asked once a word, keeping nothing.
+    focus.setFocusedElement(FocusedElementAttributes{secureTextFieldRole.toString(), std::nullopt});
+    expander.focusChanged();
+    const int asked = focus.readCount();
+    type(u"ab cd sig "_qs);
+    EXPECT_EQ(focus.readCount() - asked, 3);
+    EXPECT_EQ(expander.typedLength(), 0);
+    EXPECT_TRUE(replacementsAfterTheWait().empty());
+}
+
 TEST_F(KeywordExpanderTest, FocusChangesClicksAndOwnWindowsForgetTheWord)
 {
     const std::vector<std::pair<const char *, std::function<void()>>> cases{

@@ -2,59 +2,12 @@
 // window, over a made-up accessibility tree.
 #include "platform/focus/FocusedElementSearch.h"
 
-#include <QHash>
-#include <gtest/gtest.h>
+#include "platform/focus/FakeAccessibleTree.h"
 
-#include <map>
+#include <gtest/gtest.h>
 
 namespace pellora {
 namespace {
-
-// Two applications, each with one window holding a text field. The editor runs as process
-// 100, the password manager as 200.
-class FakeAccessibleTree final : public AccessibleTree {
-public:
-    const AccessibleRef editor{":1.10", "/app"};
-    const AccessibleRef editorWindow{":1.10", "/window"};
-    const AccessibleRef editorField{":1.10", "/field"};
-    const AccessibleRef vault{":1.20", "/app"};
-    const AccessibleRef vaultWindow{":1.20", "/window"};
-    const AccessibleRef vaultField{":1.20", "/field"};
-
-    std::map<std::pair<QString, QString>, std::vector<AccessibleRef>> childrenOf{
-        {key(atspi::registryRoot()), {editor, vault}},
-        {key(editor), {editorWindow}},
-        {key(editorWindow), {editorField}},
-        {key(vault), {vaultWindow}},
-        {key(vaultWindow), {vaultField}},
-    };
-    std::map<std::pair<QString, QString>, quint64> statesOf;
-    QHash<QString, qint64> processes{{":1.10", 100}, {":1.20", 200}};
-    std::vector<AccessibleRef> visited;
-
-    static std::pair<QString, QString> key(const AccessibleRef &element)
-    {
-        return {element.service, element.path};
-    }
-
-    std::vector<AccessibleRef> children(const AccessibleRef &element, int) override
-    {
-        visited.push_back(element);
-        const auto found = childrenOf.find(key(element));
-        return found == childrenOf.end() ? std::vector<AccessibleRef>() : found->second;
-    }
-    std::optional<quint64> states(const AccessibleRef &element, int) override
-    {
-        const auto found = statesOf.find(key(element));
-        return found == statesOf.end() ? std::optional<quint64>(0) : found->second;
-    }
-    std::optional<qint64> processId(const QString &service, int) override
-    {
-        if (!processes.contains(service))
-            return std::nullopt;
-        return processes.value(service);
-    }
-};
 
 class FocusedElementSearchTest : public ::testing::Test {
 protected:
@@ -107,6 +60,37 @@ TEST_F(FocusedElementSearchTest, AnApplicationWhoseProcessIsUnknownDoesNotCount)
     tree.statesOf[tree.key(tree.vaultWindow)] = atspi::activeState;
     tree.statesOf[tree.key(tree.vaultField)] = atspi::focusedState;
     EXPECT_EQ(find(tree.vaultField, 200), std::nullopt);
+}
+
+TEST_F(FocusedElementSearchTest, HiddenBranchesAreNotWalked)
+{
+    // Writer's window: a menu bar whose closed menus hold far more items than the search may
+    // look at, ahead of the document with the focused paragraph.
+    const AccessibleRef menuBar{":1.20", "/menubar"};
+    const AccessibleRef menu{":1.20", "/menu"};
+    const AccessibleRef document{":1.20", "/document"};
+    const AccessibleRef paragraph{":1.20", "/paragraph"};
+    tree.childrenOf[tree.key(tree.vaultWindow)] = {menuBar, document};
+    tree.childrenOf[tree.key(menuBar)] = {menu};
+    std::vector<AccessibleRef> items;
+    for (int i = 0; i < 5000; ++i)
+        items.push_back({":1.20", QStringLiteral("/item/%1").arg(i)});
+    tree.childrenOf[tree.key(menu)] = items;
+    tree.childrenOf[tree.key(document)] = {paragraph};
+    tree.statesOf[tree.key(tree.vaultWindow)] = atspi::activeState | atspi::showingState;
+    for (const AccessibleRef &shown : {menuBar, menu, document})
+        tree.statesOf[tree.key(shown)] = atspi::showingState;
+    tree.statesOf[tree.key(paragraph)] = atspi::showingState | atspi::focusedState;
+    // An item that says it is focused in a menu that is closed: not looked at.
+    tree.statesOf[tree.key(items.front())] = atspi::focusedState;
+    tree.statesOf[tree.key(menu)] = 0;
+    const FocusedElementSearchLimits limits{.elementBudget = 100};
+    EXPECT_EQ(findFrontmostFocusedElement(tree, std::nullopt, 200, limits), paragraph);
+
+    // The menu opened: its items show, and the focused one is the answer.
+    tree.statesOf[tree.key(menu)] = atspi::showingState;
+    tree.statesOf[tree.key(items.front())] = atspi::showingState | atspi::focusedState;
+    EXPECT_EQ(findFrontmostFocusedElement(tree, std::nullopt, 200, limits), items.front());
 }
 
 TEST_F(FocusedElementSearchTest, TheSearchStaysWithinItsElementBudget)

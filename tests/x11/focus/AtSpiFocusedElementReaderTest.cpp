@@ -101,9 +101,15 @@ TEST_F(AtSpiFocusTest, FollowsTheFocusBetweenAPasswordFieldAndAnOrdinaryOne)
 TEST_F(AtSpiFocusTest, FindsTheFocusedFieldWithoutHavingSeenAFocusEvent)
 {
     focus("secret");
-    // A reader made after the focus moved has seen no event: it searches the active window.
-    AtSpiFocusedElementReader reader(activeWindow);
-    EXPECT_TRUE(readerSees(reader, isSecure));
+    // Each reader is made anew and asked once, so it has heard no event: it searches the
+    // active window, past its hidden panel.
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] {
+            AtSpiFocusedElementReader reader(activeWindow);
+            const std::optional<FocusedElementAttributes> focused = reader.focusedElement();
+            return focused && focused->role && isSecure(*focused->role);
+        },
+        10.0));
 }
 
 TEST_F(AtSpiFocusTest, TheActiveWindowNamesItsProcess)
