@@ -16,6 +16,7 @@
 #include "picker/PickerStyle.h"
 #include "picker/SourceApplicationIcons.h"
 #include "platform/accessibility/AtSpiAccessibilityAnnouncer.h"
+#include "platform/accessibilitybus/AtSpiAccessibilityBus.h"
 #include "platform/analytics/HttpAnalyticsClient.h"
 #include "platform/analytics/QtNetworkAnalyticsTransport.h"
 #include "platform/clock/Clock.h"
@@ -139,6 +140,8 @@ struct PelloraApp::Objects {
     XdgDesktopOpener desktopOpener;
     std::unique_ptr<LoginItem> loginItem;
     AtSpiAccessibilityAnnouncer announcer;
+    // Followed from launch, so that the settings show its state as soon as they open.
+    AtSpiAccessibilityBus accessibilityBus;
     std::unique_ptr<QtNetworkAnalyticsTransport> testAnalyticsTransport;
     std::unique_ptr<HttpAnalyticsClient> testAnalyticsClient;
     std::unique_ptr<PelloraAnalytics> testAnalytics;
@@ -327,6 +330,7 @@ PelloraApp::PelloraApp(RunModes modes)
             o.settingsEnvironment->clock = &o.clock;
             o.settingsEnvironment->workspace = &o.workspace;
             o.settingsEnvironment->installedApplications = &o.installedApplications;
+            o.settingsEnvironment->accessibilityBus = &o.accessibilityBus;
             o.settingsEnvironment->updateController = o.updateController.get();
             o.settingsEnvironment->shortcutRecordingChanged = [&o](bool recording) {
                 o.menuController->setPickerShortcutSuspended(recording);

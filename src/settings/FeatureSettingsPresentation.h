@@ -2,10 +2,12 @@
 
 #include "model/ClipboardImageAnalysis.h"
 #include "model/PrivacyModels.h"
+#include "platform/accessibilitybus/AccessibilityBus.h"
 
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 namespace pellora {
 
@@ -37,6 +39,19 @@ inline constexpr QStringView snippetApplications =
 inline constexpr QStringView snippetPermissionWarning =
     u"Expansion posts keys through XTEST, which this session does not offer (see General).";
 inline constexpr QStringView snippetPermissionWarningSymbol = u"exclamationmark.triangle.fill";
+inline constexpr QStringView accessibilityBusOff =
+    u"The accessibility bus is off, so keywords are not expanded. Turn it on with the command "
+    u"below, then log out and in again: programs join the bus only when they start.";
+inline constexpr QStringView accessibilityBusNotInstalled =
+    u"The accessibility bus is not installed, so keywords are not expanded. Install the package "
+    u"at-spi2-core, turn the bus on with the command below, then log out and in again: programs "
+    u"join the bus only when they start.";
+// GNOME keeps the switch in its settings; the accessibility service follows that key.
+inline constexpr QStringView gnomeAccessibilityBusCommand =
+    u"gsettings set org.gnome.desktop.interface toolkit-accessibility true";
+// Elsewhere the service itself is told; it keeps the choice for the next login.
+inline constexpr QStringView accessibilityBusCommand =
+    u"busctl --user set-property org.a11y.Bus /org/a11y/bus org.a11y.Status IsEnabled b true";
 inline constexpr QStringView expansionExclusions = u"Expansion Exclusions";
 inline constexpr QStringView addApplication = u"Add Application\u2026";
 inline constexpr QStringView remove = u"Remove";
@@ -52,5 +67,19 @@ const QList<RecognitionModeChoice> &recognitionModeChoices();
 // Expansion is switched on but cannot type: the pane warns until both grants are there.
 bool showsSnippetPermissionWarning(bool snippetExpansionEnabled,
                                    const PelloraPermissionSnapshot &permissions);
+
+// What the snippet panel says while expansion is on but the accessibility bus is not.
+struct AccessibilityBusNotice {
+    QString text;
+    // The command that turns the bus on for this desktop.
+    QString command;
+    bool operator==(const AccessibilityBusNotice &) const = default;
+};
+
+// None while expansion is off or the bus is on. `currentDesktop` is $XDG_CURRENT_DESKTOP, the
+// desktop's names separated by colons.
+std::optional<AccessibilityBusNotice> accessibilityBusNotice(bool snippetExpansionEnabled,
+                                                             AccessibilityBusState bus,
+                                                             QStringView currentDesktop);
 
 } // namespace pellora

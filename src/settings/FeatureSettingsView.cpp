@@ -3,6 +3,7 @@
 #include "picker/AppPalette.h"
 #include "picker/PickerButtons.h"
 #include "picker/PickerStyle.h"
+#include "platform/accessibilitybus/AccessibilityBus.h"
 #include "settings/ApplicationChooser.h"
 #include "settings/FeatureSettingsPresentation.h"
 #include "settings/PaneBindings.h"
@@ -14,6 +15,7 @@
 #include "viewmodel/ViewModel.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -38,14 +40,32 @@ ColoredLabel *warningCaption(const QString &text, QWidget *parent)
     return paneLayout::caption(text, AppPalette::warning(), parent);
 }
 
+// A warning of the snippet panel: the warning symbol beside a column of lines.
+QWidget *snippetWarning(const QString &objectName, QVBoxLayout *&lines, QWidget *parent)
+{
+    auto *warning = new QWidget(parent);
+    warning->setObjectName(objectName);
+    auto *row = new QHBoxLayout(warning);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *symbol = new SettingsSymbolLabel(QSize(14, 14), 12, warning);
+    symbol->setSymbol(FeatureSettingsTexts::snippetPermissionWarningSymbol.toString(),
+                      SymbolLabel::named(AppPalette::warning()));
+    row->addWidget(symbol, 0, Qt::AlignTop);
+    lines = new QVBoxLayout;
+    lines->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(lines, 1);
+    return warning;
+}
+
 } // namespace
 
 FeatureSettingsView::FeatureSettingsView(ViewModel &viewModel, const Workspace &workspace,
                                          InstalledApplications &installedApplications,
-                                         QWidget *parent)
+                                         const AccessibilityBus *accessibilityBus, QWidget *parent)
     : QScrollArea(parent)
     , m_viewModel(viewModel)
     , m_workspace(workspace)
+    , m_accessibilityBus(accessibilityBus)
     , m_pickApplication([&installedApplications, &workspace](QWidget *chooserParent) {
         return ApplicationChooser::chooseApplication(installedApplications, workspace,
                                                      chooserParent);
@@ -72,11 +92,17 @@ FeatureSettingsView::FeatureSettingsView(ViewModel &viewModel, const Workspace &
             &FeatureSettingsView::renderPermissionWarning);
     connect(&m_viewModel, &ViewModel::permissionSnapshotChanged, this,
             &FeatureSettingsView::renderPermissionWarning);
+    connect(&m_viewModel, &ViewModel::snippetExpansionEnabledChanged, this,
+            &FeatureSettingsView::renderAccessibilityBusNotice);
+    if (m_accessibilityBus)
+        connect(m_accessibilityBus, &AccessibilityBus::stateChanged, this,
+                &FeatureSettingsView::renderAccessibilityBusNotice);
     connect(&m_viewModel, &ViewModel::snippetExpansionExcludedApplicationsChanged, this,
             &FeatureSettingsView::renderExclusions);
     renderRecognitionMode();
     renderQueueShortcutError();
     renderPermissionWarning();
+    renderAccessibilityBusNotice();
     renderExclusions();
 }
 
@@ -137,17 +163,31 @@ QWidget *FeatureSettingsView::snippetExpansionSection()
     panel->addRow(secondaryCaption(Texts::snippetExplanation.toString(), panel));
     panel->addRow(secondaryCaption(Texts::snippetApplications.toString(), panel));
 
-    m_permissionWarning = new QWidget(panel);
-    m_permissionWarning->setObjectName(QStringLiteral("pellora.features.permissionWarning"));
-    auto *warning = new QHBoxLayout(m_permissionWarning);
-    warning->setContentsMargins(0, 0, 0, 0);
-    auto *symbol = new SettingsSymbolLabel(QSize(14, 14), 12, m_permissionWarning);
-    symbol->setSymbol(Texts::snippetPermissionWarningSymbol.toString(),
-                      SymbolLabel::named(AppPalette::warning()));
-    warning->addWidget(symbol, 0, Qt::AlignTop);
-    warning->addWidget(
-        warningCaption(Texts::snippetPermissionWarning.toString(), m_permissionWarning), 1);
+    QVBoxLayout *lines = nullptr;
+    m_permissionWarning =
+        snippetWarning(QStringLiteral("pellora.features.permissionWarning"), lines, panel);
+    lines->addWidget(
+        warningCaption(Texts::snippetPermissionWarning.toString(), m_permissionWarning));
     panel->addRow(m_permissionWarning);
+
+    m_accessibilityBusNotice =
+        snippetWarning(QStringLiteral("pellora.features.accessibilityBusNotice"), lines, panel);
+    m_accessibilityBusText = warningCaption(QString(), m_accessibilityBusNotice);
+    m_accessibilityBusText->setObjectName(QStringLiteral("pellora.features.accessibilityBusText"));
+    lines->addWidget(m_accessibilityBusText);
+    // The command in the terminal's font, selectable so that it can be copied whole.
+    m_accessibilityBusCommand =
+        paneLayout::caption(QString(), AppPalette::secondaryText(), m_accessibilityBusNotice);
+    m_accessibilityBusCommand->setObjectName(
+        QStringLiteral("pellora.features.accessibilityBusCommand"));
+    QFont fixed = m_accessibilityBusCommand->font();
+    fixed.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+    fixed.setStyleHint(QFont::Monospace);
+    m_accessibilityBusCommand->setFont(fixed);
+    m_accessibilityBusCommand->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                                       Qt::TextSelectableByKeyboard);
+    lines->addWidget(m_accessibilityBusCommand);
+    panel->addRow(m_accessibilityBusNotice);
 
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(Texts::expansionExclusions.toString(), panel);
@@ -189,6 +229,18 @@ void FeatureSettingsView::renderPermissionWarning()
 {
     m_permissionWarning->setVisible(showsSnippetPermissionWarning(
         m_viewModel.snippetExpansionEnabled(), m_viewModel.permissionSnapshot()));
+}
+
+void FeatureSettingsView::renderAccessibilityBusNotice()
+{
+    const std::optional<AccessibilityBusNotice> notice =
+        m_accessibilityBus ? accessibilityBusNotice(m_viewModel.snippetExpansionEnabled(),
+                                                    m_accessibilityBus->state(),
+                                                    qEnvironmentVariable("XDG_CURRENT_DESKTOP"))
+                           : std::nullopt;
+    m_accessibilityBusNotice->setVisible(notice.has_value());
+    m_accessibilityBusText->setText(notice ? notice->text : QString());
+    m_accessibilityBusCommand->setText(notice ? notice->command : QString());
 }
 
 void FeatureSettingsView::renderExclusions()

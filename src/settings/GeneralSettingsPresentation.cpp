@@ -44,6 +44,16 @@ StatusRowContent row(QStringView title, QStringView value, const NamedColor &col
     return {title.toString(), value.toString(), &color, symbol.toString()};
 }
 
+StatusRowContent accessibilityBusRow(AccessibilityBusState state)
+{
+    if (state == AccessibilityBusState::on)
+        return row(texts::accessibilityBus, texts::on, AppPalette::success(),
+                   u"checkmark.circle.fill");
+    return row(texts::accessibilityBus,
+               state == AccessibilityBusState::notInstalled ? texts::notInstalled : texts::off,
+               AppPalette::secondaryText(), u"exclamationmark.circle");
+}
+
 } // namespace
 
 GeneralSettingsPresentation presentGeneralSettings(const GeneralSettingsState &state)
@@ -70,6 +80,8 @@ GeneralSettingsPresentation presentGeneralSettings(const GeneralSettingsState &s
                   u"checkmark.circle.fill")
             : row(texts::keyboardEventPosting, texts::blocked, AppPalette::secondaryText(),
                   u"keyboard.badge.exclamationmark");
+    if (state.accessibilityBus)
+        shown.accessibilityBus = accessibilityBusRow(*state.accessibilityBus);
     // The raw flag decides, whatever the availability says.
     if (permissions.secureInputEnabled)
         shown.secureInput =

@@ -2,6 +2,7 @@
 
 #include "model/PrivacyModels.h"
 #include "picker/AppPalette.h"
+#include "platform/accessibilitybus/AccessibilityBus.h"
 
 #include <QString>
 #include <QStringView>
@@ -31,6 +32,10 @@ inline constexpr QStringView notAllowed = u"Not Allowed";
 inline constexpr QStringView keyboardEventPosting = u"Key Posting (XTest)";
 inline constexpr QStringView available = u"Available";
 inline constexpr QStringView blocked = u"Blocked";
+inline constexpr QStringView accessibilityBus = u"Accessibility Bus";
+inline constexpr QStringView on = u"On";
+inline constexpr QStringView off = u"Off";
+inline constexpr QStringView notInstalled = u"Not Installed";
 inline constexpr QStringView secureInput = u"Secure Input";
 inline constexpr QStringView activeInAnotherApp = u"Active in Another App";
 inline constexpr QStringView monitoring = u"Monitoring";
@@ -70,6 +75,8 @@ struct GeneralSettingsState {
     std::optional<QString> launchAtLoginError;
     // The paster's last failure.
     std::optional<QString> lastPasteError;
+    // None: not known, no row is shown.
+    std::optional<AccessibilityBusState> accessibilityBus;
 };
 
 struct GeneralSettingsPresentation {
@@ -80,6 +87,7 @@ struct GeneralSettingsPresentation {
     QString explanation;
     StatusRowContent accessibilityGrant;
     StatusRowContent keyboardEventPosting;
+    std::optional<StatusRowContent> accessibilityBus;
     std::optional<StatusRowContent> secureInput;
     Guidance guidance = Guidance::none;
     QString guidanceText;

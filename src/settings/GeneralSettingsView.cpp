@@ -1,6 +1,7 @@
 #include "settings/GeneralSettingsView.h"
 
 #include "picker/PickerTexts.h"
+#include "platform/accessibilitybus/AccessibilityBus.h"
 #include "services/KeyEventPaster.h"
 #include "services/PelloraAnalytics.h"
 #include "settings/GeneralSettingsPresentation.h"
@@ -69,6 +70,9 @@ GeneralSettingsView::GeneralSettingsView(SettingsEnvironment &environment, QWidg
         connect(&viewModel, signal, this, &GeneralSettingsView::refresh);
     connect(&m_environment.scriptRunner, &KeyEventPaster::errorChanged, this,
             &GeneralSettingsView::refresh);
+    if (m_environment.accessibilityBus)
+        connect(m_environment.accessibilityBus, &AccessibilityBus::stateChanged, this,
+                &GeneralSettingsView::refresh);
     refresh();
 }
 
@@ -123,6 +127,8 @@ void GeneralSettingsView::build()
     m_accessibilityGrant->titleLabel()->setText(texts::accessibilityGrant.toString());
     m_keyboardEventPosting = statusRow(QStringLiteral("keyboardEventPostingRow"));
     m_keyboardEventPosting->titleLabel()->setText(texts::keyboardEventPosting.toString());
+    m_accessibilityBus = statusRow(QStringLiteral("accessibilityBusRow"));
+    m_accessibilityBus->titleLabel()->setText(texts::accessibilityBus.toString());
     m_secureInput = statusRow(QStringLiteral("secureInputRow"));
     m_secureInput->titleLabel()->setText(texts::secureInput.toString());
     m_guidance = captionLabel(QStringView(), AppPalette::secondaryText(), permissions,
@@ -197,6 +203,8 @@ void GeneralSettingsView::refresh()
     state.permissions = viewModel.permissionSnapshot();
     state.isMonitoringEnabled = viewModel.isMonitoringEnabled();
     state.accessibilityModeEnabled = viewModel.accessibilityModeEnabled();
+    if (m_environment.accessibilityBus)
+        state.accessibilityBus = m_environment.accessibilityBus->state();
     state.launchAtLoginError = viewModel.launchAtLoginError();
     if (const auto &error = m_environment.scriptRunner.error())
         state.lastPasteError = error->message();
@@ -217,6 +225,9 @@ void GeneralSettingsView::refresh()
     m_explanation->setText(shown.explanation);
     showRow(m_accessibilityGrant, shown.accessibilityGrant);
     showRow(m_keyboardEventPosting, shown.keyboardEventPosting);
+    m_accessibilityBus->setVisible(shown.accessibilityBus.has_value());
+    if (shown.accessibilityBus)
+        showRow(m_accessibilityBus, *shown.accessibilityBus);
     m_secureInput->setVisible(shown.secureInput.has_value());
     if (shown.secureInput)
         showRow(m_secureInput, *shown.secureInput);

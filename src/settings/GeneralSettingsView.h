@@ -14,8 +14,9 @@ class StatusRow;
 struct SettingsEnvironment;
 
 // The General pane: accessibility mode, whether automatic pasting works and how to repair it,
-// launching at login, the appearance, and the last login-item and paste failures. Every value
-// comes from the view model and the paster; showing the pane re-reads the permissions.
+// whether the accessibility bus is on, launching at login, the appearance, and the last
+// login-item and paste failures. Every value comes from the view model, the accessibility bus
+// and the paster; showing the pane re-reads the permissions.
 class GeneralSettingsView : public QScrollArea {
     Q_OBJECT
 
@@ -40,6 +41,7 @@ private:
     ColoredLabel *m_explanation = nullptr;
     StatusRow *m_accessibilityGrant = nullptr;
     StatusRow *m_keyboardEventPosting = nullptr;
+    StatusRow *m_accessibilityBus = nullptr;
     StatusRow *m_secureInput = nullptr;
     ColoredLabel *m_guidance = nullptr;
     QPushButton *m_secureInputCheckAgain = nullptr;

@@ -7,6 +7,7 @@ class QWidget;
 
 namespace pellora {
 
+class AccessibilityBus;
 class AppUpdateController;
 class KeyEventPaster;
 class Clock;
@@ -41,6 +42,9 @@ struct SettingsEnvironment {
     const Clock *clock = nullptr;
     const Workspace *workspace = nullptr;
     InstalledApplications *installedApplications = nullptr;
+    // Whether the desktop's accessibility bus is on, which snippet keywords need: General
+    // shows it and Features says how to turn it on. None: the panes say nothing of it.
+    const AccessibilityBus *accessibilityBus = nullptr;
 };
 
 } // namespace pellora

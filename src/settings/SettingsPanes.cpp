@@ -65,7 +65,8 @@ QWidget *createSettingsPane(SettingsSection section, SettingsEnvironment &enviro
                                        installedApplicationsOf(environment), parent);
     case SettingsSection::features:
         return new FeatureSettingsView(environment.viewModel, workspaceOf(environment),
-                                       installedApplicationsOf(environment), parent);
+                                       installedApplicationsOf(environment),
+                                       environment.accessibilityBus, parent);
     case SettingsSection::ecosystem:
         return new EcosystemSettingsView(environment.viewModel, EcosystemDialogs::desktop(),
                                          parent);

@@ -1,11 +1,13 @@
 // The Features pane offscreen over the view model's test fixture.
 #include "settings/FeatureSettingsView.h"
-#include "settings/FeatureSettingsPresentation.h"
 #include "DesktopEntryFixture.h"
+#include "platform/accessibilitybus/InMemoryAccessibilityBus.h"
 #include "platform/workspace/InstalledApplications.h"
+#include "settings/FeatureSettingsPresentation.h"
 #include "viewmodel/ViewModelFixture.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -97,6 +99,83 @@ TEST_F(FeatureSettingsViewTest, WarningsFollowThePermissionsAndTheQueueShortcut)
     viewModel->setQueueShortcutError(u"Ctrl+Alt+Super+V is taken by another application."_qs);
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->text(), u"Ctrl+Alt+Super+V is taken by another application."_qs);
+}
+
+TEST(AccessibilityBusNoticeTest, SaysWhyKeywordsDoNotExpandAndHowToTurnTheBusOnHere)
+{
+    namespace Texts = FeatureSettingsTexts;
+    using Bus = AccessibilityBusState;
+    const QString off = Texts::accessibilityBusOff.toString();
+    const QString missing = Texts::accessibilityBusNotInstalled.toString();
+    const QString gsettings = Texts::gnomeAccessibilityBusCommand.toString();
+    const QString busctl = Texts::accessibilityBusCommand.toString();
+    const struct {
+        const char *name;
+        bool expansion;
+        Bus bus;
+        QString desktop;
+        std::optional<AccessibilityBusNotice> notice;
+    } cases[] = {
+        {"expansion off", false, Bus::off, u"GNOME"_qs, std::nullopt},
+        {"bus on", true, Bus::on, u"KDE"_qs, std::nullopt},
+        {"GNOME", true, Bus::off, u"GNOME"_qs, AccessibilityBusNotice{off, gsettings}},
+        {"GNOME among other names", true, Bus::off, u"ubuntu:GNOME"_qs,
+         AccessibilityBusNotice{off, gsettings}},
+        {"GNOME in lower case", true, Bus::off, u"gnome"_qs,
+         AccessibilityBusNotice{off, gsettings}},
+        {"KDE", true, Bus::off, u"KDE"_qs, AccessibilityBusNotice{off, busctl}},
+        {"a name that only starts like GNOME's", true, Bus::off, u"GNOMEish"_qs,
+         AccessibilityBusNotice{off, busctl}},
+        {"no desktop named", true, Bus::off, QString(), AccessibilityBusNotice{off, busctl}},
+        {"not installed", true, Bus::notInstalled, u"XFCE"_qs,
+         AccessibilityBusNotice{missing, busctl}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(accessibilityBusNotice(c.expansion, c.bus, c.desktop), c.notice);
+    }
+}
+
+TEST(AccessibilityBusNoticeTest, TheCommandsAreTheReadmes)
+{
+    QFile readme(QStringLiteral(PELLORA_FIXTURES_DIR "/../../README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    for (QStringView command : {FeatureSettingsTexts::gnomeAccessibilityBusCommand,
+                                FeatureSettingsTexts::accessibilityBusCommand})
+        EXPECT_TRUE(text.contains(u"`"_qs + command.toString() + u"`"_qs))
+            << command.toString().toStdString();
+}
+
+TEST_F(FeatureSettingsViewTest, TheBusNoticeFollowsTheBusAndTheExpansionSwitch)
+{
+    InMemoryAccessibilityBus bus(AccessibilityBusState::off);
+    FeatureSettingsView busPane(*viewModel, workspace, applications, &bus);
+    busPane.show();
+    const auto *notice =
+        busPane.findChild<QWidget *>(u"pellora.features.accessibilityBusNotice"_qs);
+    const auto *text = busPane.findChild<QLabel *>(u"pellora.features.accessibilityBusText"_qs);
+    const auto *command =
+        busPane.findChild<QLabel *>(u"pellora.features.accessibilityBusCommand"_qs);
+    ASSERT_TRUE(notice && text && command);
+
+    viewModel->setSnippetExpansionEnabled(false);
+    EXPECT_FALSE(notice->isVisible());
+    viewModel->setSnippetExpansionEnabled(true);
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_EQ(text->text(), FeatureSettingsTexts::accessibilityBusOff.toString());
+    EXPECT_TRUE((QStringList{FeatureSettingsTexts::gnomeAccessibilityBusCommand.toString(),
+                             FeatureSettingsTexts::accessibilityBusCommand.toString()})
+                    .contains(command->text()));
+    EXPECT_TRUE(command->textInteractionFlags() & Qt::TextSelectableByMouse);
+    bus.setState(AccessibilityBusState::on);
+    EXPECT_FALSE(notice->isVisible());
+    bus.setState(AccessibilityBusState::notInstalled);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(text->text(), FeatureSettingsTexts::accessibilityBusNotInstalled.toString());
+
+    // A pane that is told nothing of the bus says nothing of it.
+    EXPECT_FALSE(named<QWidget>(u"pellora.features.accessibilityBusNotice"_qs)->isVisible());
 }
 
 TEST_F(FeatureSettingsViewTest, ExclusionsAreAppendedInOrderAndRemovedAtOnce)

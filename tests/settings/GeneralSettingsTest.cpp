@@ -1,6 +1,7 @@
 // The General pane: its presentation for every permission state, and the pane offscreen.
 #include "SettingsFixture.h"
 #include "picker/PickerTexts.h"
+#include "platform/accessibilitybus/InMemoryAccessibilityBus.h"
 #include "settings/GeneralSettingsPresentation.h"
 #include "settings/GeneralSettingsView.h"
 #include "settings/MessagePanel.h"
@@ -130,6 +131,31 @@ TEST(GeneralSettingsPresentationTest, MonitoringNoteAndMessages)
     EXPECT_EQ(on.lastErrorMessage, u"Paste failed"_qs);
 }
 
+TEST(GeneralSettingsPresentationTest, AccessibilityBusRowForEachState)
+{
+    const StatusRowContent off{u"Accessibility Bus"_qs, u"Off"_qs, &AppPalette::secondaryText(),
+                               u"exclamationmark.circle"_qs};
+    const struct {
+        std::optional<AccessibilityBusState> bus;
+        std::optional<StatusRowContent> row;
+    } cases[] = {
+        // Not known: no row at all rather than a guess.
+        {std::nullopt, std::nullopt},
+        {AccessibilityBusState::on,
+         StatusRowContent{u"Accessibility Bus"_qs, u"On"_qs, &AppPalette::success(),
+                          u"checkmark.circle.fill"_qs}},
+        {AccessibilityBusState::off, off},
+        {AccessibilityBusState::notInstalled,
+         StatusRowContent{u"Accessibility Bus"_qs, u"Not Installed"_qs,
+                          &AppPalette::secondaryText(), u"exclamationmark.circle"_qs}},
+    };
+    for (const auto &c : cases) {
+        GeneralSettingsState state{{true, true, false}, true, false, {}, {}};
+        state.accessibilityBus = c.bus;
+        EXPECT_EQ(presentGeneralSettings(state).accessibilityBus, c.row);
+    }
+}
+
 class GeneralSettingsViewTest : public SettingsTest {
 protected:
     std::unique_ptr<GeneralSettingsView> showPane()
@@ -172,6 +198,21 @@ TEST_F(GeneralSettingsViewTest, ShowingThePaneReadsPermissionsAndWritesNothing)
     EXPECT_FALSE(shows(pane.get(), u"secureInputRow"_qs));
     EXPECT_FALSE(shows(pane.get(), u"permissionActions"_qs));
     EXPECT_FALSE(shows(pane.get(), u"permissionGuidance"_qs));
+}
+
+TEST_F(GeneralSettingsViewTest, TheAccessibilityBusRowFollowsTheBusWhileThePaneIsOpen)
+{
+    EXPECT_FALSE(shows(showPane().get(), u"accessibilityBusRow"_qs));
+
+    InMemoryAccessibilityBus bus(AccessibilityBusState::off);
+    environment().accessibilityBus = &bus;
+    auto pane = showPane();
+    auto *row = named<StatusRow>(pane.get(), u"accessibilityBusRow"_qs);
+    EXPECT_TRUE(shows(pane.get(), u"accessibilityBusRow"_qs));
+    EXPECT_EQ(row->value(), u"Off"_qs);
+    bus.setState(AccessibilityBusState::on);
+    EXPECT_EQ(row->value(), u"On"_qs);
+    EXPECT_EQ(&row->color(), &AppPalette::success());
 }
 
 TEST_F(GeneralSettingsViewTest, PermissionButtonsAskAsDescribed)

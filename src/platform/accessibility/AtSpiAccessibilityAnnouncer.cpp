@@ -2,11 +2,8 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
-#include <QDBusArgument>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
-#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPointer>
@@ -22,9 +19,6 @@ namespace {
 
 const QString busPath = QStringLiteral("/org/a11y/bus");
 const QString busInterface = QStringLiteral("org.a11y.Bus");
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString statusInterface = QStringLiteral("org.a11y.Status");
-const QString screenReaderProperty = QStringLiteral("ScreenReaderEnabled");
 const QString objectPathPrefix = QStringLiteral("/org/a11y/atspi/accessible/");
 // Answers that take longer than this are given up (the pending call ends with an error).
 constexpr int replyTimeoutMilliseconds = 5000;
@@ -65,25 +59,14 @@ AtSpiAccessibilityAnnouncer::AtSpiAccessibilityAnnouncer(QObject *parent)
 AtSpiAccessibilityAnnouncer::AtSpiAccessibilityAnnouncer(Endpoints endpoints, QObject *parent)
     : QObject(parent)
     , m_endpoints(std::move(endpoints))
+    , m_status(m_endpoints.sessionBus, m_endpoints.busService)
     , m_ownConnectionName(nextOwnConnectionName())
 {
-    if (!m_endpoints.sessionBus.isConnected())
-        return;
-    // Matched by path and interface here, and by sender in the slot: naming the service here
-    // would make QtDBus ask the bus for its owner, and wait for the answer.
-    m_endpoints.sessionBus.connect(QString(), busPath, propertiesInterface,
-                                   QStringLiteral("PropertiesChanged"), this,
-                                   SLOT(onStatusPropertiesChanged(QDBusMessage)));
-    auto *watcher = new QDBusServiceWatcher(m_endpoints.busService, m_endpoints.sessionBus,
-                                            QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this,
-            &AtSpiAccessibilityAnnouncer::askScreenReaderFlag);
-    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
-        m_busOwner.clear();
-        dropOwnConnection();
-        setScreenReaderRunning(false);
+    connect(&m_status, &AtSpiStatusFollower::statusChanged, this, [this] {
+        if (!m_status.hasService())
+            dropOwnConnection();
+        setScreenReaderRunning(m_status.switches().screenReaderEnabled);
     });
-    askScreenReaderFlag();
 }
 
 AtSpiAccessibilityAnnouncer::~AtSpiAccessibilityAnnouncer()
@@ -120,58 +103,6 @@ bool AtSpiAccessibilityAnnouncer::throughToolkitBridge() const
 bool AtSpiAccessibilityAnnouncer::isReadyToAnnounce() const
 {
     return m_screenReaderRunning && (throughToolkitBridge() || m_ownConnection.isConnected());
-}
-
-void AtSpiAccessibilityAnnouncer::askScreenReaderFlag()
-{
-    if (m_asking) {
-        m_askAgain = true;
-        return;
-    }
-    m_asking = true;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(m_endpoints.busService, busPath, propertiesInterface, "Get");
-    call << statusInterface << screenReaderProperty;
-    // Asking must not start the accessibility services of a desktop that has none running.
-    call.setAutoStartService(false);
-    auto *pending = new QDBusPendingCallWatcher(
-        m_endpoints.sessionBus.asyncCall(call, replyTimeoutMilliseconds), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
-        pending->deleteLater();
-        m_asking = false;
-        const QDBusMessage reply = pending->reply();
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-            m_busOwner = reply.service();
-            setScreenReaderRunning(
-                reply.arguments().constFirst().value<QDBusVariant>().variant().toBool());
-        }
-        if (std::exchange(m_askAgain, false))
-            askScreenReaderFlag();
-    });
-}
-
-void AtSpiAccessibilityAnnouncer::onStatusPropertiesChanged(const QDBusMessage &message)
-{
-    const QVariantList arguments = message.arguments();
-    if (arguments.size() < 3 || arguments.at(0).toString() != statusInterface)
-        return;
-    const QVariantMap changed = qdbus_cast<QVariantMap>(arguments.at(1));
-    const QStringList invalidated = qdbus_cast<QStringList>(arguments.at(2));
-    if (!changed.contains(screenReaderProperty) && !invalidated.contains(screenReaderProperty))
-        return;
-    // A signal may be handed over before an answer that the service sent earlier, so while a
-    // question is open, or before anyone has answered, the flag is asked again instead.
-    if (m_asking || m_busOwner.isEmpty()) {
-        askScreenReaderFlag();
-        return;
-    }
-    // Only the service that answered speaks for the flag.
-    if (message.service() != m_busOwner)
-        return;
-    if (changed.contains(screenReaderProperty))
-        setScreenReaderRunning(changed.value(screenReaderProperty).toBool());
-    else
-        askScreenReaderFlag();
 }
 
 void AtSpiAccessibilityAnnouncer::setScreenReaderRunning(bool running)

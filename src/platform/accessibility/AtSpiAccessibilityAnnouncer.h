@@ -1,17 +1,16 @@
 #pragma once
 
 #include "platform/accessibility/AccessibilityAnnouncer.h"
+#include "platform/accessibilitybus/AtSpiStatusFollower.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QObject>
 
 namespace pellora {
 
 // Announcements over AT-SPI, the desktop's accessibility bus. Nothing here waits on D-Bus:
 // the screen-reader flag (org.a11y.Status ScreenReaderEnabled of the org.a11y.Bus service on
-// the session bus) is asked once without starting that service, then kept up to date from
-// its PropertiesChanged signal and from the service going away. While a screen reader runs,
+// the session bus) is followed without starting that service. While a screen reader runs,
 // the address of the accessibility bus is asked of org.a11y.Bus (GetAddress) and connected to
 // off the main thread. An announcement is an AT-SPI "Announcement" object event
 // ("object:announcement") sent on that bus: through the toolkit's accessibility bridge when
@@ -63,11 +62,7 @@ Q_SIGNALS:
     // Our own connection to the accessibility bus is ready.
     void accessibilityBusConnected();
 
-private Q_SLOTS:
-    void onStatusPropertiesChanged(const QDBusMessage &message);
-
 private:
-    void askScreenReaderFlag();
     void setScreenReaderRunning(bool running);
     void connectAccessibilityBus();
     void onAccessibilityBusAddress(const QString &address);
@@ -77,11 +72,8 @@ private:
     bool throughToolkitBridge() const;
 
     Endpoints m_endpoints;
-    // The unique name of the service that answered; its change signals are followed.
-    QString m_busOwner;
+    AtSpiStatusFollower m_status;
     bool m_screenReaderRunning = false;
-    bool m_asking = false;
-    bool m_askAgain = false;
     bool m_connecting = false;
     QString m_ownConnectionName;
     QDBusConnection m_ownConnection{QString()};

@@ -149,7 +149,7 @@ TEST_F(AtSpiAccessibilityAnnouncerTest, TheFocusedWindowAnnouncesErrorsAssertive
     const QString windowPath = AtSpiAccessibilityAnnouncer::announcementElementPath();
     EXPECT_NE(windowPath, "/org/a11y/atspi/accessible/root");
     announceForScreenReader("Copy failed. The file is missing.", AnnouncementPriority::high,
-                         announcer);
+                            announcer);
     ASSERT_TRUE(test::processEventsUntil([&] { return !listener.heard.empty(); }));
     EXPECT_EQ(listener.heard[0].path, windowPath);
     EXPECT_EQ(listener.heard[0].level, AtSpiAccessibilityAnnouncer::assertiveLevel);
@@ -185,7 +185,8 @@ public:
     void answerFlag(bool enabled)
     {
         for (const QDBusMessage &question : std::exchange(m_held, {}))
-            m_connection.send(question.createReply(QVariant::fromValue(QDBusVariant(enabled))));
+            m_connection.send(question.createReply(
+                QVariantMap{{QStringLiteral("ScreenReaderEnabled"), enabled}}));
     }
     void signalFlag(bool enabled) { signalFlagFrom(m_connection, enabled); }
     static void signalFlagFrom(const QDBusConnection &connection, bool enabled)
@@ -200,7 +201,7 @@ public:
     QString introspect(const QString &) const override { return {}; }
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &) override
     {
-        if (message.member() == QLatin1String("Get")) {
+        if (message.member() == QLatin1String("GetAll")) {
             ++flagQuestions;
             message.setDelayedReply(true);
             m_held.push_back(message);
