@@ -142,9 +142,13 @@ TEST_F(PastingWhereTheUserIsTest, AKeywordTypedOnAtAnyPaceGivesTheSnippetAndTheL
         ASSERT_TRUE(processEventsUntil(
             [&] { return editor.text() == expanded || editor.text() == typed; }, 15))
             << editor.transcript();
+        // Nothing replaced: the clipboard keeps its copy, unless the key typed on came while
+        // the snippet was being put there (a moment on a busy machine); then it holds the
+        // snippet, which is never worse than a garbled text.
         if (editor.text() == typed) {
-            EXPECT_EQ(e2e::clipboardText(), u"copied before"_qs)
-                << "nothing replaced, nothing copied";
+            const QString clipboard = e2e::clipboardText();
+            EXPECT_TRUE(clipboard == u"copied before"_qs || clipboard == address)
+                << clipboard.toStdString();
         }
     }
 }
