@@ -30,7 +30,8 @@ struct RawInputEvent;
 // caret back to the snippet's cursor mark. The erasing and the paste happen only while the
 // keyboard is still where the word was typed (the same window, no click, no focus move heard
 // of) and no key at all was pressed since the word ended: the erasing would take the keys the
-// user typed on with. Otherwise nothing happens at all, and the clipboard keeps what it held.
+// user typed on with. Otherwise nothing happens at all, and the clipboard keeps what it held,
+// unless that key came while the snippet was being put on it: the snippet then stays there.
 // The replacement goes out as soon as the word has ended, so that a user typing on at speed
 // seldom overtakes it.
 //
