@@ -6,6 +6,7 @@
 #include "services/PelloraAnalytics.h"
 #include "settings/GeneralSettingsPresentation.h"
 #include "settings/MessagePanel.h"
+#include "settings/PaneLayout.h"
 #include "settings/SettingsControls.h"
 #include "settings/SettingsEnvironment.h"
 #include "settings/SettingsPanel.h"
@@ -81,7 +82,7 @@ void GeneralSettingsView::build()
     auto *content = new QWidget(this);
     content->setObjectName(QStringLiteral("generalContent"));
     auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 12, 0);
+    stack->setContentsMargins(0, 0, paneLayout::scrollBarGap, 0);
     stack->setSpacing(14);
     ViewModel &viewModel = m_environment.viewModel;
 

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QLabel>
+#include <QLayout>
 #include <QScrollArea>
 
 namespace pellora::paneLayout {
@@ -28,6 +29,12 @@ void makeScrollingPane(QScrollArea *pane, QWidget *content)
     pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pane->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     content->setAutoFillBackground(false);
+    // The rows keep the General pane's gap from the scroll bar.
+    if (QLayout *layout = content->layout()) {
+        QMargins margins = layout->contentsMargins();
+        margins.setRight(scrollBarGap);
+        layout->setContentsMargins(margins);
+    }
     pane->setWidget(content);
     pane->viewport()->setAutoFillBackground(false);
 }

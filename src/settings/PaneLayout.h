@@ -18,6 +18,8 @@ namespace pellora::paneLayout {
 
 // Space between the groups of a pane.
 inline constexpr int sectionSpacing = 14;
+// Space between a pane's rows and its scroll bar.
+inline constexpr int scrollBarGap = 12;
 
 // A caption-font text in one of the interface colours that is never cut (it wraps): the
 // explanations in the secondary text colour, warnings in the warning colour.
