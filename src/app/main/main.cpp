@@ -12,10 +12,13 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/prctl.h>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -30,19 +33,34 @@ void reportUnsavedChanges(const QString &problem)
 // handling of the lost connection: the stack is never unwound, so the last changes would not be
 // saved, and the destructors of static objects would run while threads still use them. The
 // history is saved there, as at any quit, and the program ends at once, with the status a quit
-// gives.
+// gives. Several connections may break at once and each call exit() from its own thread: the
+// first to reach the handlers saves, and the others wait at the gate behind it until the
+// program has ended, rather than ending it half way through the save.
+enum class EndingThroughExit { notArmed, armed, saving };
+// The toolkit's and the program's own; more than there are, to be safe.
+constexpr int xConnectionsThatMayEndTheProgram = 8;
+std::atomic<EndingThroughExit> endingThroughExit{EndingThroughExit::notArmed};
 pellora::PelloraApp *appEndingThroughExit = nullptr;
 
 extern "C" void finishSavingAtExit()
 {
-    pellora::PelloraApp *const app = std::exchange(appEndingThroughExit, nullptr);
-    if (!app)
+    EndingThroughExit armed = EndingThroughExit::armed;
+    if (!endingThroughExit.compare_exchange_strong(armed, EndingThroughExit::saving))
         return;
-    const std::optional<QString> unsaved = app->finishSaving();
+    const std::optional<QString> unsaved = appEndingThroughExit->finishSaving();
     if (unsaved)
         reportUnsavedChanges(*unsaved);
     std::fflush(nullptr);
     std::_Exit(unsaved ? 1 : 0);
+}
+
+// Runs once finishSavingAtExit has been taken off the list of handlers, in whichever thread
+// reaches it: while that handler is armed or saving, the program ends there. Registered once
+// for each X connection of the program, each of which may call exit() from its own thread.
+extern "C" void waitForTheSaveAtExit()
+{
+    while (endingThroughExit.load() != EndingThroughExit::notArmed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 class EndThroughExit {
@@ -50,15 +68,27 @@ public:
     explicit EndThroughExit(pellora::PelloraApp &app)
     {
         // Registered once the event loop runs: handlers run in the reverse order of their
-        // registration, so this one runs before the destructors of the static objects made
-        // while the program started.
+        // registration, so these run before the destructors of the static objects made
+        // while the program started, the save first.
         QTimer::singleShot(0, [&app] {
-            static const bool registered = std::atexit(finishSavingAtExit) == 0;
-            if (registered)
-                appEndingThroughExit = &app;
+            static const bool registered = [] {
+                for (int gate = 0; gate < xConnectionsThatMayEndTheProgram; ++gate) {
+                    if (std::atexit(waitForTheSaveAtExit) != 0)
+                        return false;
+                }
+                return std::atexit(finishSavingAtExit) == 0;
+            }();
+            if (!registered)
+                return;
+            appEndingThroughExit = &app;
+            endingThroughExit = EndingThroughExit::armed;
         });
     }
-    ~EndThroughExit() { appEndingThroughExit = nullptr; }
+    ~EndThroughExit()
+    {
+        EndingThroughExit armed = EndingThroughExit::armed;
+        endingThroughExit.compare_exchange_strong(armed, EndingThroughExit::notArmed);
+    }
     EndThroughExit(const EndThroughExit &) = delete;
     EndThroughExit &operator=(const EndThroughExit &) = delete;
 };
