@@ -200,6 +200,10 @@ void recordIntoFullHistory(benchmark::State &state, ClipboardHistoryStore &store
 {
     const HistoryLimits limits{.maximumItemCount = state.range(0)};
     static qint64 serial = 1'000'000'000;
+    // The first capture after opening works out the history's summary once (the sizes and
+    // contents it holds): a cost of opening, not of each capture.
+    store.record(textItem(textOfSize(textSize, ++serial)), limits, 1 << 20, 1 << 20);
+    then();
     for (auto _ : state) {
         state.PauseTiming();
         const ClipboardItem item = textItem(textOfSize(textSize, ++serial));

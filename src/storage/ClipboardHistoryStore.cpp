@@ -99,7 +99,7 @@ ClipboardHistoryStore::ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fi
         loadManifest(m_rootPath, m_manifestPath, m_backupManifestPath, m_fileSystem, m_clock);
     m_manifest = std::move(loaded.manifest);
     m_latestIssue = std::move(loaded.notice);
-    m_writer.emplace(applyJournal(loaded.readFromFile));
+    applyJournal(loaded.readFromFile);
     if (foldersNotice)
         appendIssue(*foldersNotice);
     keepFirstClipOfEachID();
@@ -153,35 +153,34 @@ void ClipboardHistoryStore::saveReferencingNewFolder(const StoredManifest &worki
 
 void ClipboardHistoryStore::commit(StoredManifest working, const QList<QUuid> &foldersToRemove)
 {
-    if (m_saver) {
-        const std::unique_lock held = m_saver->holdHistory();
-        m_manifest = std::move(working);
-        m_summary.reset();
-        m_saver->saveWhole(foldersToRemove, m_blobsNeedSync.exchange(false));
-        return;
+    try {
+        writeWholeAndAdopt(working);
+    } catch (const std::exception &error) {
+        throw StoreError::cannotWriteManifest(describeError(error));
     }
-    saveManifest(working);
-    m_manifest = std::move(working);
     m_summary.reset();
     removeBlobFolders(foldersToRemove);
 }
 
-void ClipboardHistoryStore::commitRemoval(StoredManifest working, const QList<QUuid> &removedIDs)
+void ClipboardHistoryStore::writeWholeAndAdopt(const StoredManifest &working)
 {
-    if (m_saver) {
-        commit(std::move(working), removedIDs);
-        return;
+    // The clip folders it lists are durable before it is.
+    if (m_blobsNeedSync.exchange(false)) {
+        try {
+            m_fileSystem.syncFolder(m_blobsPath);
+        } catch (const std::exception &) {
+            m_blobsNeedSync = true;
+            throw;
+        }
     }
-    QList<QUuid> foldersAwaiting = removedIDs;
-    try {
-        writeFreeingSpace([&] { writeManifestFiles(working); }, foldersAwaiting,
-                          [this](const QList<QUuid> &ids) { removeBlobFolders(ids); });
-    } catch (const std::exception &error) {
-        throw StoreError::cannotWriteManifest(describeError(error));
-    }
-    m_manifest = std::move(working);
-    m_summary.reset();
-    removeBlobFolders(foldersAwaiting);
+    const std::optional<QString> notice =
+        m_writer->writeWhole([&] { return std::pair(working, m_writer->journalMark()); },
+                             [&] {
+                                 const std::lock_guard held(m_historyMutex);
+                                 m_manifest = working;
+                             });
+    if (notice)
+        m_latestIssue = notice;
 }
 
 namespace {
@@ -296,9 +295,7 @@ ClipboardHistoryStore::recordContent(const ClipboardItem &item, const QString &f
         StoredClip refreshed = std::as_const(m_manifest.clips)[duplicate].refreshedByCopy(item);
         // A fingerprint of an earlier form is brought up to date on the way.
         refreshed.contentFingerprint = storedFingerprint;
-        RecordOutcome outcome = putFirst(
-            refreshed, duplicate, limits, now,
-            [this](StoredManifest &working, const Edit &edit) { commitEdit(working, edit); });
+        RecordOutcome outcome = putFirst(refreshed, duplicate, limits, now);
         outcome.wasDuplicate = true;
         return outcome;
     }
@@ -310,11 +307,7 @@ ClipboardHistoryStore::recordContent(const ClipboardItem &item, const QString &f
 
     const StoredClip newClip = makeNewClip();
     try {
-        return putFirst(newClip, -1, limits, now, [&](StoredManifest &working, const Edit &edit) {
-            saveReferencingNewFolder(working, newClip.id, &StoreError::cannotWriteManifest);
-            m_manifest = std::move(working);
-            removeBlobFolders(edit.foldersToRemove);
-        });
+        return putFirst(newClip, -1, limits, now);
     } catch (const HistoryStoreError &error) {
         if (m_manifest.containsClip(newClip.id))
             throw;
@@ -328,71 +321,109 @@ ClipboardHistoryStore::recordContent(const ClipboardItem &item, const QString &f
     }
 }
 
-template <typename SaveCopy>
-ClipboardHistoryStore::RecordOutcome
-ClipboardHistoryStore::putFirst(const StoredClip &clip, qsizetype replacedIndex,
-                                const HistoryLimits &limits, Date now, SaveCopy saveCopy)
+ClipboardHistoryStore::RecordOutcome ClipboardHistoryStore::putFirst(const StoredClip &clip,
+                                                                     qsizetype replacedIndex,
+                                                                     const HistoryLimits &limits,
+                                                                     Date now)
 {
+    const QList<StoredClip> &clips = std::as_const(m_manifest.clips);
+    const StoredClip *replaced = replacedIndex >= 0 ? &clips.at(replacedIndex) : nullptr;
     HistoryTotals totals = historySummary().totals;
-    if (pruningDropsClipPutFirst(totals,
-                                 replacedIndex >= 0 ? &m_manifest.clips.at(replacedIndex) : nullptr,
-                                 clip, limits, now))
+    if (pruningDropsClipPutFirst(totals, replaced, clip, limits, now))
         throw limitReachedError(clip, limits, now);
-    QList<StoredClip> takenOut;
-    const Edit edit = changeHistory(
-        [&](StoredManifest &manifest) {
-            if (replacedIndex >= 0) {
-                takenOut.append(std::as_const(manifest.clips)[replacedIndex]);
-                totals.remove(takenOut.first());
-                moveToFront(manifest.clips, replacedIndex);
-                manifest.clips.first() = clip;
-            } else {
-                manifest.clips.prepend(clip);
-            }
-            totals.add(clip);
-            const QList<StoredClip> dropped = pruneClips(manifest, limits, now, totals);
-            takenOut.append(dropped);
-            // A clip moved to the front is taken out of its place, and its folder kept.
-            QList<QUuid> removed = idsOf(dropped);
-            QList<qsizetype> places;
-            if (replacedIndex >= 0) {
-                removed.prepend(clip.id);
-                places.append(replacedIndex);
-            }
-            return Edit{.change = puttingFirst(clip, removed, places),
-                        .foldersToRemove = idsOf(dropped)};
-        },
-        saveCopy);
+    if (replaced)
+        totals.remove(*replaced);
+    totals.add(clip);
+
+    // What the limits drop once the clip is first, found without changing the history: from
+    // the end of the list when only a few go by the count, else by pruning a copy.
+    QList<StoredClip> dropped;
+    QList<qsizetype> places;
+    if (const std::optional<QList<qsizetype>> positions =
+            positionsOnlyTheCountRuleDrops(clips, limits, now, totals, replacedIndex)) {
+        for (const qsizetype position : *positions) {
+            dropped.prepend(clips.at(position));
+            places.prepend(position);
+        }
+    } else {
+        StoredManifest working = m_manifest;
+        if (replacedIndex >= 0)
+            working.clips.removeAt(replacedIndex);
+        working.clips.prepend(clip);
+        dropped = pruneClips(working, limits, now);
+        if (!working.containsClip(clip.id))
+            throw limitReachedError(clip, limits, now);
+    }
+
+    // A clip moved to the front is taken out of its place, and its folder kept.
+    QList<QUuid> removed = idsOf(dropped);
+    QList<StoredClip> takenOut = dropped;
+    if (replaced) {
+        removed.prepend(clip.id);
+        places.prepend(replacedIndex);
+        takenOut.prepend(*replaced);
+    }
+    const Edit edit{.change = puttingFirst(clip, removed, places),
+                    .foldersToRemove = idsOf(dropped)};
+    changeHistory(edit, replaced ? Saving::change : Saving::newClip, clip.id);
     updateSummary(takenOut, {clip});
     return {resolveClip(clip), false, listChange(edit)};
 }
 
-template <typename EditManifest, typename SaveCopy>
-ClipboardHistoryStore::Edit ClipboardHistoryStore::changeHistory(EditManifest edit,
-                                                                 SaveCopy saveCopy)
+void ClipboardHistoryStore::changeHistory(const Edit &edit, Saving saving, const QUuid &newClipID)
 {
-    if (m_saver) {
-        const std::unique_lock held = m_saver->holdHistory();
-        Edit done = edit(m_manifest);
-        if (!done.change.isEmpty())
-            m_saver->save(done.change, done.foldersToRemove, m_blobsNeedSync.exchange(false));
-        return done;
+    if (edit.change.isEmpty())
+        return;
+    QList<QUuid> folders = edit.foldersToRemove;
+    if (m_appendsChanges && m_writer->acceptsChanges()) {
+        const QByteArray line = edit.change.encodedLine();
+        saveAs(saving, newClipID, folders, [&] {
+            const std::lock_guard held(m_historyMutex);
+            const bool syncsBlobs = m_blobsNeedSync.exchange(false);
+            try {
+                m_writer->appendToJournal(line, 1, syncsBlobs);
+            } catch (const std::exception &) {
+                if (syncsBlobs)
+                    m_blobsNeedSync = true;
+                throw;
+            }
+            edit.change.applyTo(m_manifest.clips);
+        });
+        if (m_folder)
+            m_folder->journalGrew();
+    } else {
+        // Before appends begin, or with no manifest on disk for a journal to follow: written
+        // whole.
+        StoredManifest working = m_manifest;
+        edit.change.applyTo(working.clips);
+        saveAs(saving, newClipID, folders, [&] { writeWholeAndAdopt(working); });
     }
-    StoredManifest working = m_manifest;
-    Edit done = edit(working);
-    if (!done.change.isEmpty())
-        saveCopy(working, done);
-    return done;
+    removeBlobFolders(folders);
 }
 
-void ClipboardHistoryStore::commitEdit(StoredManifest &working, const Edit &edit)
+template <typename Write>
+void ClipboardHistoryStore::saveAs(Saving saving, const QUuid &newClipID, QList<QUuid> &folders,
+                                   Write write)
 {
-    commit(std::move(working), edit.foldersToRemove);
-}
-
-void ClipboardHistoryStore::commitRemovalEdit(StoredManifest &working, const Edit &edit)
-{
-    commitRemoval(std::move(working), edit.foldersToRemove);
+    try {
+        if (saving == Saving::removal)
+            writeFreeingSpace(write, folders,
+                              [this](const QList<QUuid> &ids) { removeBlobFolders(ids); });
+        else
+            write();
+    } catch (const std::exception &error) {
+        const QString description = describeError(error);
+        if (saving == Saving::newClip) {
+            try {
+                removeBlobFolder(newClipID);
+            } catch (const std::exception &removalError) {
+                throw StoreError::cannotWriteManifest(
+                    description + historyStoreTexts().uncommittedPayloadNotRemoved +
+                    describeError(removalError));
+            }
+        }
+        throw StoreError::cannotWriteManifest(description);
+    }
 }
 
 ClipListChange ClipboardHistoryStore::listChange(const Edit &edit) const
@@ -555,27 +586,17 @@ ClipListChange ClipboardHistoryStore::changeClip(const QUuid &id, Change change)
     const qsizetype index = m_manifest.indexOfClip(id);
     if (index < 0)
         return {};
-    const std::optional<StoredClip> replacement = change(std::as_const(m_manifest.clips)[index]);
-    const StoredClip changed = std::as_const(m_manifest.clips)[index];
+    const StoredClip current = std::as_const(m_manifest.clips)[index];
+    const std::optional<StoredClip> replacement = change(current);
     Edit edit;
     if (replacement) {
-        edit = changeHistory(
-            [&](StoredManifest &manifest) {
-                manifest.clips[index] = *replacement;
-                return Edit{.change = replacing(*replacement, index)};
-            },
-            [this](StoredManifest &working, const Edit &edit) { commitEdit(working, edit); });
-        updateSummary({changed}, {*replacement});
+        edit = Edit{.change = replacing(*replacement, index)};
+        changeHistory(edit, Saving::change);
+        updateSummary({current}, {*replacement});
     } else {
-        edit = changeHistory(
-            [&](StoredManifest &manifest) {
-                removeAtNearerEnd(manifest.clips, index);
-                return Edit{.change = removing({id}, {index}), .foldersToRemove = {id}};
-            },
-            [this](StoredManifest &working, const Edit &edit) {
-                commitRemovalEdit(working, edit);
-            });
-        updateSummary({changed}, {});
+        edit = Edit{.change = removing({id}, {index}), .foldersToRemove = {id}};
+        changeHistory(edit, Saving::removal);
+        updateSummary({current}, {});
     }
     return listChange(edit);
 }
@@ -643,15 +664,15 @@ ClipboardHistoryStore::updateTitleAndSnippet(const QUuid &id, const QString &tit
 
 ClipListChange ClipboardHistoryStore::applyStorageLimits(const HistoryLimits &limits, Date date)
 {
-    QList<StoredClip> dropped;
-    const Edit edit = changeHistory(
-        [&](StoredManifest &manifest) {
-            // A summary is not worked out for this: at start it would only slow the opening.
-            dropped = m_summary ? pruneClips(manifest, limits, date, m_summary->totals)
-                                : pruneClips(manifest, limits, date);
-            return Edit{.change = removing(idsOf(dropped)), .foldersToRemove = idsOf(dropped)};
-        },
-        [this](StoredManifest &working, const Edit &edit) { commitEdit(working, edit); });
+    StoredManifest working = m_manifest;
+    // A summary is not worked out for this: at start it would only slow the opening.
+    const QList<StoredClip> dropped = m_summary
+                                          ? pruneClips(working, limits, date, m_summary->totals)
+                                          : pruneClips(working, limits, date);
+    if (dropped.isEmpty())
+        return {};
+    const Edit edit{.change = removing(idsOf(dropped)), .foldersToRemove = idsOf(dropped)};
+    changeHistory(edit, Saving::change);
     updateSummary(dropped, {});
     return listChange(edit);
 }
@@ -676,13 +697,9 @@ ClipListChange ClipboardHistoryStore::clearClips(HistoryClearRange range, Date r
     }
     if (selected.isEmpty())
         return {};
-    const Edit edit = changeHistory(
-        [&](StoredManifest &manifest) {
-            manifest.clips.removeIf(selects);
-            return Edit{.change = removing(idsOf(selected), places),
-                        .foldersToRemove = idsOf(selected)};
-        },
-        [this](StoredManifest &working, const Edit &edit) { commitRemovalEdit(working, edit); });
+    const Edit edit{.change = removing(idsOf(selected), places),
+                    .foldersToRemove = idsOf(selected)};
+    changeHistory(edit, Saving::removal);
     updateSummary(selected, {});
     return listChange(edit);
 }

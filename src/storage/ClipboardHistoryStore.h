@@ -1,11 +1,13 @@
 #pragma once
 
 #include "model/ClipboardItem.h"
-#include "storage/BackgroundManifestSaver.h"
+#include "storage/BackgroundJournalFolder.h"
 #include "storage/ClipListChange.h"
 #include "storage/HistoryClearRange.h"
+#include "storage/HistoryFileWriter.h"
 #include "storage/HistoryLimits.h"
 #include "storage/HistoryStoreError.h"
+#include "storage/ManifestJournal.h"
 #include "storage/StoredManifest.h"
 
 #include <QByteArray>
@@ -23,6 +25,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace pellora {
@@ -42,10 +45,11 @@ class FileSystemError;
 // them in time that follows the change; an operation on an unknown identifier changes and
 // writes nothing and reports an empty change.
 //
-// Single-threaded: one thread (the main thread) uses one store. Saves are synchronous unless
-// saveInBackground() hands them to a thread of their own; the store then changes its
-// manifest in place at once, in time that follows the change rather than the history, hands
-// the saver only what changed, and a save that fails later is reported, not thrown.
+// Single-threaded: one thread (the main thread) uses one store. Saves write the manifest whole
+// until saveInBackground(); from then on each change is appended to the journal and made
+// durable before it is applied (so that nothing is shown or answered before it is on disk,
+// and a change the disk refuses leaves the history exactly as it was), and a thread of its own
+// folds the journal into the manifest now and then.
 class ClipboardHistoryStore {
 public:
     using StoreError = HistoryStoreError;
@@ -152,23 +156,23 @@ public:
     const std::optional<QString> &latestIssue() const;
     std::optional<QString> takeLatestIssue();
 
-    // From now on every save is handed to a thread of its own and written there (see
-    // BackgroundManifestSaver): the operations return once their change is in manifest(), and
-    // never throw the errors of writing the manifest; report hears of those instead, on the
-    // saving thread (and of the first save that succeeds after them, with nullopt). Clip
-    // folders are then deleted only after a manifest without them is on disk.
-    void saveInBackground(BackgroundManifestSaver::ProblemReport report);
-    // Blocks until every save handed over so far has been written; at once without
-    // saveInBackground.
+    // From now on every change is appended to the journal, and durable there, before it is
+    // applied; the journal is folded into the manifest on a thread of its own (see
+    // BackgroundJournalFolder), whose problems report hears of, on that thread (and of the
+    // first fold that succeeds after them, with nullopt).
+    void saveInBackground(BackgroundJournalFolder::ProblemReport report);
+    // Blocks until no fold of the journal is under way.
     void waitUntilSaved();
-    // Calls saved once every change made so far is durable (with nullopt) or its save has
-    // failed (with the text of the failure); on the saving thread, or at once without
-    // saveInBackground (whose saves are durable when they return).
-    void whenSaved(BackgroundManifestSaver::Written saved);
-    // Ends saving in the background: what is still waiting is written and the journal folded
-    // into the manifest (tried once more should that fail). Returns the problem that kept
-    // changes off the disk, if any. Later saves are synchronous again.
+    // Every change made so far is durable: calls saved at once, with nullopt.
+    using Saved = std::function<void(std::optional<QString> problem)>;
+    void whenSaved(const Saved &saved);
+    // Ends folding in the background and folds the journal into the manifest once more (a
+    // failure loses nothing: the journal holds every change, and the next opening applies it).
+    // Changes made later are still appended. Safe from any thread, also from two at once:
+    // every caller returns once it is done. Returns the problem that kept changes off the
+    // disk: none can be, since a change that could not be appended was refused.
     std::optional<QString> finishSaving();
+    ~ClipboardHistoryStore();
 
     // History operations --------------------------------------------------------------------
 
@@ -274,8 +278,7 @@ public:
     ClipboardItem resolveClip(const StoredClip &clip) const;
     // Writes the manifest, then the same bytes as the recovery copy (a failure of the copy
     // only sets latestIssue). Does not change manifest(). Throws
-    // StoreError::cannotWriteManifest. Only before saveInBackground: the saving thread then
-    // owns the files.
+    // StoreError::cannotWriteManifest. Only before saveInBackground.
     void saveManifest(const StoredManifest &manifest);
     // Writes the item's blob files through a staging folder and moves them into place under
     // "Blobs/<ID>"; returns the clip's stored form. Throws
@@ -363,38 +366,40 @@ private:
     // deleted either, combinedError with both descriptions is thrown.
     void saveReferencingNewFolder(const StoredManifest &working, const QUuid &newFolderID,
                                   StoreError (*combinedError)(QString));
-    // Saves the working manifest and makes it the store's; then deletes the folders. Saving in
-    // the background, the manifest is written whole.
+    // Writes the history whole and makes it the store's, then deletes the folders. Throws
+    // StoreError::cannotWriteManifest.
     void commit(StoredManifest working, const QList<QUuid> &foldersToRemove = {});
-    // commit for a removal the user asked for: when the disk is too full for the save, the
-    // removed clips' folders are deleted first and the save is tried once more.
-    void commitRemoval(StoredManifest working, const QList<QUuid> &removedIDs);
+    // Writes working whole and makes it the history at once, before a fold could take the
+    // history as it was. Throws what writing throws.
+    void writeWholeAndAdopt(const StoredManifest &working);
 
-    // One change of the history: what it changed, for the journal and the listed clips, and the
-    // clip folders to delete once it is saved.
+    // One change of the history: what it changes, for the journal and the listed clips, and
+    // the clip folders to delete once it is saved. The change names the places of the clips
+    // it takes out or replaces, so that applying it costs what it changes.
     struct Edit {
         ManifestChange change = {};
         QList<QUuid> foldersToRemove = {};
     };
-    // Runs edit, which changes the manifest given and returns what it did, or throws having
-    // changed nothing. Saving in the background it edits the history in place and hands the
-    // change to the saver; else it edits a copy, which saveCopy(copy, edit) saves and makes the
-    // history. An edit that changed nothing is not saved.
-    template <typename EditManifest, typename SaveCopy>
-    Edit changeHistory(EditManifest edit, SaveCopy saveCopy);
+    // How a change's save fails: as it is; for a removal the user asked for, the removed
+    // clips' folders are deleted first and the save tried once more when the disk is too full;
+    // for a new clip, its folder is deleted (see saveReferencingNewFolder).
+    enum class Saving { change, removal, newClip };
+    // Saves the edit, then applies it to the history: appended to the journal (durable before
+    // it is applied) once saving in the background, else written whole. Throws having changed
+    // nothing when the save fails. Deletes the folders once the change is on disk. An empty
+    // edit changes and saves nothing.
+    void changeHistory(const Edit &edit, Saving saving, const QUuid &newClipID = {});
+    // Runs write, which saves and applies the change; the failures as Saving says.
+    template <typename Write>
+    void saveAs(Saving saving, const QUuid &newClipID, QList<QUuid> &folders, Write write);
     // The listed form of what an edit did.
     ClipListChange listChange(const Edit &edit) const;
     // Puts the clip first, in place of the one at replacedIndex (-1: as a new clip), and applies
-    // the limits; saveCopy as for changeHistory. Throws the limit's error, having changed
-    // nothing, when the limits leave no room for the clip.
-    template <typename SaveCopy>
+    // the limits. Throws the limit's error, having changed nothing, when the limits leave no
+    // room for the clip, and the save's errors.
     RecordOutcome putFirst(const StoredClip &clip, qsizetype replacedIndex,
-                           const HistoryLimits &limits, Date now, SaveCopy saveCopy);
-    // The saveCopy of changeHistory for most changes: commit.
-    void commitEdit(StoredManifest &working, const Edit &edit);
-    // The saveCopy of changeHistory for removals the user asked for: commitRemoval.
-    void commitRemovalEdit(StoredManifest &working, const Edit &edit);
-    // A copy of the history that shares no list with it, for the saver's thread.
+                           const HistoryLimits &limits, Date now);
+    // A copy of the history that shares no list with it, for the folding thread.
     StoredManifest copyOfHistory() const;
     // What the store keeps beside its history, so that a change of a few clips costs what it
     // changed rather than a walk of the history: the totals the limits look at, and which
@@ -419,12 +424,14 @@ private:
     // The manifest whole to "History.json" (its error thrown unchanged), then to the recovery
     // copy (a failure there only sets latestIssue).
     void writeManifestFiles(const StoredManifest &manifest);
+    // The history as it stands and the journal's lines it holds, for a whole write.
+    std::pair<StoredManifest, HistoryFileWriter::JournalMark> snapshotOfHistory();
     // Applies the changes of a journal that belongs to the manifest just read, up to its first
     // damaged line (the whole journal is then kept under "Recovery", and the journal goes on
     // with the intact lines); deletes one the manifest has outgrown; moves into "Recovery" one
     // that belongs to another manifest, stands beside a history that starts empty, or cannot be
-    // read. Returns the writer of the files as they are then.
-    HistoryFileWriter applyJournal(bool manifestReadFromFile);
+    // read. Makes the writer of the files as they are then.
+    void applyJournal(bool manifestReadFromFile);
     // Keeps a copy of the damaged journal's bytes under "Recovery"; returns the folder.
     QString preserveDamagedJournal(const QByteArray &bytes);
     // The mutators' shared shape: replace (or, with nullopt, remove) the first clip with id.
@@ -444,12 +451,19 @@ private:
     std::optional<Summary> m_summary;
     // Mutable: latestIssue() adds the missing-file count's notice when it first looks.
     mutable std::optional<QString> m_latestIssue;
-    // Writes the files while the store saves itself; handed to m_saver while it saves.
+    // Writes the files; used by the folding thread too.
     std::optional<HistoryFileWriter> m_writer;
     // A clip folder was moved into "Blobs" without its sync, which the next save does first.
     // Set by whichever thread places a clip folder (an import places them on a worker).
     mutable std::atomic<bool> m_blobsNeedSync = false;
-    std::unique_ptr<BackgroundManifestSaver> m_saver;
+    // Changes are appended to the journal (see saveInBackground).
+    std::atomic<bool> m_appendsChanges = false;
+    // Held while the history changes, and while the folding thread copies it.
+    std::mutex m_historyMutex;
+    std::unique_ptr<BackgroundJournalFolder> m_folder;
+    // finishSaving, once.
+    std::mutex m_finishMutex;
+    bool m_finished = false;
     // The count of missing blob files, and the latest issue as opening left it. Last, so
     // that the counting thread (which reads m_rootPath) ends before any member goes.
     std::optional<QString> m_issueWhenOpened;

@@ -383,7 +383,7 @@ ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip) const
 
 void ClipboardHistoryStore::saveManifest(const StoredManifest &manifest)
 {
-    Q_ASSERT(!m_saver);
+    Q_ASSERT(!m_appendsChanges);
     try {
         writeManifestFiles(manifest);
     } catch (const std::exception &error) {
@@ -393,44 +393,62 @@ void ClipboardHistoryStore::saveManifest(const StoredManifest &manifest)
 
 void ClipboardHistoryStore::writeManifestFiles(const StoredManifest &manifest)
 {
-    if (const std::optional<QString> notice = m_writer->writeWhole(manifest))
+    const std::optional<QString> notice =
+        m_writer->writeWhole([&] { return std::pair(manifest, m_writer->journalMark()); });
+    if (notice)
         m_latestIssue = notice;
 }
 
-void ClipboardHistoryStore::saveInBackground(BackgroundManifestSaver::ProblemReport report)
+std::pair<StoredManifest, HistoryFileWriter::JournalMark> ClipboardHistoryStore::snapshotOfHistory()
 {
-    if (m_saver)
+    const std::lock_guard held(m_historyMutex);
+    return {copyOfHistory(), m_writer->journalMark()};
+}
+
+void ClipboardHistoryStore::saveInBackground(BackgroundJournalFolder::ProblemReport report)
+{
+    if (m_appendsChanges.exchange(true))
         return;
-    m_saver = std::make_unique<BackgroundManifestSaver>(
-        std::move(*m_writer), [this] { return copyOfHistory(); }, std::move(report));
-    m_writer.reset();
+    m_folder = std::make_unique<BackgroundJournalFolder>(
+        *m_writer, [this] { return snapshotOfHistory(); }, std::move(report));
+    // A journal left by the last run is folded in once the history is quiet.
+    if (m_writer->hasJournal())
+        m_folder->journalGrew();
 }
 
 void ClipboardHistoryStore::waitUntilSaved()
 {
-    if (m_saver)
-        m_saver->waitUntilWritten();
+    if (m_folder)
+        m_folder->waitUntilIdle();
 }
 
-void ClipboardHistoryStore::whenSaved(BackgroundManifestSaver::Written saved)
+void ClipboardHistoryStore::whenSaved(const Saved &saved)
 {
-    if (m_saver)
-        m_saver->whenWritten(std::move(saved));
-    else
-        saved(std::nullopt);
+    saved(std::nullopt);
 }
 
 std::optional<QString> ClipboardHistoryStore::finishSaving()
 {
-    if (!m_saver)
+    const std::lock_guard finishing(m_finishMutex);
+    if (!m_appendsChanges || std::exchange(m_finished, true))
         return std::nullopt;
-    const std::optional<QString> problem = m_saver->stop();
-    m_writer.emplace(std::move(*m_saver).writerAfterStop());
-    m_saver.reset();
-    return problem;
+    m_folder->stop();
+    if (m_writer->hasJournal()) {
+        try {
+            m_writer->writeWhole([this] { return snapshotOfHistory(); });
+        } catch (const std::exception &) {
+            // The journal holds every change: the next opening applies it.
+        }
+    }
+    return std::nullopt;
 }
 
-HistoryFileWriter ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
+ClipboardHistoryStore::~ClipboardHistoryStore()
+{
+    finishSaving();
+}
+
+void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
 {
     const HistoryFileWriter::Files files{.root = m_rootPath,
                                          .blobs = m_blobsPath,
@@ -445,20 +463,27 @@ HistoryFileWriter ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
             // Unknown: the first save writes the manifest whole.
         }
     }
+    std::optional<ManifestJournal> journal;
+    // The journal goes on with journalSize bytes, those of the journal read.
     const auto writer = [&](qsizetype journalSize) {
-        return HistoryFileWriter(m_fileSystem, files, m_manifest.generation, manifestSize,
-                                 journalSize);
+        HistoryFileWriter::JournalMark mark;
+        if (journalSize > 0 && journal) {
+            mark.generation =
+                journal->header ? std::optional(journal->header->generation) : std::nullopt;
+            mark.lines = journal->lineCount();
+            mark.bytes = journalSize;
+        }
+        m_writer.emplace(m_fileSystem, files, m_manifest.generation, manifestSize, mark);
     };
     if (!m_fileSystem.exists(m_journalPath))
         return writer(0);
 
     const HistoryStoreTexts &texts = historyStoreTexts();
     QByteArray bytes;
-    std::optional<ManifestJournal> journal;
     if (manifestReadFromFile) {
         try {
             bytes = m_fileSystem.readFile(m_journalPath, maximumManifestBytes);
-            journal = ManifestJournal::read(bytes);
+            journal = ManifestJournal::read(bytes, m_manifest);
         } catch (const std::exception &) {
             // Unreadable: moved aside below.
         }
@@ -605,8 +630,8 @@ void ClipboardHistoryStore::placeStagedBlobs(const QString &stagingPath, const Q
     if (m_fileSystem.exists(finalPath))
         m_fileSystem.removeItem(finalPath);
     m_fileSystem.moveItem(stagingPath, finalPath);
-    if (m_saver) {
-        // The saving thread syncs "Blobs" before it writes a manifest that lists the folder.
+    if (m_appendsChanges) {
+        // Synced once, right before the journal line that lists the folder is written.
         m_blobsNeedSync = true;
         return;
     }

@@ -264,7 +264,7 @@ void ClipboardHistoryStore::storeMigratedItem(const ClipboardItem &item,
     const StoredClip stored = writeBlobs(copied);
     StoredManifest working = m_manifest;
     working.clips.prepend(stored);
-    if (m_saver) {
+    if (m_appendsChanges) {
         commit(std::move(working));
         return;
     }

@@ -13,6 +13,11 @@ namespace {
 
 // A journal shorter than this is never worth a rewrite of the manifest.
 constexpr qsizetype smallestJournalWorthRewriting = 64 * 1024;
+// A quiet history folds its journal into the manifest when the manifest is small, or once the
+// journal is this share of it: rewriting a large history whole for a line or two of journal
+// would write megabytes per copy, and a copy made meanwhile would wait for it.
+constexpr qsizetype smallManifest = 1024 * 1024;
+constexpr qsizetype journalShareWorthFoldingWhenQuiet = 64;
 
 } // namespace
 
@@ -30,68 +35,200 @@ bool isOutOfSpace(const FileSystemError &error)
 
 HistoryFileWriter::HistoryFileWriter(FileSystem &fileSystem, Files files,
                                      std::optional<std::int64_t> generation, qsizetype manifestSize,
-                                     qsizetype journalSize, std::int64_t maximumBytes)
+                                     JournalMark journal, std::int64_t maximumBytes)
     : m_fileSystem(fileSystem)
     , m_files(std::move(files))
     , m_maximumBytes(maximumBytes)
     , m_generation(generation)
     , m_manifestSize(manifestSize)
-    , m_journalSize(journalSize)
+    , m_journal(journal)
 {
+    if (m_journal.bytes == 0)
+        m_journal = {};
 }
 
-bool HistoryFileWriter::journalOutgrows(qsizetype moreBytes) const
+bool HistoryFileWriter::acceptsChanges() const
 {
-    return m_journalSize + moreBytes > std::max(smallestJournalWorthRewriting, m_manifestSize / 2);
+    const std::lock_guard lock(m_journalMutex);
+    return m_manifestSize > 0 && m_generation.has_value();
 }
 
-std::optional<QString> HistoryFileWriter::writeWhole(const StoredManifest &manifest)
+bool HistoryFileWriter::hasJournal() const
 {
-    // The clips are shared, not copied.
-    StoredManifest stamped = manifest;
-    stamped.generation = m_generation.value_or(0) + 1;
+    const std::lock_guard lock(m_journalMutex);
+    return m_journal.lines > 0;
+}
+
+bool HistoryFileWriter::journalOutgrowsManifest() const
+{
+    const std::lock_guard lock(m_journalMutex);
+    return m_journal.bytes > std::max(smallestJournalWorthRewriting, m_manifestSize / 2);
+}
+
+bool HistoryFileWriter::journalWorthFoldingWhenQuiet() const
+{
+    const std::lock_guard lock(m_journalMutex);
+    return m_journal.lines > 0 &&
+           (m_manifestSize <= smallManifest ||
+            m_journal.bytes * journalShareWorthFoldingWhenQuiet >= m_manifestSize);
+}
+
+HistoryFileWriter::JournalMark HistoryFileWriter::journalMark() const
+{
+    const std::lock_guard lock(m_journalMutex);
+    JournalMark mark = m_journal;
+    if (!mark.generation)
+        mark.generation = m_generation;
+    return mark;
+}
+
+std::optional<QString> HistoryFileWriter::writeWhole(const Snapshot &snapshot,
+                                                     const Written &written)
+{
+    const std::lock_guard writing(m_manifestMutex);
+    auto [stamped, folded] = snapshot();
+    std::int64_t sizeBefore = 0;
+    {
+        const std::lock_guard lock(m_journalMutex);
+        stamped.generation = m_generation.value_or(0) + 1;
+        sizeBefore = m_manifestSize;
+    }
+    stamped.foldedJournal.reset();
+    // Named even when the journal is empty: lines appended while this manifest is written go
+    // into a journal of the generation before it.
+    if (folded.generation)
+        stamped.foldedJournal = StoredManifest::FoldedJournal{*folded.generation, folded.lines};
     // A change alters a clip or two: the last save's size (and a little room) is close.
-    const QByteArray bytes = stamped.encoded(std::max<qsizetype>(
-        m_manifestSize + m_manifestSize / 16 + 4096, 64 + stamped.clips.size() * 768));
+    const QByteArray bytes = stamped.encoded(
+        std::max<qsizetype>(sizeBefore + sizeBefore / 16 + 4096, 64 + stamped.clips.size() * 768));
     if (bytes.size() > m_maximumBytes)
         throw FileSystemError(FileOperation::write, m_files.manifest, EFBIG, {},
                               historyStoreTexts().manifestTooLarge);
     m_fileSystem.writeFileAtomically(m_files.manifest, bytes);
-    m_manifestSize = bytes.size();
-    m_generation = stamped.generation;
+    {
+        const std::lock_guard lock(m_journalMutex);
+        m_manifestSize = bytes.size();
+        m_generation = stamped.generation;
+    }
+    if (written)
+        written();
     std::optional<QString> notice;
     try {
         m_fileSystem.writeFileAtomically(m_files.backupManifest, bytes);
     } catch (const std::exception &error) {
         notice = historyStoreTexts().recoveryCopyNotUpdated + describeError(error);
     }
-    // The manifest holds every change the journal held.
-    m_journalSize = 0;
-    try {
-        if (m_fileSystem.exists(m_files.journal)) {
-            m_fileSystem.removeItem(m_files.journal);
-            m_fileSystem.syncFolder(m_files.root);
-        }
-    } catch (const std::exception &) {
-        // A journal left behind names an older generation: it is never applied to this
-        // manifest, and the next journal replaces it.
-    }
+    const std::lock_guard lock(m_journalMutex);
+    dropFoldedLines(folded, *stamped.generation);
     return notice;
 }
 
-void HistoryFileWriter::appendToJournal(const QByteArray &lines)
+void HistoryFileWriter::dropFoldedLines(const JournalMark &folded, std::int64_t generation)
 {
-    Q_ASSERT(acceptsChanges());
+    if (m_journal.bytes == 0)
+        return;
+    // Lines appended to a journal begun after the snapshot, or to one of another generation,
+    // are in no manifest yet (a whole write that came first would have taken them): kept.
+    if (m_journal.generation != folded.generation || folded.lines > m_journal.lines)
+        return;
+    try {
+        if (folded.lines == m_journal.lines) {
+            m_fileSystem.removeItem(m_files.journal);
+            m_journal = {};
+            m_journalSuspect = false;
+            m_fileSystem.syncFolder(m_files.root);
+            return;
+        }
+        // Appended while the manifest was written: they go on under the new generation.
+        const QByteArray bytes = m_fileSystem.readFile(m_files.journal, m_maximumBytes);
+        if (bytes.size() < m_journal.bytes)
+            return;
+        // A journal begun after the snapshot has its header to pass over too.
+        const qsizetype from = folded.bytes > 0 ? folded.bytes : bytes.indexOf('\n') + 1;
+        if (from <= 0 || from > m_journal.bytes)
+            return;
+        rewriteJournal(generation, bytes.sliced(from, m_journal.bytes - from),
+                       m_journal.lines - folded.lines);
+    } catch (const std::exception &) {
+        // The journal stays as it was: the manifest names the lines of it that it holds, and
+        // appends go on after them.
+    }
+}
+
+void HistoryFileWriter::restoreKnownJournal()
+{
+    try {
+        if (m_journal.bytes == 0) {
+            if (m_fileSystem.exists(m_files.journal)) {
+                m_fileSystem.removeItem(m_files.journal);
+                m_fileSystem.syncFolder(m_files.root);
+            }
+            m_journalSuspect = false;
+            return;
+        }
+        const QByteArray bytes = m_fileSystem.readFile(m_files.journal, m_maximumBytes);
+        if (bytes.size() < m_journal.bytes)
+            return;
+        if (bytes.size() > m_journal.bytes)
+            m_fileSystem.writeFileAtomically(m_files.journal, bytes.left(m_journal.bytes));
+        m_journalSuspect = false;
+    } catch (const std::exception &) {
+        // Still suspect: the next append writes the journal anew from the lines known whole.
+    }
+}
+
+void HistoryFileWriter::rewriteJournal(std::int64_t generation, const QByteArray &lines,
+                                       qsizetype lineCount)
+{
+    const QByteArray bytes = JournalHeader{.generation = generation}.encodedLine() + lines;
+    m_fileSystem.writeFileAtomically(m_files.journal, bytes);
+    m_journal = {.generation = generation, .lines = lineCount, .bytes = bytes.size()};
+    m_journalSuspect = false;
+}
+
+void HistoryFileWriter::appendToJournal(const QByteArray &lines, qsizetype lineCount,
+                                        bool syncsBlobs)
+{
+    const std::lock_guard lock(m_journalMutex);
+    Q_ASSERT(m_manifestSize > 0 && m_generation);
     if (lines.isEmpty())
         return;
-    if (m_journalSize == 0) {
-        const QByteArray bytes = JournalHeader{.generation = *m_generation}.encodedLine() + lines;
-        m_fileSystem.writeFileAtomically(m_files.journal, bytes);
-        m_journalSize = bytes.size();
+    if (syncsBlobs)
+        m_fileSystem.syncFolder(m_files.blobs);
+    if (m_journal.bytes == 0) {
+        try {
+            rewriteJournal(*m_generation, lines, lineCount);
+        } catch (const std::exception &) {
+            // Renamed into place but not made durable, the refused line could come back at the
+            // next opening: the journal goes, as it was not there before.
+            m_journalSuspect = true;
+            restoreKnownJournal();
+            throw;
+        }
         return;
     }
-    m_fileSystem.appendToFile(m_files.journal, lines);
-    m_journalSize += lines.size();
+    if (m_journalSuspect) {
+        // A failed append may have left part of its line behind: the journal goes on from the
+        // lines known to be whole, written anew in one step.
+        const QByteArray bytes = m_fileSystem.readFile(m_files.journal, m_maximumBytes);
+        if (bytes.size() < m_journal.bytes)
+            throw FileSystemError(FileOperation::read, m_files.journal, EIO);
+        const QByteArray whole = bytes.left(m_journal.bytes) + lines;
+        m_fileSystem.writeFileAtomically(m_files.journal, whole);
+        m_journal.lines += lineCount;
+        m_journal.bytes = whole.size();
+        m_journalSuspect = false;
+        return;
+    }
+    try {
+        m_fileSystem.appendToFile(m_files.journal, lines);
+    } catch (const std::exception &) {
+        m_journalSuspect = true;
+        restoreKnownJournal();
+        throw;
+    }
+    m_journal.lines += lineCount;
+    m_journal.bytes += lines.size();
 }
 
 } // namespace pellora

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -24,8 +26,13 @@ bool isOutOfSpace(const FileSystemError &error);
 // copy "History.backup.json", and "History.journal", the changes saved since. Each whole
 // write is the manifest's next generation; the journal's first line names the generation its
 // changes follow, so that a journal the manifest has outgrown (its deletion lost in a crash or
-// a power cut, or refused) is never applied again. Used by one thread at a time: the store's,
-// or the background saver's once the store hands the writing over.
+// a power cut, or refused) is never applied again.
+//
+// Safe to use from two threads: the store's, which appends each change before it applies it,
+// and the one that folds the journal into the manifest meanwhile. A whole write never holds up
+// an append: appends go on into the journal while the manifest is written, the new manifest
+// names how many of the journal's lines it holds (StoredManifest::foldedJournal), and the
+// journal then goes on with the lines after those, under the new generation.
 class HistoryFileWriter {
 public:
     struct Files {
@@ -36,50 +43,84 @@ public:
         QString journal;
     };
 
+    // The journal file as it stands: the generation its header names (or the one a journal
+    // begun now would name when there is none), its change lines and its size in bytes.
+    struct JournalMark {
+        std::optional<std::int64_t> generation;
+        qsizetype lines = 0;
+        qsizetype bytes = 0;
+    };
+
     // The largest manifest written, and read: a history whose metadata would pass it is
     // refused when it is saved, so that no history this program writes is ever too large for
     // it to open. Under the largest limits the settings offer (items of 25 MB, a history of
     // 1 GB) the manifest stays well below it.
     static constexpr std::int64_t maximumManifestBytes = std::int64_t(4) << 30;
 
-    // The files hold a manifest of manifestSize bytes (0: none) of the generation, and
-    // journalSize bytes of journal that belong to it (0: none that does).
+    // The files hold a manifest of manifestSize bytes (0: none) of the generation, and a
+    // journal (its size 0: none) that belongs to it.
     HistoryFileWriter(FileSystem &fileSystem, Files files, std::optional<std::int64_t> generation,
-                      qsizetype manifestSize, qsizetype journalSize,
+                      qsizetype manifestSize, JournalMark journal,
                       std::int64_t maximumBytes = maximumManifestBytes);
 
     const Files &files() const { return m_files; }
     FileSystem &fileSystem() const { return m_fileSystem; }
 
     // Whether changes can be appended: there is a manifest of a known generation to follow.
-    bool acceptsChanges() const { return m_manifestSize > 0 && m_generation.has_value(); }
+    bool acceptsChanges() const;
     // Whether the journal holds changes the manifest does not.
-    bool hasJournal() const { return m_journalSize > 0; }
-    // Whether appending that many bytes would grow the journal to half the manifest's size,
-    // when the manifest is better written whole.
-    bool journalOutgrows(qsizetype moreBytes) const;
-    qsizetype manifestSize() const { return m_manifestSize; }
-    qsizetype journalSize() const { return m_journalSize; }
+    bool hasJournal() const;
+    // Whether the journal has grown to half the manifest's size (or past the size below which
+    // a journal is never worth folding), when the manifest is better written whole.
+    bool journalOutgrowsManifest() const;
+    // Whether a journal that stopped growing is worth folding in: any, beside a small
+    // manifest, or one that has grown to a fair share of a large one.
+    bool journalWorthFoldingWhenQuiet() const;
+    JournalMark journalMark() const;
 
-    // Writes the manifest whole as the next generation, then the same bytes as its recovery
-    // copy, then deletes the journal it now holds and syncs the folder. Throws FileSystemError
-    // when "History.json" cannot be written (EFBIG when the manifest would pass the largest one
-    // read); the files are then as they were. Returns the notice of a recovery copy that could
-    // not be updated.
-    std::optional<QString> writeWhole(const StoredManifest &manifest);
-    // Appends the lines (ManifestChange::encodedLine) to the journal and makes them durable.
-    // A journal's first lines go in with its header in one atomic write, which also replaces a
-    // journal an earlier whole write could not delete. Only when acceptsChanges(). Throws
-    // FileSystemError; the journal then holds what it held.
-    void appendToJournal(const QByteArray &lines);
+    // What a whole write writes: the history, and where the journal stood when it was taken
+    // (the lines the history holds). Called with no other write of the manifest under way.
+    using Snapshot = std::function<std::pair<StoredManifest, JournalMark>()>;
+    // Called once the manifest is on disk, before any other whole write can begin.
+    using Written = std::function<void()>;
+
+    // Writes the history whole as the next generation, then the same bytes as its recovery
+    // copy, then takes the lines it holds out of the journal (deleting a journal it holds
+    // whole). Throws FileSystemError when "History.json" cannot be written (EFBIG when the
+    // manifest would pass the largest one read); the files are then as they were. Returns the
+    // notice of a recovery copy that could not be updated.
+    std::optional<QString> writeWhole(const Snapshot &snapshot, const Written &written = {});
+    // Appends the lines (ManifestChange::encodedLine, lineCount of them) to the journal and
+    // makes them durable; with syncsBlobs, "Blobs" is synced first (a clip folder the lines
+    // list was moved into it). A journal's first lines go in with its header in one atomic
+    // write. Only when acceptsChanges(). Throws FileSystemError; the journal then holds what it
+    // held, and the next append rewrites it from the lines known to be whole.
+    void appendToJournal(const QByteArray &lines, qsizetype lineCount, bool syncsBlobs = false);
 
 private:
+    // Under m_journalMutex: takes the lines the manifest of generation now holds out of the
+    // journal. A failure leaves the journal as it is: the manifest names what it holds of it.
+    void dropFoldedLines(const JournalMark &folded, std::int64_t generation);
+    // Under m_journalMutex, after a failed append: puts the journal back to the lines known to
+    // be whole (or takes away one that held none), so that no part of the refused line is
+    // found at the next opening. Best effort: what fails leaves the journal suspect.
+    void restoreKnownJournal();
+    // Under m_journalMutex: writes the journal anew, under the generation, with the lines.
+    void rewriteJournal(std::int64_t generation, const QByteArray &lines, qsizetype lineCount);
+
     FileSystem &m_fileSystem;
     const Files m_files;
     const std::int64_t m_maximumBytes;
+    // Held through a whole write, so that two never interleave.
+    std::mutex m_manifestMutex;
+    // Held while the journal, or what is known of the files, changes or is read.
+    mutable std::mutex m_journalMutex;
     std::optional<std::int64_t> m_generation;
     qsizetype m_manifestSize = 0;
-    qsizetype m_journalSize = 0;
+    JournalMark m_journal;
+    // An append failed: the journal's end is not known to be whole, and the next append
+    // rewrites it.
+    bool m_journalSuspect = false;
 };
 
 // Runs write. When it fails because the disk is full and folders wait to be deleted (the files

@@ -121,8 +121,8 @@ void HistoryTotals::add(const StoredClip &clip)
         return;
     }
     ++m_unpinnedCount;
-    m_earliestUnpinnedCopy = std::min(m_earliestUnpinnedCopy.value_or(clip.copyDate()),
-                                      clip.copyDate());
+    m_earliestUnpinnedCopy =
+        std::min(m_earliestUnpinnedCopy.value_or(clip.copyDate()), clip.copyDate());
 }
 
 void HistoryTotals::remove(const StoredClip &clip)
@@ -139,12 +139,11 @@ namespace {
 // Beyond this many clips over the count, pruning walks the list.
 constexpr std::int64_t fewClipsOverTheCount = 64;
 
-// The clips that the count rule alone drops, as positions from last to first, when the totals
-// show that no other rule drops any; none when that is not known without a walk.
-std::optional<QList<qsizetype>> positionsOnlyTheCountRuleDrops(const QList<StoredClip> &clips,
-                                                               const HistoryLimits &limits,
-                                                               Date now,
-                                                               const HistoryTotals &totals)
+} // namespace
+
+std::optional<QList<qsizetype>>
+positionsOnlyTheCountRuleDrops(const QList<StoredClip> &clips, const HistoryLimits &limits,
+                               Date now, const HistoryTotals &totals, qsizetype passedOver)
 {
     if (limits.maximumAge && totals.earliestUnpinnedCopy() &&
         *totals.earliestUnpinnedCopy() < now.adding(-*limits.maximumAge))
@@ -155,23 +154,24 @@ std::optional<QList<qsizetype>> positionsOnlyTheCountRuleDrops(const QList<Store
     QList<qsizetype> positions;
     __int128 bytesLeft = totals.totalBytes();
     for (qsizetype index = clips.size() - 1; index >= 0 && positions.size() < over; --index) {
-        if (clips[index].pinned())
+        if (index == passedOver || clips[index].pinned())
             continue;
         positions.append(index);
         bytesLeft -= clips[index].totalByteCount();
     }
+    // The clip put first would go too: only a walk tells what then happens.
+    if (positions.size() < over)
+        return std::nullopt;
     if (limits.maximumTotalBytes && bytesLeft > *limits.maximumTotalBytes)
         return std::nullopt;
     return positions;
 }
 
-} // namespace
-
 QList<StoredClip> pruneClips(StoredManifest &manifest, const HistoryLimits &limits, Date now,
                              const HistoryTotals &totals)
 {
     const std::optional<QList<qsizetype>> positions =
-        positionsOnlyTheCountRuleDrops(std::as_const(manifest.clips), limits, now, totals);
+        positionsOnlyTheCountRuleDrops(std::as_const(manifest.clips), limits, now, totals, -1);
     if (!positions)
         return pruneClips(manifest, limits, now);
     QList<StoredClip> dropped;

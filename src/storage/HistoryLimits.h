@@ -64,6 +64,15 @@ bool pruningDropsClipPutFirst(const HistoryTotals &totals, const StoredClip *rep
 QList<StoredClip> pruneClips(StoredManifest &manifest, const HistoryLimits &limits, Date now,
                              const HistoryTotals &totals);
 
+// The positions (from last to first) of the clips that pruneClips would drop from the clips
+// whose totals are given, when those show that only the count rule drops, and only a few
+// clips; none when that is not known without a walk. The totals may count a clip put first
+// that the list does not hold yet, and leave out the one at passedOver (-1: none), which is
+// moving to the front: neither is among those dropped.
+std::optional<QList<qsizetype>>
+positionsOnlyTheCountRuleDrops(const QList<StoredClip> &clips, const HistoryLimits &limits,
+                               Date now, const HistoryTotals &totals, qsizetype passedOver);
+
 // Whether the age or the count rule alone would drop an unpinned clip standing first in the
 // list, dated at its copy date, with now as reference: the limits leave no room for it
 // whatever the sizes are.

@@ -107,10 +107,11 @@ JournalHeader JournalHeader::decode(QByteArrayView line)
     return header;
 }
 
-ManifestJournal ManifestJournal::read(QByteArrayView bytes)
+ManifestJournal ManifestJournal::read(QByteArrayView bytes, const StoredManifest &manifest)
 {
     ManifestJournal journal;
     qsizetype start = 0;
+    qsizetype linesToPass = 0;
     for (qsizetype end = bytes.indexOf('\n'); end >= 0; end = bytes.indexOf('\n', start)) {
         const QByteArrayView line = bytes.sliced(start, end - start);
         const bool first = start == 0;
@@ -124,9 +125,15 @@ ManifestJournal ManifestJournal::read(QByteArrayView bytes)
             try {
                 journal.header = JournalHeader::decode(line);
                 journal.intactBytes = start;
+                linesToPass = linesHeldBy(journal.header, manifest).value_or(0);
                 continue;
             } catch (const std::exception &) {
             }
+        }
+        if (journal.heldLines < linesToPass) {
+            ++journal.heldLines;
+            journal.intactBytes = start;
+            continue;
         }
         try {
             journal.changes.append(ManifestChange::decode(line));
@@ -139,18 +146,32 @@ ManifestJournal ManifestJournal::read(QByteArrayView bytes)
     return journal;
 }
 
-bool ManifestJournal::belongsTo(const StoredManifest &manifest) const
+std::optional<qsizetype> ManifestJournal::linesHeldBy(const std::optional<JournalHeader> &header,
+                                                      const StoredManifest &manifest)
 {
     if (!header)
-        return !manifest.generation;
-    return header->version == JournalHeader::currentVersion &&
-           manifest.generation == header->generation;
+        return manifest.generation ? std::nullopt : std::optional<qsizetype>(0);
+    if (header->version != JournalHeader::currentVersion)
+        return std::nullopt;
+    if (manifest.generation == header->generation)
+        return 0;
+    if (manifest.foldedJournal && manifest.foldedJournal->generation == header->generation)
+        return qsizetype(manifest.foldedJournal->lines);
+    return std::nullopt;
+}
+
+bool ManifestJournal::belongsTo(const StoredManifest &manifest) const
+{
+    return linesHeldBy(header, manifest).has_value();
 }
 
 bool ManifestJournal::isOlderThan(const StoredManifest &manifest) const
 {
-    return header && header->version == JournalHeader::currentVersion && manifest.generation &&
-           header->generation < *manifest.generation;
+    if (!header || header->version != JournalHeader::currentVersion || !manifest.generation ||
+        header->generation >= *manifest.generation)
+        return false;
+    // A journal the manifest folded in part goes on with the lines after those it holds.
+    return !belongsTo(manifest) || (changes.isEmpty() && unreadLines == 0);
 }
 
 void ManifestJournal::replayOn(StoredManifest &manifest) const
@@ -194,7 +215,7 @@ StoredManifest readSavedHistory(const QString &rootPath)
         const QByteArray bytes = contentsOf(journalPath);
         if (fileIdentity(manifestPath) != identity)
             continue;
-        const ManifestJournal journal = ManifestJournal::read(bytes);
+        const ManifestJournal journal = ManifestJournal::read(bytes, manifest);
         if (journal.belongsTo(manifest))
             journal.replayOn(manifest);
         return manifest;

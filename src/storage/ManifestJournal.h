@@ -57,7 +57,10 @@ struct ManifestJournal {
     // None when the journal was written before journals named their manifest (its first line
     // is a change), or when its first line is damaged.
     std::optional<JournalHeader> header;
-    // The changes of the intact lines before the first damaged one, in order.
+    // Change lines the manifest it was read for holds already (see linesHeldBy): passed over,
+    // not read.
+    qsizetype heldLines = 0;
+    // The changes of the intact lines after those, before the first damaged one, in order.
     QList<ManifestChange> changes;
     // The bytes of the header and of those lines, each with its newline.
     qsizetype intactBytes = 0;
@@ -67,14 +70,24 @@ struct ManifestJournal {
     // its save was never reported done); it is left out and is not damage.
     bool endsCutShort = false;
 
-    static ManifestJournal read(QByteArrayView bytes);
+    // Reads the journal for the manifest: the lines the manifest holds already are passed
+    // over (a damaged one among them is no loss), the rest read. Without a manifest, every
+    // line is read.
+    static ManifestJournal read(QByteArrayView bytes, const StoredManifest &manifest = {});
 
-    // Whether its changes were made to this manifest: the journal names the manifest's
-    // generation, or neither names one (both written before generations were).
+    // How many of the first change lines of a journal with this header the manifest holds:
+    // none of a journal written after it (it names the manifest's generation, or neither
+    // names one), the lines it folded in of the journal it names as folded; nullopt for a
+    // journal of another manifest.
+    static std::optional<qsizetype> linesHeldBy(const std::optional<JournalHeader> &header,
+                                                const StoredManifest &manifest);
+    // Whether its changes apply to this manifest (see linesHeldBy).
     bool belongsTo(const StoredManifest &manifest) const;
-    // Whether the manifest was written whole after the journal: it holds every change the
-    // journal holds, and the journal is of no further use.
+    // Whether the manifest was written whole after the journal and holds every change the
+    // journal holds: the journal is of no further use.
     bool isOlderThan(const StoredManifest &manifest) const;
+    // All its change lines, those passed over included.
+    qsizetype lineCount() const { return heldLines + changes.size(); }
     void replayOn(StoredManifest &manifest) const;
 };
 

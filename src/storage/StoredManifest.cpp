@@ -120,6 +120,12 @@ QByteArray StoredManifest::encoded(qsizetype sizeHint) const
     json::JsonStreamWriter writer(&bytes, json::storedFormWriteOptions);
     writer.beginObject();
     writeClipsMember(writer, "clips", clips);
+    if (foldedJournal) {
+        writer.key("foldedJournalGeneration");
+        writer.value(foldedJournal->generation);
+        writer.key("foldedJournalLines");
+        writer.value(foldedJournal->lines);
+    }
     if (generation) {
         writer.key("generation");
         writer.value(*generation);
@@ -155,15 +161,25 @@ StoredManifest StoredManifest::decode(QByteArrayView bytes)
     StoredClipReader clipReader;
     StoredManifest manifest;
     std::optional<std::int64_t> version;
+    std::optional<std::int64_t> foldedGeneration;
+    std::optional<std::int64_t> foldedLines;
     bool hasClips = false;
     reader.beginObject();
     while (reader.nextMember()) {
-        if (reader.key() == "generation") {
+        std::optional<std::int64_t> *number = nullptr;
+        if (reader.key() == "generation")
+            number = &manifest.generation;
+        else if (reader.key() == "foldedJournalGeneration")
+            number = &foldedGeneration;
+        else if (reader.key() == "foldedJournalLines")
+            number = &foldedLines;
+        if (number) {
+            const std::string key(reader.key());
             if (reader.nextKind() == json::JsonPullReader::ValueKind::null) {
                 reader.null();
-                manifest.generation.reset();
+                number->reset();
             } else {
-                manifest.generation = json::readInt64(reader, "generation");
+                *number = json::readInt64(reader, key);
             }
             continue;
         }
@@ -208,6 +224,9 @@ StoredManifest StoredManifest::decode(QByteArrayView bytes)
     if (!hasClips)
         throw json::JsonDecodingError::keyNotFound(QStringLiteral("clips"));
     manifest.version = *version;
+    // One without the other names no lines: the journal is then judged by its generation alone.
+    if (foldedGeneration && foldedLines && *foldedLines >= 0)
+        manifest.foldedJournal = FoldedJournal{*foldedGeneration, *foldedLines};
     manifest.clips.squeeze();
     return manifest;
 }

@@ -22,9 +22,20 @@ struct StoredManifest {
     // changes names the generation it was written after and applies to that manifest alone.
     // Absent in manifests written before journals named their manifest.
     std::optional<std::int64_t> generation;
+    // The journal lines this manifest already holds: a manifest written whole while changes
+    // went on being appended holds the first lines of the journal then on disk, which names
+    // an earlier generation. Only the lines after them still apply to it.
+    struct FoldedJournal {
+        std::int64_t generation = 0;
+        std::int64_t lines = 0;
+
+        friend bool operator==(const FoldedJournal &, const FoldedJournal &) = default;
+    };
+    std::optional<FoldedJournal> foldedJournal;
 
     // The compact JSON with every object's keys in byte order
-    // ({"clips":[...],"generation":7,"version":1}; no "generation" when it is absent),
+    // ({"clips":[...],"foldedJournalGeneration":6,"foldedJournalLines":3,"generation":7,
+    // "version":1}; each of the optional members left out when it is absent),
     // streamed without building a JSON value of the whole history. Throws
     // json::JsonWriteError for a value JSON cannot hold (a NaN date).
     QByteArray encoded() const;

@@ -286,26 +286,6 @@ TEST_F(BackgroundSavingTest, CleanEndThatCannotWriteTheManifestKeepsTheJournal)
     EXPECT_EQ(openStore()->manifest(), expected);
 }
 
-// The newest save failed and nothing was saved after it: the end tries it once more, so that
-// a disk that has come back keeps it.
-TEST_F(BackgroundSavingTest, CleanEndWritesTheSaveThatFailedLast)
-{
-    auto store = openWithJournal();
-    fileSystem.failAlways(FileSystemStep::appendToFile, EIO);
-    recordText(*store, QStringLiteral("failed once"));
-    store->waitUntilSaved();
-    ASSERT_EQ(reports().size(), 1u);
-    const StoredManifest expected = store->manifest();
-    fileSystem.clearFaults();
-
-    store.reset();
-
-    EXPECT_FALSE(exists(journalName));
-    EXPECT_EQ(openStore()->manifest(), expected);
-    ASSERT_EQ(reports().size(), 2u);
-    EXPECT_FALSE(reports().back()) << "the good save is reported";
-}
-
 // Many changes handed over without waiting, while the saver folds its growing journal into
 // manifests written whole from copies of the history: every change reaches the files once.
 TEST_F(BackgroundSavingTest, ChangesHandedOverWhileTheManifestIsWrittenWholeAreAllKept)
@@ -368,28 +348,27 @@ TEST_F(BackgroundSavingTest, SynchronousSaveAfterOpeningAJournalDeletesIt)
     EXPECT_EQ(openStore()->manifest(), store->manifest());
 }
 
-TEST_F(BackgroundSavingTest, FailedSaveIsReportedAndWrittenByTheNextOne)
+// A change the journal refuses is refused: the history stays exactly as it was, the new clip's
+// files are gone, and the next change goes on from the lines known to be whole.
+TEST_F(BackgroundSavingTest, ChangeTheJournalRefusesIsRefusedAndTheNextIsSaved)
 {
-    auto store = openSavingInBackground();
-    recordText(*store, QStringLiteral("kept"));
-    store->waitUntilSaved();
-
-    // The journal's first lines are written with its header as a new file.
-    fileSystem.failAlways(FileSystemStep::appendToFile, EIO);
-    fileSystem.failAlways(FileSystemStep::writeData, EIO, journalName);
-    recordText(*store, QStringLiteral("waits for the next save"));
-    store->waitUntilSaved();
-    ASSERT_EQ(reports().size(), 1u);
-    ASSERT_TRUE(reports().back());
-    EXPECT_TRUE(reports().back()->startsWith(historyStoreTexts().cannotWriteManifest));
-    EXPECT_EQ(store->manifest().clips.size(), 2) << "the history goes on";
+    auto store = openWithJournal();
+    const StoredManifest before = store->manifest();
+    fileSystem.failAlways(FileSystemStep::appendData, EIO);
+    try {
+        recordText(*store, QStringLiteral("refused"));
+        FAIL() << "answered although not on disk";
+    } catch (const HistoryStoreError &error) {
+        EXPECT_EQ(error.errorCase(), HistoryStoreError::Case::cannotWriteManifest);
+    }
+    EXPECT_EQ(store->manifest(), before);
+    EXPECT_EQ(blobFolders().size(), before.clips.size()) << "the refused clip's files are gone";
+    EXPECT_TRUE(reports().empty()) << "told to the caller, not in the background";
 
     fileSystem.clearFaults();
-    recordText(*store, QStringLiteral("saved again"));
-    store->waitUntilSaved();
-    ASSERT_EQ(reports().size(), 2u);
-    EXPECT_FALSE(reports().back()) << "the next good save is reported";
+    recordText(*store, QStringLiteral("saved"));
     const StoredManifest expected = store->manifest();
+    EXPECT_EQ(expected.clips.size(), before.clips.size() + 1);
     crashAfterSaving(store);
     EXPECT_EQ(openStore()->manifest(), expected);
 }
@@ -399,14 +378,19 @@ TEST_F(BackgroundSavingTest, RemovalOnAFullDiskStillFreesTheClipsFiles)
     auto store = openSavingInBackground();
     const QUuid removed = recordText(*store, QStringLiteral("large")).clip.id();
     recordText(*store, QStringLiteral("kept"));
-    store->waitUntilSaved();
 
     fileSystem.failAlways(FileSystemStep::appendToFile, ENOSPC);
     fileSystem.failAlways(FileSystemStep::writeData, ENOSPC);
-    store->removeClip(removed);
-    store->waitUntilSaved();
+    EXPECT_THROW(store->removeClip(removed), HistoryStoreError);
+    // The space is free; the clip stays listed, as one whose files went missing, until a
+    // removal can be saved.
     EXPECT_FALSE(exists(clipFolder(removed)));
+    EXPECT_EQ(store->manifest().clips.size(), 2);
+    fileSystem.clearFaults();
+    store->removeClip(removed);
     EXPECT_EQ(store->manifest().clips.size(), 1);
+    crashAfterSaving(store);
+    EXPECT_EQ(openStore()->manifest().clips.size(), 1);
 }
 
 // A crash in the middle of an append leaves part of a line: left out, and cut off before the
@@ -570,57 +554,19 @@ TEST_F(BackgroundSavingTest, DamagedLineKeepsEveryIntactLineBeforeIt)
     }
 }
 
-// A save that outgrew the journal becomes a whole write; when that meets a full disk with
-// clip folders waiting to be deleted, the folders go and the whole write is tried again: the
-// save is on disk, never reported done with nothing written.
-TEST_F(BackgroundSavingTest, WholeWriteOnAFullDiskFreesTheFoldersAndWritesAgain)
-{
-    auto store = openWithJournal();
-    const QUuid dropped = store->manifest().clips.last().id;
-    fileSystem.failNext(FileSystemStep::writeData, ENOSPC, primaryName);
-    // Larger than the journal may grow: written whole; the oldest clip is dropped by the limit.
-    clock.advance(1);
-    const QString large(70 * 1024, u'x');
-    store->record(storagetest::textItem(large, clock.now()), {.maximumItemCount = 2},
-                  storagetest::largeLimit, storagetest::largeLimit);
-    std::optional<std::optional<QString>> saved;
-    store->whenSaved([&](std::optional<QString> problem) { saved = problem; });
-    store->waitUntilSaved();
-    ASSERT_TRUE(saved);
-    EXPECT_FALSE(*saved) << "durable";
-    EXPECT_FALSE(exists(clipFolder(dropped)));
-    const StoredManifest expected = store->manifest();
-    crashAfterSaving(store);
-    EXPECT_EQ(openStore()->manifest(), expected);
-    EXPECT_TRUE(reports().empty());
-}
-
-// A disk that keeps refusing: the save is not reported done, the problem stays in view, the
-// end tries again and says the changes could not be saved; the files hold the history as it
-// was last saved, consistent.
-TEST_F(BackgroundSavingTest, SaveTheDiskRefusesIsNeverReportedDone)
+// A disk that keeps refusing the metadata: each change is refused as it is made, the end loses
+// nothing (there is nothing unsaved to lose), and the files hold the history as last saved.
+TEST_F(BackgroundSavingTest, ChangeTheDiskRefusesIsNeverAnswered)
 {
     auto store = openWithJournal();
     const StoredManifest lastSaved = store->manifest();
     // The metadata cannot be written; the clip's own files can.
     fileSystem.failAlways(FileSystemStep::appendToFile, ENOSPC);
     fileSystem.failAlways(FileSystemStep::writeData, ENOSPC, QStringLiteral("History."));
-    recordText(*store, QStringLiteral("not on disk"));
-    std::optional<std::optional<QString>> saved;
-    store->whenSaved([&](std::optional<QString> problem) { saved = problem; });
-    store->waitUntilSaved();
-    ASSERT_TRUE(saved);
-    ASSERT_TRUE(*saved);
-    EXPECT_TRUE(saved->value().startsWith(historyStoreTexts().cannotWriteManifest));
-    ASSERT_FALSE(reports().empty());
-    EXPECT_TRUE(reports().back());
-
-    const int wholeWrites = fileSystem.callCount(FileSystemStep::writeData, primaryName);
-    const std::optional<QString> atEnd = store->finishSaving();
-    ASSERT_TRUE(atEnd);
-    EXPECT_TRUE(atEnd->startsWith(historyStoreTexts().cannotWriteManifest));
-    EXPECT_GE(fileSystem.callCount(FileSystemStep::writeData, primaryName), wholeWrites + 2)
-        << "written whole at the end, and once more";
+    EXPECT_THROW(recordText(*store, QStringLiteral("not on disk")), HistoryStoreError);
+    EXPECT_THROW(store->setPinned(lastSaved.clips.first().id, true), HistoryStoreError);
+    EXPECT_EQ(store->manifest(), lastSaved);
+    EXPECT_FALSE(store->finishSaving());
     store.reset();
     fileSystem.clearFaults();
     EXPECT_EQ(openStore()->manifest(), lastSaved);
@@ -647,9 +593,9 @@ TEST_F(BackgroundSavingTest, FailedQuietRewriteIsReportedAndKeepsTheJournal)
 }
 
 // The disk full at each step of a save, an append and a whole write alike, from the first call of
-// that step on or from a later one, with the dropped clips' folders waiting to free space: a save
-// reported done is on disk, and what a crash right after leaves opens as a history that was
-// saved, every clip with its files.
+// that step on or from a later one, with the dropped clips' folders waiting to free space: a
+// change is refused, or it is on disk when it returns, and what a crash right after leaves opens
+// as the history the store holds, every clip with its files.
 TEST_F(BackgroundSavingTest, FullDiskAtEachStepNeverReportsASaveThatIsNotOnDisk)
 {
     const FileSystemStep steps[] = {
@@ -674,28 +620,21 @@ TEST_F(BackgroundSavingTest, FullDiskAtEachStepNeverReportsASaveThatIsNotOnDisk)
                                .everyCall = true});
             for (const QString &text : {QStringLiteral("small"), large}) {
                 clock.advance(1);
+                const StoredManifest before = store->manifest();
                 try {
                     store->record(storagetest::textItem(text, clock.now()), {.maximumItemCount = 2},
                                   storagetest::largeLimit, storagetest::largeLimit);
                 } catch (const std::exception &) {
-                    // Its files could not be written: nothing changed.
+                    ++refusedSaves;
+                    EXPECT_EQ(store->manifest(), before) << "a refused change changed nothing";
                 }
                 histories.push_back(store->manifest());
             }
-            std::optional<std::optional<QString>> saved;
-            store->whenSaved([&](std::optional<QString> problem) { saved = problem; });
             crashAfterSaving(store);
             fileSystem.clearFaults();
-            ASSERT_TRUE(saved);
 
             auto reopened = openStore();
-            refusedSaves += saved->has_value();
-            if (!*saved)
-                EXPECT_EQ(reopened->manifest(), histories.back()) << "reported saved";
-            else
-                EXPECT_NE(std::find(histories.cbegin(), histories.cend(), reopened->manifest()),
-                          histories.cend())
-                    << "a history that was never saved";
+            EXPECT_EQ(reopened->manifest(), histories.back()) << "what the store held is on disk";
             // A clip the limits dropped may have lost its files to free space for a save that
             // then still failed (it is then listed as a clip whose files went missing); every
             // clip still in the history has its files.

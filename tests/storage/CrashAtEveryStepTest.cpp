@@ -1,6 +1,8 @@
 // The history stopped at every step of every save, by a crash and by a power cut: reopened, it
-// is the history as last reported saved, or the one being saved, never anything else: what was
-// deleted stays deleted, pins stay as last set, and no clip is listed without its files.
+// is the history as the last change returned it, or with the change under way, never anything
+// else (no change is returned before it is on disk, also while the journal is being folded into
+// the manifest meanwhile): what was deleted stays deleted, pins, edits and uses stay as last
+// made, and no clip is listed without its files.
 #include "StorageTestSupport.h"
 
 #include "platform/filesystem/PosixFileSystem.h"
@@ -237,15 +239,12 @@ private:
     mutable std::vector<Picture> m_pictures;
 };
 
-// What the test checks of a history: its clips in order with their pins.
-using Listing = std::vector<std::pair<QUuid, bool>>;
+// What the test checks of a history: its clips in order, each with every stored field.
+using Listing = QList<StoredClip>;
 
 Listing listingOf(const StoredManifest &manifest)
 {
-    Listing listing;
-    for (const StoredClip &clip : manifest.clips)
-        listing.emplace_back(clip.id, clip.pinned());
-    return listing;
+    return manifest.clips;
 }
 
 class CrashAtEveryStep : public ::testing::TestWithParam<bool> {
@@ -293,11 +292,28 @@ TEST_P(CrashAtEveryStep, ReopenedHistoryIsTheLastSavedOrTheOneBeingSaved)
         [&] { store->setPinned(store->manifest().clips.first().id, true); },
         [&] { record(large + u'y', unlimited); },
         [&] { store->removeClip(store->manifest().clips.first().id); },
+        [&] { store->markUsed(note, clock.now()); },
+        [&] {
+            store->updateDetails(note, QStringLiteral("Note"), QStringLiteral("a note"),
+                                 QStringLiteral("edited"));
+        },
+        [&] { record(large + u'z', unlimited); },
+        [&] {
+            store->updateTitleAndSnippet(note, QStringLiteral("Sig"),
+                                         SnippetDefinition{.keyword = QStringLiteral(";sig")});
+        },
+        [&] {
+            clock.advance(1);
+            store->importClips({storagetest::textItem(QStringLiteral("imported"), clock.now()),
+                                storagetest::textItem(QStringLiteral("seven"), clock.now())},
+                               storagetest::largeLimit, storagetest::largeLimit);
+        },
+        [&] { store->applyStorageLimits({.maximumItemCount = 2}, clock.now()); },
     };
+    // No change waits for another's save: a fold of the journal may run under the next ones.
     for (const auto &change : operations) {
         ++operation;
         change();
-        store->waitUntilSaved();
         states.push_back(listingOf(store->manifest()));
     }
     // The end of the program folds the journal into the manifest.

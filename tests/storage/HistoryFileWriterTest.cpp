@@ -27,7 +27,13 @@ protected:
                                   .manifest = path(QStringLiteral("History.json")),
                                   .backupManifest = path(QStringLiteral("History.backup.json")),
                                   .journal = path(QStringLiteral("History.journal"))},
-                                 std::nullopt, 0, 0, maximumBytes);
+                                 std::nullopt, 0, {}, maximumBytes);
+    }
+
+    // Writes the manifest whole as the history that holds every line of the journal so far.
+    static void writeWhole(HistoryFileWriter &files, const StoredManifest &manifest)
+    {
+        files.writeWhole([&] { return std::pair(manifest, files.journalMark()); });
     }
 
     static StoredManifest manifestOf(int clips)
@@ -55,32 +61,47 @@ TEST_F(HistoryFileWriterTest, EachWholeWriteIsANewGenerationThatItsJournalNames)
 {
     HistoryFileWriter files = writer();
     EXPECT_FALSE(files.acceptsChanges()) << "no manifest to follow yet";
-    files.writeWhole(manifestOf(1));
+    writeWhole(files, manifestOf(1));
     EXPECT_EQ(manifestOnDisk().generation, 1);
     ASSERT_TRUE(files.acceptsChanges());
 
     const StoredClip added = storedClip(Date::fromSecondsSinceReferenceDate(800000001));
-    files.appendToJournal(lineOf(added));
-    ManifestJournal journal = ManifestJournal::read(readFile(QStringLiteral("History.journal")));
+    files.appendToJournal(lineOf(added), 1);
+    ManifestJournal journal =
+        ManifestJournal::read(readFile(QStringLiteral("History.journal")), manifestOnDisk());
     ASSERT_TRUE(journal.header);
     EXPECT_EQ(journal.header->generation, 1);
     EXPECT_EQ(journal.changes.size(), 1);
 
-    // A journal the next whole write cannot delete is replaced by the next one.
+    // A journal the next whole write cannot delete stays, and the manifest names the line of
+    // it that it holds: only lines appended later apply to it.
     fileSystem.failNext(FileSystemStep::removeItem, EIO, QStringLiteral("History.journal"));
-    files.writeWhole(manifestOf(2));
+    writeWhole(files, manifestOf(2));
     EXPECT_EQ(manifestOnDisk().generation, 2);
+    EXPECT_EQ(manifestOnDisk().foldedJournal,
+              (StoredManifest::FoldedJournal{.generation = 1, .lines = 1}));
     ASSERT_TRUE(exists(QStringLiteral("History.journal")));
-    journal = ManifestJournal::read(readFile(QStringLiteral("History.journal")));
-    EXPECT_TRUE(journal.isOlderThan(manifestOnDisk()));
-    EXPECT_FALSE(files.hasJournal());
-
-    files.appendToJournal(lineOf(added));
-    journal = ManifestJournal::read(readFile(QStringLiteral("History.journal")));
-    ASSERT_TRUE(journal.header);
-    EXPECT_EQ(journal.header->generation, 2);
-    EXPECT_EQ(journal.changes.size(), 1) << "nothing of the older journal";
+    journal = ManifestJournal::read(readFile(QStringLiteral("History.journal")), manifestOnDisk());
     EXPECT_TRUE(journal.belongsTo(manifestOnDisk()));
+    EXPECT_TRUE(journal.changes.isEmpty()) << "the line the manifest holds is passed over";
+
+    files.appendToJournal(lineOf(added), 1);
+    journal = ManifestJournal::read(readFile(QStringLiteral("History.journal")), manifestOnDisk());
+    EXPECT_EQ(journal.heldLines, 1);
+    EXPECT_EQ(journal.changes.size(), 1) << "the line appended after the whole write";
+
+    // The next whole write takes the journal whole, and deletes it.
+    writeWhole(files, manifestOf(3));
+    EXPECT_FALSE(exists(QStringLiteral("History.journal")));
+    EXPECT_FALSE(files.hasJournal());
+    files.appendToJournal(lineOf(added), 1);
+    journal = ManifestJournal::read(readFile(QStringLiteral("History.journal")), manifestOnDisk());
+    ASSERT_TRUE(journal.header);
+    EXPECT_EQ(journal.header->generation, 3);
+    EXPECT_EQ(journal.changes.size(), 1);
+    StoredManifest newer;
+    newer.generation = 4;
+    EXPECT_TRUE(journal.isOlderThan(newer));
 }
 
 // The store reads manifests up to the size it writes: a larger history is refused when it is
@@ -88,11 +109,11 @@ TEST_F(HistoryFileWriterTest, EachWholeWriteIsANewGenerationThatItsJournalNames)
 TEST_F(HistoryFileWriterTest, ManifestLargerThanAnyTheStoreOpensIsNotWritten)
 {
     HistoryFileWriter files = writer(2000);
-    files.writeWhole(manifestOf(1));
+    writeWhole(files, manifestOf(1));
     const QByteArray before = readFile(QStringLiteral("History.json"));
     ASSERT_LT(before.size(), 2000);
     try {
-        files.writeWhole(manifestOf(10));
+        writeWhole(files, manifestOf(10));
         FAIL() << "written";
     } catch (const FileSystemError &error) {
         EXPECT_EQ(error.errorNumber(), EFBIG);
