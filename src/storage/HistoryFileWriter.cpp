@@ -56,7 +56,19 @@ std::optional<QString> HistoryFileWriter::writeWhole(const StoredManifest &manif
     if (bytes.size() > m_maximumBytes)
         throw FileSystemError(FileOperation::write, m_files.manifest, EFBIG, {},
                               historyStoreTexts().manifestTooLarge);
-    m_fileSystem.writeFileAtomically(m_files.manifest, bytes);
+    try {
+        m_fileSystem.writeFileAtomically(m_files.manifest, bytes);
+    } catch (const FileSystemError &error) {
+        // Renamed into place, its folder not synced: the save has failed, but the manifest
+        // there is this generation, which an older journal must not be appended to (it would
+        // never be applied to it). The next change starts a journal that names this one.
+        if (error.operation() == FileOperation::syncFolder) {
+            m_manifestSize = bytes.size();
+            m_generation = stamped.generation;
+            m_journalSize = 0;
+        }
+        throw;
+    }
     m_manifestSize = bytes.size();
     m_generation = stamped.generation;
     std::optional<QString> notice;
