@@ -26,7 +26,7 @@ public:
         StoredManifest manifest;
     };
 
-    // Above the manifest of 100,000 clips (some 110 MB), so that such a history opens with
+    // Above the manifest of 100,000 clips (some 107 MB), so that such a history opens with
     // one read, as it always has; a damaged file up to this size is read whole before it is
     // refused. Parts stay below the allocator's threshold for mapping memory of its own: a
     // larger buffer freed would raise that threshold and leave the manifest read next in
