@@ -173,12 +173,25 @@ void ClipboardHistoryStore::writeWholeAndAdopt(const StoredManifest &working)
             throw;
         }
     }
-    const std::optional<QString> notice =
-        m_writer->writeWhole([&] { return std::pair(working, m_writer->journalMark()); },
-                             [&] {
-                                 const std::lock_guard held(m_historyMutex);
-                                 m_manifest = working;
-                             });
+    std::optional<QString> notice;
+    try {
+        notice = m_writer->writeWhole([&] { return std::pair(working, m_writer->journalMark()); },
+                                      [&] {
+                                          const std::lock_guard held(m_historyMutex);
+                                          m_manifest = working;
+                                      });
+    } catch (const FileSystemError &error) {
+        if (error.operation() == FileOperation::syncFolder) {
+            // Renamed into place, but perhaps not for good: the change is refused, so the
+            // history as it was goes back in its place, lest the refused one be found later.
+            try {
+                m_writer->writeWhole(
+                    [&] { return std::pair(m_manifest, m_writer->journalMark()); });
+            } catch (const std::exception &) {
+            }
+        }
+        throw;
+    }
     if (notice)
         m_latestIssue = notice;
 }

@@ -332,9 +332,9 @@ private:
     // manifest that lists them is first copied into a recovery folder. Throws
     // StoreError::cannotReadManifest when that copy cannot be made, and the errors of saving.
     void setAsideClipsWithUnsafePaths();
-    // The clip folder names that the manifests kept beside the active one (the recovery copy
-    // and those preserved under "Recovery") reference; none when one of them cannot be read,
-    // so nothing it might reference is known.
+    // The clip folder names that the records kept beside the active manifest (the recovery
+    // copy, the journal, and whatever is preserved under "Recovery") reference; none when a
+    // kept manifest cannot be read, so nothing it might reference is known.
     std::optional<QSet<QUuid>> foldersReferencedByKeptManifests() const;
     // The clip folders in "Blobs" that the manifest's clips reference, by the UUID that names
     // them: their own, and any a stored path leads into.

@@ -70,11 +70,20 @@ void ClipboardHistoryStore::setAsideClipsWithUnsafePaths()
 
     // The manifest as it is on disk goes to "Recovery" whole, so the clips set aside (and the
     // files they name) stay recoverable; the active history goes on without them.
+    // So does the journal: the clips may have come from its lines, which the save below folds
+    // into the manifest and deletes.
     QString folder;
     try {
         const QByteArray listing = m_fileSystem.readFile(m_manifestPath, maximumManifestBytes);
+        std::optional<QByteArray> journal;
+        if (m_fileSystem.exists(m_journalPath))
+            journal = m_fileSystem.readFile(m_journalPath, maximumManifestBytes);
         folder = createRecoveryFolder(m_rootPath, m_fileSystem, m_clock);
         m_fileSystem.writeFileAtomically(folder + QStringLiteral("/History.json"), listing);
+        if (journal)
+            m_fileSystem.writeFileAtomically(folder + QStringLiteral("/History.journal"), *journal);
+        m_fileSystem.syncFolder(m_rootPath + QStringLiteral("/Recovery"));
+        m_fileSystem.syncFolder(m_rootPath);
     } catch (const std::exception &error) {
         throw StoreError::cannotReadManifest(historyStoreTexts().damagedHistoryNotPreserved +
                                              describeError(error));
@@ -117,9 +126,13 @@ QSet<QUuid> ClipboardHistoryStore::foldersReferencedBy(const StoredManifest &man
 std::optional<QSet<QUuid>> ClipboardHistoryStore::foldersReferencedByKeptManifests() const
 {
     QStringList kept;
-    QStringList keptJournals;
+    // The journal, and whatever else is kept beside the manifests (a journal's lines may be
+    // damaged, and a line that cannot be read may still name a clip).
+    QStringList keptAsText;
     if (m_fileSystem.exists(m_backupManifestPath))
         kept.append(m_backupManifestPath);
+    if (m_fileSystem.exists(m_journalPath))
+        keptAsText.append(m_journalPath);
     const QString recoveryPath = m_rootPath + QStringLiteral("/Recovery");
     try {
         if (m_fileSystem.isFolder(recoveryPath)) {
@@ -130,8 +143,8 @@ std::optional<QSet<QUuid>> ClipboardHistoryStore::foldersReferencedByKeptManifes
                 for (const QString &file : m_fileSystem.listFolder(folder)) {
                     if (file.endsWith(QStringLiteral(".json")))
                         kept.append(folder + u'/' + file);
-                    else if (file.endsWith(QStringLiteral(".journal")))
-                        keptJournals.append(folder + u'/' + file);
+                    else
+                        keptAsText.append(folder + u'/' + file);
                 }
             }
         }
@@ -141,11 +154,11 @@ std::optional<QSet<QUuid>> ClipboardHistoryStore::foldersReferencedByKeptManifes
             referenced.unite(foldersReferencedBy(
                 StoredManifest::decode(m_fileSystem.readFile(path, maximumManifestBytes))));
         }
-        // A journal kept because it is damaged is read as text: every clip id written in it,
-        // in a line that can be read or not, keeps its folder.
+        // Read as text: every clip id written in it, in a line that can be read or not, keeps
+        // its folder.
         static const QRegularExpression uuid(QStringLiteral(
             "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"));
-        for (const QString &path : std::as_const(keptJournals)) {
+        for (const QString &path : std::as_const(keptAsText)) {
             const QString text =
                 QString::fromLatin1(m_fileSystem.readFile(path, maximumManifestBytes));
             for (const QRegularExpressionMatch &match : uuid.globalMatch(text)) {

@@ -7,6 +7,7 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/filesystem/FileSystem.h"
 #include "storage/HistoryStoreTexts.h"
+#include "storage/ManifestFileReader.h"
 #include "storage/ManifestJournal.h"
 
 #include <QDateTime>
@@ -41,30 +42,6 @@ QString recoveryFolderName(Date now)
            json::uuidString(QUuid::createUuid());
 }
 
-enum class ManifestFileState { missing, bad, good };
-
-struct ManifestFile {
-    ManifestFileState state = ManifestFileState::missing;
-    StoredManifest manifest;
-};
-
-// Good: readable, decodable and of the current version. Why a file is bad does not matter:
-// it is moved aside whole either way.
-ManifestFile readManifestFile(const QString &path, const FileSystem &fileSystem)
-{
-    if (!fileSystem.exists(path))
-        return {};
-    try {
-        StoredManifest manifest = StoredManifest::decode(
-            fileSystem.readFile(path, ClipboardHistoryStore::maximumManifestBytes));
-        if (manifest.version != StoredManifest::currentVersion)
-            return {ManifestFileState::bad, {}};
-        return {ManifestFileState::good, std::move(manifest)};
-    } catch (const std::exception &) {
-        return {ManifestFileState::bad, {}};
-    }
-}
-
 } // namespace
 
 // Opening --------------------------------------------------------------------------------------
@@ -75,28 +52,30 @@ ClipboardHistoryStore::loadManifest(const QString &rootPath, const QString &mani
                                     const Clock &clock)
 {
     const HistoryStoreTexts &texts = historyStoreTexts();
-    const ManifestFile primary = readManifestFile(manifestPath, fileSystem);
-    if (primary.state == ManifestFileState::good)
+    using State = ManifestFileReader::State;
+    const ManifestFileReader reader(fileSystem);
+    const ManifestFileReader::Result primary = reader.read(manifestPath);
+    if (primary.state == State::good)
         return {primary.manifest, std::nullopt, true};
 
-    const ManifestFile copy = readManifestFile(backupManifestPath, fileSystem);
-    if (primary.state == ManifestFileState::bad) {
-        if (copy.state == ManifestFileState::good) {
+    const ManifestFileReader::Result copy = reader.read(backupManifestPath);
+    if (primary.state == State::bad) {
+        if (copy.state == State::good) {
             const QString folder =
                 preserveDamagedFiles({manifestPath}, rootPath, fileSystem, clock);
             fileSystem.writeFileAtomically(manifestPath, fileSystem.readFile(backupManifestPath));
             return {copy.manifest, texts.recoveredFromBackup.arg(folder), true};
         }
         QStringList damaged{manifestPath};
-        if (copy.state == ManifestFileState::bad)
+        if (copy.state == State::bad)
             damaged.append(backupManifestPath);
         const QString folder = preserveDamagedFiles(damaged, rootPath, fileSystem, clock);
         return {StoredManifest{}, texts.manifestUnreadable.arg(folder)};
     }
 
-    if (copy.state == ManifestFileState::missing)
+    if (copy.state == State::missing)
         return {StoredManifest{}, std::nullopt};
-    if (copy.state == ManifestFileState::good) {
+    if (copy.state == State::good) {
         try {
             fileSystem.writeFileAtomically(manifestPath, fileSystem.readFile(backupManifestPath));
             return {copy.manifest, texts.restoredFromRecoveryCopy, true};
@@ -220,9 +199,9 @@ void ClipboardHistoryStore::removeInterruptedWriteLeftovers(bool manifestReadFro
     }
 
     // Temporary copies of the files the root holds, left by writes that never got renamed.
-    const QString writtenNames[] = {lastPathComponent(m_manifestPath),
-                                    lastPathComponent(m_backupManifestPath),
-                                    lastPathComponent(m_migrationMarkerPath)};
+    const QString writtenNames[] = {
+        lastPathComponent(m_manifestPath), lastPathComponent(m_backupManifestPath),
+        lastPathComponent(m_migrationMarkerPath), lastPathComponent(m_journalPath)};
     QStringList rootEntries;
     try {
         rootEntries = m_fileSystem.listFolder(m_rootPath);
@@ -468,8 +447,8 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
     const auto writer = [&](qsizetype journalSize) {
         HistoryFileWriter::JournalMark mark;
         if (journalSize > 0 && journal) {
-            mark.generation =
-                journal->header ? std::optional(journal->header->generation) : std::nullopt;
+            mark.generation = journal->header ? std::optional(journal->header->generation)
+                                              : std::nullopt;
             mark.lines = journal->lineCount();
             mark.bytes = journalSize;
         }
@@ -479,26 +458,7 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
         return writer(0);
 
     const HistoryStoreTexts &texts = historyStoreTexts();
-    QByteArray bytes;
-    if (manifestReadFromFile) {
-        try {
-            bytes = m_fileSystem.readFile(m_journalPath, maximumManifestBytes);
-            journal = ManifestJournal::read(bytes, m_manifest);
-        } catch (const std::exception &) {
-            // Unreadable: moved aside below.
-        }
-    }
-    if (!journal || (!journal->header && journal->changes.isEmpty() && journal->unreadLines > 0)) {
-        // Its changes belong to no manifest the store can read, or it names none: kept, but
-        // never applied to another manifest.
-        const QString folder =
-            preserveDamagedFiles({m_journalPath}, m_rootPath, m_fileSystem, m_clock);
-        appendIssue(texts.journalUnreadable.arg(folder));
-        return writer(0);
-    }
-    if (journal->isOlderThan(m_manifest)) {
-        // The manifest was written whole after it and holds all it holds: a crash or a power
-        // cut took its deletion.
+    const auto removeJournal = [&] {
         try {
             m_fileSystem.removeItem(m_journalPath);
             m_fileSystem.syncFolder(m_rootPath);
@@ -506,7 +466,31 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
             // Never applied to this manifest, and replaced by the next journal.
         }
         return writer(0);
+    };
+    QByteArray bytes;
+    try {
+        bytes = m_fileSystem.readFile(m_journalPath, maximumManifestBytes);
+        journal = ManifestJournal::read(bytes, m_manifest);
+    } catch (const std::exception &) {
+        // Unreadable: moved aside below.
     }
+    // Empty, or cut short by a crash before its first line was whole: it never held a change,
+    // whichever manifest it was begun for.
+    if (journal && journal->lineCount() == 0 && journal->unreadLines == 0)
+        return removeJournal();
+    if (!manifestReadFromFile || !journal ||
+        (!journal->header && journal->changes.isEmpty() && journal->unreadLines > 0)) {
+        // Its changes belong to no manifest the store can read, or it names none: kept, but
+        // never applied to another manifest.
+        const QString folder =
+            preserveDamagedFiles({m_journalPath}, m_rootPath, m_fileSystem, m_clock);
+        appendIssue(texts.journalUnreadable.arg(folder));
+        return writer(0);
+    }
+    // The manifest was written whole after it and holds all it holds: a crash or a power cut
+    // took its deletion.
+    if (journal->isOlderThan(m_manifest))
+        return removeJournal();
     if (!journal->belongsTo(m_manifest)) {
         const QString folder =
             preserveDamagedFiles({m_journalPath}, m_rootPath, m_fileSystem, m_clock);
@@ -529,7 +513,7 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
         m_fileSystem.writeFileAtomically(m_journalPath, bytes.left(journal->intactBytes));
         return writer(journal->intactBytes);
     } catch (const std::exception &) {
-        // Nothing may follow those lines: the next save writes the history whole.
+        // Nothing may follow those lines: the next change writes the history whole.
         manifestSize = 0;
         return writer(journal->intactBytes);
     }

@@ -104,6 +104,9 @@ std::optional<QString> HistoryFileWriter::writeWhole(const Snapshot &snapshot,
     if (bytes.size() > m_maximumBytes)
         throw FileSystemError(FileOperation::write, m_files.manifest, EFBIG, {},
                               historyStoreTexts().manifestTooLarge);
+    // Should its folder sync fail after the rename, the manifest on disk is this one or the one
+    // before: the journal applies to both (this one names the lines of it that it holds), so
+    // appends go on into it as they are.
     m_fileSystem.writeFileAtomically(m_files.manifest, bytes);
     {
         const std::lock_guard lock(m_journalMutex);

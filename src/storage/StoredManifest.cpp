@@ -4,6 +4,7 @@
 #include "storage/StoredClipReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <future>
 #include <optional>
 #include <thread>
@@ -104,7 +105,266 @@ std::optional<QList<StoredClip>> clipsReadInRuns(QByteArrayView bytes, qsizetype
     }
 }
 
+// A JSON text read part by part: the bytes not yet read, and those of the value being taken,
+// are all it holds.
+class PartStream {
+public:
+    explicit PartStream(const std::function<QByteArray()> &nextPart)
+        : m_nextPart(nextPart)
+    {
+    }
+
+    // The next byte, or -1 at the end of the text.
+    int peek()
+    {
+        if (m_at == m_buffer.size() && !readPart())
+            return -1;
+        return static_cast<unsigned char>(m_buffer[m_at]);
+    }
+    char take()
+    {
+        const int next = peek();
+        if (next < 0)
+            fail("unexpected end of the text");
+        ++m_at;
+        return char(next);
+    }
+    void expect(char character, const char *detail)
+    {
+        if (peek() != static_cast<unsigned char>(character))
+            fail(detail);
+        ++m_at;
+    }
+    void skipWhitespace()
+    {
+        for (int next = peek(); next == ' ' || next == '\n' || next == '\r' || next == '\t';
+             next = peek())
+            ++m_at;
+    }
+
+    // The bytes of the value that begins here, found by its brackets and quotes alone, valid
+    // until the next byte is read: a reader over them checks them. Nesting deeper than
+    // maxDepth is refused as it is met.
+    QByteArrayView takeValue(int maxDepth)
+    {
+        m_valueStart = m_at;
+        const int first = peek();
+        if (first == '"') {
+            ++m_at;
+            skipRestOfString();
+        } else if (first == '{' || first == '[') {
+            for (int depth = 0;;) {
+                skipWhile([](unsigned char next) {
+                    return next >= 0x20 && next != '"' && next != '{' && next != '[' &&
+                           next != '}' && next != ']';
+                });
+                const char character = take();
+                if (isControl(character) && character != '\n' && character != '\r' &&
+                    character != '\t') {
+                    fail("control character");
+                } else if (character == '"') {
+                    skipRestOfString();
+                } else if (character == '{' || character == '[') {
+                    if (++depth > maxDepth)
+                        fail("too deeply nested");
+                } else if ((character == '}' || character == ']') && --depth == 0) {
+                    break;
+                }
+            }
+        } else {
+            // A number or a literal; anything else ends it (and an empty one is refused).
+            for (int next = peek();
+                 next >= 0 && (std::isalnum(next) || next == '-' || next == '+' || next == '.');
+                 next = peek())
+                ++m_at;
+        }
+        const QByteArrayView value(m_buffer.constData() + m_valueStart, m_at - m_valueStart);
+        m_valueStart = -1;
+        return value;
+    }
+
+    // Offset in the whole text of the next byte.
+    std::int64_t offset() const { return m_dropped + m_at; }
+    [[noreturn]] void fail(const char *detail) const
+    {
+        throw json::JsonParseError(std::size_t(offset()), QString::fromLatin1(detail));
+    }
+
+private:
+    static bool isControl(char character) { return static_cast<unsigned char>(character) < 0x20; }
+    // A control character ends the string as a fault: the zeros a crash leaves after a text
+    // cut short inside a string are never taken as part of it.
+    void skipRestOfString()
+    {
+        for (;;) {
+            skipWhile(
+                [](unsigned char next) { return next >= 0x20 && next != '"' && next != '\\'; });
+            const char character = take();
+            if (character == '"')
+                return;
+            if (isControl(character))
+                fail("control character in a string");
+            if (character == '\\')
+                take();
+        }
+    }
+    // Steps over the bytes already read in for which isPlain holds, in one tight loop.
+    template <typename IsPlain> void skipWhile(IsPlain isPlain)
+    {
+        const char *bytes = m_buffer.constData();
+        const qsizetype end = m_buffer.size();
+        qsizetype at = m_at;
+        while (at < end && isPlain(static_cast<unsigned char>(bytes[at])))
+            ++at;
+        m_at = at;
+    }
+    // Appends the next part, first dropping what has been read (except a value being taken).
+    bool readPart()
+    {
+        if (m_ended)
+            return false;
+        const QByteArray part = m_nextPart();
+        if (part.isEmpty()) {
+            m_ended = true;
+            return false;
+        }
+        const qsizetype keep = m_valueStart >= 0 ? m_valueStart : m_at;
+        m_buffer.remove(0, keep);
+        m_dropped += keep;
+        m_at -= keep;
+        if (m_valueStart >= 0)
+            m_valueStart = 0;
+        m_buffer.append(part);
+        return true;
+    }
+
+    const std::function<QByteArray()> &m_nextPart;
+    QByteArray m_buffer;
+    qsizetype m_at = 0;
+    // Where the value being taken begins, or -1.
+    qsizetype m_valueStart = -1;
+    std::int64_t m_dropped = 0;
+    bool m_ended = false;
+};
+
+// Checks a value taken whole from a part stream with a reader over its bytes.
+template <typename Read> auto readTaken(QByteArrayView value, int maxDepth, Read read)
+{
+    json::JsonPullReader reader = json::JsonPullReader::overRun(value, maxDepth);
+    auto result = read(reader);
+    reader.finish();
+    return result;
+}
+
+// The clips array that begins here, each clip read and dropped.
+void checkClips(PartStream &text)
+{
+    // Texts the reader shares between clips are let go now and then, so that they never add
+    // up to the history's.
+    constexpr int clipsPerReader = 1024;
+    std::optional<StoredClipReader> clipReader;
+    text.expect('[', "expected '['");
+    text.skipWhitespace();
+    if (text.peek() == ']') {
+        text.take();
+        return;
+    }
+    for (int count = 0;; ++count) {
+        if (count % clipsPerReader == 0)
+            clipReader.emplace();
+        text.skipWhitespace();
+        readTaken(text.takeValue(clipDepthLimit), clipDepthLimit,
+                  [&](json::JsonPullReader &r) { return clipReader->read(r); });
+        text.skipWhitespace();
+        const char next = text.take();
+        if (next == ']')
+            return;
+        if (next != ',')
+            text.fail("expected ',' or ']'");
+    }
+}
+
 } // namespace
+
+StoredManifest::CheckedText StoredManifest::check(const std::function<QByteArray()> &nextPart)
+{
+    // The members are taken as decode reads them: clips and version as the last of each
+    // says, unknown ones checked and ignored, null as missing.
+    constexpr int memberDepthLimit = json::ParseOptions{}.maxDepth - 1;
+    PartStream text(nextPart);
+    if (text.peek() == 0xEF) {
+        text.take();
+        if (text.take() != '\xBB' || text.take() != '\xBF')
+            text.fail("invalid byte order mark");
+    }
+    text.skipWhitespace();
+    if (text.peek() != '{') {
+        readTaken(text.takeValue(memberDepthLimit), memberDepthLimit,
+                  [](json::JsonPullReader &reader) {
+                      reader.skipValue();
+                      return 0;
+                  });
+        throw json::JsonDecodingError::typeMismatch({}, QStringLiteral("object"));
+    }
+    text.take();
+    std::optional<std::int64_t> version;
+    bool hasClips = false;
+    text.skipWhitespace();
+    bool more = text.peek() != '}';
+    if (!more)
+        text.take();
+    while (more) {
+        text.skipWhitespace();
+        const std::string key = readTaken(text.takeValue(0), 0, [](json::JsonPullReader &reader) {
+            json::requireString(reader);
+            return std::string(reader.string());
+        });
+        text.skipWhitespace();
+        text.expect(':', "expected ':'");
+        text.skipWhitespace();
+        if (key == "clips" && text.peek() == '[') {
+            checkClips(text);
+            hasClips = true;
+        } else {
+            const QByteArrayView value = text.takeValue(memberDepthLimit);
+            readTaken(value, memberDepthLimit, [&](json::JsonPullReader &reader) {
+                const bool isNull = reader.nextKind() == json::JsonPullReader::ValueKind::null;
+                if (key == "clips") {
+                    hasClips = false;
+                    if (!isNull)
+                        json::requireArray(reader, "clips");
+                    reader.null();
+                } else if (key == "version" || key == "generation") {
+                    std::optional<std::int64_t> number;
+                    if (isNull)
+                        reader.null();
+                    else
+                        number = json::readInt64(reader, key);
+                    if (key == "version")
+                        version = number;
+                } else {
+                    reader.skipValue();
+                }
+                return 0;
+            });
+        }
+        text.skipWhitespace();
+        more = text.peek() == ',';
+        if (!more && text.peek() != '}')
+            text.fail("expected ',' or '}'");
+        text.take();
+    }
+    const std::int64_t length = text.offset();
+    text.skipWhitespace();
+    // As finish(): a NUL byte ends the text.
+    if (text.peek() > 0)
+        text.fail("unexpected content after the value");
+    if (!version)
+        throw json::JsonDecodingError::keyNotFound(QStringLiteral("version"));
+    if (!hasClips)
+        throw json::JsonDecodingError::keyNotFound(QStringLiteral("clips"));
+    return {*version, length};
+}
 
 QByteArray StoredManifest::encoded() const
 {

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -48,6 +49,19 @@ struct StoredManifest {
     // Throws json::JsonParseError (bad JSON) or json::JsonDecodingError (a top-level value
     // that is not an object, a missing key, or the first bad clip as soon as it has been read).
     static StoredManifest decode(QByteArrayView bytes);
+
+    // What check finds in a manifest's text.
+    struct CheckedText {
+        std::int64_t version = 0;
+        // The length of the text up to the end of its value: only whitespace follows, up to
+        // the end or a NUL byte (which is not read any further).
+        std::int64_t length = 0;
+    };
+    // Reads a manifest's text part by part, as nextPart gives it (an empty part: the end), and
+    // checks it as decode would, building nothing: it holds one part and the clip (or other
+    // value) being read, never the whole text, so a damaged file too large to read whole is
+    // refused in bounded memory. Throws what decode throws.
+    static CheckedText check(const std::function<QByteArray()> &nextPart);
 
     // The first clip with the id, or -1.
     qsizetype indexOfClip(const QUuid &id) const;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <functional>
 #include <map>
@@ -503,6 +504,89 @@ TEST_F(BackgroundSavingTest, JournalOfAnotherManifestIsSetAsideAndSaid)
         exists(QStringLiteral("Recovery/") + recoveryFolders().first() + u'/' + journalName));
     EXPECT_EQ(reopened->latestIssue(), historyStoreTexts().journalOfAnotherManifest.arg(folder));
     EXPECT_EQ(blobFolders().size(), 2) << "the folder the kept journal names stays";
+}
+
+// A journal that held no change (empty, or cut short by a crash before its first line was
+// whole) is no journal of another manifest: it goes without a word.
+TEST_F(BackgroundSavingTest, JournalThatHeldNoChangeGoesWithoutAWord)
+{
+    StoredManifest saved;
+    {
+        auto store = openStore();
+        recordText(*store, QStringLiteral("saved whole"));
+        saved = store->manifest();
+    }
+    ASSERT_EQ(StoredManifest::decode(readFile(primaryName)).generation, 1);
+    const QByteArray header = JournalHeader{.generation = 1}.encodedLine();
+    const struct {
+        const char *name;
+        QByteArray journal;
+    } journals[] = {
+        {"empty", ""},
+        {"header cut short", header.left(header.size() / 2)},
+        {"header without its newline", header.chopped(1)},
+        {"header of another manifest alone", JournalHeader{.generation = 9}.encodedLine()},
+        {"header and a change cut short", header + "{\"changed\":[],\"fro"},
+    };
+    for (const auto &journal : journals) {
+        SCOPED_TRACE(journal.name);
+        writeFile(journalName, journal.journal);
+        const auto store = openStore();
+        EXPECT_EQ(store->manifest(), saved);
+        EXPECT_EQ(store->latestIssue(), std::nullopt);
+        EXPECT_TRUE(recoveryFolders().isEmpty());
+        EXPECT_FALSE(exists(journalName));
+    }
+}
+
+// One changed letter anywhere in a journal's line (in a clip's id or stored path among them)
+// makes the line unreadable, its clip unsafe, or changes nothing that matters; whichever, no
+// folder of a clip that a kept record names is deleted, at this start or the next.
+TEST_F(BackgroundSavingTest, ChangedLetterInAJournalLineDeletesNoFolderItNames)
+{
+    {
+        auto store = openWithJournal();
+        crashAfterSaving(store);
+    }
+    const QStringList named = blobFolders();
+    ASSERT_EQ(named.size(), 2) << "one clip in the manifest, one in the journal";
+    const QByteArray manifest = readFile(primaryName);
+    const QByteArray copy = readFile(copyName);
+    const QByteArray journal = readFile(journalName);
+    const qsizetype line = journal.indexOf('\n') + 1;
+    ASSERT_TRUE(journal.mid(line).contains(named[0].toLatin1()) ||
+                journal.mid(line).contains(named[1].toLatin1()));
+    // Another letter of the same kind: a hexadecimal digit stays one, so an id stays an id.
+    const auto changed = [](char letter) {
+        if (letter == '9' || letter == 'F' || letter == 'f' || letter == 'z' || letter == 'Z')
+            return char(letter - 1);
+        return std::isalnum(static_cast<unsigned char>(letter)) ? char(letter + 1) : 'x';
+    };
+    // Every byte of the members that name a clip or a file, and every seventh byte besides.
+    const auto member = [&](QByteArrayView key) {
+        const qsizetype start = journal.indexOf(key, line);
+        return std::pair{start, journal.indexOf('"', start + key.size() + 1) + 1};
+    };
+    const std::pair<qsizetype, qsizetype> naming[] = {member("\"id\":\""),
+                                                      member("\"relativePath\":\"")};
+    for (qsizetype at = line; at < journal.size() - 1; ++at) {
+        if (std::none_of(
+                std::begin(naming), std::end(naming),
+                [&](const auto &range) { return at >= range.first && at < range.second; }) &&
+            (at - line) % 7 != 0)
+            continue;
+        SCOPED_TRACE(journal.mid(at, 40).toStdString());
+        if (exists(QStringLiteral("Recovery")))
+            fileSystem.removeItem(path(QStringLiteral("Recovery")));
+        writeFile(primaryName, manifest);
+        writeFile(copyName, copy);
+        QByteArray damaged = journal;
+        damaged[at] = changed(damaged[at]);
+        writeFile(journalName, damaged);
+        for (int start = 0; start < 2; ++start)
+            openStore();
+        ASSERT_EQ(blobFolders(), named) << "byte " << at - line;
+    }
 }
 
 // One damaged byte anywhere in the last line keeps every line before it, and the files of every

@@ -75,6 +75,24 @@ TEST_F(DurabilityTest, FolderThatCannotBeSyncedIsNotReferenced)
     EXPECT_TRUE(store->manifest().clips.isEmpty());
 }
 
+// A renamed manifest whose folder cannot be synced may not survive a power cut: the change is
+// refused, not answered.
+TEST_F(DurabilityTest, SaveWhoseFolderCannotBeSyncedIsRefused)
+{
+    const auto store = openStore();
+    recordText(*store, QStringLiteral("kept"));
+    for (const int error : {EIO, ENOSPC}) {
+        fileSystem.failNext(FileSystemStep::syncFolder, error, primaryName);
+        try {
+            recordText(*store, QStringLiteral("refused"));
+            ADD_FAILURE() << "answered";
+        } catch (const HistoryStoreError &refusal) {
+            EXPECT_EQ(refusal.errorCase(), HistoryStoreError::Case::cannotWriteManifest);
+        }
+        EXPECT_EQ(storagetest::titles(store->listClips()), QStringList{QStringLiteral("kept")});
+    }
+}
+
 TEST_F(DurabilityTest, DamagedManifestIsSyncedIntoRecoveryBeforeItIsRestored)
 {
     installFixture(QStringLiteral("recovery/truncated.json"), primaryName);
@@ -114,6 +132,9 @@ protected:
         writeFile(QStringLiteral(".History.json.tmp-Ab3dE9"), "{\"clips\":[");
         writeFile(QStringLiteral(".History.backup.json.tmp-x1Y2z3"), "{");
         writeFile(QStringLiteral(".LegacyMigration-v1.complete.tmp-QwErTy"), "comp");
+        // A journal's first write: its header and first line, never renamed into place.
+        writeFile(QStringLiteral(".History.journal.tmp-a1B2c3"),
+                  "{\"generation\":1,\"version\":1}\n");
         // Not ours to remove: other names, a lower-case UUID, a temporary name of another file.
         writeFile(QStringLiteral("Blobs/0a6e1c2b-9d8f-4e7a-b6c5-d4e3f2a1b0c9/x"), "x");
         writeFile(QStringLiteral("Blobs/notes.txt"), "x");

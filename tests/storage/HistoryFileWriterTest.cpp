@@ -104,6 +104,31 @@ TEST_F(HistoryFileWriterTest, EachWholeWriteIsANewGenerationThatItsJournalNames)
     EXPECT_TRUE(journal.isOlderThan(newer));
 }
 
+// A whole write renamed into place whose folder cannot be synced has failed, but the manifest
+// there may be its generation: changes after it go on into the journal, which applies to that
+// one (it names the lines it holds) as to the one before.
+TEST_F(HistoryFileWriterTest, WholeWriteWhoseFolderSyncFailsIsFollowedByItsOwnJournal)
+{
+    HistoryFileWriter files = writer();
+    writeWhole(files, manifestOf(1));
+    files.appendToJournal(lineOf(storedClip(Date::fromSecondsSinceReferenceDate(800000001))), 1);
+    const StoredManifest folded = manifestOf(3);
+    fileSystem.failNext(FileSystemStep::syncFolder, EIO, QStringLiteral("History.json"));
+    try {
+        writeWhole(files, folded);
+        FAIL() << "written";
+    } catch (const FileSystemError &error) {
+        EXPECT_EQ(error.operation(), FileOperation::syncFolder);
+    }
+    ASSERT_EQ(manifestOnDisk(), folded) << "renamed into place";
+
+    const StoredClip added = storedClip(Date::fromSecondsSinceReferenceDate(800000002));
+    files.appendToJournal(lineOf(added), 1);
+    StoredManifest expected = folded;
+    expected.clips.prepend(added);
+    EXPECT_EQ(readSavedHistory(rootPath()), expected);
+}
+
 // The store reads manifests up to the size it writes: a larger history is refused when it is
 // saved, with the store's error, never written to be set aside at the next start.
 TEST_F(HistoryFileWriterTest, ManifestLargerThanAnyTheStoreOpensIsNotWritten)

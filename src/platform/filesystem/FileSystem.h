@@ -74,11 +74,17 @@ public:
     // file fails with EFBIG before its content is read.
     virtual QByteArray readFile(const QString &path,
                                 std::optional<std::int64_t> maxBytes = std::nullopt) const = 0;
+    // Up to count bytes of the file from offset on, with plain read() calls: fewer only at the
+    // end of the file, none past it. For files too large to hold whole.
+    virtual QByteArray readFilePart(const QString &path, std::int64_t offset,
+                                    qsizetype count) const = 0;
 
     // Replaces the file at path in one step: a temporary file in the same folder gets the
     // permissions (before the first byte), the bytes and an fsync, is renamed over path, and
-    // the folder is synced. On any failure path keeps its previous content (or stays absent)
-    // and the temporary file is removed.
+    // the folder is synced. On any failure before the rename path keeps its previous content
+    // (or stays absent) and the temporary file is removed. When the folder cannot be synced
+    // (FileOperation::syncFolder) the new content is in place, but a power cut may still undo
+    // the rename: the write has failed, and its content must not be counted on.
     virtual void writeFileAtomically(const QString &path, const QByteArray &bytes,
                                      unsigned permissions = privateFilePermissions) = 0;
 
@@ -119,7 +125,8 @@ public:
 
     // Adds the bytes at the end of the file and makes them durable (fdatasync), creating the
     // file with permissions (and syncing its folder) when it is missing. On failure the file
-    // is cut back to its previous length where possible. Symbolic links are not followed.
+    // is cut back to its previous length where possible; a file created here whose folder
+    // cannot be synced fails as syncFolder, its bytes written. Symbolic links are not followed.
     // The default rewrites the whole file atomically; PosixFileSystem appends.
     virtual void appendToFile(const QString &path, const QByteArray &bytes,
                               unsigned permissions = privateFilePermissions);

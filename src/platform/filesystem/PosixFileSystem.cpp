@@ -158,6 +158,19 @@ bool isExistingFolder(const QByteArray &path)
     return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// fsync of the folder, so that the names just made, moved or removed in it survive a power
+// cut; 0 or the errno. A file system that cannot sync folders (EINVAL, ENOTSUP) keeps nothing
+// to sync: that is no failure.
+int syncFolderEntries(const QString &path)
+{
+    FileDescriptor folder(::open(nativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
+        return errno;
+    if (::fsync(folder.get()) != 0 && errno != EINVAL && errno != ENOTSUP)
+        return errno;
+    return 0;
+}
+
 } // namespace
 
 int PosixFileSystem::injectedError(FileSystemStep, const QString &) const
@@ -212,6 +225,35 @@ QByteArray PosixFileSystem::readFile(const QString &path,
     return bytes;
 }
 
+QByteArray PosixFileSystem::readFilePart(const QString &path, std::int64_t offset,
+                                         qsizetype count) const
+{
+    auto failure = [&](int error) { return FileSystemError(FileOperation::read, path, error); };
+    if (const int error = injectedError(FileSystemStep::readFilePart, path))
+        throw failure(error);
+    if (offset < 0 || count < 0)
+        throw failure(EINVAL);
+    FileDescriptor file(::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!file.isOpen())
+        throw failure(errno);
+    QByteArray bytes(count, Qt::Uninitialized);
+    qsizetype used = 0;
+    while (used < count) {
+        const ssize_t read =
+            ::pread(file.get(), bytes.data() + used, size_t(count - used), off_t(offset + used));
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            throw failure(errno);
+        }
+        if (read == 0)
+            break;
+        used += read;
+    }
+    bytes.truncate(used);
+    return bytes;
+}
+
 void PosixFileSystem::writeFileAtomically(const QString &path, const QByteArray &bytes,
                                           unsigned permissions)
 {
@@ -252,14 +294,9 @@ void PosixFileSystem::writeFileAtomically(const QString &path, const QByteArray 
         [&] { return ::rename(temporary.path(), nativePath(path).constData()) == 0 ? 0 : errno; });
     temporary.commit();
 
-    // The new content is in place; syncing the folder only makes the rename durable, and a
-    // file system that cannot sync folders must not turn a completed save into a failure.
-    if (injectedError(FileSystemStep::syncFolder, path) == 0) {
-        FileDescriptor folderFile(
-            ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folderFile.isOpen())
-            ::fsync(folderFile.get());
-    }
+    // The new content is in place, but until its folder is synced a power cut may bring the
+    // old content back.
+    syncFolderOfWrite(path, folder);
 }
 
 void PosixFileSystem::appendToFile(const QString &path, const QByteArray &bytes,
@@ -297,13 +334,19 @@ void PosixFileSystem::appendToFile(const QString &path, const QByteArray &bytes,
         throw failure(error);
     }
     if (created) {
+        // The new file's name is durable only once its folder is synced.
         const qsizetype slash = path.lastIndexOf(u'/');
-        FileDescriptor folder(::open(nativePath(slash <= 0 ? QStringLiteral("/") : path.left(slash))
-                                         .constData(),
-                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.isOpen())
-            ::fsync(folder.get());
+        syncFolderOfWrite(path, slash <= 0 ? QStringLiteral("/") : path.left(slash));
     }
+}
+
+void PosixFileSystem::syncFolderOfWrite(const QString &path, const QString &folder)
+{
+    int error = injectedError(FileSystemStep::syncFolder, path);
+    if (!error)
+        error = syncFolderEntries(folder);
+    if (error)
+        throw FileSystemError(FileOperation::syncFolder, folder, error);
 }
 
 void PosixFileSystem::createFolder(const QString &path, FolderCreation creation,
@@ -461,13 +504,11 @@ void PosixFileSystem::syncFolder(const QString &path)
     auto failure = [&](int error) {
         return FileSystemError(FileOperation::syncFolder, path, error);
     };
-    if (const int error = injectedError(FileSystemStep::syncFolderEntries, path))
+    int error = injectedError(FileSystemStep::syncFolderEntries, path);
+    if (!error)
+        error = syncFolderEntries(path);
+    if (error)
         throw failure(error);
-    FileDescriptor folder(::open(nativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen())
-        throw failure(errno);
-    if (::fsync(folder.get()) != 0 && errno != EINVAL && errno != ENOTSUP)
-        throw failure(errno);
 }
 
 } // namespace pellora

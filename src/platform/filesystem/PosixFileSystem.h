@@ -9,7 +9,8 @@ namespace pellora {
 // The points at which PosixFileSystem calls the operating system. The public operations are
 // steps of their own (counted once per call); readFile also passes through readData (the file
 // is open and its size known), and writeFileAtomically through writeData, syncFile,
-// renameIntoPlace and syncFolder, always with the target's path.
+// renameIntoPlace and syncFolder, always with the target's path (appendToFile passes through
+// syncFolder too when it creates the file).
 enum class FileSystemStep {
     readFile,
     readData,
@@ -33,6 +34,7 @@ enum class FileSystemStep {
     // written, before they are synced, so that the file is cut back.
     appendToFile,
     appendData,
+    readFilePart,
 };
 
 // The Linux file system, through POSIX calls. It holds no state, so one instance can serve
@@ -41,6 +43,8 @@ class PosixFileSystem : public FileSystem {
 public:
     QByteArray readFile(const QString &path,
                         std::optional<std::int64_t> maxBytes = std::nullopt) const override;
+    QByteArray readFilePart(const QString &path, std::int64_t offset,
+                            qsizetype count) const override;
     void writeFileAtomically(const QString &path, const QByteArray &bytes,
                              unsigned permissions = privateFilePermissions) override;
     void createFolder(const QString &path,
@@ -66,6 +70,9 @@ protected:
     virtual int injectedError(FileSystemStep step, const QString &path) const;
 
 private:
+    // Syncs the folder a write to path has just made or renamed a file in: until then the new
+    // name may not survive a power cut, so a failure fails the write (FileOperation::syncFolder).
+    void syncFolderOfWrite(const QString &path, const QString &folder);
     // stat() of the item, or with links not followed lstat() of the item itself; fails as
     // reading its attributes (the fileSize step).
     struct ::stat attributes(const QString &path, bool followsLinks) const;

@@ -89,12 +89,37 @@ TEST_F(FileSystemTest, AtomicWriteKeepsThePreviousContentOnEveryFailureAndLeaves
     EXPECT_FALSE(files.exists(files.path(QStringLiteral("New.json"))));
 }
 
-TEST_F(FileSystemTest, FolderSyncFailureAfterTheRenameStillCountsAsSaved)
+// Until its folder is synced a rename may not survive a power cut: a write whose folder sync
+// fails has failed, whatever is in place.
+TEST_F(FileSystemTest, FolderSyncFailureAfterTheRenameFailsTheWrite)
 {
     const QString target = files.path(QStringLiteral("History.json"));
-    files.failNext(FileSystemStep::syncFolder);
-    EXPECT_NO_THROW(files.writeFileAtomically(target, "saved"));
-    EXPECT_EQ(files.readFile(target), "saved");
+    const QString journal = files.path(QStringLiteral("History.journal"));
+    const FileSystemError expected(FileOperation::syncFolder, files.root(), EIO);
+    files.failNext(FileSystemStep::syncFolder, EIO, target);
+    EXPECT_EQ(errorOf([&] { files.writeFileAtomically(target, "renamed"); }), expected);
+    EXPECT_EQ(files.readFile(target), "renamed");
+    EXPECT_EQ(files.listFolder(files.root()), QStringList{QStringLiteral("History.json")});
+
+    // So does an append that creates its file.
+    files.failNext(FileSystemStep::syncFolder, EIO, journal);
+    EXPECT_EQ(errorOf([&] { files.appendToFile(journal, "one\n"); }), expected);
+    files.appendToFile(journal, "two\n");
+    EXPECT_EQ(files.callCount(FileSystemStep::syncFolder, journal), 1) << "only when created";
+}
+
+TEST_F(FileSystemTest, FilePartsAreReadFromTheirOffsetAndEndWithTheFile)
+{
+    const QString target = files.path(QStringLiteral("History.json"));
+    files.writeFileAtomically(target, "0123456789");
+    EXPECT_EQ(files.readFilePart(target, 0, 4), "0123");
+    EXPECT_EQ(files.readFilePart(target, 8, 4), "89");
+    EXPECT_EQ(files.readFilePart(target, 10, 4), "");
+    EXPECT_EQ(files.readFilePart(target, 12, 4), "");
+    EXPECT_EQ(errorOf([&] {
+                  files.readFilePart(files.path(QStringLiteral("missing")), 0, 1);
+              }).operation(),
+              FileOperation::read);
 }
 
 TEST_F(FileSystemTest, AppendCreatesAPrivateFileAddsToItAndCutsBackAFailedAppend)
