@@ -140,9 +140,12 @@ void ProgramEnding::catchTerminationSignals()
     pthread_t deadline;
     const bool started = pthread_create(&deadline, nullptr, &endAtTheDeadline, nullptr) == 0;
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    if (!started || ::pipe2(requestPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (!started)
         return;
     pthread_detach(deadline);
+    // Without the pipe nothing could wake the main thread: the signals keep their default.
+    if (::pipe2(requestPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
     setAction(&askForTheEnd);
 }
 

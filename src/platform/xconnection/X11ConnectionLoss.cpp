@@ -17,9 +17,12 @@ int leaveToTheConnection(Display *)
     return 0;
 }
 
-// In place of the exit(1) that Xlib calls once the handler above has returned.
-void connectionLost(Display *, void *lost)
+// In place of the exit(1) that Xlib calls once the handler above has returned. Xlib has locked
+// the connection to this thread for the exit (so that no other thread uses it meanwhile); the
+// lock is given back, or the thread that closes the connection later would wait for ever.
+void connectionLost(Display *display, void *lost)
 {
+    XUnlockDisplay(display);
     if (lost)
         static_cast<std::atomic<bool> *>(lost)->store(true);
     X11ConnectionLoss::tell();

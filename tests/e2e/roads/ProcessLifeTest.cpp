@@ -4,8 +4,8 @@
 #include "app/LaunchNotice.h"
 #include "e2e/support/AppUnderTest.h"
 #include "e2e/support/CopiesFromOtherProcesses.h"
-#include "e2e/support/PrivateSession.h"
 #include "support/EventLoop.h"
+#include "support/PrivateSession.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -171,7 +171,7 @@ TEST_F(ProcessLifeTest, SignalsThatKeepComingWhileTheProgramEndsAreHandled)
 TEST_F(ProcessLifeTest, TheXServerGoingAwayEndsThroughTheNormalQuit)
 {
     // An X server of the test's own, which it can take away.
-    e2e::PrivateSession session(e2e::PrivateSession::Parts::server);
+    test::PrivateSession session(test::PrivateSession::Parts::server);
     ASSERT_TRUE(session.isValid());
     app.useDisplay(session.display());
     ASSERT_TRUE(app.start());
@@ -213,7 +213,7 @@ TEST_F(ProcessLifeTest, ALogoutEndsThroughOneSaveWhateverGoesFirst)
     int failures = 0;
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run);
-        e2e::PrivateSession session;
+        test::PrivateSession session;
         ASSERT_TRUE(session.isValid());
         app.useSession(session.display(), session.busAddress());
         ASSERT_TRUE(app.start()) << "the app came up";

@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QString>
 
-namespace pellora::e2e {
+namespace pellora::test {
 
 // An X server and a session bus of the test's own, which it can take away as a logout does.
 // Whatever still runs is killed when it goes.
@@ -43,4 +43,4 @@ private:
     bool m_valid = false;
 };
 
-} // namespace pellora::e2e
+} // namespace pellora::test

@@ -1,4 +1,4 @@
-#include "e2e/support/PrivateSession.h"
+#include "support/PrivateSession.h"
 
 #include "support/EventLoop.h"
 #include "support/Processes.h"
@@ -7,7 +7,7 @@
 #include <QFile>
 #include <csignal>
 
-namespace pellora::e2e {
+namespace pellora::test {
 
 PrivateSession::PrivateSession(Parts parts)
 {
@@ -16,8 +16,8 @@ PrivateSession::PrivateSession(Parts parts)
 
 PrivateSession::~PrivateSession()
 {
-    test::stopProcess(m_bus);
-    test::stopProcess(m_server);
+    stopProcess(m_bus);
+    stopProcess(m_server);
 }
 
 bool PrivateSession::startServer()
@@ -33,8 +33,8 @@ bool PrivateSession::startServer()
     if (!m_server.waitForStarted(10000))
         return false;
     m_serverId = m_server.processId();
-    return test::processEventsUntil(
-        [&] { return QFile::exists(u"/tmp/.X11-unix/X%1"_qs.arg(number)); }, 20);
+    return processEventsUntil([&] { return QFile::exists(u"/tmp/.X11-unix/X%1"_qs.arg(number)); },
+                              20);
 }
 
 bool PrivateSession::startBus()
@@ -43,7 +43,7 @@ bool PrivateSession::startBus()
     if (!m_bus.waitForStarted(10000))
         return false;
     m_busId = m_bus.processId();
-    if (!test::processEventsUntil([&] { return m_bus.canReadLine(); }, 20))
+    if (!processEventsUntil([&] { return m_bus.canReadLine(); }, 20))
         return false;
     m_busAddress = QString::fromUtf8(m_bus.readLine()).trimmed();
     return !m_busAddress.isEmpty();
@@ -67,4 +67,4 @@ void PrivateSession::signalBus(int signalNumber) const
         ::kill(pid_t(m_busId), signalNumber);
 }
 
-} // namespace pellora::e2e
+} // namespace pellora::test
