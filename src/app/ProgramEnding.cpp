@@ -7,17 +7,18 @@
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
 #include <semaphore.h>
-#include <string>
 #include <unistd.h>
 
 namespace pellora {
@@ -39,8 +40,10 @@ int requestPipe[2] = {-1, -1};
 // Posted once, when the end is first requested or taken; the deadline runs from there.
 sem_t deadlineStart;
 std::atomic<bool> deadlineRunning{false};
-// Made before any thread could need it: said when the deadline passes.
-std::string lateMessage;
+// Made before any thread could need it: said when the deadline passes. Plain bytes, which no
+// destructor takes away while that thread may still be waiting.
+char lateMessage[512] = {};
+std::size_t lateMessageLength = 0;
 // The handler the toolkit's messages went to before.
 QtMessageHandler earlierMessageHandler = nullptr;
 
@@ -64,8 +67,7 @@ extern "C" void *endAtTheDeadline(void *)
     deadline.tv_sec += ProgramEnding::deadlineSeconds;
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0) {
     }
-    [[maybe_unused]] const ssize_t written =
-        ::write(STDERR_FILENO, lateMessage.data(), lateMessage.size());
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, lateMessage, lateMessageLength);
     std::_Exit(1);
 }
 
@@ -123,10 +125,12 @@ void endWhenTheToolkitLosesItsServer(QtMsgType type, const QMessageLogContext &c
 void ProgramEnding::catchTerminationSignals()
 {
     mainThread = pthread_self();
-    lateMessage = (LaunchNoticeText::changesNotSaved.arg(
-                       LaunchNoticeText::endTookTooLong.arg(deadlineSeconds)) +
-                   u'\n')
-                      .toStdString();
+    const QByteArray late = (LaunchNoticeText::changesNotSaved.arg(
+                                 LaunchNoticeText::endTookTooLong.arg(deadlineSeconds)) +
+                             u'\n')
+                                .toLocal8Bit();
+    lateMessageLength = std::min<std::size_t>(std::size_t(late.size()), sizeof lateMessage);
+    std::memcpy(lateMessage, late.constData(), lateMessageLength);
     earlierMessageHandler = qInstallMessageHandler(&endWhenTheToolkitLosesItsServer);
     if (sem_init(&deadlineStart, 0, 0) != 0)
         return;

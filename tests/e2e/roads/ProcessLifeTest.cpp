@@ -167,20 +167,32 @@ TEST_F(ProcessLifeTest, SignalsThatKeepComingWhileTheProgramEndsAreHandled)
     EXPECT_TRUE(savedWholeWithNewest(u"saved before the end"_qs));
 }
 
-// Logout takes the X server away: the program ends through its normal quit, its history saved.
-TEST_F(ProcessLifeTest, TheXServerGoingAwayEndsThroughTheNormalQuit)
+// Logout takes the X server and the session bus away: whichever goes, the program ends through
+// its normal quit, its history saved.
+TEST_F(ProcessLifeTest, TheXServerOrTheBusGoingAwayEndsThroughTheNormalQuit)
 {
-    // An X server of the test's own, which it can take away.
-    test::PrivateSession session(test::PrivateSession::Parts::server);
-    ASSERT_TRUE(session.isValid());
-    app.useDisplay(session.display());
-    ASSERT_TRUE(app.start());
-    ASSERT_TRUE(app.runIntent({u"create"_qs, u"kept at logout"_qs}));
+    for (const bool server : {true, false}) {
+        SCOPED_TRACE(server ? "the X server goes" : "the session bus goes");
+        // An X server and a bus of the test's own, which it can take away.
+        test::PrivateSession session;
+        ASSERT_TRUE(session.isValid());
+        app.useSession(session.display(), session.busAddress());
+        ASSERT_TRUE(app.start());
+        const QString title =
+            server ? u"kept when the server goes"_qs : u"kept when the bus goes"_qs;
+        ASSERT_TRUE(app.runIntent({u"create"_qs, title}));
 
-    ASSERT_TRUE(session.endServer());
+        if (server)
+            ASSERT_TRUE(session.endServer());
+        else
+            session.signalBus(SIGTERM);
 
-    EXPECT_TRUE(app.waitForQuit()) << "the end of a normal quit, with status 0";
-    EXPECT_TRUE(savedWholeWithNewest(u"kept at logout"_qs));
+        EXPECT_TRUE(app.waitForQuit())
+            << "the end of a normal quit, with status 0: " << app.howItEnded().toStdString();
+        EXPECT_TRUE(savedWholeWithNewest(title));
+        if (app.isRunning())
+            app.kill();
+    }
 }
 
 // A signal in the first moments of a start, before anything is open, ends the start as a quit
