@@ -26,6 +26,8 @@ inline const QString historyInUse = QStringLiteral(
 // %1: why (the history store's text). Said on the standard error stream when Pellora ends.
 inline const QString changesNotSaved =
     QStringLiteral("Pellora quit without saving its latest clipboard history changes. %1");
+// %1: seconds. Why, when the program's end did not finish in time.
+inline const QString endTookTooLong = QStringLiteral("Saving did not finish within %1 seconds.");
 } // namespace LaunchNoticeText
 
 // Shows a problem found at start-up, or what the user must do after a paste that did not go

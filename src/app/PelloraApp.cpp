@@ -402,6 +402,11 @@ PelloraApp::PelloraApp(RunModes modes)
 
 PelloraApp::~PelloraApp()
 {
+    endInterface();
+}
+
+void PelloraApp::endInterface()
+{
     // The controller's windows go before the view model they show.
     m_objects->automationService.reset();
     m_objects->onboarding.reset();
@@ -472,21 +477,25 @@ bool PelloraApp::finishLaunching(std::unique_ptr<SingleInstance> singleInstance,
     return true;
 }
 
-void PelloraApp::terminate()
+void PelloraApp::prepareToEnd()
 {
     if (m_objects->appDelegate)
         m_objects->appDelegate->applicationWillTerminate();
-    // Every change made so far is on disk before the program ends.
-    m_unsavedChanges = finishSaving();
-    if (m_modes.isTestRun && m_modes.generatedTestHistoryFolder)
-        QDir(m_modes.testHistoryFolder).removeRecursively();
+    endInterface();
+    // A key still down from a paste is let go. Only the save follows, and what still refers
+    // to the poster never runs again: the process ends after the save.
+    m_objects->keyStrokePoster.reset();
 }
 
 std::optional<QString> PelloraApp::finishSaving()
 {
-    if (!m_objects->viewModel || !m_objects->viewModel->historyStore())
-        return std::nullopt;
-    return m_objects->viewModel->historyStore()->finishSaving();
+    ClipboardHistoryStore *store =
+        m_objects->viewModel ? m_objects->viewModel->historyStore() : nullptr;
+    // Every change made so far is on disk before the program ends.
+    const std::optional<QString> unsaved = store ? store->finishSaving() : std::nullopt;
+    if (m_modes.isTestRun && m_modes.generatedTestHistoryFolder)
+        QDir(m_modes.testHistoryFolder).removeRecursively();
+    return unsaved;
 }
 
 } // namespace pellora

@@ -29,22 +29,24 @@ public:
     // when it owns it, and a problem found meanwhile to show); false when it must end at once.
     bool finishLaunching(std::unique_ptr<SingleInstance> singleInstance,
                          const std::optional<QString> &launchNotice);
-    // The exit work; a history folder made up for a test run is removed.
-    void terminate();
-    // The history's last changes written, its journal folded into the manifest (tried again
-    // should that fail). Part of terminate(), and all of the exit work an end through exit()
-    // (the X server gone) can safely do. Returns the problem that kept changes off the disk.
+    // What a quit does before its save, for a desktop that goes on: the pasteboard is no longer
+    // watched, the interface goes (its windows, triggers and tray icon) and a key that a paste
+    // holds down is let go. Nothing after the save touches the X server.
+    void prepareToEnd();
+    // The one save at the end: the history's last changes written, its journal folded into the
+    // manifest (tried again should that fail); then a history folder made up for a test run is
+    // removed. Returns the problem that kept changes off the disk.
     std::optional<QString> finishSaving();
-    // What finishSaving() said at the end of terminate(): changes that could not be saved.
-    const std::optional<QString> &unsavedChanges() const { return m_unsavedChanges; }
 
     const RunModes &modes() const { return m_modes; }
 
 private:
+    // The windows, triggers and controllers go, before the view model they show.
+    void endInterface();
+
     struct Objects;
     RunModes m_modes;
     std::unique_ptr<Objects> m_objects;
-    std::optional<QString> m_unsavedChanges;
 };
 
 } // namespace pellora

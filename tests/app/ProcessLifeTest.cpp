@@ -1,7 +1,5 @@
-// The process's own life: the lock that keeps a second copy off the history, and the signals
-// a session ends the program with.
+// The process's own life: the lock that keeps a second copy off the history.
 #include "app/HistoryFolderLock.h"
-#include "app/TerminationSignals.h"
 #include "support/EventLoop.h"
 
 #include <QDir>
@@ -38,23 +36,6 @@ TEST(HistoryFolderLockTest, OneHolderAtATimeAndTheFolderMadePrivate)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     EXPECT_EQ(HistoryFolderLock(blocker.fileName() + u"/History"_qs).acquire(),
               HistoryFolderLock::Outcome::unavailable);
-}
-
-TEST(TerminationSignalsTest, EachSignalReachesTheMainThreadAndTheDefaultComesBack)
-{
-    std::vector<int> received;
-    {
-        TerminationSignals handled([&](int signalNumber) { received.push_back(signalNumber); });
-        ASSERT_TRUE(handled.isInstalled());
-        for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
-            ASSERT_EQ(::raise(signalNumber), 0);
-        EXPECT_TRUE(received.empty()) << "never from inside the signal handler";
-        EXPECT_TRUE(test::processEventsUntil([&] { return received.size() == 3; }));
-    }
-    EXPECT_EQ(received, (std::vector<int>{SIGTERM, SIGINT, SIGHUP}));
-    struct sigaction action {};
-    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &action), 0);
-    EXPECT_EQ(action.sa_handler, SIG_DFL);
 }
 
 } // namespace

@@ -25,19 +25,22 @@ QString refusalOfArgument(const QString &argument)
         .arg(argument);
 }
 
-std::optional<int> runWithoutInterface(int argc, char **argv)
+std::optional<int> runWithoutInterface(int argc, char **argv, void (*beforeRunning)())
 {
     QStringList arguments;
     for (int index = 0; index < argc; ++index)
         arguments << QString::fromLocal8Bit(argv[index]);
-    if (const std::optional<QString> information = programInformationRequested(arguments)) {
-        std::fputs(information->toLocal8Bit().constData(), stdout);
-        return 0;
-    }
+    const std::optional<QString> information = programInformationRequested(arguments);
     // The automation client talks to the running copy and starts no interface of its own.
-    if (IntentCommandLine::isRequested(argc, argv))
+    const bool automation = !information && IntentCommandLine::isRequested(argc, argv);
+    if (!information && !automation)
+        return std::nullopt;
+    if (beforeRunning)
+        beforeRunning();
+    if (automation)
         return IntentCommandLine::run(argc, argv);
-    return std::nullopt;
+    std::fputs(information->toLocal8Bit().constData(), stdout);
+    return 0;
 }
 
 } // namespace pellora

@@ -38,7 +38,8 @@ QString refusalOfArgument(const QString &argument);
 
 // Runs the launches that need no graphical interface (help, version, the automation client)
 // to their end and gives their exit status; nothing for every other launch, which starts the
-// application. argc, argv: main()'s.
-std::optional<int> runWithoutInterface(int argc, char **argv);
+// application. argc, argv: main()'s. beforeRunning, when given, is called before such a launch
+// runs (and never for a launch that starts the application).
+std::optional<int> runWithoutInterface(int argc, char **argv, void (*beforeRunning)() = nullptr);
 
 } // namespace pellora

@@ -4,6 +4,7 @@
 #include "platform/keyboard/X11KeyLocator.h"
 #include "platform/keyboard/X11ModifierMap.h"
 #include "platform/keyboard/X11ServerErrors.h"
+#include "platform/xconnection/X11ConnectionLoss.h"
 
 #include <QSocketNotifier>
 #include <array>
@@ -192,6 +193,7 @@ X11HotKeyCenter::X11HotKeyCenter(QByteArray displayName, QObject *parent)
     Display *display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
     if (!display)
         return;
+    X11ConnectionLoss::watch(display);
     m_x = std::make_unique<Connection>();
     m_x->display = display;
     m_x->root = DefaultRootWindow(display);

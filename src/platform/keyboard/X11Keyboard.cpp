@@ -3,6 +3,7 @@
 #include "platform/keyboard/PostedKeyEventLedger.h"
 #include "platform/keyboard/X11KeyLocator.h"
 #include "platform/keyboard/X11ModifierMap.h"
+#include "platform/xconnection/X11ConnectionLoss.h"
 
 #include <algorithm>
 #include <array>
@@ -27,8 +28,8 @@ public:
     void set(KeyCode keycode, bool down)
     {
         const auto bit = static_cast<char>(1 << (keycode % 8));
-        m_keys[keycode / 8] = static_cast<char>(down ? m_keys[keycode / 8] | bit
-                                                     : m_keys[keycode / 8] & ~bit);
+        m_keys[keycode / 8] =
+            static_cast<char>(down ? m_keys[keycode / 8] | bit : m_keys[keycode / 8] & ~bit);
     }
 
 private:
@@ -123,6 +124,7 @@ X11Keyboard::Connection *X11Keyboard::connection()
     Display *display = XOpenDisplay(m_displayName.isEmpty() ? nullptr : m_displayName.constData());
     if (!display)
         return nullptr;
+    X11ConnectionLoss::watch(display);
     auto opened = std::make_unique<Connection>();
     opened->display = display;
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
@@ -151,8 +153,9 @@ EventFlags X11Keyboard::currentModifierFlags()
     if (!c)
         return 0;
     const KeyMap keys(c->display);
-    return X11ModifierMap::read(c->display).flagsOfKeysDown(
-        [&](unsigned char k) { return keys.isDown(k); });
+    return X11ModifierMap::read(c->display).flagsOfKeysDown([&](unsigned char k) {
+        return keys.isDown(k);
+    });
 }
 
 bool X11Keyboard::isOrdinaryKeyDown()
@@ -187,8 +190,8 @@ KeyRepeatTiming X11Keyboard::keyRepeatTiming()
     XkbDescPtr description = XkbAllocKeyboard();
     if (!description)
         return timing;
-    if (XkbGetControls(c->display, XkbRepeatKeysMask, description) == Success
-        && description->ctrls && description->ctrls->repeat_interval > 0) {
+    if (XkbGetControls(c->display, XkbRepeatKeysMask, description) == Success &&
+        description->ctrls && description->ctrls->repeat_interval > 0) {
         timing.delay = description->ctrls->repeat_delay / 1000.0;
         timing.interval = description->ctrls->repeat_interval / 1000.0;
     }

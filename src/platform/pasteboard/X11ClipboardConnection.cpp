@@ -1,5 +1,7 @@
 #include "platform/pasteboard/X11ClipboardConnection.h"
 
+#include "platform/xconnection/X11ConnectionLoss.h"
+
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
@@ -155,6 +157,8 @@ struct X11ClipboardConnection::Worker {
     std::uint64_t ownerChangeSerial = 0;
     // Raised by other threads to make a read in progress give up.
     std::atomic<std::uint64_t> interruptions = 0;
+    // Set when the server has gone: the connection's socket is then never read again.
+    std::atomic<bool> serverLost = false;
 
     // What we offer while we own a selection (worker thread only): CLIPBOARD, and PRIMARY for
     // the programs that paste that one by keyboard.
@@ -198,6 +202,7 @@ struct X11ClipboardConnection::Worker {
         if (!display)
             return false;
         ErrorHandling::adopt(display);
+        X11ConnectionLoss::watch(display, &serverLost);
         int errorBase = 0;
         if (!XFixesQueryExtension(display, &xfixesEventBase, &errorBase)) {
             closeDisplay();
@@ -316,8 +321,9 @@ struct X11ClipboardConnection::Worker {
                 job();
                 continue;
             }
-            pollfd fds[2] = {{xfd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-            poll(fds, 2, -1);
+            // Jobs still come after a loss, to fail at once: only the wake pipe is waited on.
+            pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {xfd, POLLIN, 0}};
+            poll(fds, serverLost ? 1 : 2, -1);
             drainWakePipe();
         }
     }
@@ -561,6 +567,8 @@ struct X11ClipboardConnection::Worker {
             }
             if (abandoned && abandoned())
                 return WaitResult::abandoned;
+            if (serverLost)
+                return WaitResult::timedOut;
             const int remaining = deadline.remaining();
             if (remaining == 0)
                 return WaitResult::timedOut;

@@ -1,5 +1,7 @@
 #include "platform/workspace/X11RunningApplications.h"
 
+#include "platform/xconnection/X11ConnectionLoss.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSet>
@@ -209,9 +211,11 @@ void X11RunningApplications::takeInEvents()
 {
     Connection &x = *m_connection;
     if (!isConnected()) {
-        // A lost server makes the socket readable for ever: stop listening.
-        if (x.notifier)
+        // A lost server makes the socket readable for ever: stop listening, and say so once.
+        if (x.notifier && x.notifier->isEnabled()) {
             x.notifier->setEnabled(false);
+            X11ConnectionLoss::tell();
+        }
         return;
     }
     // Reading a property may queue further events in the connection without the socket

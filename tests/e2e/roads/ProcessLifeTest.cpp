@@ -5,6 +5,7 @@
 #include "e2e/support/AppUnderTest.h"
 #include "e2e/support/CopiesFromOtherProcesses.h"
 #include "support/EventLoop.h"
+#include "support/PrivateSession.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -12,12 +13,20 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace pellora {
 namespace {
+
+// Longer than the program gives its own end (45 s) before it gives up on the save.
+constexpr double endBound = 60;
 
 class ProcessLifeTest : public ::testing::Test {
 protected:
@@ -158,28 +167,104 @@ TEST_F(ProcessLifeTest, SignalsThatKeepComingWhileTheProgramEndsAreHandled)
     EXPECT_TRUE(savedWholeWithNewest(u"saved before the end"_qs));
 }
 
-// Logout takes the X server away: the program ends through its normal quit, its history saved.
-TEST_F(ProcessLifeTest, TheXServerGoingAwayEndsThroughTheNormalQuit)
+// Logout takes the X server and the session bus away: whichever goes, the program ends through
+// its normal quit, its history saved.
+TEST_F(ProcessLifeTest, TheXServerOrTheBusGoingAwayEndsThroughTheNormalQuit)
 {
-    // An X server of the test's own, which it can take away.
-    int number = 60 + int(QCoreApplication::applicationPid() % 200);
-    while (QFile::exists(u"/tmp/.X11-unix/X%1"_qs.arg(number)))
-        ++number;
-    QProcess server;
-    server.start(u"Xvfb"_qs, {u":%1"_qs.arg(number), u"-nolisten"_qs, u"tcp"_qs, u"-screen"_qs,
-                              u"0"_qs, u"1024x768x24"_qs});
-    ASSERT_TRUE(server.waitForStarted());
-    ASSERT_TRUE(test::processEventsUntil(
-        [&] { return QFile::exists(u"/tmp/.X11-unix/X%1"_qs.arg(number)); }, 20));
-    app.useDisplay(u":%1"_qs.arg(number));
-    ASSERT_TRUE(app.start());
-    ASSERT_TRUE(app.runIntent({u"create"_qs, u"kept at logout"_qs}));
+    for (const bool server : {true, false}) {
+        SCOPED_TRACE(server ? "the X server goes" : "the session bus goes");
+        // An X server and a bus of the test's own, which it can take away.
+        test::PrivateSession session;
+        ASSERT_TRUE(session.isValid());
+        app.useSession(session.display(), session.busAddress());
+        ASSERT_TRUE(app.start());
+        const QString title =
+            server ? u"kept when the server goes"_qs : u"kept when the bus goes"_qs;
+        ASSERT_TRUE(app.runIntent({u"create"_qs, title}));
 
-    server.terminate();
-    ASSERT_TRUE(server.waitForFinished(20000));
+        if (server)
+            ASSERT_TRUE(session.endServer());
+        else
+            session.signalBus(SIGTERM);
 
-    EXPECT_TRUE(app.waitForQuit()) << "the end of a normal quit, with status 0";
-    EXPECT_TRUE(savedWholeWithNewest(u"kept at logout"_qs));
+        EXPECT_TRUE(app.waitForQuit())
+            << "the end of a normal quit, with status 0: " << app.howItEnded().toStdString();
+        EXPECT_TRUE(savedWholeWithNewest(title));
+        if (app.isRunning())
+            app.kill();
+    }
+}
+
+// A signal in the first moments of a start, before anything is open, ends the start as a quit
+// does: with status 0, never by the signal.
+TEST_F(ProcessLifeTest, ASignalInTheFirstMomentsOfAStartEndsItNormally)
+{
+    for (int start = 0; start < 5; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(app.launch());
+        ASSERT_TRUE(app.waitUntilMainRuns()) << "the application's main was not reached";
+        ASSERT_TRUE(app.sendSignal(SIGTERM));
+        EXPECT_TRUE(app.waitForQuit()) << app.howItEnded().toStdString();
+    }
+    ASSERT_TRUE(startWithOneClip());
+}
+
+// A logout: SIGTERM, then the X server and the session bus gone at random moments 0-50 ms
+// later, in either order. Every run ends by itself, soon, with status 0 (no crash, no signal,
+// no hang), and every clip it created is in the history on disk. PELLORA_LOGOUT_RUNS sets the
+// count of runs for a longer measurement by hand.
+TEST_F(ProcessLifeTest, ALogoutEndsThroughOneSaveWhateverGoesFirst)
+{
+    const int runs = qEnvironmentVariableIntValue("PELLORA_LOGOUT_RUNS") > 0
+                         ? qEnvironmentVariableIntValue("PELLORA_LOGOUT_RUNS")
+                         : 8;
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(testing::Message() << "random seed " << seed);
+    QRandomGenerator random(seed);
+    QStringList created;
+    int failures = 0;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        test::PrivateSession session;
+        ASSERT_TRUE(session.isValid());
+        app.useSession(session.display(), session.busAddress());
+        ASSERT_TRUE(app.start()) << "the app came up";
+        const QString title = u"kept at logout %1"_qs.arg(run);
+        ASSERT_TRUE(app.runIntent({u"create"_qs, title}));
+        created << title;
+
+        const auto serverAfter = std::chrono::microseconds(random.bounded(50000));
+        const auto busAfter = std::chrono::microseconds(random.bounded(50000));
+        const auto signalled = std::chrono::steady_clock::now();
+        ASSERT_TRUE(app.sendSignal(SIGTERM));
+        std::thread server([&] {
+            std::this_thread::sleep_until(signalled + serverAfter);
+            session.signalServer(SIGKILL);
+        });
+        std::thread bus([&] {
+            std::this_thread::sleep_until(signalled + busAfter);
+            session.signalBus(SIGKILL);
+        });
+        server.join();
+        bus.join();
+
+        const bool quit = app.waitForQuit(endBound);
+        if (!quit)
+            ++failures;
+        EXPECT_TRUE(quit) << "server gone after " << serverAfter.count() << " us, bus after "
+                          << busAfter.count() << " us: " << app.howItEnded().toStdString();
+        if (app.isRunning()) {
+            app.kill();
+            continue;
+        }
+        const std::optional<StoredManifest> saved = app.manifestOnDisk();
+        ASSERT_TRUE(saved) << "the history on disk reads back";
+        for (const QString &kept : std::as_const(created))
+            EXPECT_TRUE(std::ranges::any_of(
+                saved->clips, [&](const StoredClip &clip) { return clip.title == kept; }))
+                << kept.toStdString() << " was lost";
+    }
+    std::printf("logout runs %d, not ended normally %d\n", runs, failures);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <csignal>
 
@@ -63,6 +64,23 @@ void AppUnderTest::useDisplay(const QString &display)
     m_process.setProcessEnvironment(m_environment);
 }
 
+void AppUnderTest::useSession(const QString &display, const QString &busAddress)
+{
+    useDisplay(display);
+    m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    m_process.setProcessEnvironment(m_environment);
+    if (!m_busName.isEmpty())
+        QDBusConnection::disconnectFromBus(m_busName);
+    static int sessions = 0;
+    m_busName = u"pellora-e2e-session-%1"_qs.arg(++sessions);
+    QDBusConnection::connectToBus(busAddress, m_busName);
+}
+
+QDBusConnection AppUnderTest::bus() const
+{
+    return m_busName.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(m_busName);
+}
+
 void AppUnderTest::showWidgetsOnTheAccessibilityBus()
 {
     m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
@@ -71,11 +89,40 @@ void AppUnderTest::showWidgetsOnTheAccessibilityBus()
 
 bool AppUnderTest::start(double timeoutSeconds)
 {
+    const QDBusConnection appBus = bus();
+    return launch() &&
+           test::processEventsUntil([&] { return pelloraIsUpOn(appBus); }, timeoutSeconds);
+}
+
+bool AppUnderTest::launch()
+{
     // An app of an earlier test may still be giving up its name.
-    if (!test::processEventsUntil([] { return !pelloraOwnsItsBusName(); }, 10))
+    const QDBusConnection appBus = bus();
+    if (!test::processEventsUntil([&] { return !pelloraOwnsItsBusNameOn(appBus); }, 10))
         return false;
     m_process.start(QStringLiteral(PELLORA_APP), {});
-    return m_process.waitForStarted(10000) && test::processEventsUntil(pelloraIsUp, timeoutSeconds);
+    return m_process.waitForStarted(10000);
+}
+
+bool AppUnderTest::waitUntilMainRuns(double timeoutSeconds) const
+{
+    // The command's name, then the application file's once the command has handed over, then
+    // the command's name again, which the application's main() takes.
+    QFile name(u"/proc/%1/comm"_qs.arg(processId()));
+    bool handedOver = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < qint64(timeoutSeconds * 1000) && isRunning()) {
+        if (!name.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray now = name.readAll().trimmed();
+        name.close();
+        if (now == "pellora-app")
+            handedOver = true;
+        else if (handedOver && now == "pellora")
+            return true;
+    }
+    return false;
 }
 
 AppUnderTest::OtherStart AppUnderTest::runAnotherCopy(const QProcessEnvironment &environment,
@@ -108,14 +155,24 @@ void AppUnderTest::kill()
     test::releaseKeysOfAnInterruptedPaste();
     // The bus drops the name with the dead connection; wait for it so the next start is
     // not taken for a second instance.
-    test::processEventsUntil([] { return !pelloraOwnsItsBusName(); }, 10);
+    const QDBusConnection appBus = bus();
+    test::processEventsUntil([&] { return !pelloraOwnsItsBusNameOn(appBus); }, 10);
 }
 
 bool AppUnderTest::waitForQuit(double timeoutSeconds)
 {
     const bool ended = test::processEventsUntil([&] { return !isRunning(); }, timeoutSeconds);
+    const QDBusConnection appBus = bus();
     return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0 &&
-           test::processEventsUntil([] { return !pelloraOwnsItsBusName(); }, 10);
+           test::processEventsUntil([&] { return !pelloraOwnsItsBusNameOn(appBus); }, 10);
+}
+
+QString AppUnderTest::howItEnded() const
+{
+    if (isRunning())
+        return QStringLiteral("still running");
+    return (m_process.exitStatus() == QProcess::NormalExit ? u"status %1"_qs : u"signal %1"_qs)
+        .arg(m_process.exitCode());
 }
 
 ::testing::AssertionResult AppUnderTest::runIntent(const QStringList &words, QString *output) const
@@ -268,16 +325,27 @@ QString nameOfTheFocusedWindow(const QString &display)
 
 bool pelloraOwnsItsBusName()
 {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-        QStringLiteral("qen.pellora"));
+    return pelloraOwnsItsBusNameOn(QDBusConnection::sessionBus());
+}
+
+bool pelloraOwnsItsBusNameOn(const QDBusConnection &bus)
+{
+    // A bus that has gone holds no name.
+    return bus.isConnected() && bus.interface() &&
+           bus.interface()->isServiceRegistered(QStringLiteral("qen.pellora"));
 }
 
 bool pelloraIsUp()
 {
-    if (!pelloraOwnsItsBusName())
+    return pelloraIsUpOn(QDBusConnection::sessionBus());
+}
+
+bool pelloraIsUpOn(const QDBusConnection &bus)
+{
+    if (!pelloraOwnsItsBusNameOn(bus))
         return false;
     // The name is claimed first thing; the service appears once start-up is over.
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(
+    const QDBusMessage reply = QDBusConnection(bus).call(
         QDBusMessage::createMethodCall(
             QStringLiteral("qen.pellora"), QStringLiteral("/qen/pellora/Automation"),
             QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect")),

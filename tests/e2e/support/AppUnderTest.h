@@ -3,6 +3,7 @@
 #include "platform/defaults/DefaultsValue.h"
 #include "storage/StoredManifest.h"
 
+#include <QDBusConnection>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -33,6 +34,11 @@ public:
     // Starts the app and waits until it is up: its name owned and its automation service
     // answering (its history is open and its poll running by then).
     bool start(double timeoutSeconds = 20);
+    // Starts the app and returns at once, before it has begun anything.
+    bool launch();
+    // Waits until the application's own main() runs: the process has been handed from the
+    // command to the application, which has taken the command's name (its first lines).
+    bool waitUntilMainRuns(double timeoutSeconds = 10) const;
     // Another start of the program with this environment, run to its end (or given up after
     // timeoutSeconds): whether it ended, its exit status and what it wrote to standard error.
     struct OtherStart {
@@ -50,6 +56,8 @@ public:
     // Waits for the app to end by itself, as it does when the user quits it: true when it
     // ended normally and gave up its bus name.
     bool waitForQuit(double timeoutSeconds = 20);
+    // How the app ended ("status 0", "signal 11"), or that it still runs.
+    QString howItEnded() const;
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     qint64 processId() const { return m_process.processId(); }
     // Puts the app's widgets on the accessibility bus, as a running screen reader would have
@@ -57,6 +65,8 @@ public:
     void showWidgetsOnTheAccessibilityBus();
     // Runs the app on another X server (":5"). Before start().
     void useDisplay(const QString &display);
+    // Runs the app on another X server and session bus (see PrivateSession). Before start().
+    void useSession(const QString &display, const QString &busAddress);
 
     // `pellora --intent WORDS...`, run as a script would run it; succeeds when it ends with
     // status 0. What it printed goes to `output` when one is given.
@@ -78,9 +88,13 @@ public:
     bool anyHistoryFileContains(const QByteArray &bytes) const;
 
 private:
+    // The bus the app is on: the session's own unless useSession() gave another.
+    QDBusConnection bus() const;
+
     QTemporaryDir m_home;
     QProcessEnvironment m_environment;
     QProcess m_process;
+    QString m_busName;
 };
 
 // Runs xdotool on the display (empty: the session's own) and returns its output, trimmed.
@@ -88,8 +102,10 @@ QString xdotoolOutput(const QStringList &arguments, const QString &display = {})
 
 // True when the bus name is owned (an app has claimed it: it may still be starting).
 bool pelloraOwnsItsBusName();
+bool pelloraOwnsItsBusNameOn(const QDBusConnection &bus);
 // True when the app that owns the name has finished starting: its automation service is there.
 bool pelloraIsUp();
+bool pelloraIsUpOn(const QDBusConnection &bus);
 // True when a mapped window is named exactly "Pellora" (the picker); empty display: the
 // session's own.
 bool pickerIsShown(const QString &display = {});
