@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <dbus/dbus.h>
+#include <sys/ioctl.h>
 
 namespace pellora {
 
@@ -220,16 +221,33 @@ private:
         }
     }
 
+    // libdbus reads a few kilobytes each time it is told the socket is readable: while more has
+    // arrived it is told again here rather than through the event loop, a bounded number of
+    // times so that the thread's other events still come.
     void handle(DBusWatch *watch, unsigned int condition)
     {
-        {
-            QMutexLocker locker(&m_watchesMutex);
-            if (!m_watches.contains(watch))
-                return;
+        constexpr int maximumRounds = 256;
+        for (int round = 0; round < maximumRounds; ++round) {
+            {
+                QMutexLocker locker(&m_watchesMutex);
+                if (!m_watches.contains(watch))
+                    return;
+                if (round > 0 &&
+                    (condition != DBUS_WATCH_READABLE || !::dbus_watch_get_enabled(watch) ||
+                     !hasUnread(::dbus_watch_get_unix_fd(watch)))) {
+                    return;
+                }
+            }
+            // Not under the lock: libdbus may pause or resume reading from inside.
+            ::dbus_watch_handle(watch, condition);
+            dispatchAll();
         }
-        // Not under the lock: libdbus may pause or resume reading from inside.
-        ::dbus_watch_handle(watch, condition);
-        dispatchAll();
+    }
+
+    static bool hasUnread(int fd)
+    {
+        int bytes = 0;
+        return ::ioctl(fd, FIONREAD, &bytes) == 0 && bytes > 0;
     }
 
     // Dispatches the messages read so far, one at a time, each first shown to its door.

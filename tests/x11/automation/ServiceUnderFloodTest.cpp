@@ -11,10 +11,14 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
@@ -55,6 +59,23 @@ qint64 statusBytes(const QByteArray &field)
             return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return -1;
+}
+
+// Runs the event loop until condition holds, looking every tenth of a second, or seconds pass:
+// the loop sleeps in between, as a running program's does, leaving the processors to the flood.
+bool waitUntil(const std::function<bool()> &condition, int seconds)
+{
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    look.start(100);
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    if (!condition())
+        loop.exec();
+    return condition();
 }
 
 // Makes the peak resident size (VmHWM) start again from the present one.
@@ -125,7 +146,7 @@ TEST_F(ServiceUnderFloodTest, OversizedCallsAreRefusedWithinBoundedMemoryAndSmal
     const ViewModel &model = makeReachableModel({textItem(u"before the flood"_qs, clock.now())});
     // Idle: the service has answered once, as it will have in a running program.
     QDBusPendingCall warmUp = send(u"SearchClipboardHistory"_qs, {u"flood"_qs});
-    ASSERT_TRUE(test::processEventsUntil([&] { return warmUp.isFinished(); }, 60.0));
+    ASSERT_TRUE(waitUntil([&] { return warmUp.isFinished(); }, 60));
     ASSERT_FALSE(warmUp.isError()) << warmUp.error().message().toStdString();
     const qint64 idle = statusBytes("VmRSS");
     ASSERT_TRUE(restartPeakMemory());
@@ -145,7 +166,7 @@ TEST_F(ServiceUnderFloodTest, OversizedCallsAreRefusedWithinBoundedMemoryAndSmal
     ASSERT_TRUE(flood.waitForStarted(10'000));
 
     // The user's own script calls once the flood is under way.
-    ASSERT_TRUE(test::processEventsUntil([&] { return sent.size() >= 2; }, 600.0));
+    ASSERT_TRUE(waitUntil([&] { return sent.size() >= 2; }, 600));
     QElapsedTimer sinceSent;
     sinceSent.start();
     QDBusPendingCall create =
@@ -156,16 +177,24 @@ TEST_F(ServiceUnderFloodTest, OversizedCallsAreRefusedWithinBoundedMemoryAndSmal
         qint64 afterMilliseconds = -1;
         qsizetype floodAnswersBefore = -1;
     } created, searched;
-    const auto note = [&](QDBusPendingCall &call, Answered &answered) {
-        if (call.isFinished() && answered.afterMilliseconds < 0)
+    const auto stamp = [&](const QDBusPendingCall &call, Answered &answered) {
+        auto *watcher = new QDBusPendingCallWatcher(call, &flood);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [&] {
             answered = {sinceSent.elapsed(), answers.size()};
-        return call.isFinished();
+        });
     };
-    ASSERT_TRUE(test::processEventsUntil(
-        [&] { return note(create, created) & note(search, searched); }, 600.0));
-    ASSERT_TRUE(
-        test::processEventsUntil([&] { return flood.state() == QProcess::NotRunning; }, 1200.0));
+    stamp(create, created);
+    stamp(search, searched);
+    ASSERT_TRUE(waitUntil(
+        [&] { return created.afterMilliseconds >= 0 && searched.afterMilliseconds >= 0; }, 600));
+    ASSERT_TRUE(waitUntil([&] { return flood.state() == QProcess::NotRunning; }, 1200));
     const qint64 peak = statusBytes("VmHWM");
+    std::cout << "[ figures  ] idle " << idle / 1024 / 1024 << " MiB, peak " << peak / 1024 / 1024
+              << " MiB (+" << (peak - idle) / 1024 / 1024 << " MiB); create answered after "
+              << created.afterMilliseconds << " ms, search after " << searched.afterMilliseconds
+              << " ms (flood answers by then: " << created.floodAnswersBefore << ", "
+              << searched.floodAnswersBefore << " of " << floodCalls << "); flood of " << floodCalls
+              << " x " << floodMebibytes << " MiB took " << floodTime.elapsed() << " ms\n";
 
     EXPECT_EQ(flood.exitCode(), 0) << flood.readAllStandardError().toStdString();
     ASSERT_EQ(answers.size(), floodCalls);
@@ -173,13 +202,6 @@ TEST_F(ServiceUnderFloodTest, OversizedCallsAreRefusedWithinBoundedMemoryAndSmal
         EXPECT_TRUE(answer.endsWith(u" qen.pellora.Automation.Error.OperationFailed"_qs))
             << answer.toStdString();
     }
-    EXPECT_FALSE(create.isError()) << create.error().message().toStdString();
-    EXPECT_EQ(model.clips().first().title(), u"a note while flooded"_qs);
-    const QDBusMessage found = search.reply();
-    ASSERT_EQ(found.type(), QDBusMessage::ReplyMessage) << found.errorMessage().toStdString();
-    const auto records = qdbus_cast<QList<AutomationEntityRecord>>(found.arguments().value(0));
-    ASSERT_EQ(records.size(), 1);
-    EXPECT_EQ(records.first().title, u"a note while flooded"_qs);
     // Answered while the flood was still arriving: before its last call was answered.
     EXPECT_LT(created.floodAnswersBefore, floodCalls);
     EXPECT_LT(searched.floodAnswersBefore, floodCalls);
@@ -187,12 +209,13 @@ TEST_F(ServiceUnderFloodTest, OversizedCallsAreRefusedWithinBoundedMemoryAndSmal
     EXPECT_LE(peak - idle, qint64(256) * 1024 * 1024)
         << "idle " << idle / 1024 / 1024 << " MiB, peak " << peak / 1024 / 1024 << " MiB";
 
-    std::cout << "[ figures  ] idle " << idle / 1024 / 1024 << " MiB, peak " << peak / 1024 / 1024
-              << " MiB (+" << (peak - idle) / 1024 / 1024 << " MiB); create answered after "
-              << created.afterMilliseconds << " ms, search after " << searched.afterMilliseconds
-              << " ms (flood answers by then: " << created.floodAnswersBefore << ", "
-              << searched.floodAnswersBefore << " of " << floodCalls << "); flood of " << floodCalls
-              << " x " << floodMebibytes << " MiB took " << floodTime.elapsed() << " ms\n";
+    EXPECT_FALSE(create.isError()) << create.error().message().toStdString();
+    EXPECT_EQ(model.clips().first().title(), u"a note while flooded"_qs);
+    const QDBusMessage found = search.reply();
+    ASSERT_EQ(found.type(), QDBusMessage::ReplyMessage) << found.errorMessage().toStdString();
+    const auto records = qdbus_cast<QList<AutomationEntityRecord>>(found.arguments().value(0));
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records.first().title, u"a note while flooded"_qs);
 }
 
 } // namespace
