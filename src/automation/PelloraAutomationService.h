@@ -62,6 +62,9 @@ public:
     static constexpr qsizetype maximumQueryLength = automationBus::maximumQueryLength;
     static constexpr qsizetype maximumNameLength = automationBus::maximumNameLength;
 
+    // Each method answers its caller on the bus once the work is done, with the declared result
+    // (which the bus's introspection shows); called other than over the bus, it does the work
+    // and returns an empty result.
 public Q_SLOTS:
     Q_SCRIPTABLE QString GetLatestClip();
     Q_SCRIPTABLE QList<pellora::AutomationEntityRecord>
