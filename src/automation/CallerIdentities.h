@@ -12,7 +12,7 @@ namespace pellora {
 
 // The user each caller on the bus runs as, learnt without waiting: the bus is asked once per
 // unique name, in the background, and the answer is kept until that name leaves the bus. Used
-// on the main thread.
+// on the main thread, with a connection of its own (the answers do not queue behind calls).
 class CallerIdentities final : public QObject {
     Q_OBJECT
 

@@ -113,10 +113,12 @@ void PelloraAutomationService::registerTypes()
     registerAutomationBusTypes();
 }
 
-bool PelloraAutomationService::registerOn(QDBusConnection connection)
+bool PelloraAutomationService::registerOn(QDBusConnection connection, QDBusConnection lookups)
 {
-    if (!ServingConnection::serve(connection, automationBus::largestCallBytes))
+    if (!ServingConnection::serve(connection, automationBus::largestCallBytes) ||
+        !ServingConnection::serve(lookups, automationBus::largestCallBytes)) {
         return false;
+    }
     // The door stands before the object: no call reaches it unchecked.
     ServingConnection::setDoor(connection, objectPath,
                                [door = AutomationCallDoor(staticMetaObject)](DBusMessage *call) {
@@ -128,7 +130,7 @@ bool PelloraAutomationService::registerOn(QDBusConnection connection)
         return false;
     }
     delete m_callers;
-    m_callers = new CallerIdentities(connection, this);
+    m_callers = new CallerIdentities(lookups, this);
     m_connection = connection;
     return true;
 }

@@ -52,7 +52,11 @@ public:
 
     // Puts the object on the connection (the bus name is the single-instance rule's) behind its
     // door (ServingConnection); false when the connection is down or the path is taken.
-    bool registerOn(QDBusConnection connection);
+    // lookups: another connection to the same bus, on which callers' users are asked. The
+    // answers there never queue behind the calls that this connection has still to read, nor
+    // wait while it pauses reading with the calls it holds (a call waiting for its caller's user
+    // among them).
+    bool registerOn(QDBusConnection connection, QDBusConnection lookups);
     // Registers the record types with Qt's D-Bus marshalling (done by the constructor too).
     static void registerTypes();
 

@@ -49,7 +49,8 @@ protected:
     {
         service.reset();
         service = std::make_unique<PelloraAutomationService>(permittedUid);
-        ASSERT_TRUE(service->registerOn(*bus));
+        ASSERT_TRUE(service->registerOn(
+            *bus, QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"lookups"_qs)));
     }
 
     // Runs `pellora --intent words...` without a display, feeding input on its standard input,

@@ -104,7 +104,8 @@ protected:
         ASSERT_TRUE(serving->isConnected());
         ASSERT_TRUE(serving->registerService(PelloraAutomationService::serviceName));
         service = std::make_unique<PelloraAutomationService>(::getuid());
-        ASSERT_TRUE(service->registerOn(*serving));
+        ASSERT_TRUE(service->registerOn(
+            *serving, QDBusConnection::connectToBus(address, u"flooded-service-lookups"_qs)));
         caller = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(address, u"users-script"_qs));
         ASSERT_TRUE(caller->isConnected());
@@ -117,17 +118,22 @@ protected:
         serving.reset();
         caller.reset();
         QDBusConnection::disconnectFromBus(u"flooded-service"_qs);
+        QDBusConnection::disconnectFromBus(u"flooded-service-lookups"_qs);
         QDBusConnection::disconnectFromBus(u"users-script"_qs);
+        QDBusConnection::disconnectFromBus(u"users-other-program"_qs);
         test::stopProcess(daemon);
     }
 
-    QDBusPendingCall send(const QString &method, const QVariantList &arguments)
+    // Calls from the user's script, or from another connection of the user's (whose user the
+    // service has then learnt: the script's own is asked during the flood).
+    QDBusPendingCall send(const QString &method, const QVariantList &arguments,
+                          const QString &connectionName = u"users-script"_qs)
     {
         QDBusMessage message = QDBusMessage::createMethodCall(
             PelloraAutomationService::serviceName, PelloraAutomationService::objectPath,
             PelloraAutomationService::interfaceName, method);
         message.setArguments(arguments);
-        return caller->asyncCall(message, 600'000);
+        return QDBusConnection::connectToBus(address, connectionName).asyncCall(message, 600'000);
     }
 
     QTemporaryDir folder;
@@ -145,7 +151,8 @@ TEST_F(ServiceUnderFloodTest, OversizedCallsAreRefusedWithinBoundedMemoryAndSmal
     constexpr int floodMebibytes = 100;
     const ViewModel &model = makeReachableModel({textItem(u"before the flood"_qs, clock.now())});
     // Idle: the service has answered once, as it will have in a running program.
-    QDBusPendingCall warmUp = send(u"SearchClipboardHistory"_qs, {u"flood"_qs});
+    QDBusPendingCall warmUp =
+        send(u"SearchClipboardHistory"_qs, {u"flood"_qs}, u"users-other-program"_qs);
     ASSERT_TRUE(waitUntil([&] { return warmUp.isFinished(); }, 60));
     ASSERT_FALSE(warmUp.isError()) << warmUp.error().message().toStdString();
     const qint64 idle = statusBytes("VmRSS");
