@@ -451,7 +451,10 @@ bool PelloraApp::finishLaunching(std::unique_ptr<SingleInstance> singleInstance,
     // program, never this one.
     if (!m_modes.isTestRun && o.singleInstance) {
         o.automationService = std::make_unique<PelloraAutomationService>();
-        o.automationService->registerOn(QDBusConnection::sessionBus());
+        o.automationService->registerOn(
+            QDBusConnection::sessionBus(),
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                          QStringLiteral("qen.pellora.callers")));
     }
     // The onboarding sheet whenever the view model asks for it: at a first run (monitoring
     // stays off until the user chooses) and when the privacy guide is opened.

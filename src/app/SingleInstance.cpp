@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "automation/bus/AutomationBus.h"
 #include "automation/bus/ServingConnection.h"
 
 #include <QDBusConnection>
@@ -32,8 +33,9 @@ SingleInstance::Outcome SingleInstance::claim()
     if (!bus.isConnected() || !bus.interface())
         return Outcome::busUnavailable;
     QDBusConnectionInterface &daemon = *bus.interface();
-    // Before the name draws any caller to this copy.
-    readWithoutPausing(bus);
+    // Before the name draws any caller to this copy: read on the connection's own thread, and
+    // never more ahead of what is dispatched than the largest call any object here accepts.
+    ServingConnection::serve(bus, automationBus::largestCallBytes);
     bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
     for (int attempt = 0; attempt < claimAttempts; ++attempt) {
         const auto reply =

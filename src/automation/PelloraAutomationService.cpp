@@ -1,5 +1,7 @@
 #include "automation/PelloraAutomationService.h"
 
+#include "automation/AutomationCallDoor.h"
+#include "automation/CallerIdentities.h"
 #include "automation/PelloraIntentBridge.h"
 #include "automation/PelloraIntents.h"
 #include "automation/bus/AutomationTexts.h"
@@ -9,8 +11,6 @@
 #include "viewmodel/ViewModel.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <unistd.h>
@@ -102,8 +102,10 @@ PelloraAutomationService::PelloraAutomationService(QObject *parent)
 
 PelloraAutomationService::~PelloraAutomationService()
 {
-    if (m_connection)
+    if (m_connection) {
         m_connection->unregisterObject(objectPath);
+        ServingConnection::setDoor(*m_connection, objectPath, {});
+    }
 }
 
 void PelloraAutomationService::registerTypes()
@@ -111,81 +113,88 @@ void PelloraAutomationService::registerTypes()
     registerAutomationBusTypes();
 }
 
-bool PelloraAutomationService::registerOn(QDBusConnection connection)
+bool PelloraAutomationService::registerOn(QDBusConnection connection, QDBusConnection lookups)
 {
-    readWithoutPausing(connection);
-    if (!connection.isConnected() ||
-        !connection.registerObject(objectPath, interfaceName, this,
-                                   QDBusConnection::ExportScriptableSlots)) {
+    if (!ServingConnection::serve(connection, automationBus::largestCallBytes) ||
+        !ServingConnection::serve(lookups, automationBus::largestCallBytes)) {
         return false;
     }
+    // The door stands before the object: no call reaches it unchecked.
+    ServingConnection::setDoor(connection, objectPath,
+                               [door = AutomationCallDoor(staticMetaObject)](DBusMessage *call) {
+                                   return door.refusalOf(call);
+                               });
+    if (!connection.registerObject(objectPath, interfaceName, this,
+                                   QDBusConnection::ExportScriptableSlots)) {
+        ServingConnection::setDoor(connection, objectPath, {});
+        return false;
+    }
+    delete m_callers;
+    m_callers = new CallerIdentities(lookups, this);
     m_connection = connection;
     return true;
 }
 
-bool PelloraAutomationService::admitsCaller()
+void PelloraAutomationService::Caller::answer(const QVariantList &values) const
 {
-    if (!calledFromDBus())
-        return true;
-    QDBusConnectionInterface *bus = connection().interface();
-    const auto uid = bus ? bus->serviceUid(message().service()) : QDBusReply<uint>();
-    if (uid.isValid() && uid.value() == m_permittedUid)
-        return true;
-    sendErrorReply(QDBusError::AccessDenied, automationTexts::callerNotAllowed);
-    return false;
+    if (call)
+        bus->send(call->createReply(values));
 }
 
-void PelloraAutomationService::replyWithError(const std::exception_ptr &error)
+void PelloraAutomationService::Caller::refuse(const QString &errorName,
+                                              const QString &message) const
 {
-    if (calledFromDBus())
-        sendErrorReply(errorName(error), errorMessage(error));
+    if (call)
+        bus->send(call->createErrorReply(errorName, message));
 }
 
-template <typename Work> auto PelloraAutomationService::serve(Work work) -> decltype(work())
+void PelloraAutomationService::Caller::refuse(const std::exception_ptr &error) const
 {
-    using Result = decltype(work());
-    if (!admitsCaller())
-        return Result();
-    try {
-        return work();
-    } catch (...) {
-        replyWithError(std::current_exception());
+    refuse(errorName(error), errorMessage(error));
+}
+
+template <typename Work> void PelloraAutomationService::serve(Work work)
+{
+    const auto perform = [work = std::move(work)](const Caller &caller) {
+        try {
+            if (const Outcome values = work(caller))
+                caller.answer(*values);
+        } catch (...) {
+            caller.refuse(std::current_exception());
+        }
+    };
+    if (!calledFromDBus() || !m_callers) {
+        perform(Caller());
+        return;
     }
-    return Result();
+    setDelayedReply(true);
+    const Caller caller{message(), connection()};
+    m_callers->whenKnown(caller.call->service(), [this, caller, perform](std::optional<uint> uid) {
+        if (uid == m_permittedUid)
+            perform(caller);
+        else
+            caller.refuse(QDBusError::errorString(QDBusError::AccessDenied),
+                          automationTexts::callerNotAllowed);
+    });
 }
 
-bool PelloraAutomationService::refusesLongArgument(const QString &parameter, const QString &value,
-                                                   qsizetype maximumLength)
+void PelloraAutomationService::refuseChoice(const Caller &caller, const QString &parameter,
+                                            const QString &value, const QStringList &accepted)
 {
-    if (value.size() <= maximumLength)
-        return false;
-    if (calledFromDBus()) {
-        sendErrorReply(QDBusError::InvalidArgs,
-                       automationTexts::argumentTooLong.arg(parameter).arg(maximumLength));
-    }
-    return true;
-}
-
-void PelloraAutomationService::refuseChoice(const QString &parameter, const QString &value,
-                                            const QStringList &accepted)
-{
-    if (calledFromDBus()) {
-        sendErrorReply(QDBusError::InvalidArgs,
-                       automationTexts::unknownChoice.arg(parameter, value,
-                                                          accepted.join(QStringLiteral(", "))));
-    }
+    caller.refuse(
+        QDBusError::errorString(QDBusError::InvalidArgs),
+        automationTexts::unknownChoice.arg(parameter, value, accepted.join(QStringLiteral(", "))));
 }
 
 QString PelloraAutomationService::GetLatestClip()
 {
-    return serve([] { return GetLatestClipIntent().perform(); });
+    serve([](const Caller &) { return Outcome(QVariantList{GetLatestClipIntent().perform()}); });
+    return {};
 }
 
 QList<AutomationEntityRecord> PelloraAutomationService::SearchClipboardHistory(const QString &query)
 {
-    if (refusesLongArgument(automationTexts::queryParameter, query, maximumQueryLength))
-        return {};
-    return serve([&] {
+    serve([query](const Caller &) {
         QList<AutomationEntityRecord> records;
         const ViewModel *model = PelloraIntentBridge::shared().viewModel();
         for (const PelloraItemEntity &entity : SearchClipboardHistoryIntent{query}.perform()) {
@@ -200,21 +209,20 @@ QList<AutomationEntityRecord> PelloraAutomationService::SearchClipboardHistory(c
             }
             records.append(record);
         }
-        return records;
+        return Outcome(QVariantList{QVariant::fromValue(records)});
     });
+    return {};
 }
 
 void PelloraAutomationService::CopyOrPasteClipboardItem(const QString &item, const QString &action)
 {
-    if (refusesLongArgument(automationTexts::itemParameter, item, maximumChoiceLength) ||
-        refusesLongArgument(automationTexts::actionParameter, action, maximumChoiceLength))
-        return;
-    serve([&] {
+    serve([item, action](const Caller &caller) {
         const std::optional<PelloraIntentTransferAction> transfer =
             transferActionFromRawValue(action);
         if (!transfer) {
-            refuseChoice(automationTexts::actionParameter, action, transferActionRawValues());
-            return;
+            refuseChoice(caller, automationTexts::actionParameter, action,
+                         transferActionRawValues());
+            return Outcome();
         }
         // A malformed identifier names no item; it is never read as the null identifier.
         const std::optional<QUuid> id = parseItemIdentifier(item);
@@ -225,20 +233,14 @@ void PelloraAutomationService::CopyOrPasteClipboardItem(const QString &item, con
             throw PelloraIntentError::itemUnavailable();
 
         // The paste answers once the paster is done; the caller waits for that answer.
-        std::optional<QDBusMessage> call;
-        std::optional<QDBusConnection> bus;
-        if (calledFromDBus()) {
-            setDelayedReply(true);
-            call = message();
-            bus = connection();
-        }
         CopyOrPasteClipboardItemIntent{entities.first(), *transfer}.perform(
-            [call, bus](std::exception_ptr error) {
-                if (!call)
-                    return;
-                bus->send(error ? call->createErrorReply(errorName(error), errorMessage(error))
-                                : call->createReply());
+            [caller](std::exception_ptr error) {
+                if (error)
+                    caller.refuse(error);
+                else
+                    caller.answer({});
             });
+        return Outcome();
     });
 }
 
@@ -247,12 +249,7 @@ void PelloraAutomationService::CreatePinnedClipboardItem(const QString &text, co
                                                          const QString &folder,
                                                          const QString &keyword)
 {
-    // The text has its own cap, judged from its size alone by the action.
-    if (refusesLongArgument(automationTexts::titleParameter, title, maximumNameLength) ||
-        refusesLongArgument(automationTexts::folderParameter, folder, maximumNameLength) ||
-        refusesLongArgument(automationTexts::keywordParameter, keyword, maximumNameLength))
-        return;
-    serve([&] {
+    serve([=](const Caller &caller) {
         CreatePinnedClipboardItemIntent{text, optionalText(title), createAsSnippet,
                                         optionalText(folder), optionalText(keyword)}
             .perform();
@@ -260,11 +257,10 @@ void PelloraAutomationService::CreatePinnedClipboardItem(const QString &text, co
         // that goes on after the answer must find the item there after any crash.
         const ViewModel *viewModel = PelloraIntentBridge::shared().viewModel();
         ClipboardHistoryStore *store = viewModel ? viewModel->historyStore() : nullptr;
-        if (!calledFromDBus() || !store)
-            return;
-        setDelayedReply(true);
-        const QDBusMessage call = message();
-        const QDBusConnection bus = connection();
+        if (!caller.call || !store)
+            return Outcome(QVariantList());
+        const QDBusMessage call = *caller.call;
+        const QDBusConnection bus = *caller.bus;
         store->whenSaved([call, bus](std::optional<QString> problem) {
             // Told on the saving thread: answered from the main thread.
             QMetaObject::invokeMethod(
@@ -277,35 +273,42 @@ void PelloraAutomationService::CreatePinnedClipboardItem(const QString &text, co
                 },
                 Qt::QueuedConnection);
         });
+        return Outcome();
     });
 }
 
 void PelloraAutomationService::PausePelloraMonitoring(const QString &duration)
 {
-    if (refusesLongArgument(automationTexts::durationParameter, duration, maximumChoiceLength))
-        return;
-    serve([&] {
-        if (const auto choice = pauseDurationFromRawValue(duration))
-            PausePelloraMonitoringIntent{*choice}.perform();
-        else
-            refuseChoice(automationTexts::durationParameter, duration, pauseDurationRawValues());
+    serve([duration](const Caller &caller) {
+        const auto choice = pauseDurationFromRawValue(duration);
+        if (!choice) {
+            refuseChoice(caller, automationTexts::durationParameter, duration,
+                         pauseDurationRawValues());
+            return Outcome();
+        }
+        PausePelloraMonitoringIntent{*choice}.perform();
+        return Outcome(QVariantList());
     });
 }
 
 void PelloraAutomationService::ResumePelloraMonitoring()
 {
-    serve([] { ResumePelloraMonitoringIntent().perform(); });
+    serve([](const Caller &) {
+        ResumePelloraMonitoringIntent().perform();
+        return Outcome(QVariantList());
+    });
 }
 
 void PelloraAutomationService::ClearRecentPelloraHistory(const QString &range)
 {
-    if (refusesLongArgument(automationTexts::rangeParameter, range, maximumChoiceLength))
-        return;
-    serve([&] {
-        if (const auto choice = clearRangeFromRawValue(range))
-            ClearRecentPelloraHistoryIntent{*choice}.perform();
-        else
-            refuseChoice(automationTexts::rangeParameter, range, clearRangeRawValues());
+    serve([range](const Caller &caller) {
+        const auto choice = clearRangeFromRawValue(range);
+        if (!choice) {
+            refuseChoice(caller, automationTexts::rangeParameter, range, clearRangeRawValues());
+            return Outcome();
+        }
+        ClearRecentPelloraHistoryIntent{*choice}.perform();
+        return Outcome(QVariantList());
     });
 }
 

@@ -6,14 +6,18 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <exception>
 #include <optional>
 
 namespace pellora {
+
+class CallerIdentities;
 
 // An identifier in its one accepted written form: 36 characters, hexadecimal digits of either
 // case in groups of 8-4-4-4-12, not the null identifier. None for anything else.
@@ -22,6 +26,11 @@ std::optional<QUuid> parseItemIdentifier(QStringView text);
 // The actions on the session bus: one object whose one interface has a method per action.
 // Only a caller running as the permitted user (the user running Pellora) is served; failures
 // are D-Bus errors whose message is the action's error text. Nothing is ever logged.
+//
+// A call that no action accepts (an argument over its limit) is refused at the connection's
+// door, on the thread that reads it, and never reaches the main thread. The caller's user is
+// learnt from the bus in the background, once per caller: every call is answered when its work
+// is done, never by waiting for the bus on the main thread.
 class PelloraAutomationService final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "qen.pellora.Automation")
@@ -41,19 +50,25 @@ public:
     explicit PelloraAutomationService(QObject *parent = nullptr);
     ~PelloraAutomationService() override;
 
-    // Puts the object on the connection (the bus name is the single-instance rule's), which
-    // then reads on whatever a caller sends (readWithoutPausing); false when the connection is
-    // down or the path is taken.
-    bool registerOn(QDBusConnection connection);
+    // Puts the object on the connection (the bus name is the single-instance rule's) behind its
+    // door (ServingConnection); false when the connection is down or the path is taken.
+    // lookups: another connection to the same bus, on which callers' users are asked. The
+    // answers there never queue behind the calls that this connection has still to read, nor
+    // wait while it pauses reading with the calls it holds (a call waiting for its caller's user
+    // among them).
+    bool registerOn(QDBusConnection connection, QDBusConnection lookups);
     // Registers the record types with Qt's D-Bus marshalling (done by the constructor too).
     static void registerTypes();
 
-    // The longest arguments served, in UTF-16 code units: a longer one is refused before any
-    // other work, so that no call can keep the service from answering the next one.
-    static constexpr qsizetype maximumChoiceLength = 64;
-    static constexpr qsizetype maximumQueryLength = 4096;
-    static constexpr qsizetype maximumNameLength = 4096;
+    // The longest arguments served, in UTF-16 code units: a longer one is refused at the door,
+    // so that no call can keep the service from answering the next one.
+    static constexpr qsizetype maximumChoiceLength = automationBus::maximumChoiceLength;
+    static constexpr qsizetype maximumQueryLength = automationBus::maximumQueryLength;
+    static constexpr qsizetype maximumNameLength = automationBus::maximumNameLength;
 
+    // Each method answers its caller on the bus once the work is done, with the declared result
+    // (which the bus's introspection shows); called other than over the bus, it does the work
+    // and returns an empty result.
 public Q_SLOTS:
     Q_SCRIPTABLE QString GetLatestClip();
     Q_SCRIPTABLE QList<pellora::AutomationEntityRecord>
@@ -71,18 +86,29 @@ public Q_SLOTS:
     Q_SCRIPTABLE void ClearRecentPelloraHistory(const QString &range);
 
 private:
-    // True, with the refusal sent, when value is longer than maximumLength.
-    bool refusesLongArgument(const QString &parameter, const QString &value,
-                             qsizetype maximumLength);
-    // False, with the refusal sent, when the caller is on the bus and not the permitted user.
-    bool admitsCaller();
-    // Runs the work for a call, turning what it throws into the call's error reply.
-    template <typename Work> auto serve(Work work) -> decltype(work());
-    void replyWithError(const std::exception_ptr &error);
-    void refuseChoice(const QString &parameter, const QString &value, const QStringList &accepted);
+    // Where a call's answer goes: the message it came in on the bus, or none for a call made
+    // in-process, whose answer goes nowhere.
+    struct Caller {
+        std::optional<QDBusMessage> call;
+        std::optional<QDBusConnection> bus;
+
+        void answer(const QVariantList &values) const;
+        void refuse(const QString &errorName, const QString &message) const;
+        void refuse(const std::exception_ptr &error) const;
+    };
+    // What a call's work gives: the answer's values, or none when the work answers (or has
+    // arranged to answer) itself.
+    using Outcome = std::optional<QVariantList>;
+
+    // Runs work(caller) once the caller is known to be the permitted user, now or when the bus
+    // has told; refuses the call otherwise. What work throws becomes the call's error.
+    template <typename Work> void serve(Work work);
+    static void refuseChoice(const Caller &caller, const QString &parameter, const QString &value,
+                             const QStringList &accepted);
 
     uint m_permittedUid;
     std::optional<QDBusConnection> m_connection;
+    CallerIdentities *m_callers = nullptr;
 };
 
 } // namespace pellora

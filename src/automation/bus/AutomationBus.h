@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewmodel/IntentTextLimit.h"
+
 #include <QDBusArgument>
 #include <QMetaType>
 #include <QString>
@@ -12,6 +14,21 @@ namespace automationBus {
 inline const QString serviceName = QStringLiteral("qen.pellora");
 inline const QString objectPath = QStringLiteral("/qen/pellora/Automation");
 inline const QString interfaceName = QStringLiteral("qen.pellora.Automation");
+
+// The longest arguments served, in UTF-16 code units; the text of a new item is bounded by
+// maximumIntentTextBytes (UTF-8) instead. A longer one is refused before any other work.
+inline constexpr qsizetype maximumChoiceLength = 64;
+inline constexpr qsizetype maximumQueryLength = 4096;
+inline constexpr qsizetype maximumNameLength = 4096;
+
+// The largest call any method accepts, in bytes as the bus carries it: a new item with the
+// longest text (maximumIntentTextBytes of UTF-8) and a title, folder and keyword of the longest
+// length (3 bytes at most for each UTF-16 unit), with 64 KiB to spare for the header (paths and
+// names of at most 255 bytes each) and the arguments' framing. 25 MiB and 100 KiB: the program's
+// connection reads no more than this ahead of what it has dispatched, and a call to an object
+// without a door of its own may be no larger.
+inline constexpr long largestCallBytes =
+    long(maximumIntentTextBytes) + 3 * 3 * long(maximumNameLength) + 64 * 1024;
 } // namespace automationBus
 
 // An item entity as it travels over the bus: (id, kind, copiedAt, isPinned, title, subtitle),

@@ -12,6 +12,7 @@
 #include <QDBusPendingCall>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
@@ -48,7 +49,8 @@ protected:
     {
         service.reset();
         service = std::make_unique<PelloraAutomationService>(permittedUid);
-        ASSERT_TRUE(service->registerOn(*bus));
+        ASSERT_TRUE(service->registerOn(
+            *bus, QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"lookups"_qs)));
     }
 
     // Runs `pellora --intent words...` without a display, feeding input on its standard input,
@@ -270,6 +272,43 @@ TEST_F(AutomationServiceTest, OversizedArgumentsAreRefusedAndTheServiceKeepsAnsw
         EXPECT_EQ(latest.arguments().value(0).toString(), u"latest"_qs);
     }
     QDBusConnection::disconnectFromBus(u"oversized-caller"_qs);
+}
+
+// Calls an action accepts can still fill what the connection reads ahead of its answers (the
+// largest call): reading pauses while they are served, and goes on once they are released,
+// which happens on the main thread here.
+TEST_F(AutomationServiceTest, ReadingGoesOnAfterLargeCallsThatWereLetIn)
+{
+    ViewModel &model = makeReachableModel({textItem(u"latest"_qs, clock.now())});
+    publish();
+    QDBusConnection caller =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"large-caller"_qs);
+    ASSERT_TRUE(caller.isConnected());
+    const auto send = [&](const QString &method, const QVariantList &arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            PelloraAutomationService::serviceName, PelloraAutomationService::objectPath,
+            PelloraAutomationService::interfaceName, method);
+        message.setArguments(arguments);
+        return caller.asyncCall(message, 120'000);
+    };
+    // Each within the text cap; together three times what is read ahead.
+    QList<QDBusPendingCall> calls;
+    for (const QChar letter : {u'a', u'b', u'c'}) {
+        calls.append(send(u"CreatePinnedClipboardItem"_qs,
+                          {QString(ViewModel::maximumIntentTextBytes - 1, letter), QString(), false,
+                           QString(), QString()}));
+    }
+    calls.append(send(u"SearchClipboardHistory"_qs, {u"latest"_qs}));
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] {
+            return std::all_of(calls.begin(), calls.end(),
+                               [](const QDBusPendingCall &call) { return call.isFinished(); });
+        },
+        120.0));
+    for (const QDBusPendingCall &call : calls)
+        EXPECT_FALSE(call.isError()) << call.error().message().toStdString();
+    EXPECT_EQ(model.clips().size(), 4);
+    QDBusConnection::disconnectFromBus(u"large-caller"_qs);
 }
 
 TEST_F(AutomationServiceTest, WithoutARunningPelloraTheHistoryIsUnavailable)
