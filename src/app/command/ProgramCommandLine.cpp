@@ -25,11 +25,17 @@ QString refusalOfArgument(const QString &argument)
         .arg(argument);
 }
 
-std::optional<int> runWithoutInterface(int argc, char **argv)
+QStringList launchArguments(int argc, char **argv)
 {
     QStringList arguments;
     for (int index = 0; index < argc; ++index)
         arguments << QString::fromLocal8Bit(argv[index]);
+    return arguments;
+}
+
+std::optional<int> runWithoutInterface(int argc, char **argv)
+{
+    const QStringList arguments = launchArguments(argc, argv);
     if (const std::optional<QString> information = programInformationRequested(arguments)) {
         std::fputs(information->toLocal8Bit().constData(), stdout);
         return 0;
