@@ -6,6 +6,7 @@
 #include "viewmodel/ViewModel.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -95,12 +96,7 @@ bool PickerPopover::event(QEvent *event)
     if (event->type() == QEvent::WindowDeactivate && isVisible() && !m_dismissing) {
         // Another window took the focus (a click elsewhere): the picker leaves, as a popover.
         // A menu, alert or sheet of the picker itself keeps it open.
-        QWidget *active = QApplication::activeWindow();
-        // isAncestorOf stops at window borders, and the sheets and the alert are windows.
-        bool ownWindow = false;
-        for (const QWidget *widget = active; widget && !ownWindow; widget = widget->parentWidget())
-            ownWindow = widget == this;
-        if (!ownWindow) {
+        if (!isOwnWindow(QApplication::activeWindow())) {
             if (m_callbacks.onDismiss)
                 m_callbacks.onDismiss();
         }
@@ -128,8 +124,33 @@ void PickerPopover::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
+bool PickerPopover::isOwnWindow(const QWidget *window) const
+{
+    // isAncestorOf stops at window borders, and the sheets and the alert are windows.
+    for (const QWidget *widget = window; widget; widget = widget->parentWidget()) {
+        if (widget == this)
+            return true;
+    }
+    return false;
+}
+
+void PickerPopover::takeTheKeyboardBackFrom(const QWidget *closed)
+{
+    // The window manager gives the keyboard of a closed window to a window of its choice: the
+    // settings window when it is open rather than the picker, a tool window. The picker asks
+    // for it back once the sheet is unmapped; the window manager learns of the unmapping, and
+    // makes its own choice, before it reads the request (see RunningApplications::activate).
+    if (closed == this || !closed->isWindow() || !qobject_cast<const QDialog *>(closed) ||
+        !isVisible() || m_dismissing || !isOwnWindow(closed) || !m_callbacks.takeKeyboard)
+        return;
+    m_callbacks.takeKeyboard(*this);
+}
+
 bool PickerPopover::eventFilter(QObject *watched, QEvent *event)
 {
+    // Sent once the window is unmapped.
+    if (event->type() == QEvent::Hide && watched->isWidgetType())
+        takeTheKeyboardBackFrom(static_cast<QWidget *>(watched));
     const bool isKey =
         event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
     if (isKey && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this &&

@@ -174,6 +174,35 @@ TEST_F(KeyboardRoadsTest, KeysInTheTransformSheetStayThereAndEscapeClosesOnlyThe
         << e2e::clipboardText().toStdString();
 }
 
+// The settings window lies behind the picker: when a sheet of the picker closes, the keyboard
+// goes back to the picker, not to the settings window, for the picker's keys to act.
+TEST_F(KeyboardRoadsTest, WithTheSettingsWindowOpenTheKeysGoBackToThePickerAfterASheet)
+{
+    const QString text = u"a clip to rename"_qs;
+    ASSERT_TRUE(copyAndWaitUntilStored(text));
+    ASSERT_TRUE(openPickerWithShortcut());
+    ASSERT_TRUE(key(u"ctrl+s"_qs));
+    ASSERT_TRUE(waitForFocusedWindow(u"Pellora Settings"));
+
+    for (const QString &closing : {u"Tab Tab Tab Tab space"_qs, u"Escape"_qs}) {
+        SCOPED_TRACE(closing.toStdString());
+        ASSERT_TRUE(openPickerWithShortcut());
+        ASSERT_TRUE(openSheet(editAction, pickerTexts::editTitle));
+        ASSERT_TRUE(fillIn({{u"ctrl+a"_qs, u"renamed"_qs}}));
+        ASSERT_TRUE(key(closing));
+        ASSERT_TRUE(processEventsUntil([] { return pickerHasTheKeyboard(); }, 10))
+            << "the picker shows and \"" << e2e::nameOfTheFocusedWindow().toStdString()
+            << "\" has the keyboard";
+        // Escape is the picker's again: it closes the picker.
+        ASSERT_TRUE(key(u"Escape"_qs));
+        ASSERT_TRUE(processEventsUntil([] { return !pickerIsShown(); }, 10));
+    }
+    EXPECT_TRUE(waitForStored(text, [](const StoredClip &clip) {
+        return clip.title == u"renamed"_qs;
+    })) << "Save saved, Escape left it";
+    EXPECT_EQ(editor.text(), QString()) << "nothing was pasted";
+}
+
 TEST_F(KeyboardRoadsTest, ReturnAndEscapeOnTheDeletePinnedAlertCancel)
 {
     const QString text = u"a pinned keeper"_qs;
