@@ -3,11 +3,13 @@
 #include "picker/ClipListView.h"
 #include "platform/keyboard/KeyLayout.h"
 #include "platform/keyboard/QtKeyPress.h"
+#include "platform/workspace/ServerFocusEvents.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -93,9 +95,16 @@ void PickerPopover::dismiss()
 
 bool PickerPopover::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowDeactivate && isVisible() && !m_dismissing) {
+    if (event->type() == QEvent::WindowActivate && !windowSystemReportsServerFocus()) {
+        m_hasHadTheKeyboard = true;
+    } else if (event->type() == QEvent::WindowDeactivate && isVisible() && !m_dismissing &&
+               m_hasHadTheKeyboard) {
         // Another window took the focus (a click elsewhere): the picker leaves, as a popover.
-        // A menu, alert or sheet of the picker itself keeps it open.
+        // A menu, alert or sheet of the picker itself keeps it open. Only once the X server
+        // has given the picker the keyboard: the toolkit takes its own request to activate the
+        // picker, which it sees go by, for the focus, and the settings window getting the
+        // server's focus back after the shortcut's key grab would deactivate a picker that
+        // never had the keyboard (the window manager gives it the keyboard right after).
         if (!isOwnWindow(QApplication::activeWindow())) {
             if (m_callbacks.onDismiss)
                 m_callbacks.onDismiss();
@@ -120,8 +129,16 @@ void PickerPopover::showEvent(QShowEvent *event)
 
 void PickerPopover::hideEvent(QHideEvent *event)
 {
+    m_hasHadTheKeyboard = false;
     qApp->removeEventFilter(this);
     QWidget::hideEvent(event);
+}
+
+bool PickerPopover::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    if (isServerFocusIn(eventType, message))
+        m_hasHadTheKeyboard = true;
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 bool PickerPopover::isOwnWindow(const QWidget *window) const

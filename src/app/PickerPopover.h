@@ -71,6 +71,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -89,6 +90,8 @@ private:
     KeyLayout *m_keyLayout = nullptr;
     ClipboardPopoverView *m_view;
     bool m_dismissing = false;
+    // Whether the X server has given the window the keyboard since it was last shown.
+    bool m_hasHadTheKeyboard = false;
 };
 
 } // namespace pellora

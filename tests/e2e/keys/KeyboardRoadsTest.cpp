@@ -174,15 +174,24 @@ TEST_F(KeyboardRoadsTest, KeysInTheTransformSheetStayThereAndEscapeClosesOnlyThe
         << e2e::clipboardText().toStdString();
 }
 
-// The settings window lies behind the picker: when a sheet of the picker closes, the keyboard
-// goes back to the picker, not to the settings window, for the picker's keys to act.
-TEST_F(KeyboardRoadsTest, WithTheSettingsWindowOpenTheKeysGoBackToThePickerAfterASheet)
+// The settings window lies behind the picker: the picker that shows has the keyboard, or it
+// closes. Opened over it again and again, it has the keyboard; when a sheet of the picker
+// closes, the keyboard goes back to the picker, not to the settings window; a click on the
+// settings window takes the keyboard, and the picker closes.
+TEST_F(KeyboardRoadsTest, WithTheSettingsWindowOpenThePickerThatShowsHasTheKeyboard)
 {
     const QString text = u"a clip to rename"_qs;
     ASSERT_TRUE(copyAndWaitUntilStored(text));
     ASSERT_TRUE(openPickerWithShortcut());
     ASSERT_TRUE(key(u"ctrl+s"_qs));
     ASSERT_TRUE(waitForFocusedWindow(u"Pellora Settings"));
+
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(openPickerWithShortcut());
+        ASSERT_TRUE(key(u"Escape"_qs));
+        ASSERT_TRUE(processEventsUntil([] { return !pickerIsShown(); }, 10));
+    }
 
     for (const QString &closing : {u"Tab Tab Tab Tab space"_qs, u"Escape"_qs}) {
         SCOPED_TRACE(closing.toStdString());
@@ -200,6 +209,13 @@ TEST_F(KeyboardRoadsTest, WithTheSettingsWindowOpenTheKeysGoBackToThePickerAfter
     EXPECT_TRUE(waitForStored(text, [](const StoredClip &clip) {
         return clip.title == u"renamed"_qs;
     })) << "Save saved, Escape left it";
+
+    ASSERT_TRUE(openPickerWithShortcut());
+    ASSERT_TRUE(xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Pellora Settings$"_qs,
+                         u"mousemove"_qs, u"--window"_qs, u"%1"_qs, u"60"_qs, u"300"_qs,
+                         u"click"_qs, u"1"_qs}));
+    EXPECT_TRUE(processEventsUntil([] { return !pickerIsShown(); }, 10));
+    EXPECT_TRUE(waitForFocusedWindow(u"Pellora Settings"));
     EXPECT_EQ(editor.text(), QString()) << "nothing was pasted";
 }
 
