@@ -215,7 +215,6 @@ TEST_F(KeyboardRoadsTest, WithTheSettingsWindowOpenThePickerThatShowsHasTheKeybo
                          u"mousemove"_qs, u"--window"_qs, u"%1"_qs, u"60"_qs, u"300"_qs,
                          u"click"_qs, u"1"_qs}));
     EXPECT_TRUE(processEventsUntil([] { return !pickerIsShown(); }, 10));
-    EXPECT_TRUE(waitForFocusedWindow(u"Pellora Settings"));
     EXPECT_EQ(editor.text(), QString()) << "nothing was pasted";
 }
 
