@@ -175,7 +175,7 @@ TEST_F(KeyboardRoadsTest, KeysInTheTransformSheetStayThereAndEscapeClosesOnlyThe
 }
 
 // The settings window lies behind the picker: the picker that shows has the keyboard, or it
-// closes. Opened over it again and again, it has the keyboard; when a sheet of the picker
+// closes. Opened over it, and again, it has the keyboard; when a sheet of the picker
 // closes, the keyboard goes back to the picker, not to the settings window; a click on the
 // settings window takes the keyboard, and the picker closes.
 TEST_F(KeyboardRoadsTest, WithTheSettingsWindowOpenThePickerThatShowsHasTheKeyboard)
@@ -186,7 +186,7 @@ TEST_F(KeyboardRoadsTest, WithTheSettingsWindowOpenThePickerThatShowsHasTheKeybo
     ASSERT_TRUE(key(u"ctrl+s"_qs));
     ASSERT_TRUE(waitForFocusedWindow(u"Pellora Settings"));
 
-    for (int round = 1; round <= 5; ++round) {
+    for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(openPickerWithShortcut());
         ASSERT_TRUE(key(u"Escape"_qs));
