@@ -289,6 +289,10 @@ PickerPopover *ClipboardMenuController::makePickerWindow()
     callbacks.onKeyPress = [self](const PickerKeyPress &press, bool act) {
         return self && self->handlePickerKeyPress(press, act);
     };
+    callbacks.takeKeyboard = [self](const QWidget &window) {
+        if (self)
+            self->activatePickerWindow(window);
+    };
     auto *window = new PickerPopover(
         m_viewModel, m_scriptRunner,
         {m_services.clock, m_services.scheduler, m_services.announcer, m_services.icons},
@@ -395,10 +399,15 @@ void ClipboardMenuController::showPicker()
         if (!self || !self->m_isMenuPresented || !self->m_popover->isVisible()
             || self->m_popover->isActiveWindow())
             return;
-        RunningApplication own = self->m_services.applications.currentApplication();
-        own.window = self->m_popover->winId();
-        self->m_services.applications.activate(own);
+        self->activatePickerWindow(*self->m_popover);
     });
+}
+
+void ClipboardMenuController::activatePickerWindow(const QWidget &window)
+{
+    RunningApplication own = m_services.applications.currentApplication();
+    own.window = window.winId();
+    m_services.applications.activate(own);
 }
 
 void ClipboardMenuController::closePicker(bool reactivatePrevious)

@@ -195,6 +195,8 @@ private:
     void finishPaste();
     void cleanUpPickerSession();
     void sendEvent(AnalyticsEvent event, const QVariantMap &parameters);
+    // Asks the window manager, as a pager does, to give the picker's window the keyboard.
+    void activatePickerWindow(const QWidget &window);
     void reactivate(const PasteDestination &destination);
     PickerPopover &ensurePopover();
     PickerPopover *makePickerWindow();

@@ -3,10 +3,13 @@
 #include "picker/ClipListView.h"
 #include "platform/keyboard/KeyLayout.h"
 #include "platform/keyboard/QtKeyPress.h"
+#include "platform/workspace/ServerFocusEvents.h"
 #include "viewmodel/ViewModel.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -92,15 +95,17 @@ void PickerPopover::dismiss()
 
 bool PickerPopover::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowDeactivate && isVisible() && !m_dismissing) {
+    if (event->type() == QEvent::WindowActivate && !windowSystemReportsServerFocus()) {
+        m_hasHadTheKeyboard = true;
+    } else if (event->type() == QEvent::WindowDeactivate && isVisible() && !m_dismissing &&
+               m_hasHadTheKeyboard) {
         // Another window took the focus (a click elsewhere): the picker leaves, as a popover.
-        // A menu, alert or sheet of the picker itself keeps it open.
-        QWidget *active = QApplication::activeWindow();
-        // isAncestorOf stops at window borders, and the sheets and the alert are windows.
-        bool ownWindow = false;
-        for (const QWidget *widget = active; widget && !ownWindow; widget = widget->parentWidget())
-            ownWindow = widget == this;
-        if (!ownWindow) {
+        // A menu, alert or sheet of the picker itself keeps it open. Only once the X server
+        // has given the picker the keyboard: the toolkit takes its own request to activate the
+        // picker, which it sees go by, for the focus, and the settings window getting the
+        // server's focus back after the shortcut's key grab would deactivate a picker that
+        // never had the keyboard (the window manager gives it the keyboard right after).
+        if (!isOwnWindow(QApplication::activeWindow())) {
             if (m_callbacks.onDismiss)
                 m_callbacks.onDismiss();
         }
@@ -124,12 +129,45 @@ void PickerPopover::showEvent(QShowEvent *event)
 
 void PickerPopover::hideEvent(QHideEvent *event)
 {
+    m_hasHadTheKeyboard = false;
     qApp->removeEventFilter(this);
     QWidget::hideEvent(event);
 }
 
+bool PickerPopover::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    if (isServerFocusIn(eventType, message))
+        m_hasHadTheKeyboard = true;
+    return QWidget::nativeEvent(eventType, message, result);
+}
+
+bool PickerPopover::isOwnWindow(const QWidget *window) const
+{
+    // isAncestorOf stops at window borders, and the sheets and the alert are windows.
+    for (const QWidget *widget = window; widget; widget = widget->parentWidget()) {
+        if (widget == this)
+            return true;
+    }
+    return false;
+}
+
+void PickerPopover::takeTheKeyboardBackFrom(const QWidget *closed)
+{
+    // The window manager gives the keyboard of a closed window to a window of its choice: the
+    // settings window when it is open rather than the picker, a tool window. The picker asks
+    // for it back once the sheet is unmapped; the window manager learns of the unmapping, and
+    // makes its own choice, before it reads the request (see RunningApplications::activate).
+    if (closed == this || !closed->isWindow() || !qobject_cast<const QDialog *>(closed) ||
+        !isVisible() || m_dismissing || !isOwnWindow(closed) || !m_callbacks.takeKeyboard)
+        return;
+    m_callbacks.takeKeyboard(*this);
+}
+
 bool PickerPopover::eventFilter(QObject *watched, QEvent *event)
 {
+    // Sent once the window is unmapped.
+    if (event->type() == QEvent::Hide && watched->isWidgetType())
+        takeTheKeyboardBackFrom(static_cast<QWidget *>(watched));
     const bool isKey =
         event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
     if (isKey && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this &&

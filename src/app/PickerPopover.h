@@ -22,7 +22,8 @@ class ViewModel;
 // field, and it leaves as a popover does: when another window takes the focus, or on Escape
 // (onDismiss either way). Every key pressed in the window is offered to onKeyPress before any
 // of its widgets sees it (the picker's keys, the chords a hold-opened picker hands back); keys
-// typed in its sheets, its alert and its menus, which are windows of their own, are not.
+// typed in its sheets, its alert and its menus, which are windows of their own, are not. When
+// a sheet or the alert closes, the picker takes the keyboard back.
 class PickerPopover final : public QWidget {
     Q_OBJECT
 
@@ -44,6 +45,9 @@ public:
         // Offered every key pressed in the window; true when taken (see
         // ClipboardMenuController::handlePickerKeyPress). Optional.
         std::function<bool(const PickerKeyPress &, bool act)> onKeyPress = {};
+        // Asks the window manager to give the window the keyboard; called when a sheet or the
+        // alert has closed and the picker stays. Optional.
+        std::function<void(const QWidget &window)> takeKeyboard = {};
     };
 
     PickerPopover(ViewModel &viewModel, KeyEventPaster &scriptRunner,
@@ -67,10 +71,16 @@ public:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The picker, or a sheet, alert or menu of it.
+    bool isOwnWindow(const QWidget *window) const;
+    // A window was hidden: when it is a sheet or the alert of the picker, and the picker
+    // stays, the picker takes the keyboard back.
+    void takeTheKeyboardBackFrom(const QWidget *closed);
     bool offerKey(QKeyEvent &event);
     // The key pressed, in the stored encoding.
     std::optional<quint32> pressedKeyCode(const QKeyEvent &event) const;
@@ -80,6 +90,8 @@ private:
     KeyLayout *m_keyLayout = nullptr;
     ClipboardPopoverView *m_view;
     bool m_dismissing = false;
+    // Whether the X server has given the window the keyboard since it was last shown.
+    bool m_hasHadTheKeyboard = false;
 };
 
 } // namespace pellora

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/PopoverPlacement.h"
 #include "app/RunModes.h"
+#include "app/ToolkitOptions.h"
 #include "platform/clock/ManualClock.h"
 #include "platform/defaults/InMemoryDefaultsStore.h"
 #include "platform/pasteboard/InMemoryPasteboard.h"
@@ -78,6 +79,34 @@ TEST(RunModesTest, EveryArgumentLeftByTheToolkitMustBeOneThisProgramReads)
     };
     for (const auto &row : cases)
         EXPECT_EQ(RunModes::unreadArgument(row.arguments), row.unread)
+            << row.arguments.join(u' ').toStdString();
+}
+
+TEST(RunModesTest, TheToolkitsOptionsAndTheirValuesAreTakenOutBeforeItStarts)
+{
+    const struct {
+        QStringList arguments;
+        QStringList left;
+    } cases[] = {
+        {{u"pellora"_qs, u"-platform"_qs, u"offscreen"_qs, u"--ui-testing"_qs},
+         {u"pellora"_qs, u"--ui-testing"_qs}},
+        // Two dashes read as one; the value is taken out with its option, whatever it says.
+        {{u"pellora"_qs, u"--platform"_qs, u"--bogus"_qs, u"latest"_qs},
+         {u"pellora"_qs, u"latest"_qs}},
+        {{u"pellora"_qs, u"-style=Fusion"_qs, u"-reverse"_qs, u"-display"_qs, u":1"_qs,
+          u"--stylesheet"_qs, u"a.qss"_qs, u"--bogus"_qs},
+         {u"pellora"_qs, u"--bogus"_qs}},
+        // An option that lacks its value is the toolkit's to judge.
+        {{u"pellora"_qs, u"-platform"_qs}, {u"pellora"_qs}},
+        // Only the exact names: the program's own options and anything else stay.
+        {{u"pellora"_qs, u"-platforms"_qs, u"---platform"_qs, u"--ui-test-open-picker"_qs,
+          u"platform"_qs},
+         {u"pellora"_qs, u"-platforms"_qs, u"---platform"_qs, u"--ui-test-open-picker"_qs,
+          u"platform"_qs}},
+        {{}, {}},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(withoutToolkitOptions(row.arguments), row.left)
             << row.arguments.join(u' ').toStdString();
 }
 

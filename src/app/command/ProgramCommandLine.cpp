@@ -25,11 +25,17 @@ QString refusalOfArgument(const QString &argument)
         .arg(argument);
 }
 
-std::optional<int> runWithoutInterface(int argc, char **argv, void (*beforeRunning)())
+QStringList launchArguments(int argc, char **argv)
 {
     QStringList arguments;
     for (int index = 0; index < argc; ++index)
         arguments << QString::fromLocal8Bit(argv[index]);
+    return arguments;
+}
+
+std::optional<int> runWithoutInterface(int argc, char **argv, void (*beforeRunning)())
+{
+    const QStringList arguments = launchArguments(argc, argv);
     const std::optional<QString> information = programInformationRequested(arguments);
     // The automation client talks to the running copy and starts no interface of its own.
     const bool automation = !information && IntentCommandLine::isRequested(argc, argv);

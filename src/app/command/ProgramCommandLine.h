@@ -29,6 +29,9 @@ inline const QString unexpectedArgument =
     QStringLiteral("pellora: unexpected argument %1\nRun pellora --help to see the options.\n");
 } // namespace programCommandLineTexts
 
+// main()'s arguments as text, the program's name first, as the toolkit reads them.
+QStringList launchArguments(int argc, char **argv);
+
 // What `pellora --help` and `pellora --version` print instead of starting the application;
 // nothing for every other launch. arguments: the program's, its name first.
 std::optional<QString> programInformationRequested(const QStringList &arguments);

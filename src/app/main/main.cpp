@@ -3,6 +3,7 @@
 #include "app/PelloraApp.h"
 #include "app/PelloraStatusIconRenderer.h"
 #include "app/ProgramEnding.h"
+#include "app/ToolkitOptions.h"
 #include "app/command/ProgramCommandLine.h"
 #include "app/command/ProgramFiles.h"
 
@@ -29,6 +30,17 @@ int reportSave(const std::optional<QString> &unsaved)
     return 1;
 }
 
+// Writes the refusal of the first argument that this program does not read and gives the exit
+// status of the launch; nothing when it reads them all.
+std::optional<int> refuseUnreadArgument(const QStringList &arguments)
+{
+    const std::optional<QString> unread = pellora::RunModes::unreadArgument(arguments);
+    if (!unread)
+        return std::nullopt;
+    std::fputs(pellora::refusalOfArgument(*unread).toLocal8Bit().constData(), stderr);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -49,14 +61,16 @@ int main(int argc, char *argv[])
     // (where glibc puts them once large blocks have been freed) they leave it fragmented and
     // the idle program grows with each capture.
     ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // An argument that neither this program nor the toolkit reads ends the launch before
+    // anything opens or is claimed, and before the toolkit starts: without a display it would
+    // end the program itself.
+    if (const std::optional<int> status = refuseUnreadArgument(
+            pellora::withoutToolkitOptions(pellora::launchArguments(argc, argv))))
+        return *status;
     QApplication application(argc, argv);
-    // The toolkit has taken its own options out of the arguments: anything else left that this
-    // program does not read ends the launch before anything opens or is claimed.
-    if (const std::optional<QString> unread =
-            pellora::RunModes::unreadArgument(QApplication::arguments())) {
-        std::fputs(pellora::refusalOfArgument(*unread).toLocal8Bit().constData(), stderr);
-        return 2;
-    }
+    // The toolkit has taken out the options it read: anything else left is refused the same.
+    if (const std::optional<int> status = refuseUnreadArgument(QApplication::arguments()))
+        return *status;
     QApplication::setApplicationName(QStringLiteral("Pellora"));
     QApplication::setOrganizationDomain(QStringLiteral("qen.pellora"));
     QApplication::setDesktopFileName(QStringLiteral("qen.pellora"));

@@ -46,18 +46,25 @@ X11KeyLocator X11KeyLocator::read(Display *display)
     const bool named = description->names && description->names->keys;
     for (int keycode = description->min_key_code; keycode <= description->max_key_code; ++keycode) {
         const auto key = static_cast<unsigned char>(keycode);
+        std::string name;
         if (named) {
-            const char *name = description->names->keys[keycode].name;
-            locator.m_keycodesByName[std::string(name, strnlen(name, XkbKeyNameLength))] = key;
+            const char *found = description->names->keys[keycode].name;
+            name.assign(found, strnlen(found, XkbKeyNameLength));
+            locator.m_keycodesByName[name] = key;
         }
         if (!description->map)
             continue;
         for (int group = 0; group < XkbKeyNumGroups(description, keycode); ++group) {
             for (int level = 0; level < XkbKeyGroupWidth(description, keycode, group); ++level) {
                 const KeySym keysym = XkbKeySymEntry(description, keycode, level, group);
-                if (const std::optional<quint32> code =
-                        virtualKeyCodeForKeysym(static_cast<KeySymValue>(keysym)))
-                    locator.place(*code, {key, group * levelsPerGroup + level});
+                const std::optional<quint32> code =
+                    virtualKeyCodeForKeysym(static_cast<KeySymValue>(keysym));
+                if (!code)
+                    continue;
+                locator.place(*code, {key, group * levelsPerGroup + level});
+                const std::optional<const char *> usPlace = xkbPlaceOfVirtualKeyCode(*code);
+                if (usPlace && name == *usPlace)
+                    locator.m_codesInTheirOwnPlace[key] = *code;
             }
         }
     }
@@ -90,6 +97,8 @@ std::optional<unsigned char> X11KeyLocator::keycodeOf(quint32 keyCode) const
 
 std::optional<quint32> X11KeyLocator::virtualKeyCodeAt(unsigned char keycode) const
 {
+    if (const auto own = m_codesInTheirOwnPlace.find(keycode); own != m_codesInTheirOwnPlace.end())
+        return own->second;
     std::optional<quint32> best;
     int bestRank = 0;
     for (const auto &[code, place] : m_places) {

@@ -21,8 +21,11 @@ public:
     static X11KeyLocator read(Display *display);
 
     std::optional<unsigned char> keycodeOf(quint32 keyCode) const;
-    // The virtual key code that the key of the keycode stands for (keycodeOf's inverse; a key
-    // that bears the keysyms of two codes stands for the one on its lower level).
+    // The virtual key code that the key of the keycode stands for (keycodeOf's inverse). A key
+    // that bears the keysyms of two codes stands for the one whose place it has on a US
+    // keyboard when that is one of them (the French key of 4 types an apostrophe first, and
+    // still is the key of 4), else for the one on its lower level (the German key in Z's
+    // place types y, and is Y).
     std::optional<quint32> virtualKeyCodeAt(unsigned char keycode) const;
 
 private:
@@ -36,6 +39,8 @@ private:
 
     std::map<std::string, unsigned char> m_keycodesByName;
     std::map<quint32, Place> m_places;
+    // The keys that bear, on some level, the keysym of the code whose place they have.
+    std::map<unsigned char, quint32> m_codesInTheirOwnPlace;
 };
 
 } // namespace pellora

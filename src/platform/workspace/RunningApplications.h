@@ -28,8 +28,9 @@ public:
 
     // Asks the window manager to activate the application's window (as a pager would, so it
     // is not refused as focus stealing), switching to its workspace first when it is on
-    // another one. False when it has no window or the window is gone;
-    // true only says the request was sent.
+    // another one. The window manager reads the request after whatever this program's windows
+    // asked of the desktop before (a window of ours hidden or shown). False when it has no
+    // window or the window is gone; true only says the request was sent.
     virtual bool activate(const RunningApplication &application) = 0;
     // Whether the application's window is on another workspace than the one shown: activate()
     // then switches to that workspace first, which window managers may take longer to show.

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -24,6 +25,19 @@ constexpr uint32_t maximumClientWords = 16384;
 // The EWMH "source indication" of a pager, which window managers do not treat as focus
 // stealing: the user asked for the window through us.
 constexpr uint32_t pagerSource = 2;
+
+// Has the X server carry out every request that the toolkit's connection has sent so far (a
+// window of ours unmapped, another one mapped): those it makes to the window manager then
+// reach it before any request sent after this on another connection.
+void letTheServerCatchUpWithTheToolkit()
+{
+    const auto *x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t *toolkit = x11->connection();
+    std::free(xcb_get_input_focus_reply(toolkit, xcb_get_input_focus(toolkit), nullptr));
+}
 
 struct FreeWithC {
     void operator()(void *pointer) const { std::free(pointer); }
@@ -420,6 +434,10 @@ bool X11RunningApplications::activate(const RunningApplication &application)
     const std::optional<quint64> window = windowOf(application);
     if (!window)
         return false;
+    // The window manager is to read the request after what our windows did before it: after a
+    // sheet of ours was unmapped, say, and the window manager gave its keyboard to a window of
+    // its choice, not before.
+    letTheServerCatchUpWithTheToolkit();
     Connection &x = *m_connection;
     const auto send = [&x](xcb_window_t target, xcb_atom_t type, std::array<uint32_t, 3> data) {
         xcb_client_message_event_t message{};

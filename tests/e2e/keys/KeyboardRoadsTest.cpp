@@ -174,6 +174,50 @@ TEST_F(KeyboardRoadsTest, KeysInTheTransformSheetStayThereAndEscapeClosesOnlyThe
         << e2e::clipboardText().toStdString();
 }
 
+// The settings window lies behind the picker: the picker that shows has the keyboard, or it
+// closes. Opened over it, and again, it has the keyboard; when a sheet of the picker
+// closes, the keyboard goes back to the picker, not to the settings window; a click on the
+// settings window takes the keyboard, and the picker closes.
+TEST_F(KeyboardRoadsTest, WithTheSettingsWindowOpenThePickerThatShowsHasTheKeyboard)
+{
+    const QString text = u"a clip to rename"_qs;
+    ASSERT_TRUE(copyAndWaitUntilStored(text));
+    ASSERT_TRUE(openPickerWithShortcut());
+    ASSERT_TRUE(key(u"ctrl+s"_qs));
+    ASSERT_TRUE(waitForFocusedWindow(u"Pellora Settings"));
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(openPickerWithShortcut());
+        ASSERT_TRUE(key(u"Escape"_qs));
+        ASSERT_TRUE(processEventsUntil([] { return !pickerIsShown(); }, 10));
+    }
+
+    for (const QString &closing : {u"Tab Tab Tab Tab space"_qs, u"Escape"_qs}) {
+        SCOPED_TRACE(closing.toStdString());
+        ASSERT_TRUE(openPickerWithShortcut());
+        ASSERT_TRUE(openSheet(editAction, pickerTexts::editTitle));
+        ASSERT_TRUE(fillIn({{u"ctrl+a"_qs, u"renamed"_qs}}));
+        ASSERT_TRUE(key(closing));
+        ASSERT_TRUE(processEventsUntil([] { return pickerHasTheKeyboard(); }, 10))
+            << "the picker shows and \"" << e2e::nameOfTheFocusedWindow().toStdString()
+            << "\" has the keyboard";
+        // Escape is the picker's again: it closes the picker.
+        ASSERT_TRUE(key(u"Escape"_qs));
+        ASSERT_TRUE(processEventsUntil([] { return !pickerIsShown(); }, 10));
+    }
+    EXPECT_TRUE(waitForStored(text, [](const StoredClip &clip) {
+        return clip.title == u"renamed"_qs;
+    })) << "Save saved, Escape left it";
+
+    ASSERT_TRUE(openPickerWithShortcut());
+    ASSERT_TRUE(xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Pellora Settings$"_qs,
+                         u"mousemove"_qs, u"--window"_qs, u"%1"_qs, u"60"_qs, u"300"_qs,
+                         u"click"_qs, u"1"_qs}));
+    EXPECT_TRUE(processEventsUntil([] { return !pickerIsShown(); }, 10));
+    EXPECT_EQ(editor.text(), QString()) << "nothing was pasted";
+}
+
 TEST_F(KeyboardRoadsTest, ReturnAndEscapeOnTheDeletePinnedAlertCancel)
 {
     const QString text = u"a pinned keeper"_qs;

@@ -30,8 +30,7 @@ protected:
         ASSERT_TRUE(app.isValid());
         ASSERT_TRUE(app.start());
         ASSERT_TRUE(editor.start()) << editor.transcript();
-        // The newest first in the picker: charlie, bravo, alpha.
-        for (const QString text : {u"alpha"_qs, u"bravo"_qs, u"charlie"_qs}) {
+        for (const QString &text : copiedTexts()) {
             ASSERT_TRUE(copies.copy(text.toUtf8()));
             ASSERT_TRUE(
                 app.waitForClip([&](const StoredClip &clip) { return app.holdsText(clip, text); }));
@@ -44,6 +43,13 @@ protected:
     {
         layout.reset();
         test::releaseKeysOfAnInterruptedPaste();
+    }
+
+    // Copied in this order: the picker shows them newest first.
+    virtual QStringList copiedTexts() const
+    {
+        // charlie, bravo, alpha.
+        return {u"alpha"_qs, u"bravo"_qs, u"charlie"_qs};
     }
 
     e2e::AppUnderTest app;
@@ -85,6 +91,43 @@ TEST_P(KeysOnEveryLayoutTest, DigitsAltDigitsAndKeypadDigitsPasteTheItemOfTheirN
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, KeysOnEveryLayoutTest, ::testing::Values("fr", "de", "ru"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param);
+                         });
+
+// Nine items, item n reading "item n": each digit key, alone and with Alt, pastes the item of
+// the digit in its place on a US keyboard, whatever the layout types with it (on AZERTY the key
+// of 4 types an apostrophe and the key of 6 a minus, the keysyms of other US keys).
+class EveryDigitKeyTest : public KeysOnEveryLayoutTest {
+protected:
+    QStringList copiedTexts() const override
+    {
+        QStringList texts;
+        for (int n = 9; n >= 1; --n)
+            texts << u"item "_qs + QString::number(n);
+        return texts;
+    }
+};
+
+TEST_P(EveryDigitKeyTest, PastesTheItemOfItsNumberAloneAndWithAlt)
+{
+    for (const QString &modifier : {QString(), u"LALT "_qs}) {
+        for (int n = 1; n <= 9; ++n) {
+            const QString keys = modifier + u"AE0"_qs + QString::number(n);
+            SCOPED_TRACE(keys.toStdString());
+            ASSERT_TRUE(openPickerWithShortcut());
+            ASSERT_TRUE(pressKeysAt(keys));
+            const QString item = u"item "_qs + QString::number(n);
+            ASSERT_TRUE(processEventsUntil([&] { return e2e::clipboardText() == item; }, 10))
+                << e2e::clipboardText().toStdString();
+            ASSERT_TRUE(processEventsUntil([] { return !e2e::pickerIsShown(); }, 10));
+            ASSERT_TRUE(processEventsUntil([] { return test::noKeyIsDown(); }, 10));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EveryDigitKeyTest,
+                         ::testing::Values("us", "fr", "be", "de", "ch", "ru"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return std::string(info.param);
                          });

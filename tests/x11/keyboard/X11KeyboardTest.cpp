@@ -270,5 +270,24 @@ TEST_F(X11KeyboardTest, KeysStandForTheirKeysymOrElseForTheirPlaceOnEveryLayout)
     }
 }
 
+// The digit keys choose the picker's items by their place: on AZERTY the key of 4 types an
+// apostrophe and the key of 6 a minus first (the keysyms of other US keys), and still they are
+// the keys of 4 and 6.
+TEST_F(X11KeyboardTest, EveryDigitKeyIsTheKeyOfItsDigitOnEveryLayout)
+{
+    const quint32 digitKeyCodes[] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
+    for (const char *layout : {"us", "fr", "be", "de", "ch", "ru"}) {
+        const test::KeyboardLayoutSwitch switched{QString::fromLatin1(layout)};
+        ASSERT_TRUE(switched.isSwitched()) << layout;
+        for (int digit = 1; digit <= 9; ++digit) {
+            const QString keyName = u"AE0"_qs + QString::number(digit);
+            SCOPED_TRACE(std::string(layout) + " " + keyName.toStdString());
+            const std::optional<unsigned int> keycode = test::keycodeAt(keyName);
+            ASSERT_TRUE(keycode);
+            EXPECT_EQ(keyboard.virtualKeyCodeOfKey(*keycode), digitKeyCodes[digit - 1]);
+        }
+    }
+}
+
 } // namespace
 } // namespace pellora

@@ -314,32 +314,65 @@ TEST_F(AppLaunchTest, SettingsSetAsideAtStartAreNamedOnceAmongTheStartUpNotices)
     }
 }
 
+// The same refusal inside the desktop session and outside any (a console, a service), made
+// before anything needs a display, by the command and by the application it hands starts to.
 TEST_F(AppLaunchTest, AnArgumentItDoesNotReadEndsTheLaunchBeforeAnythingOpens)
 {
     const struct {
-        QString argument;
+        QStringList arguments;
         QString refusal;
     } cases[] = {
-        {u"--bogus"_qs,
+        {{u"--bogus"_qs},
          u"pellora: unknown option --bogus\nRun pellora --help to see the options.\n"_qs},
-        {u"latest"_qs,
+        {{u"latest"_qs},
          u"pellora: unexpected argument latest\nRun pellora --help to see the options.\n"_qs},
+        // The toolkit's options and their values are passed over; the word after them is not.
+        {{u"-platform"_qs, u"offscreen"_qs, u"--ui-testing"_qs, u"-x"_qs},
+         u"pellora: unknown option -x\nRun pellora --help to see the options.\n"_qs},
     };
-    for (const auto &testCase : cases) {
-        SCOPED_TRACE(testCase.argument.toStdString());
-        pellora.setProcessEnvironment(environment);
-        pellora.start(QStringLiteral(PELLORA_APP), {testCase.argument});
-        ASSERT_TRUE(pellora.waitForStarted(10000));
-        ASSERT_TRUE(processEventsUntil([&] { return pellora.state() == QProcess::NotRunning; }, 20))
-            << "it went on starting";
-        EXPECT_EQ(pellora.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(pellora.exitCode(), 2);
-        EXPECT_TRUE(QString::fromUtf8(pellora.readAllStandardError()).endsWith(testCase.refusal));
-        EXPECT_TRUE(pellora.readAllStandardOutput().isEmpty());
-        // Nothing was claimed: no history folder, no name on the bus.
-        EXPECT_FALSE(QFileInfo::exists(historyFolder()));
-        EXPECT_FALSE(e2e::pelloraOwnsItsBusName());
+    QProcessEnvironment withoutDisplay = environment;
+    withoutDisplay.remove(u"DISPLAY"_qs);
+    withoutDisplay.remove(u"WAYLAND_DISPLAY"_qs);
+    const struct {
+        const char *name;
+        const QProcessEnvironment &environment;
+    } sessions[] = {{"in the session", environment}, {"without a display", withoutDisplay}};
+    for (const QString &program :
+         {QStringLiteral(PELLORA_APP), QStringLiteral(PELLORA_APPLICATION)}) {
+        for (const auto &session : sessions) {
+            for (const auto &testCase : cases) {
+                SCOPED_TRACE(program.toStdString() + " " + session.name + " " +
+                             testCase.arguments.join(u' ').toStdString());
+                pellora.setProcessEnvironment(session.environment);
+                pellora.start(program, testCase.arguments);
+                ASSERT_TRUE(pellora.waitForStarted(10000));
+                ASSERT_TRUE(
+                    processEventsUntil([&] { return pellora.state() == QProcess::NotRunning; }, 20))
+                    << "it went on starting";
+                EXPECT_EQ(pellora.exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(pellora.exitCode(), 2);
+                const QString errors = QString::fromUtf8(pellora.readAllStandardError());
+                EXPECT_TRUE(errors.endsWith(testCase.refusal)) << errors.toStdString();
+                EXPECT_TRUE(pellora.readAllStandardOutput().isEmpty());
+                // Nothing was claimed: no history folder, no name on the bus.
+                EXPECT_FALSE(QFileInfo::exists(historyFolder()));
+                EXPECT_FALSE(e2e::pelloraOwnsItsBusName());
+            }
+        }
     }
+}
+
+// The toolkit's options stay the toolkit's: without a display, "-platform offscreen" starts it.
+TEST_F(AppLaunchTest, WithoutADisplayTheToolkitsOwnOptionsStillStartIt)
+{
+    QProcessEnvironment withoutDisplay = environment;
+    withoutDisplay.remove(u"DISPLAY"_qs);
+    withoutDisplay.remove(u"WAYLAND_DISPLAY"_qs);
+    pellora.setProcessEnvironment(withoutDisplay);
+    pellora.start(QStringLiteral(PELLORA_APP), {u"-platform"_qs, u"offscreen"_qs});
+    ASSERT_TRUE(pellora.waitForStarted(10000));
+    EXPECT_TRUE(processEventsUntil(e2e::pelloraIsUp, 20));
+    EXPECT_EQ(pellora.state(), QProcess::Running);
 }
 
 } // namespace
