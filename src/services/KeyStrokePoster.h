@@ -72,7 +72,7 @@ public:
     // once the wait is over, and every stroke follows it at once, without pauses, but for
     // pasteToCaretPause before the caret moves: a key the user types on with would otherwise
     // land between the erasing and the paste. A write that says false (the user typed on)
-    // posts nothing.
+    // posts nothing. With a typing hold (holdTypingWith) the order differs as said there.
     void postSnippetReplacement(int deleteCount, int leftArrowCount, ClipboardWrite write,
                                 Completion done);
     // The same, pasting with another stroke (terminals paste with Ctrl+Shift+V or Shift+Insert).

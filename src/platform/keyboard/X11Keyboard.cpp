@@ -335,6 +335,10 @@ struct X11Keyboard::Connection {
 
     const KeyMap &heldKeys()
     {
+        // While the user's typing is held the keys go through the program's own keyboard,
+        // which holds nothing of the user's.
+        if (!keysDown && isHolding())
+            keysDown.emplace();
         if (!keysDown)
             keysDown.emplace(display);
         return *keysDown;
