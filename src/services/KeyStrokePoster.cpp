@@ -71,6 +71,7 @@ void KeyStrokePoster::holdTypingWith(TypingHold &hold,
 {
     m_hold = &hold;
     m_pasteDeliveries = std::move(pasteDeliveries);
+    m_hold->prepare();
 }
 
 void KeyStrokePoster::writeClipboard(ClipboardWrite write, Completion done)
