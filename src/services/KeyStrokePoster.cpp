@@ -71,7 +71,6 @@ void KeyStrokePoster::holdTypingWith(TypingHold &hold,
 {
     m_hold = &hold;
     m_pasteDeliveries = std::move(pasteDeliveries);
-    m_hold->prepare();
 }
 
 void KeyStrokePoster::writeClipboard(ClipboardWrite write, Completion done)

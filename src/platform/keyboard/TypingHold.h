@@ -25,9 +25,6 @@ public:
     };
 
     virtual ~TypingHold() = default;
-    // Makes ready, ahead of the first hold, what a hold needs and applications must learn of
-    // first (a keyboard of the program's own). The default needs nothing.
-    virtual void prepare() {}
     virtual void watchTyping() = 0;
     virtual Outcome hold() = 0;
     // Also ends a watch without a hold. Harmless when nothing is held.

@@ -62,11 +62,9 @@ std::vector<XIDeviceInfo> devices(Display *display)
 
 // A master keyboard of the program's own, with the XTEST keyboard the server gives every
 // master. Keys posted through it go to its own focus and carry its own modifier state, so the
-// user's keyboards can be held meanwhile and nothing the user holds down joins its keys. It is
-// made once and kept while the program runs: applications learn of a new device only in their
-// own time, and drop the keys of one they do not know yet. The master pointer that comes with
-// it would draw a second mouse pointer; it waits in the screen's bottom right corner, where
-// that pointer's arrow lies outside the screen.
+// user's keyboards can be held meanwhile and nothing the user holds down joins its keys. It
+// lives only for one replacement: the master pointer that comes with it draws a second mouse
+// pointer, which sits exactly on the user's meanwhile.
 struct OwnKeyboard {
     int master = 0;
     int pointer = 0;
@@ -89,9 +87,19 @@ struct OwnKeyboard {
             return std::nullopt;
         X11ServerErrorTrap trap(display);
         found->device = XOpenDevice(display, XID(found->xtest));
-        XIWarpPointer(display, found->pointer, None, DefaultRootWindow(display), 0, 0, 0, 0,
-                      DisplayWidth(display, DefaultScreen(display)) - 1,
-                      DisplayHeight(display, DefaultScreen(display)) - 1);
+        int userPointer = 0;
+        double rootX = 0, rootY = 0, x = 0, y = 0;
+        Window rootWindow = 0, child = 0;
+        XIButtonState buttons{};
+        XIModifierState modifiers{};
+        XIGroupState group{};
+        if (XIGetClientPointer(display, None, &userPointer) &&
+            XIQueryPointer(display, userPointer, DefaultRootWindow(display), &rootWindow, &child,
+                           &rootX, &rootY, &x, &y, &buttons, &modifiers, &group)) {
+            XIWarpPointer(display, found->pointer, None, DefaultRootWindow(display), 0, 0, 0, 0,
+                          rootX, rootY);
+            std::free(buttons.mask);
+        }
         if (trap.sync() != 0 || !found->device) {
             found->remove(display);
             return std::nullopt;
@@ -223,8 +231,8 @@ struct X11Keyboard::Connection {
         selectRawKeyPresses(true);
         XSync(display, False);
         watching = true;
-        if (!own)
-            own = OwnKeyboard::open(display);
+        // Made before the last look at the typing, so that the hold itself is quick.
+        own = OwnKeyboard::open(display);
     }
 
     TypingHold::Outcome hold()
@@ -317,6 +325,9 @@ struct X11Keyboard::Connection {
         if (!watching)
             return;
         selectRawKeyPresses(false);
+        if (own)
+            own->remove(display);
+        own.reset();
         XSync(display, False);
         readEvents();
         watching = false;
@@ -356,8 +367,6 @@ struct X11Keyboard::Connection {
         ledger = nullptr; // it may be gone already, and no monitor listens any more
         letGoOfChord();
         release();
-        if (own)
-            own->remove(display);
         XSync(display, False);
         XCloseDisplay(display);
     }
@@ -555,13 +564,6 @@ bool X11Keyboard::releaseModifiers(EventFlags modifiers)
     c->keysDown.reset();
     XSync(c->display, False);
     return (currentModifierFlags() & modifiers) == 0;
-}
-
-void X11Keyboard::prepare()
-{
-    Connection *c = connection();
-    if (c && !c->own && c->hasInput2())
-        c->own = OwnKeyboard::open(c->display);
 }
 
 void X11Keyboard::watchTyping()

@@ -49,7 +49,6 @@ public:
     void postKeyEvent(quint32 key, EventFlags flags, bool keyDown) override;
     bool releaseModifiers(EventFlags modifiers) override;
     std::optional<quint32> virtualKeyCodeOfKey(quint32 keycode) override;
-    void prepare() override;
     void watchTyping() override;
     Outcome hold() override;
     void release() override;
