@@ -256,6 +256,13 @@ PelloraApp::PelloraApp(RunModes modes)
                                       PelloraNetworkActivityMonitor::shared()});
     o.keyStrokePoster =
         std::make_unique<KeyStrokePoster>(o.keyboard, o.keyboard, o.permissions, o.scheduler);
+    // A replacement holds the user's typing until the window has taken the paste, which only
+    // the desktop's clipboard can tell.
+    if (!testRun) {
+        const Pasteboard *pasteboard = o.pasteboard.get();
+        o.keyStrokePoster->holdTypingWith(o.keyboard,
+                                          [pasteboard] { return pasteboard->deliveries(); });
+    }
     o.syncCoordinator = std::make_unique<PrivateCloudSyncCoordinator>();
 
     PermissionClosures closures;

@@ -30,6 +30,9 @@ KeyStrokePoster::~KeyStrokePoster()
             break;
         m_keyboard.postKeyEvent(post->key, post->flags, false);
     }
+    // The user's keys held meanwhile are typed and the keyboards given back.
+    if (m_hold)
+        m_hold->release();
 }
 
 bool KeyStrokePoster::isPasteAccessGranted()
@@ -45,8 +48,7 @@ void KeyStrokePoster::postPasteKeystroke(ClipboardWrite write, Completion done)
     postPasteKeystroke(PasteStroke{}, std::move(write), std::move(done));
 }
 
-void KeyStrokePoster::postPasteKeystroke(PasteStroke stroke, ClipboardWrite write,
-                                         Completion done)
+void KeyStrokePoster::postPasteKeystroke(PasteStroke stroke, ClipboardWrite write, Completion done)
 {
     enqueue(std::move(write), pasteSteps(stroke), std::move(done));
 }
@@ -58,11 +60,17 @@ void KeyStrokePoster::postSnippetReplacement(int deleteCount, int leftArrowCount
                            std::move(done));
 }
 
-void KeyStrokePoster::postSnippetReplacement(int deleteCount, int leftArrowCount,
-                                             PasteStroke paste, ClipboardWrite write,
-                                             Completion done)
+void KeyStrokePoster::postSnippetReplacement(int deleteCount, int leftArrowCount, PasteStroke paste,
+                                             ClipboardWrite write, Completion done)
 {
     enqueue(std::move(write), snippetSteps(deleteCount, leftArrowCount, paste), std::move(done));
+}
+
+void KeyStrokePoster::holdTypingWith(TypingHold &hold,
+                                     std::function<std::uint64_t()> pasteDeliveries)
+{
+    m_hold = &hold;
+    m_pasteDeliveries = std::move(pasteDeliveries);
 }
 
 void KeyStrokePoster::writeClipboard(ClipboardWrite write, Completion done)
@@ -103,28 +111,43 @@ std::vector<KeyStrokePoster::Step> KeyStrokePoster::pasteSteps(PasteStroke strok
             PostKey{stroke.key, stroke.flags, false}};
 }
 
-std::vector<KeyStrokePoster::Step> KeyStrokePoster::snippetSteps(int deleteCount,
-                                                                 int leftArrowCount,
-                                                                 PasteStroke paste)
+std::vector<KeyStrokePoster::Step>
+KeyStrokePoster::snippetSteps(int deleteCount, int leftArrowCount, PasteStroke paste) const
 {
     // Every key is checked before the write: a stroke that cannot be made half way would leave
     // the keyword half erased. Nothing comes between the write and the first stroke.
-    std::vector<Step> steps{WaitForRelease{waitedModifiers, false}, ReleaseHeldModifiers{},
-                            OpenEventSource{}, RequireKey{VirtualKeyCode::deleteKey},
-                            RequireKey{paste.key}};
+    std::vector<Step> steps;
+    if (!m_hold)
+        steps = {WaitForRelease{waitedModifiers, false}, ReleaseHeldModifiers{}};
+    steps.insert(steps.end(),
+                 {OpenEventSource{}, RequireKey{VirtualKeyCode::deleteKey}, RequireKey{paste.key}});
     if (leftArrowCount > 0)
         steps.push_back(RequireKey{VirtualKeyCode::leftArrow});
-    steps.push_back(WriteClipboard{});
+    if (m_hold) {
+        // The typing is watched from before the last look at it (in the write), so that the
+        // hold can tell whether a key came between the two. While it is held the strokes go
+        // through a keyboard of the program's own, which no modifier of the user's joins;
+        // where it cannot be held, they wait for the modifiers as without a hold.
+        steps.insert(steps.end(), {WatchTyping{}, WriteClipboard{}, HoldTyping{},
+                                   WaitForRelease{waitedModifiers, false}, ReleaseHeldModifiers{},
+                                   OpenEventSource{}});
+    } else {
+        steps.push_back(WriteClipboard{});
+    }
     for (int i = 0; i < deleteCount; ++i)
         appendKeyStroke(steps, VirtualKeyCode::deleteKey, 0, false);
+    if (m_hold)
+        steps.push_back(NotePasteDeliveries{});
     appendKeyStroke(steps, paste.key, paste.flags, false);
-    if (leftArrowCount > 0) {
-        // The window asks for the clipboard when it takes the paste, and some insert what
-        // comes back later still: the caret moves once the text is in.
-        steps.push_back(Pause{pasteToCaretPause});
-        for (int i = 0; i < leftArrowCount; ++i)
-            appendKeyStroke(steps, VirtualKeyCode::leftArrow, 0, false);
-    }
+    // The window asks for the clipboard when it takes the paste, and some insert what comes
+    // back later still: the caret moves, and the keys typed meanwhile follow, once the text
+    // is in.
+    if (m_hold || leftArrowCount > 0)
+        steps.push_back(AwaitPasteTaken{leftArrowCount > 0});
+    for (int i = 0; i < leftArrowCount; ++i)
+        appendKeyStroke(steps, VirtualKeyCode::leftArrow, 0, false);
+    if (m_hold)
+        steps.push_back(ReleaseTyping{});
     return steps;
 }
 
@@ -194,12 +217,19 @@ KeyStrokePoster::Outcome KeyStrokePoster::perform(const Step &step)
         }
     }
     if (const auto *wait = std::get_if<WaitForRelease>(&step))
-        return waitForRelease(*wait);
+        return isHoldingTyping() ? Outcome::next : waitForRelease(*wait);
     if (std::holds_alternative<ReleaseHeldModifiers>(step)) {
+        if (isHoldingTyping())
+            return Outcome::next;
         // The wait may have given up: a modifier still held would change the chord.
         const EventFlags held = m_modifiers.currentModifierFlags() & waitedModifiers;
         return held == 0 || m_keyboard.releaseModifiers(held) ? Outcome::next : Outcome::failed;
     }
+    if (std::holds_alternative<WatchTyping>(step) || std::holds_alternative<HoldTyping>(step) ||
+        std::holds_alternative<NotePasteDeliveries>(step) ||
+        std::holds_alternative<AwaitPasteTaken>(step) ||
+        std::holds_alternative<ReleaseTyping>(step))
+        return performTypingStep(step);
     if (std::holds_alternative<OpenEventSource>(step))
         return m_keyboard.openEventSource() ? Outcome::next : Outcome::failed;
     if (const auto *require = std::get_if<RequireKey>(&step))
@@ -238,6 +268,44 @@ KeyStrokePoster::Outcome KeyStrokePoster::waitForRelease(const WaitForRelease &w
     return Outcome::next;
 }
 
+KeyStrokePoster::Outcome KeyStrokePoster::performTypingStep(const Step &step)
+{
+    if (std::holds_alternative<WatchTyping>(step)) {
+        m_hold->watchTyping();
+        return Outcome::next;
+    }
+    if (std::holds_alternative<HoldTyping>(step)) {
+        // A key that reached the window before the hold would be erased: nothing is typed.
+        return m_hold->hold() == TypingHold::Outcome::keyCameFirst ? Outcome::failed
+                                                                   : Outcome::next;
+    }
+    if (std::holds_alternative<NotePasteDeliveries>(step)) {
+        m_running->deliveriesBeforePaste = m_pasteDeliveries ? m_pasteDeliveries() : 0;
+        return Outcome::next;
+    }
+    if (const auto *await = std::get_if<AwaitPasteTaken>(&step))
+        return awaitPasteTaken(*await);
+    m_hold->release();
+    return Outcome::next;
+}
+
+KeyStrokePoster::Outcome KeyStrokePoster::awaitPasteTaken(const AwaitPasteTaken &await)
+{
+    if (!isHoldingTyping()) {
+        if (!await.caretMovesFollow)
+            return Outcome::next;
+        return perform(Pause{pasteToCaretPause});
+    }
+    Sequence &sequence = *m_running;
+    const bool taken = m_pasteDeliveries && m_pasteDeliveries() != sequence.deliveriesBeforePaste;
+    const int pollLimit = int(pasteTakenLimit / pasteTakenPollInterval);
+    if (taken || m_cancelled || sequence.pasteTakenPolls >= pollLimit)
+        return Outcome::next;
+    ++sequence.pasteTakenPolls;
+    suspend(pasteTakenPollInterval);
+    return Outcome::suspended;
+}
+
 void KeyStrokePoster::suspend(double seconds)
 {
     m_pendingResume = m_scheduler.schedule(seconds, [this] { resume(); });
@@ -245,6 +313,9 @@ void KeyStrokePoster::suspend(double seconds)
 
 void KeyStrokePoster::finish(bool posted)
 {
+    // A sequence that stops half way gives the keyboards back too.
+    if (m_hold)
+        m_hold->release();
     Completion done = std::move(m_running->done);
     m_running.reset();
     m_finishing = true;

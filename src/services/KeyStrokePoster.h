@@ -3,8 +3,10 @@
 #include "platform/clock/Scheduler.h"
 #include "platform/keyboard/KeyEventPoster.h"
 #include "platform/keyboard/ModifierState.h"
+#include "platform/keyboard/TypingHold.h"
 #include "platform/permissions/PermissionProvider.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -43,6 +45,9 @@ public:
     static constexpr double pasteKeyHold = 0.012;
     static constexpr double strokePause = 0.004;
     static constexpr double pasteToCaretPause = 0.012;
+    // How long a held keyboard waits at most for the window to take the paste.
+    static constexpr double pasteTakenLimit = 1.0;
+    static constexpr double pasteTakenPollInterval = 0.005;
     // Shift, Control and Option: held ones would turn the posted keys into another chord.
     static constexpr EventFlags waitedModifiers =
         EventFlag::shift | EventFlag::control | EventFlag::option;
@@ -67,12 +72,21 @@ public:
     // once the wait is over, and every stroke follows it at once, without pauses, but for
     // pasteToCaretPause before the caret moves: a key the user types on with would otherwise
     // land between the erasing and the paste. A write that says false (the user typed on)
-    // posts nothing.
+    // posts nothing. With a typing hold (holdTypingWith) the order differs as said there.
     void postSnippetReplacement(int deleteCount, int leftArrowCount, ClipboardWrite write,
                                 Completion done);
     // The same, pasting with another stroke (terminals paste with Ctrl+Shift+V or Shift+Insert).
     void postSnippetReplacement(int deleteCount, int leftArrowCount, PasteStroke paste,
                                 ClipboardWrite write, Completion done);
+    // Replacements then hold the user's typing: keys typed from the last look at them (the
+    // clipboard write) on are kept from the window and typed into it once it has taken the
+    // paste, after the replacement's own strokes, which then wait for no modifier; a key that
+    // reached the window before the hold stops the replacement, as a write that says false
+    // does. `pasteDeliveries` counts the times another application has been handed what we
+    // put on the clipboard: its change after the paste stroke is the window taking the paste
+    // (at most pasteTakenLimit is waited for it). Where the typing cannot be held, a
+    // replacement goes on as without. The hold must outlive the poster.
+    void holdTypingWith(TypingHold &hold, std::function<std::uint64_t()> pasteDeliveries);
     // The clipboard write alone, in turn with the sequences: for content that is copied but
     // not pasted. Completes with whether it was written.
     void writeClipboard(ClipboardWrite write, Completion done);
@@ -108,19 +122,31 @@ private:
     struct Pause {
         double seconds;
     };
-    using Step = std::variant<WriteClipboard, WaitForRelease, ReleaseHeldModifiers,
-                              OpenEventSource, RequireKey, PostKey, Pause>;
+    struct WatchTyping {};
+    struct HoldTyping {};
+    struct NotePasteDeliveries {};
+    // Until the window has taken the paste while the typing is held; otherwise a pause before
+    // caret moves.
+    struct AwaitPasteTaken {
+        bool caretMovesFollow;
+    };
+    struct ReleaseTyping {};
+    using Step = std::variant<WriteClipboard, WaitForRelease, ReleaseHeldModifiers, OpenEventSource,
+                              RequireKey, PostKey, Pause, WatchTyping, HoldTyping,
+                              NotePasteDeliveries, AwaitPasteTaken, ReleaseTyping>;
     struct Sequence {
         std::vector<Step> steps;
         ClipboardWrite write; // run by the WriteClipboard step
         Completion done;
         std::size_t next = 0;
         int modifierPolls = 0;
+        std::uint64_t deliveriesBeforePaste = 0;
+        int pasteTakenPolls = 0;
     };
     enum class Outcome { next, suspended, failed };
 
     static std::vector<Step> pasteSteps(PasteStroke stroke);
-    static std::vector<Step> snippetSteps(int deleteCount, int leftArrowCount, PasteStroke paste);
+    std::vector<Step> snippetSteps(int deleteCount, int leftArrowCount, PasteStroke paste) const;
     // One stroke; with a pause after its key-down and its key-up unless `paused` is false.
     static void appendKeyStroke(std::vector<Step> &steps, quint32 key, EventFlags flags,
                                 bool paused = true);
@@ -130,6 +156,9 @@ private:
     void resume();
     Outcome perform(const Step &step);
     Outcome waitForRelease(const WaitForRelease &wait);
+    Outcome performTypingStep(const Step &step);
+    Outcome awaitPasteTaken(const AwaitPasteTaken &await);
+    bool isHoldingTyping() const { return m_hold && m_hold->isHolding(); }
     void suspend(double seconds);
     void finish(bool posted);
 
@@ -137,6 +166,8 @@ private:
     ModifierState &m_modifiers;
     PermissionProvider &m_permissions;
     Scheduler &m_scheduler;
+    TypingHold *m_hold = nullptr;
+    std::function<std::uint64_t()> m_pasteDeliveries;
     std::optional<Sequence> m_running;
     std::deque<Sequence> m_waiting;
     std::optional<Scheduler::TaskId> m_pendingResume;

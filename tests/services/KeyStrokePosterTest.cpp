@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -122,7 +123,8 @@ TEST_F(KeyStrokePosterTest, SnippetReplacementWaitsForHeldModifiersOnlyAndWrites
     EXPECT_EQ(results, std::vector<bool>{true});
 
     // A write that says no (the user typed on meanwhile) posts nothing.
-    poster.postSnippetReplacement(1, 0, [] { return false; }, recordResult());
+    poster.postSnippetReplacement(
+        1, 0, [] { return false; }, recordResult());
     clock.advance(1);
     EXPECT_EQ(keyboard.keyEvents().size(), 4u);
     EXPECT_EQ(results, (std::vector<bool>{true, false}));
@@ -172,8 +174,7 @@ TEST_F(KeyStrokePosterTest, AChordWaitsForItsKeyButKeepsTheModifiersTheUserHolds
     keyboard.holdOrdinaryKeyUntil(start + 0.025);
     poster.postChord(keyZ, chord, recordResult());
     clock.advance(1);
-    expectTimes(keyboard.actions(),
-                {down(0.030, keyZ, chord), up(0.034, keyZ, chord)});
+    expectTimes(keyboard.actions(), {down(0.030, keyZ, chord), up(0.034, keyZ, chord)});
     EXPECT_EQ(results, std::vector<bool>{true});
 
     // It waits its turn behind a paste, and never comes between the paste's strokes.
@@ -347,6 +348,143 @@ TEST_F(KeyStrokePosterTest, AccessNeedsTrustPostingAndNoSecureInputAndAsksAllThr
         EXPECT_EQ(poster.isPasteAccessGranted(), c.granted);
         EXPECT_EQ(permissions.queries, 3);
     }
+}
+
+// Replacements that hold the user's typing: keys typed from the last look at them on wait in
+// the keyboard until the window has taken the paste, and follow the snippet in their order.
+class HeldTypingTest : public KeyStrokePosterTest {
+protected:
+    std::uint64_t deliveries = 0;
+    HeldTypingTest()
+    {
+        poster.holdTypingWith(keyboard, [this] { return deliveries; });
+    }
+
+    Action at(double after, Kind kind) const { return {kind, start + after, 0, 0}; }
+    // The window takes the paste `after` seconds from the start.
+    void pasteTakenAfter(double after)
+    {
+        clock.schedule(after, [this] { ++deliveries; });
+    }
+    // The replacement of a keyword of one letter and its space, the caret moved back once.
+    std::vector<std::size_t> replace(bool writeSucceeds = true)
+    {
+        auto writtenAfter = std::make_shared<std::vector<std::size_t>>();
+        poster.postSnippetReplacement(
+            2, 1,
+            [this, writtenAfter, writeSucceeds] {
+                writtenAfter->push_back(keyboard.actions().size());
+                return writeSucceeds;
+            },
+            recordResult());
+        clock.advance(2);
+        return *writtenAfter;
+    }
+};
+
+TEST_F(HeldTypingTest, KeysTypedMeanwhileFollowTheTakenPasteWithNoModifierWaitedFor)
+{
+    // The user holds Shift for the next capital and types "W" on during the replacement.
+    keyboard.setHeldModifiers(EventFlag::shift);
+    keyboard.typeWhileHeld(56); // Shift
+    keyboard.typeWhileHeld(13); // W
+    pasteTakenAfter(0.012);
+    const std::vector<std::size_t> writtenAfter = replace();
+
+    std::vector<Action> expected{at(0, Kind::watchTyping), at(0, Kind::hold)};
+    appendStroke(expected, 0, VirtualKeyCode::deleteKey, plainStroke);
+    appendStroke(expected, 0, VirtualKeyCode::deleteKey, plainStroke);
+    appendStroke(expected, 0, VirtualKeyCode::v, commandStroke);
+    // Polled every 5 ms: the count that changed at 12 ms is seen at 15 ms.
+    appendStroke(expected, 0.015, VirtualKeyCode::leftArrow, plainStroke);
+    appendStroke(expected, 0.015, 56, 0);
+    appendStroke(expected, 0.015, 13, 0);
+    expected.push_back(at(0.015, Kind::release));
+    expectTimes(keyboard.actions(), expected);
+    EXPECT_EQ(writtenAfter, std::vector<std::size_t>{1}) << "watched before the last look";
+    EXPECT_EQ(results, std::vector<bool>{true});
+    EXPECT_FALSE(keyboard.isHolding());
+}
+
+TEST_F(HeldTypingTest, APasteNeverTakenLetsTheKeyboardGoAfterTheBound)
+{
+    keyboard.typeWhileHeld(13);
+    replace();
+    ASSERT_FALSE(keyboard.actions().empty());
+    EXPECT_EQ(keyboard.actions().back().kind, Kind::release);
+    EXPECT_NEAR(keyboard.actions().back().time, start + KeyStrokePoster::pasteTakenLimit, 1e-6);
+    EXPECT_EQ(results, std::vector<bool>{true});
+}
+
+TEST_F(HeldTypingTest, EveryWayOutEndsTheWatchAndTheHold)
+{
+    struct Case {
+        const char *name;
+        TypingHold::Outcome outcome;
+        bool writeSucceeds;
+        std::vector<Kind> actions;
+        bool posted;
+    };
+    const std::vector<Case> cases{
+        // A key reached the window first: nothing is typed, the text stays as typed.
+        {"key came first",
+         TypingHold::Outcome::keyCameFirst,
+         true,
+         {Kind::watchTyping, Kind::hold},
+         false},
+        // The user typed on before the write: no hold is taken.
+        {"write says no", TypingHold::Outcome::held, false, {Kind::watchTyping}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingKeyboard local(clock);
+        KeyStrokePoster localPoster(local, local, permissions, clock);
+        localPoster.holdTypingWith(local, [] { return std::uint64_t(0); });
+        local.setHoldOutcome(c.outcome);
+        results.clear();
+        localPoster.postSnippetReplacement(
+            1, 0, [&] { return c.writeSucceeds; }, recordResult());
+        clock.advance(2);
+        std::vector<Kind> kinds;
+        for (const Action &action : local.actions())
+            kinds.push_back(action.kind);
+        EXPECT_EQ(kinds, c.actions);
+        EXPECT_EQ(results, std::vector<bool>{c.posted});
+        EXPECT_FALSE(local.isHolding());
+        // A later replacement is watched afresh.
+        local.setHoldOutcome(TypingHold::Outcome::held);
+        localPoster.postSnippetReplacement(1, 0, {}, recordResult());
+        clock.advance(2);
+        EXPECT_EQ(local.actions().back().kind, Kind::release);
+    }
+
+    // The program ends while the paste is awaited: the kept keys are typed and the keyboards
+    // given back.
+    std::optional<KeyStrokePoster> ending;
+    ending.emplace(keyboard, keyboard, permissions, clock);
+    ending->holdTypingWith(keyboard, [] { return std::uint64_t(0); });
+    keyboard.typeWhileHeld(13);
+    ending->postSnippetReplacement(1, 0, {}, recordResult());
+    clock.advance(0.1);
+    ASSERT_TRUE(keyboard.isHolding());
+    ending.reset();
+    EXPECT_FALSE(keyboard.isHolding());
+    const std::vector<Action> events = keyboard.keyEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, Kind::keyUp);
+    EXPECT_EQ(events.back().key, 13u);
+}
+
+TEST_F(HeldTypingTest, WhereTheTypingCannotBeHeldTheReplacementWaitsForModifiersAsWithout)
+{
+    keyboard.setHoldOutcome(TypingHold::Outcome::unavailable);
+    keyboard.holdModifiersUntil(EventFlag::shift, start + 0.015);
+    replace();
+    const std::vector<Action> events = keyboard.keyEvents();
+    ASSERT_EQ(events.size(), 8u);
+    EXPECT_NEAR(events.front().time, start + 0.020, 1e-9) << "after Shift was let go";
+    EXPECT_NEAR(events.back().time, start + 0.020 + KeyStrokePoster::pasteToCaretPause, 1e-9);
+    EXPECT_EQ(results, std::vector<bool>{true});
 }
 
 } // namespace

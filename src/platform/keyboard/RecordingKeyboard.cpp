@@ -35,9 +35,46 @@ std::vector<RecordingKeyboard::Action> RecordingKeyboard::keyEvents() const
 {
     std::vector<Action> events;
     std::copy_if(
-        m_actions.begin(), m_actions.end(), std::back_inserter(events),
-        [](const Action &action) { return action.kind != Action::Kind::releaseModifiers; });
+        m_actions.begin(), m_actions.end(), std::back_inserter(events), [](const Action &action) {
+            return action.kind == Action::Kind::keyDown || action.kind == Action::Kind::keyUp;
+        });
     return events;
+}
+
+void RecordingKeyboard::record(Action::Kind kind, quint32 key, EventFlags flags)
+{
+    m_actions.push_back({kind, m_clock.monotonicSeconds(), key, flags});
+}
+
+void RecordingKeyboard::watchTyping()
+{
+    m_watching = true;
+    record(Action::Kind::watchTyping);
+}
+
+TypingHold::Outcome RecordingKeyboard::hold()
+{
+    if (!m_watching || m_holding)
+        return Outcome::unavailable;
+    record(Action::Kind::hold);
+    m_holding = m_holdOutcome == Outcome::held;
+    if (!m_holding)
+        release();
+    return m_holdOutcome;
+}
+
+void RecordingKeyboard::release()
+{
+    if (m_holding) {
+        for (const quint32 key : m_typedWhileHeld) {
+            postKeyEvent(key, 0, true);
+            postKeyEvent(key, 0, false);
+        }
+        m_typedWhileHeld.clear();
+        record(Action::Kind::release);
+    }
+    m_holding = false;
+    m_watching = false;
 }
 
 EventFlags RecordingKeyboard::currentModifierFlags()
@@ -62,15 +99,14 @@ bool RecordingKeyboard::canCreateKeyEvents(quint32 key)
 
 void RecordingKeyboard::postKeyEvent(quint32 key, EventFlags flags, bool keyDown)
 {
-    m_actions.push_back({keyDown ? Action::Kind::keyDown : Action::Kind::keyUp,
-                         m_clock.monotonicSeconds(), key, flags});
+    record(keyDown ? Action::Kind::keyDown : Action::Kind::keyUp, key, flags);
 }
 
 bool RecordingKeyboard::releaseModifiers(EventFlags modifiers)
 {
     if (!m_releaseAvailable)
         return false;
-    m_actions.push_back({Action::Kind::releaseModifiers, m_clock.monotonicSeconds(), 0, modifiers});
+    record(Action::Kind::releaseModifiers, 0, modifiers);
     m_held &= ~modifiers;
     m_heldUntilFlags &= ~modifiers;
     return true;

@@ -5,6 +5,7 @@
 #include "platform/keyboard/KeyLayout.h"
 #include "platform/keyboard/KeyState.h"
 #include "platform/keyboard/ModifierState.h"
+#include "platform/keyboard/TypingHold.h"
 
 #include <map>
 #include <set>
@@ -14,14 +15,17 @@ namespace pellora {
 
 // A keyboard that posts nothing: it records every event with the monotonic time of its clock,
 // and plays back modifier and key states and a layout that a test sets up, so key sequences can
-// be checked for order, flags and timing without a display.
+// be checked for order, flags and timing without a display. Its typing hold records when it is
+// watched, held and released, and types the keys a test has the user type meanwhile when it is
+// released.
 class RecordingKeyboard final : public KeyEventPoster,
                                 public ModifierState,
                                 public KeyState,
-                                public KeyLayout {
+                                public KeyLayout,
+                                public TypingHold {
 public:
     struct Action {
-        enum class Kind { keyDown, keyUp, releaseModifiers };
+        enum class Kind { keyDown, keyUp, releaseModifiers, watchTyping, hold, release };
         Kind kind = Kind::keyDown;
         double time = 0;
         quint32 key = 0;
@@ -45,6 +49,11 @@ public:
     // The virtual key code that the key of an X keycode stands for in the layout played back.
     void setKeyOfKeycode(quint32 keycode, quint32 keyCode) { m_layout[keycode] = keyCode; }
 
+    // What the next holds answer (held at first).
+    void setHoldOutcome(Outcome outcome) { m_holdOutcome = outcome; }
+    // A key the user types while the typing is held: typed (down and up, no flags) at release.
+    void typeWhileHeld(quint32 key) { m_typedWhileHeld.push_back(key); }
+
     const std::vector<Action> &actions() const { return m_actions; }
     std::vector<Action> keyEvents() const;
     int modifierReads() const { return m_modifierReads; }
@@ -62,8 +71,14 @@ public:
     void postKeyEvent(quint32 key, EventFlags flags, bool keyDown) override;
     bool releaseModifiers(EventFlags modifiers) override;
     std::optional<quint32> virtualKeyCodeOfKey(quint32 keycode) override;
+    void watchTyping() override;
+    Outcome hold() override;
+    void release() override;
+    bool isHolding() const override { return m_holding; }
 
 private:
+    void record(Action::Kind kind, quint32 key = 0, EventFlags flags = 0);
+
     const Clock &m_clock;
     EventFlags m_held = 0;
     EventFlags m_heldUntilFlags = 0;
@@ -76,6 +91,10 @@ private:
     std::map<quint32, quint32> m_layout;
     KeyRepeatTiming m_repeatTiming;
     std::vector<Action> m_actions;
+    Outcome m_holdOutcome = Outcome::held;
+    bool m_watching = false;
+    bool m_holding = false;
+    std::vector<quint32> m_typedWhileHeld;
     int m_modifierReads = 0;
     int m_sourceOpenings = 0;
 };

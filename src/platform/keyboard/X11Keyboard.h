@@ -4,6 +4,7 @@
 #include "platform/keyboard/KeyLayout.h"
 #include "platform/keyboard/KeyState.h"
 #include "platform/keyboard/ModifierState.h"
+#include "platform/keyboard/TypingHold.h"
 
 #include <QByteArray>
 #include <memory>
@@ -15,11 +16,14 @@ class PostedKeyEventLedger;
 // The keyboard of an X11 session: the modifier and key state read from the server's key map,
 // the server's repeat timing, the layout's keys, and key events posted through XTEST. It keeps its
 // own connection to the server, opened when first needed (and retried while the server cannot be
-// reached). Main thread only.
+// reached). While it holds the user's typing (XInput 2.2), it holds every master keyboard with a
+// device grab and types through a master keyboard of its own, focused on the window in front.
+// Main thread only.
 class X11Keyboard final : public KeyEventPoster,
                           public ModifierState,
                           public KeyState,
-                          public KeyLayout {
+                          public KeyLayout,
+                          public TypingHold {
 public:
     // `displayName` empty: the display named by $DISPLAY.
     explicit X11Keyboard(QByteArray displayName = {});
@@ -45,6 +49,10 @@ public:
     void postKeyEvent(quint32 key, EventFlags flags, bool keyDown) override;
     bool releaseModifiers(EventFlags modifiers) override;
     std::optional<quint32> virtualKeyCodeOfKey(quint32 keycode) override;
+    void watchTyping() override;
+    Outcome hold() override;
+    void release() override;
+    bool isHolding() const override;
 
 private:
     struct Connection;

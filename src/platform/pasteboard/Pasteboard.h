@@ -145,6 +145,12 @@ public:
     // from its event loop; several changes may come as one call, and our own changes may be
     // told too. An empty listener stops it. The default never tells: its callers poll.
     virtual void setChangeListener(std::function<void()> listener) { (void)listener; }
+
+    // How many times another application has been handed contents of ours (a text, an image:
+    // not the list of types), each counted once the display server has passed the answer on,
+    // so that what the program sends afterwards reaches that application after it. The
+    // default hands nothing to anyone. Thread-safe.
+    virtual std::uint64_t deliveries() const { return 0; }
 };
 
 } // namespace pellora

@@ -159,6 +159,7 @@ struct X11ClipboardConnection::Worker {
     std::atomic<std::uint64_t> interruptions = 0;
     // Set when the server has gone: the connection's socket is then never read again.
     std::atomic<bool> serverLost = false;
+    std::atomic<std::uint64_t> deliveries = 0;
 
     // What we offer while we own a selection (worker thread only): CLIPBOARD, and PRIMARY for
     // the programs that paste that one by keyboard.
@@ -463,7 +464,16 @@ struct X11ClipboardConnection::Worker {
         reply.property = answered ? property : 0;
         XSendEvent(display, request.requestor, False, NoEventMask,
                    reinterpret_cast<XEvent *>(&reply));
-        XFlush(display);
+        const bool delivered =
+            answered && request.target != targetsAtom && request.target != timestampAtom;
+        if (!delivered) {
+            XFlush(display);
+            return;
+        }
+        // Counted once the server has passed the answer on: keys posted after the count is
+        // seen reach the requestor after it.
+        XSync(display, False);
+        ++deliveries;
     }
 
     bool hasOutgoingTransfers(Window requestor) const
@@ -934,6 +944,11 @@ X11ClipboardConnection::Read X11ClipboardConnection::read(const QString &target)
                             .time = current.time,
                             .maximumBytes = m_limits.maximumBytes,
                             .timeoutMilliseconds = m_limits.transferTimeoutMilliseconds});
+}
+
+std::uint64_t X11ClipboardConnection::deliveries() const
+{
+    return m_worker ? m_worker->deliveries.load() : 0;
 }
 
 void X11ClipboardConnection::synchronize()

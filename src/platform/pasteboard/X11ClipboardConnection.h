@@ -138,6 +138,8 @@ public:
 
     // Returns once every owner change that the server made before this call has been seen.
     void synchronize();
+    // Contents of ours handed to another client, counted once the server has sent the answer.
+    std::uint64_t deliveries() const;
 
 private:
     struct Worker;

@@ -395,6 +395,11 @@ X11Pasteboard::localItems(const X11ClipboardConnection::Snapshot &snapshot) cons
         m_shared, snapshot, X11MimeMapping::offeredTargets(targets), std::move(entries)));
 }
 
+std::uint64_t X11Pasteboard::deliveries() const
+{
+    return m_shared->connection.deliveries();
+}
+
 void X11Pasteboard::interruptReads() const
 {
     m_shared->connection.interruptReads();

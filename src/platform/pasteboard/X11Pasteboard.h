@@ -55,6 +55,7 @@ public:
     bool setString(const QString &text, const QString &type) override;
     bool offerAsPrimarySelection() override;
     void interruptReads() const override;
+    std::uint64_t deliveries() const override;
     // Each owner change that XFixes reports is told on the listener's thread, from its event
     // loop.
     void setChangeListener(std::function<void()> listener) override;

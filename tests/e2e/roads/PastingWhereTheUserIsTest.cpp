@@ -39,6 +39,35 @@ protected:
         return ::testing::AssertionFailure() << "\"" << text.toStdString() << "\" was not stored";
     }
 
+    // The app with typed keywords on and one snippet, `address`, under the keyword ";addr".
+    ::testing::AssertionResult startWithAddressSnippet()
+    {
+        if (!app.setSetting(u"features.snippetExpansionEnabled"_qs, DefaultsValue::boolean(true)))
+            return ::testing::AssertionFailure() << "the setting was not written";
+        if (!app.start())
+            return ::testing::AssertionFailure() << "the app did not come up";
+        if (!app.runIntent({u"create"_qs, address, u"--snippet"_qs, u"--keyword"_qs, u";addr"_qs}))
+            return ::testing::AssertionFailure() << "the snippet was not made";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Types `typed` at the pace given and waits until the editor holds `typed` or `expanded`.
+    ::testing::AssertionResult typeAndWaitForEither(EditorOfAnotherProcess &editor,
+                                                    int millisecondsPerKey, const QString &typed,
+                                                    const QString &expanded)
+    {
+        if (::testing::AssertionResult typing =
+                xdotool({u"type"_qs, u"--delay"_qs, QString::number(millisecondsPerKey), typed});
+            !typing)
+            return typing;
+        if (processEventsUntil([&] { return editor.text() == expanded || editor.text() == typed; },
+                               15))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << editor.transcript();
+    }
+
+    const QString address = u"Parcel 42 Wallaby Way, Sydney NSW 2000"_qs;
+
     // The stored item's identifier, as `pellora --intent search` lists it.
     std::optional<QUuid> idOfItemHolding(const QString &text)
     {
@@ -122,11 +151,7 @@ TEST_F(PastingWhereTheUserIsTest, AKeywordIsReplacedOnlyInTheWindowItWasTypedIn)
 
 TEST_F(PastingWhereTheUserIsTest, AKeywordTypedOnAtAnyPaceGivesTheSnippetAndTheLettersOrNoChange)
 {
-    ASSERT_TRUE(app.setSetting(u"features.snippetExpansionEnabled"_qs, DefaultsValue::boolean(true)));
-    ASSERT_TRUE(app.start());
-    const QString address = u"Parcel 42 Wallaby Way, Sydney NSW 2000"_qs;
-    ASSERT_TRUE(
-        app.runIntent({u"create"_qs, address, u"--snippet"_qs, u"--keyword"_qs, u";addr"_qs}));
+    ASSERT_TRUE(startWithAddressSnippet());
     const QString typed = u"E ;addr next"_qs;
     // The keyword and the space that ended it give way to the snippet; the letters typed on
     // after it stay, after it.
@@ -137,11 +162,7 @@ TEST_F(PastingWhereTheUserIsTest, AKeywordTypedOnAtAnyPaceGivesTheSnippetAndTheL
         EditorOfAnotherProcess editor(app.environment());
         ASSERT_TRUE(editor.start()) << editor.transcript();
 
-        ASSERT_TRUE(xdotool(
-            {u"type"_qs, u"--delay"_qs, QString::number(millisecondsPerKey), typed}));
-        ASSERT_TRUE(processEventsUntil(
-            [&] { return editor.text() == expanded || editor.text() == typed; }, 15))
-            << editor.transcript();
+        ASSERT_TRUE(typeAndWaitForEither(editor, millisecondsPerKey, typed, expanded));
         // Nothing replaced: the clipboard keeps its copy, unless the key typed on came while
         // the snippet was being put there (a moment on a busy machine); then it holds the
         // snippet, which is never worse than a garbled text.
@@ -150,6 +171,29 @@ TEST_F(PastingWhereTheUserIsTest, AKeywordTypedOnAtAnyPaceGivesTheSnippetAndTheL
             EXPECT_TRUE(clipboard == u"copied before"_qs || clipboard == address)
                 << clipboard.toStdString();
         }
+    }
+}
+
+TEST_F(PastingWhereTheUserIsTest, LettersTypedOnDuringAReplacementFollowTheSnippetInTheirOrder)
+{
+    ASSERT_TRUE(startWithAddressSnippet());
+    // The editor asks for the clipboard a while after Ctrl+V and takes the keys typed
+    // meanwhile, as GTK 3 editors do. The letters typed on come after the snippet all the same,
+    // the capital with its Shift, and the snippet's own strokes without that Shift (which would
+    // turn its Ctrl+V into a chord that pastes nothing). Only where a key reached the editor
+    // before the replacement began does the text stay exactly as typed.
+    const QString typed = u"E ;addr Next"_qs;
+    const QString expanded = u"E "_qs + address + u"Next"_qs;
+    for (const int millisecondsPerKey : {40, 80}) {
+        SCOPED_TRACE(millisecondsPerKey);
+        EditorOfAnotherProcess editor(app.environment(), {.pasteDelayMilliseconds = 300});
+        ASSERT_TRUE(editor.start()) << editor.transcript();
+
+        ASSERT_TRUE(typeAndWaitForEither(editor, millisecondsPerKey, typed, expanded));
+        processEventsUntil([] { return false; }, 0.5);
+        EXPECT_TRUE(editor.text() == expanded || editor.text() == typed) << editor.transcript();
+        if (editor.text() == expanded)
+            EXPECT_EQ(e2e::clipboardText(), address) << "the clipboard keeps the snippet";
     }
 }
 
@@ -260,8 +304,9 @@ TEST_F(PastingWhereTheUserIsTest, PasteIntentUsesTheTerminalsChord)
 TEST_F(PastingWhereTheUserIsTest, AWindowOnAnotherWorkspaceIsReached)
 {
     // Whatever happens, the session goes back to the first workspace, where the tray shows.
-    const auto backToTheFirstWorkspace =
-        qScopeGuard([] { (void)xdotool({u"set_desktop"_qs, u"0"_qs}); });
+    const auto backToTheFirstWorkspace = qScopeGuard([] {
+        (void)xdotool({u"set_desktop"_qs, u"0"_qs});
+    });
     ASSERT_TRUE(app.start());
     EditorOfAnotherProcess editor(app.environment());
     ASSERT_TRUE(editor.start()) << editor.transcript();

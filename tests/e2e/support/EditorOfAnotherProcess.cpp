@@ -22,6 +22,9 @@ EditorOfAnotherProcess::EditorOfAnotherProcess(QProcessEnvironment environment, 
         environment.insert(QStringLiteral("RESOURCE_NAME"), kind.windowClass);
     if (!kind.terminalKeys.isEmpty())
         environment.insert(QStringLiteral("PELLORA_TARGET_TERMINAL"), kind.terminalKeys);
+    if (kind.pasteDelayMilliseconds > 0)
+        environment.insert(QStringLiteral("PELLORA_TARGET_PASTE_DELAY_MS"),
+                           QString::number(kind.pasteDelayMilliseconds));
     // Qt puts its widgets on the accessibility bus only when asked to; without them the app
     // must take the focused field for a password field and would never expand a keyword.
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));

@@ -20,6 +20,9 @@ public:
         // How it takes Ctrl+V as a terminal does: "ctrl-shift-v" (Ctrl+Shift+V pastes, Ctrl+V
         // types "^V") or "none" (both type "^V"); empty: as an editor (Ctrl+V pastes).
         QString terminalKeys;
+        // How long it waits before it asks for the clipboard after Ctrl+V, taking the keys
+        // typed meanwhile first, as some toolkits do; 0: it asks at once.
+        int pasteDelayMilliseconds;
     };
 
     explicit EditorOfAnotherProcess(QProcessEnvironment environment, Kind kind = {});

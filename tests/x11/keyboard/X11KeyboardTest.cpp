@@ -1,6 +1,6 @@
 // Key posting on a real X server: the modifier state read from the server, and Ctrl+V,
 // BackSpace and Left posted through XTEST into a window of another process, which pastes
-// what the clipboard holds.
+// what the clipboard holds; and the typing held meanwhile.
 #include "platform/keyboard/X11Keyboard.h"
 #include "platform/clock/Scheduler.h"
 #include "platform/permissions/X11PermissionProvider.h"
@@ -287,6 +287,37 @@ TEST_F(X11KeyboardTest, EveryDigitKeyIsTheKeyOfItsDigitOnEveryLayout)
             EXPECT_EQ(keyboard.virtualKeyCodeOfKey(*keycode), digitKeyCodes[digit - 1]);
         }
     }
+}
+
+TEST_F(X11KeyboardTest, KeysTypedWhileTheTypingIsHeldFollowThePostedOnesWithoutJoiningThem)
+{
+    startTarget("ab");
+    // A key that reaches the window between the watch and the hold is told of; nothing is held.
+    keyboard.watchTyping();
+    fakeKey(XK_c, true);
+    fakeKey(XK_c, false);
+    EXPECT_EQ(keyboard.hold(), TypingHold::Outcome::keyCameFirst);
+    EXPECT_FALSE(keyboard.isHolding());
+    ASSERT_TRUE(targetReports("3:abc"));
+
+    // Held: what another program types through the server's XTEST keyboard waits, and the Ctrl
+    // it holds meanwhile does not turn the posted BackSpace into a word delete.
+    keyboard.watchTyping();
+    ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
+    fakeKey(XK_Control_L, true);
+    ASSERT_TRUE(keyboard.openEventSource());
+    keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, true);
+    keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, false);
+    fakeKey(XK_Control_L, false);
+    for (const KeySym keysym : {XK_Shift_L, XK_d})
+        fakeKey(keysym, true);
+    for (const KeySym keysym : {XK_d, XK_Shift_L})
+        fakeKey(keysym, false);
+    ASSERT_TRUE(targetReports("2:ab"));
+    keyboard.release();
+    EXPECT_FALSE(keyboard.isHolding());
+    EXPECT_TRUE(targetReports("3:abD")) << reports.join(u'|').toStdString();
+    EXPECT_EQ(keyboard.currentModifierFlags(), 0u) << "no key stays down";
 }
 
 } // namespace

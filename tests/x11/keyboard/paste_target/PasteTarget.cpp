@@ -8,11 +8,15 @@
 // takes the keys as one does: with PELLORA_TARGET_TERMINAL=ctrl-shift-v Ctrl+Shift+V pastes the
 // clipboard and Ctrl+V types "^V" (the control character a terminal hands to its program);
 // with PELLORA_TARGET_TERMINAL=none both type "^V". PELLORA_TARGET_TITLE names the window.
+// With PELLORA_TARGET_PASTE_DELAY_MS it takes Ctrl+V (with no other modifier) as some toolkits
+// do: it asks for the clipboard only after that many milliseconds, takes the keys typed
+// meanwhile, and puts the text where the caret is once it has it.
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTextStream>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -51,6 +55,37 @@ private:
     bool m_pastesWithCtrlShiftV;
 };
 
+class SlowPaste final : public QObject {
+public:
+    SlowPaste(QLineEdit *edit, int delayMilliseconds)
+        : QObject(edit)
+        , m_edit(edit)
+        , m_delay(delayMilliseconds)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_V || key->modifiers() != Qt::ControlModifier)
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        QTimer::singleShot(m_delay, m_edit,
+                           [edit = m_edit] { edit->insert(QGuiApplication::clipboard()->text()); });
+        return true;
+    }
+
+private:
+    QLineEdit *m_edit;
+    int m_delay;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -68,6 +103,9 @@ int main(int argc, char **argv)
     const QString terminal = qEnvironmentVariable("PELLORA_TARGET_TERMINAL");
     if (!terminal.isEmpty())
         edit->installEventFilter(new TerminalKeys(edit, terminal == QLatin1String("ctrl-shift-v")));
+    const int pasteDelay = qEnvironmentVariableIntValue("PELLORA_TARGET_PASTE_DELAY_MS");
+    if (pasteDelay > 0)
+        edit->installEventFilter(new SlowPaste(edit, pasteDelay));
     QTextStream out(stdout);
     auto report = [&] {
         out << edit->cursorPosition() << ':' << edit->text() << '\n';
