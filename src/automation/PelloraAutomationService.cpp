@@ -6,7 +6,6 @@
 #include "automation/PelloraIntents.h"
 #include "automation/bus/AutomationTexts.h"
 #include "automation/bus/ServingConnection.h"
-#include "storage/ClipboardHistoryStore.h"
 #include "viewmodel/PelloraIntentError.h"
 #include "viewmodel/ViewModel.h"
 
@@ -249,31 +248,14 @@ void PelloraAutomationService::CreatePinnedClipboardItem(const QString &text, co
                                                          const QString &folder,
                                                          const QString &keyword)
 {
-    serve([=](const Caller &caller) {
+    serve([=](const Caller &) {
         CreatePinnedClipboardItemIntent{text, optionalText(title), createAsSnippet,
                                         optionalText(folder), optionalText(keyword)}
             .perform();
-        // The caller hears back once the new item is on disk, or why it is not: a script
-        // that goes on after the answer must find the item there after any crash.
-        const ViewModel *viewModel = PelloraIntentBridge::shared().viewModel();
-        ClipboardHistoryStore *store = viewModel ? viewModel->historyStore() : nullptr;
-        if (!caller.call || !store)
-            return Outcome(QVariantList());
-        const QDBusMessage call = *caller.call;
-        const QDBusConnection bus = *caller.bus;
-        store->whenSaved([call, bus](std::optional<QString> problem) {
-            // Told on the saving thread: answered from the main thread.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [call, bus, problem] {
-                    bus.send(problem ? call.createErrorReply(
-                                           interfaceName + QStringLiteral(".Error.StorageFailed"),
-                                           *problem)
-                                     : call.createReply());
-                },
-                Qt::QueuedConnection);
-        });
-        return Outcome();
+        // The item is on disk once this returns (the history refuses a change the disk
+        // refuses, and the caller hears why): a script that goes on after the answer finds it
+        // there after any crash.
+        return Outcome(QVariantList());
     });
 }
 

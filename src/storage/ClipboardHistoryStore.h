@@ -163,9 +163,6 @@ public:
     void saveInBackground(BackgroundJournalFolder::ProblemReport report);
     // Blocks until no fold of the journal is under way.
     void waitUntilSaved();
-    // Every change made so far is durable: calls saved at once, with nullopt.
-    using Saved = std::function<void(std::optional<QString> problem)>;
-    void whenSaved(const Saved &saved);
     // Ends folding in the background and folds the journal into the manifest once more (a
     // failure loses nothing: the journal holds every change, and the next opening applies it).
     // Changes made later are still appended. Safe from any thread, also from two at once:

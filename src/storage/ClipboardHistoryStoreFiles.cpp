@@ -401,11 +401,6 @@ void ClipboardHistoryStore::waitUntilSaved()
         m_folder->waitUntilIdle();
 }
 
-void ClipboardHistoryStore::whenSaved(const Saved &saved)
-{
-    saved(std::nullopt);
-}
-
 std::optional<QString> ClipboardHistoryStore::finishSaving()
 {
     const std::lock_guard finishing(m_finishMutex);
