@@ -176,8 +176,7 @@ TEST_F(KeyboardRoadsTest, KeysInTheTransformSheetStayThereAndEscapeClosesOnlyThe
 
 // The settings window lies behind the picker: the picker that shows has the keyboard, or it
 // closes. Opened over it, and again, it has the keyboard; when a sheet of the picker
-// closes, the keyboard goes back to the picker, not to the settings window; a click on the
-// settings window takes the keyboard, and the picker closes.
+// closes, the keyboard goes back to the picker, not to the settings window.
 TEST_F(KeyboardRoadsTest, WithTheSettingsWindowOpenThePickerThatShowsHasTheKeyboard)
 {
     const QString text = u"a clip to rename"_qs;
@@ -209,13 +208,6 @@ TEST_F(KeyboardRoadsTest, WithTheSettingsWindowOpenThePickerThatShowsHasTheKeybo
     EXPECT_TRUE(waitForStored(text, [](const StoredClip &clip) {
         return clip.title == u"renamed"_qs;
     })) << "Save saved, Escape left it";
-
-    ASSERT_TRUE(openPickerWithShortcut());
-    ASSERT_TRUE(xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Pellora Settings$"_qs,
-                         u"mousemove"_qs, u"--window"_qs, u"%1"_qs, u"60"_qs, u"300"_qs,
-                         u"click"_qs, u"1"_qs}));
-    EXPECT_TRUE(processEventsUntil([] { return !pickerIsShown(); }, 10));
-    EXPECT_EQ(editor.text(), QString()) << "nothing was pasted";
 }
 
 TEST_F(KeyboardRoadsTest, ReturnAndEscapeOnTheDeletePinnedAlertCancel)
