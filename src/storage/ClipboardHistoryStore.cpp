@@ -140,14 +140,19 @@ void ClipboardHistoryStore::saveReferencingNewFolder(const StoredManifest &worki
     try {
         saveManifest(working);
     } catch (const std::exception &saveError) {
-        try {
-            removeBlobFolder(newFolderID);
-        } catch (const std::exception &removalError) {
-            throw combinedError(describeError(saveError) +
-                                historyStoreTexts().uncommittedPayloadNotRemoved +
-                                describeError(removalError));
-        }
+        removeUnsavedFolder(newFolderID, describeError(saveError), combinedError);
         throw;
+    }
+}
+
+void ClipboardHistoryStore::removeUnsavedFolder(const QUuid &id, const QString &saveFailure,
+                                                StoreError (*combinedError)(QString)) const
+{
+    try {
+        removeBlobFolder(id);
+    } catch (const std::exception &removalError) {
+        throw combinedError(saveFailure + historyStoreTexts().uncommittedPayloadNotRemoved +
+                            describeError(removalError));
     }
 }
 
@@ -426,15 +431,8 @@ void ClipboardHistoryStore::saveAs(Saving saving, const QUuid &newClipID, QList<
             write();
     } catch (const std::exception &error) {
         const QString description = describeError(error);
-        if (saving == Saving::newClip) {
-            try {
-                removeBlobFolder(newClipID);
-            } catch (const std::exception &removalError) {
-                throw StoreError::cannotWriteManifest(
-                    description + historyStoreTexts().uncommittedPayloadNotRemoved +
-                    describeError(removalError));
-            }
-        }
+        if (saving == Saving::newClip)
+            removeUnsavedFolder(newClipID, description, &StoreError::cannotWriteManifest);
         throw StoreError::cannotWriteManifest(description);
     }
 }

@@ -363,6 +363,10 @@ private:
     // deleted either, combinedError with both descriptions is thrown.
     void saveReferencingNewFolder(const StoredManifest &working, const QUuid &newFolderID,
                                   StoreError (*combinedError)(QString));
+    // Deletes a new clip's folder after the save that would have referenced it failed; when
+    // that fails too, throws combinedError with both descriptions.
+    void removeUnsavedFolder(const QUuid &id, const QString &saveFailure,
+                             StoreError (*combinedError)(QString)) const;
     // Writes the history whole and makes it the store's, then deletes the folders. Throws
     // StoreError::cannotWriteManifest.
     void commit(StoredManifest working, const QList<QUuid> &foldersToRemove = {});
