@@ -37,9 +37,13 @@ struct Item {
         Item item;
         if (info.isDir()) {
             item.isFolder = true;
+            // Another thread may be deleting what is listed: what is gone by the time it is
+            // read is left out, as a crash at that moment would leave it.
             for (const QString &name :
-                 QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-                item.children[name] = *at(path + u'/' + name);
+                 QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+                if (std::optional<Item> child = at(path + u'/' + name))
+                    item.children[name] = std::move(*child);
+            }
         } else {
             QFile file(path);
             if (file.open(QIODevice::ReadOnly))
@@ -205,12 +209,13 @@ private:
 
     void takePictures(FileSystemStep step) const
     {
-        if (!m_operation)
+        const std::atomic<int> *operation = m_operation.load();
+        if (!operation)
             return;
         const QString number = QString::number(m_pictures.size());
         Picture picture{m_pictures_folder.filePath(QStringLiteral("crash-") + number),
                         m_pictures_folder.filePath(QStringLiteral("power-") + number),
-                        m_operation->load()};
+                        operation->load()};
         const std::optional<Item> now = Item::at(root() + QStringLiteral("/History"));
         if (now) {
             now->writeTo(picture.crash);
@@ -235,7 +240,7 @@ private:
     mutable std::recursive_mutex m_mutex;
     mutable std::vector<Undo> m_undo;
     std::optional<Append> m_appending;
-    const std::atomic<int> *m_operation = nullptr;
+    std::atomic<const std::atomic<int> *> m_operation = nullptr;
     mutable std::vector<Picture> m_pictures;
 };
 
