@@ -14,7 +14,11 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
+
+#include <dlfcn.h>
 
 // Xlib defines None, Bool and Status as macros: it comes after every C++ header.
 #include <X11/XKBlib.h>
@@ -23,6 +27,32 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+// The moments right before and right after the program grabs a keyboard, made to come at will:
+// the test program's XIGrabDevice stands in front of the library's and runs what the test put
+// here around the real one, once.
+namespace {
+struct AroundTheNextGrab {
+    std::function<void()> before;
+    std::function<void()> after;
+} aroundTheNextGrab;
+} // namespace
+
+extern "C" Status XIGrabDevice(Display *display, int device, Window window, Time time,
+                               Cursor cursor, int mode, int pairedMode, Bool ownerEvents,
+                               XIEventMask *mask)
+{
+    static const auto real =
+        reinterpret_cast<decltype(&XIGrabDevice)>(dlsym(RTLD_NEXT, "XIGrabDevice"));
+    const AroundTheNextGrab around = std::exchange(aroundTheNextGrab, {});
+    if (around.before)
+        around.before();
+    const Status status =
+        real(display, device, window, time, cursor, mode, pairedMode, ownerEvents, mask);
+    if (around.after)
+        around.after();
+    return status;
+}
 
 namespace pellora {
 namespace {
@@ -340,6 +370,35 @@ TEST_F(X11KeyboardTest, KeysTypedWhileTheTypingIsHeldFollowThePostedOnesWithoutJ
         EXPECT_TRUE(targetReports(row.afterRelease)) << reports.join(u'|').toStdString();
         EXPECT_EQ(keyboard.currentModifierFlags(), 0u) << "no key stays down";
     }
+}
+
+// The hold tells a key from the moment before a grab, which reached the window, from one of the
+// moment after, which it holds: each grab request is judged by its own number, not by that of
+// the round trip before it.
+TEST_F(X11KeyboardTest, AKeyJustBeforeTheGrabCameFirstAndOneJustAfterItIsHeld)
+{
+    startTarget("ab");
+    aroundTheNextGrab.before = [this] {
+        fakeKey(XK_c, true);
+        fakeKey(XK_c, false);
+    };
+    keyboard.watchTyping();
+    EXPECT_EQ(keyboard.hold(), TypingHold::Outcome::keyCameFirst);
+    EXPECT_FALSE(keyboard.isHolding());
+    ASSERT_TRUE(targetReports("3:abc")) << reports.join(u'|').toStdString();
+
+    aroundTheNextGrab.after = [this] {
+        fakeKey(XK_d, true);
+        fakeKey(XK_d, false);
+    };
+    keyboard.watchTyping();
+    ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
+    ASSERT_TRUE(keyboard.openEventSource());
+    keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, true);
+    keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, false);
+    ASSERT_TRUE(targetReports("2:ab")) << reports.join(u'|').toStdString();
+    keyboard.release();
+    EXPECT_TRUE(targetReports("3:abd")) << reports.join(u'|').toStdString();
 }
 
 // A second master keyboard of the session (another person's, or a program that types through
