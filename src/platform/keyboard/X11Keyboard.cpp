@@ -3,14 +3,15 @@
 #include "platform/keyboard/PostedKeyEventLedger.h"
 #include "platform/keyboard/X11KeyLocator.h"
 #include "platform/keyboard/X11ModifierMap.h"
-#include "platform/xconnection/X11ConnectionLoss.h"
 #include "platform/keyboard/X11ServerErrors.h"
+#include "platform/xconnection/X11ConnectionLoss.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Xlib defines None, Bool and Status as macros: it comes after every C++ header.
@@ -199,9 +200,13 @@ struct X11Keyboard::Connection {
         XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
     }
 
-    // Reads every event that has arrived. Returns whether a key press reached a window in a
-    // request before `before` (0: none counts); the keys the held keyboards typed are kept.
-    bool readEvents(unsigned long before = 0)
+    // The request that grabbed each of the user's keyboards.
+    using GrabRequests = std::vector<std::pair<int, unsigned long>>;
+
+    // Reads every event that has arrived. Returns whether a key press reached a window before
+    // its keyboard was grabbed by one of `grabs` (none: nothing counts); the keys the held
+    // keyboards typed are kept.
+    bool readEvents(const GrabRequests &grabs = {})
     {
         bool keyCameFirst = false;
         while (XPending(display)) {
@@ -212,8 +217,9 @@ struct X11Keyboard::Connection {
                 !XGetEventData(display, cookie))
                 continue;
             if (cookie->evtype == XI_RawKeyPress) {
-                // An event carries the number of the last request the server had done.
-                keyCameFirst = keyCameFirst || (before != 0 && cookie->serial < before);
+                const auto *raw = static_cast<const XIRawEvent *>(cookie->data);
+                keyCameFirst =
+                    keyCameFirst || cameBeforeItsGrab(raw->deviceid, cookie->serial, grabs);
             } else if (cookie->evtype == XI_KeyPress || cookie->evtype == XI_KeyRelease) {
                 const auto *key = static_cast<const XIDeviceEvent *>(cookie->data);
                 typedWhileHeld.push_back(
@@ -222,6 +228,17 @@ struct X11Keyboard::Connection {
             XFreeEventData(display, cookie);
         }
         return keyCameFirst;
+    }
+
+    // An event carries the number of the last request of ours that the server had done when it
+    // made the event: a key that came before the grab request of its keyboard was done reached
+    // a window. A keyboard that no grab covers (one added meanwhile) reached a window anyway.
+    bool cameBeforeItsGrab(int keyboard, unsigned long serial, const GrabRequests &grabs) const
+    {
+        if (grabs.empty() || (own && keyboard == own->master))
+            return false;
+        const auto grab = std::ranges::find(grabs, keyboard, &GrabRequests::value_type::first);
+        return grab == grabs.end() || serial < grab->second;
     }
 
     void watchTyping()
@@ -254,13 +271,17 @@ struct X11Keyboard::Connection {
         std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
         XISetMask(bits.data(), XI_KeyPress);
         XISetMask(bits.data(), XI_KeyRelease);
-        const unsigned long grabRequest = NextRequest(display);
+        // Each grab's own request number is noted, taken right before it is sent: a request
+        // sent in between (the error trap's round trip, say) would let a key the server took
+        // after that request, but still before the grab, pass for one the grab caught.
+        GrabRequests grabs;
         bool refused = false;
         for (const XIDeviceInfo &device : devices(display)) {
             if (device.use != XIMasterKeyboard || device.deviceid == own->master)
                 continue;
             XIEventMask mask{device.deviceid, static_cast<int>(bits.size()), bits.data()};
             X11ServerErrorTrap trap(display);
+            grabs.emplace_back(device.deviceid, NextRequest(display));
             const Status status =
                 XIGrabDevice(display, device.deviceid, DefaultRootWindow(display), CurrentTime,
                              None, XIGrabModeAsync, XIGrabModeAsync, False, &mask);
@@ -278,7 +299,7 @@ struct X11Keyboard::Connection {
                 XkbLockGroup(display, unsigned(own->master), state.group);
             refused = trap.sync() != 0 || refused;
         }
-        const bool keyCameFirst = readEvents(grabRequest);
+        const bool keyCameFirst = readEvents(grabs);
         if (refused || grabbed.empty() || keyCameFirst) {
             release();
             return keyCameFirst ? TypingHold::Outcome::keyCameFirst

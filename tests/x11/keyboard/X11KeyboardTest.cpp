@@ -14,13 +14,45 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
+
+#include <dlfcn.h>
 
 // Xlib defines None, Bool and Status as macros: it comes after every C++ header.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+// The moments right before and right after the program grabs a keyboard, made to come at will:
+// the test program's XIGrabDevice stands in front of the library's and runs what the test put
+// here around the real one, once.
+namespace {
+struct AroundTheNextGrab {
+    std::function<void()> before;
+    std::function<void()> after;
+} aroundTheNextGrab;
+} // namespace
+
+extern "C" Status XIGrabDevice(Display *display, int device, Window window, Time time,
+                               Cursor cursor, int mode, int pairedMode, Bool ownerEvents,
+                               XIEventMask *mask)
+{
+    static const auto real =
+        reinterpret_cast<decltype(&XIGrabDevice)>(dlsym(RTLD_NEXT, "XIGrabDevice"));
+    const AroundTheNextGrab around = std::exchange(aroundTheNextGrab, {});
+    if (around.before)
+        around.before();
+    const Status status =
+        real(display, device, window, time, cursor, mode, pairedMode, ownerEvents, mask);
+    if (around.after)
+        around.after();
+    return status;
+}
 
 namespace pellora {
 namespace {
@@ -292,6 +324,7 @@ TEST_F(X11KeyboardTest, EveryDigitKeyIsTheKeyOfItsDigitOnEveryLayout)
 TEST_F(X11KeyboardTest, KeysTypedWhileTheTypingIsHeldFollowThePostedOnesWithoutJoiningThem)
 {
     startTarget("ab");
+    putOnClipboard("X");
     // A key that reaches the window between the watch and the hold is told of; nothing is held.
     keyboard.watchTyping();
     fakeKey(XK_c, true);
@@ -300,23 +333,173 @@ TEST_F(X11KeyboardTest, KeysTypedWhileTheTypingIsHeldFollowThePostedOnesWithoutJ
     EXPECT_FALSE(keyboard.isHolding());
     ASSERT_TRUE(targetReports("3:abc"));
 
-    // Held: what another program types through the server's XTEST keyboard waits, and the Ctrl
-    // it holds meanwhile does not turn the posted BackSpace into a word delete.
+    // Held: what another program types through the server's XTEST keyboard between the posted
+    // BackSpace and Ctrl+V waits for both, and the modifier it holds while they go out joins
+    // neither: a Ctrl would make the BackSpace a word delete, an Alt the paste a Ctrl+Alt+V that
+    // pastes nothing. The modifier is let go only once the window shows the posted key's work.
+    const struct {
+        KeySym modifier;
+        const char *erased;
+        const char *pasted;
+        const char *afterRelease;
+    } rows[] = {{XK_Control_L, "2:ab", "3:abX", "4:abXD"},
+                {XK_Alt_L, "3:abX", "4:abXX", "5:abXXD"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(XKeysymToString(row.modifier));
+        reports.clear();
+        keyboard.watchTyping();
+        ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
+        ASSERT_TRUE(keyboard.openEventSource());
+        fakeKey(row.modifier, true);
+        keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, true);
+        keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, false);
+        ASSERT_TRUE(targetReports(row.erased)) << reports.join(u'|').toStdString();
+        fakeKey(row.modifier, false);
+        for (const KeySym keysym : {XK_Shift_L, XK_d})
+            fakeKey(keysym, true);
+        for (const KeySym keysym : {XK_d, XK_Shift_L})
+            fakeKey(keysym, false);
+        fakeKey(row.modifier, true);
+        keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, true);
+        keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, false);
+        ASSERT_TRUE(targetReports(row.pasted)) << reports.join(u'|').toStdString();
+        fakeKey(row.modifier, false);
+        EXPECT_EQ(reports.last(), row.pasted) << "nothing typed reached the window while held";
+        keyboard.release();
+        EXPECT_FALSE(keyboard.isHolding());
+        EXPECT_TRUE(targetReports(row.afterRelease)) << reports.join(u'|').toStdString();
+        EXPECT_EQ(keyboard.currentModifierFlags(), 0u) << "no key stays down";
+    }
+}
+
+// The hold tells a key from the moment before a grab, which reached the window, from one of the
+// moment after, which it holds: each grab request is judged by its own number, not by that of
+// the round trip before it.
+TEST_F(X11KeyboardTest, AKeyJustBeforeTheGrabCameFirstAndOneJustAfterItIsHeld)
+{
+    startTarget("ab");
+    aroundTheNextGrab.before = [this] {
+        fakeKey(XK_c, true);
+        fakeKey(XK_c, false);
+    };
+    keyboard.watchTyping();
+    EXPECT_EQ(keyboard.hold(), TypingHold::Outcome::keyCameFirst);
+    EXPECT_FALSE(keyboard.isHolding());
+    ASSERT_TRUE(targetReports("3:abc")) << reports.join(u'|').toStdString();
+
+    aroundTheNextGrab.after = [this] {
+        fakeKey(XK_d, true);
+        fakeKey(XK_d, false);
+    };
     keyboard.watchTyping();
     ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
-    fakeKey(XK_Control_L, true);
     ASSERT_TRUE(keyboard.openEventSource());
     keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, true);
     keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, false);
-    fakeKey(XK_Control_L, false);
-    for (const KeySym keysym : {XK_Shift_L, XK_d})
-        fakeKey(keysym, true);
-    for (const KeySym keysym : {XK_d, XK_Shift_L})
-        fakeKey(keysym, false);
-    ASSERT_TRUE(targetReports("2:ab"));
+    ASSERT_TRUE(targetReports("2:ab")) << reports.join(u'|').toStdString();
     keyboard.release();
-    EXPECT_FALSE(keyboard.isHolding());
-    EXPECT_TRUE(targetReports("3:abD")) << reports.join(u'|').toStdString();
+    EXPECT_TRUE(targetReports("3:abd")) << reports.join(u'|').toStdString();
+}
+
+// A second master keyboard of the session (another person's, or a program that types through
+// its own device), made for the test and given back at its end. Its keys go to its own focus.
+class SecondMasterKeyboard {
+public:
+    explicit SecondMasterKeyboard(Display *display)
+        : m_display(display)
+    {
+        XIAddMasterInfo add{XIAddMaster, const_cast<char *>("typist"), True, True};
+        XIChangeHierarchy(display, reinterpret_cast<XIAnyHierarchyChangeInfo *>(&add), 1);
+        XSync(display, False);
+        int count = 0;
+        XIDeviceInfo *list = XIQueryDevice(display, XIAllDevices, &count);
+        for (int i = 0; list && i < count; ++i) {
+            if (list[i].use == XIMasterKeyboard && qstrcmp(list[i].name, "typist keyboard") == 0)
+                m_master = list[i].deviceid;
+            else if (list[i].use == XISlaveKeyboard &&
+                     qstrcmp(list[i].name, "typist XTEST keyboard") == 0)
+                m_xtest = list[i].deviceid;
+        }
+        if (list)
+            XIFreeDeviceInfo(list);
+        if (m_xtest)
+            m_device = XOpenDevice(display, XID(m_xtest));
+    }
+
+    ~SecondMasterKeyboard()
+    {
+        if (m_device)
+            XCloseDevice(m_display, m_device);
+        if (m_master) {
+            XIRemoveMasterInfo removal{XIRemoveMaster, m_master, XIFloating, 0, 0};
+            XIChangeHierarchy(m_display, reinterpret_cast<XIAnyHierarchyChangeInfo *>(&removal), 1);
+            XSync(m_display, False);
+        }
+    }
+
+    SecondMasterKeyboard(const SecondMasterKeyboard &) = delete;
+    SecondMasterKeyboard &operator=(const SecondMasterKeyboard &) = delete;
+
+    bool isOpen() const { return m_master && m_device; }
+
+    // Types into the window that has the core keyboard's focus.
+    void focusWhereTheCoreKeyboardIs()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        XISetFocus(m_display, m_master, focus, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    void fakeKey(KeySym keysym, bool down)
+    {
+        XTestFakeDeviceKeyEvent(m_display, m_device, XKeysymToKeycode(m_display, keysym), down,
+                                nullptr, 0, CurrentTime);
+        XSync(m_display, False);
+    }
+
+private:
+    Display *m_display;
+    int m_master = 0;
+    int m_xtest = 0;
+    XDevice *m_device = nullptr;
+};
+
+// The hold covers every master keyboard, not only the one the program's own keys would have
+// joined: a key typed on a second one during the replacement also waits and follows it.
+TEST_F(X11KeyboardTest, KeysTypedOnASecondMasterKeyboardWhileHeldWaitAndFollowThePostedOnes)
+{
+    startTarget("ab");
+    putOnClipboard("X");
+    SecondMasterKeyboard typist(display);
+    ASSERT_TRUE(typist.isOpen());
+    typist.focusWhereTheCoreKeyboardIs();
+
+    keyboard.watchTyping();
+    typist.fakeKey(XK_c, true);
+    typist.fakeKey(XK_c, false);
+    EXPECT_EQ(keyboard.hold(), TypingHold::Outcome::keyCameFirst);
+    ASSERT_TRUE(targetReports("3:abc")) << reports.join(u'|').toStdString();
+
+    keyboard.watchTyping();
+    ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
+    ASSERT_TRUE(keyboard.openEventSource());
+    keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, true);
+    keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, false);
+    ASSERT_TRUE(targetReports("2:ab")) << reports.join(u'|').toStdString();
+    for (const KeySym keysym : {XK_Shift_L, XK_e})
+        typist.fakeKey(keysym, true);
+    for (const KeySym keysym : {XK_e, XK_Shift_L})
+        typist.fakeKey(keysym, false);
+    typist.fakeKey(XK_f, true);
+    typist.fakeKey(XK_f, false);
+    keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, true);
+    keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, false);
+    ASSERT_TRUE(targetReports("3:abX")) << reports.join(u'|').toStdString();
+    EXPECT_EQ(reports.last(), "3:abX") << "nothing typed reached the window while held";
+    keyboard.release();
+    EXPECT_TRUE(targetReports("5:abXEf")) << reports.join(u'|').toStdString();
     EXPECT_EQ(keyboard.currentModifierFlags(), 0u) << "no key stays down";
 }
 
