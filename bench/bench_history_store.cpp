@@ -192,6 +192,25 @@ void BM_OpenUntilListed(benchmark::State &state)
 }
 BENCHMARK(BM_OpenUntilListed)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// What a start reads before its first answer when the history was written whole before: the
+// newest clips and every pinned one, with the journal applied; the same at any size.
+void BM_ReadNewestClips(benchmark::State &state)
+{
+    const PreparedHistory &history = PreparedHistory::mixed(state.range(0));
+    // An opening makes the file for a history written before it existed.
+    {
+        ClipboardHistoryStore opened(history.rootURL(), fileSystem, systemClock);
+    }
+    for (auto _ : state) {
+        const std::optional<ClipboardHistoryStore::NewestClips> newest =
+            ClipboardHistoryStore::readNewestClips(history.rootURL(), fileSystem);
+        if (!newest)
+            state.SkipWithError("no newest clips");
+        benchmark::DoNotOptimize(newest);
+    }
+}
+BENCHMARK(BM_ReadNewestClips)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // One-line texts of the given size recorded into a full history of state.range(0) clips, one
 // per iteration, each followed by `then` (timed too).
 template <typename Then>

@@ -421,9 +421,14 @@ void memoryFigures()
     std::optional<std::pair<int, double>> smallest;
     for (const int clips : historySizes()) {
         App app(clips);
+        // As at every start after the first: the newest clips are read before the history.
         if (!app.start())
             continue;
-        QThread::sleep(3); // idle: start-up work done
+        app.stop();
+        if (!app.start())
+            continue;
+        // Idle: start-up work done, the whole history read after the newest clips were shown.
+        QThread::sleep(clips >= 100000 ? 8 : 3);
         const auto [rss, pss] = app.residentAndProportionalKiB();
         const QByteArray size = "_" + QByteArray::number(clips) + "_clips";
         print(("idle_rss" + size).constData(), rss / 1024, "MiB");

@@ -290,7 +290,7 @@ PelloraApp::PelloraApp(RunModes modes)
                      });
     // Reading the history built and dropped a tree of the whole manifest: hand the freed
     // pages back, or the idle program keeps the size of that tree for good.
-    ::malloc_trim(0);
+    o.viewModel->whenHistoryOpens([] { ::malloc_trim(0); });
 
     if (m_modes.isInterfaceTestRun && !m_modes.isOnboardingScenario() &&
         o.viewModel->historyStore()) {
@@ -305,7 +305,8 @@ PelloraApp::PelloraApp(RunModes modes)
         o.viewModel->setClips(seeded);
         o.viewModel->refreshVisibleClips();
     }
-    saveHistoryInBackground(*o.viewModel);
+    o.viewModel->whenHistoryOpens(
+        [&viewModel = *o.viewModel] { saveHistoryInBackground(viewModel); });
 
     // The paste chord follows the window typed into: terminals paste with Ctrl+Shift+V, with
     // Shift+Insert from the primary selection, or with no chord known.
@@ -481,6 +482,14 @@ bool PelloraApp::finishLaunching(std::unique_ptr<SingleInstance> singleInstance,
     }
     if (!problems.isEmpty())
         showNotice(problems.join(QStringLiteral("\n\n")), controller->statusItem());
+    // The newest clips are shown while the rest of the history is read: what that reading
+    // finds wrong is said when it ends.
+    if (o.viewModel->isOpeningHistory()) {
+        o.viewModel->whenHistoryOpens([&o, controller] {
+            if (o.viewModel->persistenceError())
+                showNotice(*o.viewModel->persistenceError(), controller->statusItem());
+        });
+    }
     return true;
 }
 

@@ -279,7 +279,7 @@ void ClipboardPopoverView::refreshHeader()
     const AutomaticPasteAvailability availability = m_viewModel.automaticPasteAvailability();
     const ClipboardPrivacyStatus status = m_viewModel.privacyStatus();
     m_header->setState({
-        .clipCount = int(m_viewModel.clips().size()),
+        .clipCount = int(m_viewModel.clipCount()),
         .statusTitle = headerStatusTitle(availability, m_viewModel.privacyStatusText()),
         .isPaused = isCapturePaused(status),
         .hasPermissionIssue = availability != AutomaticPasteAvailability::ready,

@@ -4,6 +4,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "platform/filesystem/PosixFileSystem.h"
 #include "storage/HistoryStoreTexts.h"
+#include "storage/NewestClipsFile.h"
 #include "storage/SameContent.h"
 
 #include <QDir>
@@ -42,6 +43,22 @@ QString standardizedLocalPath(const QUrl &url)
     return path;
 }
 
+// The files of a history root that a start reads before opening it, too.
+QString manifestPathIn(const QString &root)
+{
+    return root + QStringLiteral("/History.json");
+}
+
+QString journalPathIn(const QString &root)
+{
+    return root + QStringLiteral("/History.journal");
+}
+
+QString newestClipsPathIn(const QString &root)
+{
+    return root + QStringLiteral("/History.newest.json");
+}
+
 } // namespace
 
 QUrl ClipboardHistoryStore::defaultRootURL()
@@ -72,10 +89,11 @@ ClipboardHistoryStore::ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fi
     , m_clock(clock)
     , m_rootPath(standardizedLocalPath(rootURL))
     , m_blobsPath(m_rootPath + QStringLiteral("/Blobs"))
-    , m_manifestPath(m_rootPath + QStringLiteral("/History.json"))
+    , m_manifestPath(manifestPathIn(m_rootPath))
     , m_backupManifestPath(m_rootPath + QStringLiteral("/History.backup.json"))
     , m_migrationMarkerPath(m_rootPath + QStringLiteral("/LegacyMigration-v1.complete"))
-    , m_journalPath(m_rootPath + QStringLiteral("/History.journal"))
+    , m_journalPath(journalPathIn(m_rootPath))
+    , m_newestClipsPath(newestClipsPathIn(m_rootPath))
 {
     try {
         const bool rootIsNew = !m_fileSystem.exists(m_rootPath);
@@ -107,6 +125,44 @@ ClipboardHistoryStore::ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fi
     removeInterruptedWriteLeftovers(loaded.readFromFile);
     backfillStoredClips();
     countMissingRepresentations();
+}
+
+std::optional<ClipboardHistoryStore::NewestClips>
+ClipboardHistoryStore::readNewestClips(const QUrl &rootURL, FileSystem &fileSystem)
+{
+    try {
+        const QString root = standardizedLocalPath(rootURL);
+        const QString journalPath = journalPathIn(root);
+        std::optional<NewestClipsFile::Contents> read =
+            NewestClipsFile::read(fileSystem, newestClipsPathIn(root), manifestPathIn(root));
+        if (!read)
+            return std::nullopt;
+        StoredManifest &newest = read->newest;
+        const qsizetype countBefore = newest.clips.size();
+        if (fileSystem.exists(journalPath)) {
+            const ManifestJournal journal = ManifestJournal::read(
+                fileSystem.readFile(journalPath, maximumManifestBytes), newest);
+            // Whatever the opening must decide about (a damaged journal, one of another
+            // manifest) is left to it.
+            if (journal.unreadLines > 0 || !journal.header)
+                return std::nullopt;
+            if (!journal.isOlderThan(newest)) {
+                if (!journal.belongsTo(newest))
+                    return std::nullopt;
+                journal.replayOn(newest);
+            }
+        }
+        NewestClips result;
+        // Changes to clips left out of the file (one deleted further back) are counted once
+        // the whole history is open.
+        result.clipCount = read->clipCount + newest.clips.size() - countBefore;
+        result.clips.reserve(newest.clips.size());
+        for (const StoredClip &clip : std::as_const(newest.clips))
+            result.clips.append(resolveClip(clip, root));
+        return result;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
 const std::optional<QString> &ClipboardHistoryStore::latestIssue() const

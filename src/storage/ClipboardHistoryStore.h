@@ -273,6 +273,18 @@ public:
     // The item form of a stored clip, its representations backed by the blob files. Throws
     // StoreError::invalidStoredPath for a relativePath that leaves the root.
     ClipboardItem resolveClip(const StoredClip &clip) const;
+    static ClipboardItem resolveClip(const StoredClip &clip, const QString &rootPath);
+
+    struct NewestClips {
+        // The newest clips and every pinned one, as opening the history would list them.
+        QList<ClipboardItem> clips;
+        // How many clips opening the history would list.
+        qsizetype clipCount = 0;
+    };
+    // The newest clips of the history at rootURL, read in time that does not follow the
+    // history's size (see NewestClipsFile); none when they cannot be told without opening the
+    // history. Changes nothing; never throws.
+    static std::optional<NewestClips> readNewestClips(const QUrl &rootURL, FileSystem &fileSystem);
     // Writes the manifest, then the same bytes as the recovery copy (a failure of the copy
     // only sets latestIssue). Does not change manifest(). Throws
     // StoreError::cannotWriteManifest. Only before saveInBackground.
@@ -358,6 +370,9 @@ private:
     // The same as a location that shares the root's text and the record's path when it can.
     std::optional<FileLocation> resolvedBlobFile(const QUuid &clipID,
                                                  const StoredRepresentation &representation) const;
+    static std::optional<FileLocation> resolvedBlobFile(const QString &rootPath,
+                                                        const QUuid &clipID,
+                                                        const StoredRepresentation &representation);
     // Saves a manifest that references a blob folder written just before; when the save fails
     // the folder is deleted and the save error rethrown, or, when the folder cannot be
     // deleted either, combinedError with both descriptions is thrown.
@@ -434,6 +449,9 @@ private:
     // read. Makes the writer of the files as they are then.
     void applyJournal(bool manifestReadFromFile);
     // Keeps a copy of the damaged journal's bytes under "Recovery"; returns the folder.
+    // Writes "History.newest.json" from the manifest read from disk (manifestSize bytes) unless
+    // the one there matches it; only at opening, before the journal is applied.
+    void deriveNewestClips(qsizetype manifestSize);
     QString preserveDamagedJournal(const QByteArray &bytes);
     // The mutators' shared shape: replace (or, with nullopt, remove) the first clip with id.
     template <typename Change> ClipListChange changeClip(const QUuid &id, Change change);
@@ -446,6 +464,7 @@ private:
     QString m_backupManifestPath;
     QString m_migrationMarkerPath;
     QString m_journalPath;
+    QString m_newestClipsPath;
     StoredManifest m_manifest;
     // The summary of m_manifest.clips: kept up to date by the changes made in place, and
     // forgotten when the history is replaced whole.

@@ -9,6 +9,7 @@
 #include "storage/HistoryStoreTexts.h"
 #include "storage/ManifestFileReader.h"
 #include "storage/ManifestJournal.h"
+#include "storage/NewestClipsFile.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -201,7 +202,8 @@ void ClipboardHistoryStore::removeInterruptedWriteLeftovers(bool manifestReadFro
     // Temporary copies of the files the root holds, left by writes that never got renamed.
     const QString writtenNames[] = {
         lastPathComponent(m_manifestPath), lastPathComponent(m_backupManifestPath),
-        lastPathComponent(m_migrationMarkerPath), lastPathComponent(m_journalPath)};
+        lastPathComponent(m_migrationMarkerPath), lastPathComponent(m_journalPath),
+        lastPathComponent(m_newestClipsPath)};
     QStringList rootEntries;
     try {
         rootEntries = m_fileSystem.listFolder(m_rootPath);
@@ -296,13 +298,20 @@ std::optional<FileLocation>
 ClipboardHistoryStore::resolvedBlobFile(const QUuid &clipID,
                                         const StoredRepresentation &representation) const
 {
+    return resolvedBlobFile(m_rootPath, clipID, representation);
+}
+
+std::optional<FileLocation>
+ClipboardHistoryStore::resolvedBlobFile(const QString &rootPath, const QUuid &clipID,
+                                        const StoredRepresentation &representation)
+{
     // A clip's files lie in its own folder: a path into another clip's folder would make
     // removing one clip delete the other's content.
     if (const std::optional<QUuid> blobClipID = pellora::blobClipID(representation.relativePath)) {
         // The form the store writes needs no resolving: one plain file name in a clip's folder.
         if (*blobClipID != clipID)
             return std::nullopt;
-        return FileLocation{m_rootPath, representation.relativePath};
+        return FileLocation{rootPath, representation.relativePath};
     }
     const QString folder = clipFolderPrefix(clipID);
     const QString relative = representation.relativePath.toString();
@@ -311,15 +320,20 @@ ClipboardHistoryStore::resolvedBlobFile(const QUuid &clipID,
         const QStringView name = QStringView(relative).mid(folder.size());
         if (!name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
             !name.contains(QChar::Null))
-            return FileLocation{m_rootPath, relative};
+            return FileLocation{rootPath, relative};
     }
-    std::optional<QString> path = resolvedPathInsideFolder(m_rootPath, relative);
-    if (!path || !isPathInsideFolder(*path, joinedPath(m_rootPath, folder)))
+    std::optional<QString> path = resolvedPathInsideFolder(rootPath, relative);
+    if (!path || !isPathInsideFolder(*path, joinedPath(rootPath, folder)))
         return std::nullopt;
     return FileLocation{std::move(*path), {}};
 }
 
 ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip) const
+{
+    return resolveClip(clip, m_rootPath);
+}
+
+ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip, const QString &rootPath)
 {
     QList<ClipboardPayloadItem> items;
     items.reserve(clip.items.size());
@@ -327,7 +341,7 @@ ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip) const
         QList<ClipboardRepresentation> representations;
         representations.reserve(storedItem.representations.size());
         for (const StoredRepresentation &stored : storedItem.representations) {
-            std::optional<FileLocation> file = resolvedBlobFile(clip.id, stored);
+            std::optional<FileLocation> file = resolvedBlobFile(rootPath, clip.id, stored);
             if (!file)
                 throw StoreError::invalidStoredPath(stored.relativePath.toString());
             representations.append(ClipboardRepresentation::inFile(
@@ -428,7 +442,8 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
                                          .blobs = m_blobsPath,
                                          .manifest = m_manifestPath,
                                          .backupManifest = m_backupManifestPath,
-                                         .journal = m_journalPath};
+                                         .journal = m_journalPath,
+                                         .newestClips = m_newestClipsPath};
     qsizetype manifestSize = 0;
     if (manifestReadFromFile) {
         try {
@@ -437,13 +452,15 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
             // Unknown: the first save writes the manifest whole.
         }
     }
+    if (manifestSize > 0)
+        deriveNewestClips(manifestSize);
     std::optional<ManifestJournal> journal;
     // The journal goes on with journalSize bytes, those of the journal read.
     const auto writer = [&](qsizetype journalSize) {
         HistoryFileWriter::JournalMark mark;
         if (journalSize > 0 && journal) {
-            mark.generation = journal->header ? std::optional(journal->header->generation)
-                                              : std::nullopt;
+            mark.generation =
+                journal->header ? std::optional(journal->header->generation) : std::nullopt;
             mark.lines = journal->lineCount();
             mark.bytes = journalSize;
         }
@@ -511,6 +528,21 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
         // Nothing may follow those lines: the next change writes the history whole.
         manifestSize = 0;
         return writer(journal->intactBytes);
+    }
+}
+
+void ClipboardHistoryStore::deriveNewestClips(qsizetype manifestSize)
+{
+    // Missing, damaged, or of another manifest (lost in a crash, or never written by an older
+    // version): made again from the manifest as it was read, before any journal is applied.
+    if (!m_manifest.generation ||
+        NewestClipsFile::read(m_fileSystem, m_newestClipsPath, m_manifestPath))
+        return;
+    try {
+        m_fileSystem.writeFileAtomically(m_newestClipsPath,
+                                         NewestClipsFile::encode(m_manifest, manifestSize));
+    } catch (const std::exception &) {
+        // Only a shortcut: the next start reads the history whole.
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/Error.h"
 #include "storage/HistoryStoreTexts.h"
 #include "storage/ManifestJournal.h"
+#include "storage/NewestClipsFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -120,6 +121,14 @@ std::optional<QString> HistoryFileWriter::writeWhole(const Snapshot &snapshot,
         m_fileSystem.writeFileAtomically(m_files.backupManifest, bytes);
     } catch (const std::exception &error) {
         notice = historyStoreTexts().recoveryCopyNotUpdated + describeError(error);
+    }
+    if (!m_files.newestClips.isEmpty()) {
+        try {
+            m_fileSystem.writeFileAtomically(m_files.newestClips,
+                                             NewestClipsFile::encode(stamped, bytes.size()));
+        } catch (const std::exception &) {
+            // The one there names an older manifest: the next start reads the history whole.
+        }
     }
     const std::lock_guard lock(m_journalMutex);
     dropFoldedLines(folded, *stamped.generation);

@@ -41,6 +41,9 @@ public:
         QString manifest;
         QString backupManifest;
         QString journal;
+        // The newest clips, derived from each manifest written whole (see NewestClipsFile);
+        // none written when empty.
+        QString newestClips;
     };
 
     // The journal file as it stands: the generation its header names (or the one a journal

@@ -57,6 +57,9 @@ ViewModel::ViewModel(std::unique_ptr<ClipboardHistoryStore> historyStore,
 
 ViewModel::~ViewModel()
 {
+    // The history being opened is waited for: its thread refers to the view model.
+    if (m_historyOpener.joinable())
+        m_historyOpener.join();
     // An export, a validation or a sync switch under way ends before what it uses goes; its
     // outcome is posted and finds the view model gone.
     m_backgroundWork.waitForDone();
@@ -133,6 +136,8 @@ void ViewModel::openHistory(std::unique_ptr<ClipboardHistoryStore> givenStore)
         m_historyStore = std::move(givenStore);
         return;
     }
+    if (openHistoryWhileShowingNewest())
+        return;
     try {
         m_historyStore = std::make_unique<ClipboardHistoryStore>(
             ClipboardHistoryStore::defaultRootURL(), m_environment.fileSystem,
@@ -142,39 +147,150 @@ void ViewModel::openHistory(std::unique_ptr<ClipboardHistoryStore> givenStore)
     }
 }
 
+ViewModel::OpenedHistory
+ViewModel::openedHistory(const std::function<std::unique_ptr<ClipboardHistoryStore>()> &open,
+                         const std::optional<QByteArray> &legacyData,
+                         const std::optional<QStringList> &legacyStrings,
+                         std::int64_t maximumStoredBytes, const HistoryLimits &limits, Date date)
+{
+    OpenedHistory opened;
+    try {
+        opened.store = open();
+        opened.store->migrateLegacyHistory(legacyData, legacyStrings, maximumStoredBytes,
+                                           maximumStoredBytes);
+        opened.store->applyStorageLimits(limits, date);
+        // Opening lists the whole history once.
+        opened.clips = opened.store->listClips();
+        opened.migrated = true;
+        opened.problem = opened.store->takeLatestIssue();
+    } catch (const std::exception &error) {
+        opened.problem = describeError(error);
+        // Whatever the store does hold stays visible: a failed migration or clean-up of the
+        // older copy must not look like an empty history.
+        if (opened.store) {
+            try {
+                opened.clips = opened.store->listClips();
+            } catch (const std::exception &) {
+                opened.clips.clear();
+            }
+        }
+    }
+    return opened;
+}
+
 void ViewModel::loadHistory()
 {
     if (!m_historyStore)
         return;
     const bool hadLegacyHistory = m_defaults.contains(storedClipsKey);
+    std::optional<QByteArray> legacyData = m_defaults.bytesValue(storedClipsKey);
+    std::optional<QStringList> legacyStrings;
+    if (!legacyData)
+        legacyStrings = m_defaults.stringArrayValue(storedClipsKey);
+    OpenedHistory opened =
+        openedHistory([this] { return std::move(m_historyStore); }, legacyData, legacyStrings,
+                      m_maximumStoredBytes, historyLimits(), now());
+    if (opened.migrated && hadLegacyHistory) {
+        m_defaults.remove(storedClipsKey);
+        if (m_defaults.contains(storedClipsKey))
+            opened.problem = describeError(
+                HistoryStoreError::migrationFailed(historyStoreTexts().legacyCopyNotRemoved));
+    }
+    adoptHistory(std::move(opened), false);
+}
+
+bool ViewModel::openHistoryWhileShowingNewest()
+{
+    // An older history still to be moved in is moved at once, as it always was.
+    if (m_defaults.contains(storedClipsKey))
+        return false;
+    QUrl root;
     try {
-        std::optional<QByteArray> legacyData = m_defaults.bytesValue(storedClipsKey);
-        std::optional<QStringList> legacyStrings;
-        if (!legacyData)
-            legacyStrings = m_defaults.stringArrayValue(storedClipsKey);
-        m_historyStore->migrateLegacyHistory(legacyData, legacyStrings, m_maximumStoredBytes,
-                                             m_maximumStoredBytes);
-        // Opening lists the whole history once.
-        m_historyStore->applyStorageLimits(historyLimits(), now());
-        m_clips = m_historyStore->listClips();
-        ++m_clipsVersion;
-        if (hadLegacyHistory) {
-            m_defaults.remove(storedClipsKey);
-            if (m_defaults.contains(storedClipsKey))
-                throw HistoryStoreError::migrationFailed(historyStoreTexts().legacyCopyNotRemoved);
-        }
-        m_persistenceError = m_historyStore->takeLatestIssue();
-    } catch (const std::exception &error) {
-        m_persistenceError = describeError(error);
-        // Whatever the store does hold stays visible: a failed migration or clean-up of the
-        // older copy must not look like an empty history.
-        try {
-            m_clips = m_historyStore->listClips();
-        } catch (const std::exception &) {
-            m_clips.clear();
-        }
+        root = ClipboardHistoryStore::defaultRootURL();
+    } catch (const std::exception &) {
+        return false;
+    }
+    std::optional<ClipboardHistoryStore::NewestClips> newest =
+        ClipboardHistoryStore::readNewestClips(root, m_environment.fileSystem);
+    if (!newest)
+        return false;
+    m_clips = std::move(newest->clips);
+    m_clipCountWhileOpening = newest->clipCount;
+    ++m_clipsVersion;
+    std::packaged_task<OpenedHistory()> open(
+        [root, &fileSystem = m_environment.fileSystem, &clock = m_environment.clock,
+         maximumStoredBytes = m_maximumStoredBytes, limits = historyLimits(), date = now()] {
+            return openedHistory(
+                [&] { return std::make_unique<ClipboardHistoryStore>(root, fileSystem, clock); },
+                std::nullopt, std::nullopt, maximumStoredBytes, limits, date);
+        });
+    m_openingHistory = open.get_future();
+    m_historyOpener = std::thread([this, open = std::move(open)]() mutable {
+        open();
+        // Dropped when the view model is gone by then; it waits for this thread before.
+        QMetaObject::invokeMethod(
+            this, [this] { finishOpeningHistory(); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void ViewModel::finishOpeningHistory()
+{
+    if (!m_openingHistory)
+        return;
+    OpenedHistory opened = m_openingHistory->get();
+    m_openingHistory.reset();
+    m_historyOpener.join();
+    adoptHistory(std::move(opened), true);
+    // Images further back than the newest clips still wait for their text.
+    if (m_startsObservers)
+        startPendingImageAnalysis();
+}
+
+void ViewModel::adoptHistory(OpenedHistory opened, bool publishes)
+{
+    m_historyStore = std::move(opened.store);
+    if (publishes && opened.problem)
+        setPersistenceError(opened.problem);
+    else if (!publishes)
+        m_persistenceError = opened.problem;
+    // Whatever waited for the store (the saving thread among them) is in place before the
+    // history is shown and anything can change it.
+    for (const auto &action : std::exchange(m_whenHistoryOpens, {}))
+        action();
+    if (publishes) {
+        setClips(std::move(opened.clips));
+        refreshVisibleClips();
+    } else {
+        m_clips = std::move(opened.clips);
         ++m_clipsVersion;
     }
+}
+
+ClipboardHistoryStore *ViewModel::openedHistoryStore()
+{
+    finishOpeningHistory();
+    return m_historyStore.get();
+}
+
+const QList<ClipboardItem> &ViewModel::wholeHistory()
+{
+    finishOpeningHistory();
+    return m_clips;
+}
+
+ClipboardHistoryStore *ViewModel::historyStore() const
+{
+    // Waiting for the history changes what the view model shows, not what it is.
+    return const_cast<ViewModel *>(this)->openedHistoryStore();
+}
+
+void ViewModel::whenHistoryOpens(std::function<void()> action)
+{
+    if (m_openingHistory)
+        m_whenHistoryOpens.push_back(std::move(action));
+    else
+        action();
 }
 
 void ViewModel::decideOnboarding()
@@ -256,9 +372,9 @@ void ViewModel::publishStoredChange(const ClipListChange &change)
 {
     // What the change took out was listed, and the rest of the history with it.
     const qsizetype storedBefore =
-        m_historyStore->manifest().clips.size() + change.removed.size() - change.front.size();
+        openedHistoryStore()->manifest().clips.size() + change.removed.size() - change.front.size();
     if (m_clips.size() != storedBefore) {
-        setClips(m_historyStore->listClips());
+        setClips(openedHistoryStore()->listClips());
         return;
     }
     if (change.isEmpty())

@@ -195,7 +195,7 @@ void ViewModel::importValidatedBackup()
     // An import during an export or validation would change the history under it.
     if (m_isBackupOperationInProgress)
         return;
-    if (!m_historyStore) {
+    if (!openedHistoryStore()) {
         setPersistenceError(storageUnavailableMessage());
         return;
     }
@@ -232,7 +232,7 @@ void ViewModel::importValidatedBackup()
     m_backupImport.setMaxThreadCount(1);
     runInBackground(
         m_backupImport,
-        [store = m_historyStore.get(), items, snapshot = m_historyStore->manifest(),
+        [store = openedHistoryStore(), items, snapshot = openedHistoryStore()->manifest(),
          maximumItemBytes = std::max(m_maximumStoredBytes, sizes.largestItem),
          maximumRepresentationBytes = std::max(m_maximumStoredBytes, sizes.largestRepresentation),
          reportProgress] {
@@ -254,8 +254,8 @@ void ViewModel::backupImportDidEnd(std::optional<ClipboardHistoryStore::Prepared
     try {
         if (error)
             std::rethrow_exception(error);
-        result = m_historyStore->commitImport(std::move(*prepared));
-        clips = m_historyStore->listClips();
+        result = openedHistoryStore()->commitImport(std::move(*prepared));
+        clips = openedHistoryStore()->listClips();
     } catch (const std::exception &failure) {
         setEcosystemError(describeError(failure));
         m_environment.analytics.logErrorEvent(backupArea, u"import"_qs);

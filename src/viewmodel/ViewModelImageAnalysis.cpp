@@ -85,13 +85,13 @@ void ViewModel::cancelImageAnalysisTasks()
 
 void ViewModel::applyImageAnalysis(const ClipboardImageAnalysis &analysis, const QUuid &id)
 {
-    if (!m_historyStore) {
+    if (!openedHistoryStore()) {
         setPersistenceError(storageUnavailableMessage());
         return;
     }
     try {
-        const ClipListChange change =
-            m_historyStore->updateImageAnalysis(id, analysis.recognizedText, analysis.qrPayloads);
+        const ClipListChange change = openedHistoryStore()->updateImageAnalysis(
+            id, analysis.recognizedText, analysis.qrPayloads);
         publishStoredChange(change);
     } catch (const std::exception &error) {
         QHash<QUuid, QString> errors = m_imageAnalysisErrors;

@@ -71,6 +71,7 @@ ViewModel::intentItems(const std::optional<QList<QUuid>> &identifiers,
                {u"has_query"_qs, query.has_value() && !query->isEmpty()},
                {u"has_identifiers"_qs, identifiers.has_value() && !identifiers->isEmpty()}});
 
+    const QList<ClipboardItem> &clips = wholeHistory();
     QList<PelloraIntentItemDescriptor> descriptors;
     const auto describe = [&](const ClipboardItem &item) {
         descriptors.append(PelloraIntentItemDescriptor::of(item));
@@ -78,19 +79,19 @@ ViewModel::intentItems(const std::optional<QList<QUuid>> &identifiers,
     };
     if (identifiers) {
         const QSet<QUuid> wanted(identifiers->cbegin(), identifiers->cend());
-        for (const ClipboardItem &item : m_clips) {
+        for (const ClipboardItem &item : clips) {
             if (wanted.contains(item.id()) && !describe(item))
                 break;
         }
     } else if (query) {
         const QList<qsizetype> positions =
-            filterAndRankPositions(m_clips, *query, ClipboardSearchFilters{}, now());
+            filterAndRankPositions(clips, *query, ClipboardSearchFilters{}, now());
         for (const qsizetype position : positions) {
-            if (!describe(m_clips.at(position)))
+            if (!describe(clips.at(position)))
                 break;
         }
     } else {
-        for (const ClipboardItem &item : m_clips) {
+        for (const ClipboardItem &item : clips) {
             if (!describe(item))
                 break;
         }
@@ -101,7 +102,7 @@ ViewModel::intentItems(const std::optional<QList<QUuid>> &identifiers,
 void ViewModel::copyClipByID(const QUuid &id)
 {
     sendEvent(AnalyticsEvent::appIntent, {{u"action"_qs, u"copy_item"_qs}});
-    const ClipboardItem *item = findClip(m_clips, id);
+    const ClipboardItem *item = findClip(wholeHistory(), id);
     if (!item)
         throw PelloraIntentError::itemUnavailable();
     if (!copyClip(ClipboardItem(*item), false, true))
@@ -111,7 +112,7 @@ void ViewModel::copyClipByID(const QUuid &id)
 void ViewModel::pasteClipByID(const QUuid &id, KeyEventPaster &paster, IntentCompletion done)
 {
     sendEvent(AnalyticsEvent::appIntent, {{u"action"_qs, u"paste_item"_qs}});
-    const ClipboardItem *found = findClip(m_clips, id);
+    const ClipboardItem *found = findClip(wholeHistory(), id);
     if (!found) {
         done(std::make_exception_ptr(PelloraIntentError::itemUnavailable()));
         return;
@@ -135,7 +136,7 @@ void ViewModel::createPinnedClip(const QString &text, const std::optional<QStrin
 {
     sendEvent(AnalyticsEvent::appIntent,
               {{u"action"_qs, u"create_pinned_item"_qs}, {u"as_snippet"_qs, asSnippet}});
-    if (!m_historyStore)
+    if (!openedHistoryStore())
         throw PelloraIntentError::appUnavailable();
     const QByteArray bytes = text.toUtf8();
     if (bytes.size() > maximumIntentTextBytes)
@@ -157,7 +158,7 @@ void ViewModel::createPinnedClip(const QString &text, const std::optional<QStrin
     // The size settings never refuse an item made here; the other limits still prune.
     const std::int64_t largest = std::max<std::int64_t>(m_maximumStoredBytes, bytes.size());
     const ClipboardHistoryStore::RecordOutcome outcome =
-        m_historyStore->record(item, historyLimits(), largest, largest);
+        openedHistoryStore()->record(item, historyLimits(), largest, largest);
     // Each change is shown once it is stored: a later one that fails leaves the earlier ones
     // listed.
     publishStoredChange(outcome.change);
@@ -165,11 +166,11 @@ void ViewModel::createPinnedClip(const QString &text, const std::optional<QStrin
         // The same content was stored already and was only moved to the front: it becomes the
         // pinned item that was asked for.
         const ClipboardItem &stored = outcome.clip;
-        publishStoredChange(m_historyStore->setPinned(stored.id(), true));
-        publishStoredChange(m_historyStore->updateDetails(stored.id(), itemTitle, stored.note(),
-                                                          stored.editedText()));
+        publishStoredChange(openedHistoryStore()->setPinned(stored.id(), true));
+        publishStoredChange(openedHistoryStore()->updateDetails(
+            stored.id(), itemTitle, stored.note(), stored.editedText()));
         if (snippet)
-            publishStoredChange(m_historyStore->updateSnippet(stored.id(), snippet));
+            publishStoredChange(openedHistoryStore()->updateSnippet(stored.id(), snippet));
     }
     refreshVisibleClips();
     publishStoreIssue();

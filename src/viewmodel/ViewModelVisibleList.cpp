@@ -62,12 +62,12 @@ HistoryLimits ViewModel::historyLimits() const
 bool ViewModel::changeHistory(
     const std::function<ClipListChange(ClipboardHistoryStore &)> &operation)
 {
-    if (!m_historyStore) {
+    if (!openedHistoryStore()) {
         setPersistenceError(storageUnavailableMessage());
         return false;
     }
     try {
-        const ClipListChange change = operation(*m_historyStore);
+        const ClipListChange change = operation(*openedHistoryStore());
         noteStoreOutcome(nullptr);
         publishStoredChange(change);
     } catch (const std::exception &error) {
@@ -79,7 +79,7 @@ bool ViewModel::changeHistory(
 
 void ViewModel::applyHistoryLimits()
 {
-    if (!m_historyStore)
+    if (!openedHistoryStore())
         return;
     if (!changeHistory([this](ClipboardHistoryStore &store) {
             return store.applyStorageLimits(historyLimits(), now());
@@ -116,20 +116,20 @@ void ViewModel::recordClipUse(const QUuid &id)
 
 void ViewModel::publishStoreIssue()
 {
-    if (!m_historyStore || !m_historyStore->latestIssue())
+    if (!openedHistoryStore() || !openedHistoryStore()->latestIssue())
         return;
-    setPersistenceError(m_historyStore->takeLatestIssue());
+    setPersistenceError(openedHistoryStore()->takeLatestIssue());
 }
 
 void ViewModel::handlePersistenceError(const std::exception &error)
 {
     setPersistenceError(describeError(error));
     noteStoreOutcome(&error);
-    if (!m_historyStore)
+    if (!openedHistoryStore())
         return;
     QList<ClipboardItem> reloaded;
     try {
-        reloaded = m_historyStore->listClips();
+        reloaded = openedHistoryStore()->listClips();
     } catch (const std::exception &) {
         return; // the error above is what the user needs to see
     }

@@ -2,7 +2,8 @@
 // is the history as the last change returned it, or with the change under way, never anything
 // else (no change is returned before it is on disk, also while the journal is being folded into
 // the manifest meanwhile): what was deleted stays deleted, pins, edits and uses stay as last
-// made, and no clip is listed without its files.
+// made, and no clip is listed without its files. The newest clips a start shows before reading
+// the history are that history too.
 #include "StorageTestSupport.h"
 
 #include "platform/filesystem/PosixFileSystem.h"
@@ -330,11 +331,16 @@ TEST_P(CrashAtEveryStep, ReopenedHistoryIsTheLastSavedOrTheOneBeingSaved)
     const std::vector<PictureTakingFileSystem::Picture> pictures = fileSystem.pictures();
     ASSERT_GT(pictures.size(), operations.size() * 3);
     int checked = 0;
+    int shownFirstCount = 0;
     for (const PictureTakingFileSystem::Picture &picture : pictures) {
         for (const QString &folder : {picture.crash, picture.powerCut}) {
             SCOPED_TRACE(folder.toStdString() + " during change " +
                          std::to_string(picture.operation));
             PosixFileSystem files;
+            // What a start shows before it has read the history: the history itself, or
+            // nothing.
+            const std::optional<ClipboardHistoryStore::NewestClips> shownFirst =
+                ClipboardHistoryStore::readNewestClips(QUrl::fromLocalFile(folder), files);
             std::unique_ptr<ClipboardHistoryStore> reopened;
             ASSERT_NO_THROW(reopened = std::make_unique<ClipboardHistoryStore>(
                                 QUrl::fromLocalFile(folder), files, clock));
@@ -351,12 +357,19 @@ TEST_P(CrashAtEveryStep, ReopenedHistoryIsTheLastSavedOrTheOneBeingSaved)
                             << "a clip without its files: " << clip.title.toStdString();
                 }
             }
+            if (shownFirst) {
+                ++shownFirstCount;
+                EXPECT_EQ(shownFirst->clips, reopened->listClips())
+                    << "the newest clips shown first are not the history's";
+                EXPECT_EQ(shownFirst->clipCount, reopened->manifest().clips.size());
+            }
             ++checked;
             if (::testing::Test::HasFailure())
                 return;
         }
     }
     EXPECT_EQ(checked, int(pictures.size()) * 2);
+    EXPECT_GT(shownFirstCount, checked / 4) << "the newest clips were hardly ever shown first";
 }
 
 INSTANTIATE_TEST_SUITE_P(Saving, CrashAtEveryStep, ::testing::Values(false, true),

@@ -211,7 +211,9 @@ TEST_F(ManifestFileReaderTest, StoreRefusesALargeDamagedManifestWithoutReadingIt
     const auto reopened = openStore();
     EXPECT_EQ(storagetest::titles(reopened->listClips()), QStringList{QStringLiteral("kept")});
     EXPECT_EQ(fileSystem.callCount(FileSystemStep::readFile, primaryName), 0);
-    EXPECT_EQ(fileSystem.callCount(FileSystemStep::readFilePart, primaryName), 1);
+    // A part of the damaged file, then the end of the restored one, which the newest clips
+    // written beside it are checked against.
+    EXPECT_EQ(fileSystem.callCount(FileSystemStep::readFilePart, primaryName), 2);
     ASSERT_EQ(recoveryFolders().size(), 1);
     EXPECT_EQ(reopened->latestIssue(), historyStoreTexts().recoveredFromBackup.arg(path(
                                            QStringLiteral("Recovery/") + recoveryFolders()[0])));

@@ -41,7 +41,7 @@ TEST_F(PreparedRecord, PreparedOnAWorkerAndCommittedLikeRecord)
     EXPECT_EQ(outcome.clip.items()[0].representations[0].loadData(), "new");
     EXPECT_TRUE(stagingFolders().isEmpty());
     // On the store's thread: a rename and one manifest save (both files), no content written.
-    EXPECT_EQ(fileSystem.callCount(FileSystemStep::writeFileAtomically), 2);
+    EXPECT_EQ(writes(), 2);
     EXPECT_EQ(titles(openStore()->listClips()), texts({"new", "older"}));
 }
 

@@ -133,7 +133,10 @@ QStringList StoreTest::blobFolders() const
 
 int StoreTest::writes() const
 {
-    return fileSystem.callCount(FileSystemStep::writeFileAtomically);
+    // The newest clips written beside a manifest are only a shortcut to reading it.
+    return fileSystem.callCount(FileSystemStep::writeFileAtomically) -
+           fileSystem.callCount(FileSystemStep::writeFileAtomically,
+                                QStringLiteral("History.newest.json"));
 }
 
 QByteArray fixture(const QString &relative)

@@ -81,7 +81,7 @@ protected:
     QStringList recoveryFolders() const;
     // The folders under "Blobs".
     QStringList blobFolders() const;
-    // How many files have been written atomically so far.
+    // How many files of the history have been written atomically so far.
     int writes() const;
     // Copies tests/fixtures/storage/<fixture> to the root as relative.
     void installFixture(const QString &fixtureName, const QString &relative);

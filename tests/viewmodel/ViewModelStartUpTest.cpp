@@ -2,6 +2,7 @@
 // left on, and the observers.
 #include "viewmodel/ViewModelFixture.h"
 
+#include "storage/NewestClipsFile.h"
 #include "support/EventLoop.h"
 #include "viewmodel/ScriptedSyncTransport.h"
 
@@ -11,6 +12,20 @@ namespace pellora::viewmodeltest {
 namespace {
 
 class ViewModelStartUpTest : public ViewModelTest {};
+
+// The default history lives under folder while it exists.
+class DataHome {
+public:
+    explicit DataHome(const QString &folder)
+        : m_previous(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", folder.toUtf8());
+    }
+    ~DataHome() { qputenv("XDG_DATA_HOME", m_previous); }
+
+private:
+    QByteArray m_previous;
+};
 
 TEST_F(ViewModelStartUpTest, TheOlderHistoryIsMigratedAndItsKeyRemoved)
 {
@@ -33,6 +48,44 @@ TEST_F(ViewModelStartUpTest, AFailedMigrationKeepsTheOlderCopyAndShowsWhatIsStor
     EXPECT_TRUE(defaults.contains(ViewModel::storedClipsKey));
     EXPECT_EQ(titles(model.clips()), (QStringList{"already stored"}));
     EXPECT_EQ(titles(model.visibleClips()), (QStringList{"already stored"}));
+}
+
+// A start shows the newest clips at once and reads the rest of the history on a thread of its
+// own; a change made meanwhile waits for it and is made once, in its place in the whole history.
+TEST_F(ViewModelStartUpTest, TheNewestClipsShowAtOnceAndTheWholeHistoryFollows)
+{
+    const DataHome dataHome(fileSystem.path(u"data"_qs));
+    defaults.setInteger(u"settings.maximumStoredClips"_qs, 1000);
+    const qsizetype count = NewestClipsFile::newestCount + 20;
+    QList<ClipboardItem> whole;
+    {
+        ClipboardHistoryStore written(ClipboardHistoryStore::defaultRootURL(), fileSystem, clock);
+        for (qsizetype index = 0; index < count; ++index) {
+            clock.advance(1);
+            written.record(textItem(u"clip %1"_qs.arg(index), clock.now()), HistoryLimits{},
+                           1 << 30, 1 << 30);
+        }
+        whole = written.listClips();
+    } // written whole as the program's end writes it
+
+    ViewModel &model = makeViewModel(false);
+    ASSERT_TRUE(model.isOpeningHistory());
+    EXPECT_EQ(model.clips(), whole.first(NewestClipsFile::newestCount));
+    EXPECT_EQ(model.clipCount(), count);
+    EXPECT_EQ(model.latestClipText(), u"clip %1"_qs.arg(count - 1));
+
+    // The oldest clip is pinned while the rest is still being read: once, and in its place.
+    model.togglePin(whole.last());
+    EXPECT_FALSE(model.isOpeningHistory());
+    ASSERT_EQ(model.clips().size(), count);
+    EXPECT_TRUE(model.clips().last().isPinned());
+    EXPECT_EQ(titles(model.clips()), titles(whole));
+    const QList<ClipboardItem> shown = model.clips();
+    deliverPostedEvents();
+    EXPECT_EQ(model.clips(), shown);
+    viewModel.reset();
+    ClipboardHistoryStore reopened(ClipboardHistoryStore::defaultRootURL(), fileSystem, clock);
+    EXPECT_EQ(reopened.listClips(), shown);
 }
 
 TEST_F(ViewModelStartUpTest, FirstRunShowsOnboardingUntilItIsCompleted)

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "storage/StoredManifest.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace pellora {
+
+class FileSystem;
+
+// "History.newest.json": the newest clips of the manifest and every pinned one, in the
+// manifest's order, so that a start can show and answer them without reading a history of any
+// size first. Only a shortcut: derived from "History.json" each time that is written whole,
+// never the only copy of anything, and taken only while it matches the manifest on disk byte
+// for byte where that names its write (its size, and its end, which holds its generation).
+// Anything else (missing, damaged, older, of a manifest without a generation) is passed over,
+// and the next whole write makes it anew.
+//
+// Two lines: {"clipCount":<the manifest's clips>,"manifestBytes":<its size>} and the clips as a
+// manifest of their own with the manifest's generation and folded journal lines, so that the
+// journal is applied to them as to the manifest. The clips of a journal's changes keep their order
+// in it: a change only takes clips out, replaces them where they are or puts clips in front.
+class NewestClipsFile {
+public:
+    // Unpinned clips kept: more than the picker lists without a search.
+    static constexpr qsizetype newestCount = 200;
+
+    struct Contents {
+        StoredManifest newest;
+        // How many clips the manifest holds.
+        qsizetype clipCount = 0;
+    };
+
+    // The file's bytes for a manifest written whole as manifestBytes bytes.
+    static QByteArray encode(const StoredManifest &manifest, qsizetype manifestBytes);
+    // What it holds when it was derived from the manifest file on disk as it stands now; never
+    // throws.
+    static std::optional<Contents> read(FileSystem &fileSystem, const QString &path,
+                                        const QString &manifestPath);
+
+private:
+    // What a manifest's text holds after its clips: "]" and the members that follow them.
+    static QByteArray endOfManifest(const StoredManifest &manifest);
+};
+
+} // namespace pellora
