@@ -114,6 +114,12 @@ protected:
         XSync(display, False);
     }
 
+    void tapKey(KeySym keysym)
+    {
+        fakeKey(keysym, true);
+        fakeKey(keysym, false);
+    }
+
     void releaseAllModifiers()
     {
         for (const KeySym keysym : {XK_Shift_L, XK_Control_L, XK_Alt_L, XK_Super_L})
@@ -327,8 +333,7 @@ TEST_F(X11KeyboardTest, KeysTypedWhileTheTypingIsHeldFollowThePostedOnesWithoutJ
     putOnClipboard("X");
     // A key that reaches the window between the watch and the hold is told of; nothing is held.
     keyboard.watchTyping();
-    fakeKey(XK_c, true);
-    fakeKey(XK_c, false);
+    tapKey(XK_c);
     EXPECT_EQ(keyboard.hold(), TypingHold::Outcome::keyCameFirst);
     EXPECT_FALSE(keyboard.isHolding());
     ASSERT_TRUE(targetReports("3:abc"));
@@ -379,8 +384,7 @@ TEST_F(X11KeyboardTest, AKeyJustBeforeTheGrabCameFirstAndOneJustAfterItIsHeld)
 {
     startTarget("ab");
     aroundTheNextGrab.before = [this] {
-        fakeKey(XK_c, true);
-        fakeKey(XK_c, false);
+        tapKey(XK_c);
     };
     keyboard.watchTyping();
     EXPECT_EQ(keyboard.hold(), TypingHold::Outcome::keyCameFirst);
@@ -388,8 +392,7 @@ TEST_F(X11KeyboardTest, AKeyJustBeforeTheGrabCameFirstAndOneJustAfterItIsHeld)
     ASSERT_TRUE(targetReports("3:abc")) << reports.join(u'|').toStdString();
 
     aroundTheNextGrab.after = [this] {
-        fakeKey(XK_d, true);
-        fakeKey(XK_d, false);
+        tapKey(XK_d);
     };
     keyboard.watchTyping();
     ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
@@ -459,6 +462,12 @@ public:
         XSync(m_display, False);
     }
 
+    void tapKey(KeySym keysym)
+    {
+        fakeKey(keysym, true);
+        fakeKey(keysym, false);
+    }
+
 private:
     Display *m_display;
     int m_master = 0;
@@ -477,8 +486,7 @@ TEST_F(X11KeyboardTest, KeysTypedOnASecondMasterKeyboardWhileHeldWaitAndFollowTh
     typist.focusWhereTheCoreKeyboardIs();
 
     keyboard.watchTyping();
-    typist.fakeKey(XK_c, true);
-    typist.fakeKey(XK_c, false);
+    typist.tapKey(XK_c);
     EXPECT_EQ(keyboard.hold(), TypingHold::Outcome::keyCameFirst);
     ASSERT_TRUE(targetReports("3:abc")) << reports.join(u'|').toStdString();
 
@@ -492,8 +500,7 @@ TEST_F(X11KeyboardTest, KeysTypedOnASecondMasterKeyboardWhileHeldWaitAndFollowTh
         typist.fakeKey(keysym, true);
     for (const KeySym keysym : {XK_e, XK_Shift_L})
         typist.fakeKey(keysym, false);
-    typist.fakeKey(XK_f, true);
-    typist.fakeKey(XK_f, false);
+    typist.tapKey(XK_f);
     keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, true);
     keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, false);
     ASSERT_TRUE(targetReports("3:abX")) << reports.join(u'|').toStdString();
