@@ -256,10 +256,13 @@ PelloraApp::PelloraApp(RunModes modes)
                                       PelloraNetworkActivityMonitor::shared()});
     o.keyStrokePoster =
         std::make_unique<KeyStrokePoster>(o.keyboard, o.keyboard, o.permissions, o.scheduler);
-    // A replacement does not hold the user's typing: holding it needs an input device of the
-    // program's own, and applications misbehave with one that comes and goes (Chromium drops
-    // the keys of every master keyboard but the newest, GTK 3 sets a cursor on its pointer
-    // after it is gone and dies), which costs more than a key landing out of order.
+    // A replacement holds the user's typing until the window has taken the paste, which only
+    // the desktop's clipboard can tell.
+    if (!testRun) {
+        const Pasteboard *pasteboard = o.pasteboard.get();
+        o.keyStrokePoster->holdTypingWith(o.keyboard,
+                                          [pasteboard] { return pasteboard->deliveries(); });
+    }
     o.syncCoordinator = std::make_unique<PrivateCloudSyncCoordinator>();
 
     PermissionClosures closures;

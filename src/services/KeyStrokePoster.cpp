@@ -116,34 +116,31 @@ KeyStrokePoster::snippetSteps(int deleteCount, int leftArrowCount, PasteStroke p
 {
     // Every key is checked before the write: a stroke that cannot be made half way would leave
     // the keyword half erased. Nothing comes between the write and the first stroke.
-    std::vector<Step> steps;
-    if (!m_hold)
-        steps = {WaitForRelease{waitedModifiers, false}, ReleaseHeldModifiers{}};
-    steps.insert(steps.end(),
-                 {OpenEventSource{}, RequireKey{VirtualKeyCode::deleteKey}, RequireKey{paste.key}});
+    std::vector<Step> steps{WaitForRelease{waitedModifiers, false}, ReleaseHeldModifiers{},
+                            OpenEventSource{}, RequireKey{VirtualKeyCode::deleteKey},
+                            RequireKey{paste.key}};
     if (leftArrowCount > 0)
         steps.push_back(RequireKey{VirtualKeyCode::leftArrow});
-    if (m_hold) {
-        // The typing is watched from before the last look at it (in the write), so that the
-        // hold can tell whether a key came between the two. While it is held the strokes go
-        // through a keyboard of the program's own, which no modifier of the user's joins;
-        // where it cannot be held, they wait for the modifiers as without a hold.
-        steps.insert(steps.end(), {WatchTyping{}, WriteClipboard{}, HoldTyping{},
-                                   WaitForRelease{waitedModifiers, false}, ReleaseHeldModifiers{},
-                                   OpenEventSource{}});
-    } else {
+    // The typing is watched from before the last look at it (in the write), so that the hold
+    // can tell whether a key came between the two.
+    if (m_hold)
+        steps.insert(steps.end(), {WatchTyping{}, WriteClipboard{}, HoldTyping{}});
+    else
         steps.push_back(WriteClipboard{});
-    }
     for (int i = 0; i < deleteCount; ++i)
         appendKeyStroke(steps, VirtualKeyCode::deleteKey, 0, false);
     if (m_hold)
         steps.push_back(NotePasteDeliveries{});
     appendKeyStroke(steps, paste.key, paste.flags, false);
+    if (m_hold)
+        steps.push_back(LetPostedKeysThrough{});
     // The window asks for the clipboard when it takes the paste, and some insert what comes
     // back later still: the caret moves, and the keys typed meanwhile follow, once the text
     // is in.
     if (m_hold || leftArrowCount > 0)
         steps.push_back(AwaitPasteTaken{leftArrowCount > 0});
+    if (m_hold && leftArrowCount > 0)
+        steps.push_back(SetHeldKeysAside{});
     for (int i = 0; i < leftArrowCount; ++i)
         appendKeyStroke(steps, VirtualKeyCode::leftArrow, 0, false);
     if (m_hold)
@@ -226,8 +223,10 @@ KeyStrokePoster::Outcome KeyStrokePoster::perform(const Step &step)
         return held == 0 || m_keyboard.releaseModifiers(held) ? Outcome::next : Outcome::failed;
     }
     if (std::holds_alternative<WatchTyping>(step) || std::holds_alternative<HoldTyping>(step) ||
+        std::holds_alternative<LetPostedKeysThrough>(step) ||
         std::holds_alternative<NotePasteDeliveries>(step) ||
         std::holds_alternative<AwaitPasteTaken>(step) ||
+        std::holds_alternative<SetHeldKeysAside>(step) ||
         std::holds_alternative<ReleaseTyping>(step))
         return performTypingStep(step);
     if (std::holds_alternative<OpenEventSource>(step))
@@ -278,6 +277,15 @@ KeyStrokePoster::Outcome KeyStrokePoster::performTypingStep(const Step &step)
         // A key that reached the window before the hold would be erased: nothing is typed.
         return m_hold->hold() == TypingHold::Outcome::keyCameFirst ? Outcome::failed
                                                                    : Outcome::next;
+    }
+    if (std::holds_alternative<LetPostedKeysThrough>(step)) {
+        // A key of the user's in front of the posted ones: they were taken back unseen.
+        return m_hold->letPostedKeysThrough() == TypingHold::Outcome::keyCameFirst ? Outcome::failed
+                                                                                   : Outcome::next;
+    }
+    if (std::holds_alternative<SetHeldKeysAside>(step)) {
+        m_hold->setHeldKeysAside();
+        return Outcome::next;
     }
     if (std::holds_alternative<NotePasteDeliveries>(step)) {
         m_running->deliveriesBeforePaste = m_pasteDeliveries ? m_pasteDeliveries() : 0;

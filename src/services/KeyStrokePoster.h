@@ -79,13 +79,12 @@ public:
     void postSnippetReplacement(int deleteCount, int leftArrowCount, PasteStroke paste,
                                 ClipboardWrite write, Completion done);
     // Replacements then hold the user's typing: keys typed from the last look at them (the
-    // clipboard write) on are kept from the window and typed into it once it has taken the
-    // paste, after the replacement's own strokes, which then wait for no modifier; a key that
-    // reached the window before the hold stops the replacement, as a write that says false
-    // does. `pasteDeliveries` counts the times another application has been handed what we
-    // put on the clipboard: its change after the paste stroke is the window taking the paste
-    // (at most pasteTakenLimit is waited for it). Where the typing cannot be held, a
-    // replacement goes on as without. The hold must outlive the poster.
+    // clipboard write) on are kept from the window and reach it once it has taken the paste,
+    // after the replacement's own strokes; a key typed before the hold stops the replacement,
+    // as a write that says false does. `pasteDeliveries` counts the times another application has
+    // been handed what we put on the clipboard: its change after the paste stroke is the window
+    // taking the paste (at most pasteTakenLimit is waited for it). Where the typing cannot be held,
+    // a replacement goes on as without. The hold must outlive the poster.
     void holdTypingWith(TypingHold &hold, std::function<std::uint64_t()> pasteDeliveries);
     // The clipboard write alone, in turn with the sequences: for content that is copied but
     // not pasted. Completes with whether it was written.
@@ -124,6 +123,8 @@ private:
     };
     struct WatchTyping {};
     struct HoldTyping {};
+    struct LetPostedKeysThrough {};
+    struct SetHeldKeysAside {};
     struct NotePasteDeliveries {};
     // Until the window has taken the paste while the typing is held; otherwise a pause before
     // caret moves.
@@ -131,9 +132,10 @@ private:
         bool caretMovesFollow;
     };
     struct ReleaseTyping {};
-    using Step = std::variant<WriteClipboard, WaitForRelease, ReleaseHeldModifiers, OpenEventSource,
-                              RequireKey, PostKey, Pause, WatchTyping, HoldTyping,
-                              NotePasteDeliveries, AwaitPasteTaken, ReleaseTyping>;
+    using Step =
+        std::variant<WriteClipboard, WaitForRelease, ReleaseHeldModifiers, OpenEventSource,
+                     RequireKey, PostKey, Pause, WatchTyping, HoldTyping, LetPostedKeysThrough,
+                     NotePasteDeliveries, AwaitPasteTaken, SetHeldKeysAside, ReleaseTyping>;
     struct Sequence {
         std::vector<Step> steps;
         ClipboardWrite write; // run by the WriteClipboard step

@@ -382,10 +382,9 @@ protected:
     }
 };
 
-TEST_F(HeldTypingTest, KeysTypedMeanwhileFollowTheTakenPasteWithNoModifierWaitedFor)
+TEST_F(HeldTypingTest, KeysTypedMeanwhileFollowTheTakenPasteAndTheCaretMove)
 {
-    // The user holds Shift for the next capital and types "W" on during the replacement.
-    keyboard.setHeldModifiers(EventFlag::shift);
+    // The user types Shift and "W" on during the replacement.
     keyboard.typeWhileHeld(56); // Shift
     keyboard.typeWhileHeld(13); // W
     pasteTakenAfter(0.012);
@@ -395,7 +394,10 @@ TEST_F(HeldTypingTest, KeysTypedMeanwhileFollowTheTakenPasteWithNoModifierWaited
     appendStroke(expected, 0, VirtualKeyCode::deleteKey, plainStroke);
     appendStroke(expected, 0, VirtualKeyCode::deleteKey, plainStroke);
     appendStroke(expected, 0, VirtualKeyCode::v, commandStroke);
-    // Polled every 5 ms: the count that changed at 12 ms is seen at 15 ms.
+    expected.push_back(at(0, Kind::letPostedKeysThrough));
+    // Polled every 5 ms: the count that changed at 12 ms is seen at 15 ms. The keys typed so
+    // far are set aside so that the caret moves before them.
+    expected.push_back(at(0.015, Kind::setHeldKeysAside));
     appendStroke(expected, 0.015, VirtualKeyCode::leftArrow, plainStroke);
     appendStroke(expected, 0.015, 56, 0);
     appendStroke(expected, 0.015, 13, 0);
@@ -424,6 +426,7 @@ TEST_F(HeldTypingTest, EveryWayOutEndsTheWatchAndTheHold)
         bool writeSucceeds;
         std::vector<Kind> actions;
         bool posted;
+        TypingHold::Outcome letThrough = TypingHold::Outcome::held;
     };
     const std::vector<Case> cases{
         // A key reached the window first: nothing is typed, the text stays as typed.
@@ -434,6 +437,15 @@ TEST_F(HeldTypingTest, EveryWayOutEndsTheWatchAndTheHold)
          false},
         // The user typed on before the write: no hold is taken.
         {"write says no", TypingHold::Outcome::held, false, {Kind::watchTyping}, false},
+        // A key of the user's waited in front of the posted ones: they were taken back, and
+        // the user's keys given back as typed.
+        {"key in front of the posted ones",
+         TypingHold::Outcome::held,
+         true,
+         {Kind::watchTyping, Kind::hold, Kind::keyDown, Kind::keyUp, Kind::keyDown, Kind::keyUp,
+          Kind::letPostedKeysThrough, Kind::release},
+         false,
+         TypingHold::Outcome::keyCameFirst},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -441,6 +453,7 @@ TEST_F(HeldTypingTest, EveryWayOutEndsTheWatchAndTheHold)
         KeyStrokePoster localPoster(local, local, permissions, clock);
         localPoster.holdTypingWith(local, [] { return std::uint64_t(0); });
         local.setHoldOutcome(c.outcome);
+        local.setLetThroughOutcome(c.letThrough);
         results.clear();
         localPoster.postSnippetReplacement(
             1, 0, [&] { return c.writeSucceeds; }, recordResult());
@@ -453,6 +466,7 @@ TEST_F(HeldTypingTest, EveryWayOutEndsTheWatchAndTheHold)
         EXPECT_FALSE(local.isHolding());
         // A later replacement is watched afresh.
         local.setHoldOutcome(TypingHold::Outcome::held);
+        local.setLetThroughOutcome(TypingHold::Outcome::held);
         localPoster.postSnippetReplacement(1, 0, {}, recordResult());
         clock.advance(2);
         EXPECT_EQ(local.actions().back().kind, Kind::release);

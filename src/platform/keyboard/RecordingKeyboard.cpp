@@ -63,6 +63,22 @@ TypingHold::Outcome RecordingKeyboard::hold()
     return m_holdOutcome;
 }
 
+TypingHold::Outcome RecordingKeyboard::letPostedKeysThrough()
+{
+    if (!m_holding)
+        return Outcome::unavailable;
+    record(Action::Kind::letPostedKeysThrough);
+    if (m_letThroughOutcome != Outcome::held)
+        release();
+    return m_letThroughOutcome;
+}
+
+void RecordingKeyboard::setHeldKeysAside()
+{
+    if (m_holding)
+        record(Action::Kind::setHeldKeysAside);
+}
+
 void RecordingKeyboard::release()
 {
     if (m_holding) {

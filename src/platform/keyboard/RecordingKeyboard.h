@@ -25,7 +25,16 @@ class RecordingKeyboard final : public KeyEventPoster,
                                 public TypingHold {
 public:
     struct Action {
-        enum class Kind { keyDown, keyUp, releaseModifiers, watchTyping, hold, release };
+        enum class Kind {
+            keyDown,
+            keyUp,
+            releaseModifiers,
+            watchTyping,
+            hold,
+            letPostedKeysThrough,
+            setHeldKeysAside,
+            release
+        };
         Kind kind = Kind::keyDown;
         double time = 0;
         quint32 key = 0;
@@ -51,6 +60,8 @@ public:
 
     // What the next holds answer (held at first).
     void setHoldOutcome(Outcome outcome) { m_holdOutcome = outcome; }
+    // What the next letPostedKeysThrough() answers (held at first).
+    void setLetThroughOutcome(Outcome outcome) { m_letThroughOutcome = outcome; }
     // A key the user types while the typing is held: typed (down and up, no flags) at release.
     void typeWhileHeld(quint32 key) { m_typedWhileHeld.push_back(key); }
 
@@ -73,6 +84,8 @@ public:
     std::optional<quint32> virtualKeyCodeOfKey(quint32 keycode) override;
     void watchTyping() override;
     Outcome hold() override;
+    Outcome letPostedKeysThrough() override;
+    void setHeldKeysAside() override;
     void release() override;
     bool isHolding() const override { return m_holding; }
 
@@ -92,6 +105,7 @@ private:
     KeyRepeatTiming m_repeatTiming;
     std::vector<Action> m_actions;
     Outcome m_holdOutcome = Outcome::held;
+    Outcome m_letThroughOutcome = Outcome::held;
     bool m_watching = false;
     bool m_holding = false;
     std::vector<quint32> m_typedWhileHeld;

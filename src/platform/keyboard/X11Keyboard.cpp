@@ -43,9 +43,6 @@ private:
     std::array<char, 32> m_keys{};
 };
 
-// The name of the keyboard the program types through while it holds the user's keyboards.
-constexpr char ownKeyboardName[] = "Pellora typing";
-
 std::vector<XIDeviceInfo> devices(Display *display)
 {
     int count = 0;
@@ -62,85 +59,36 @@ std::vector<XIDeviceInfo> devices(Display *display)
     return copied;
 }
 
-// A master keyboard of the program's own, with the XTEST keyboard the server gives every
-// master. Keys posted through it go to its own focus and carry its own modifier state, so the
-// user's keyboards can be held meanwhile and nothing the user holds down joins its keys. It
-// lives only for one replacement: the master pointer that comes with it draws a second mouse
-// pointer, which sits exactly on the user's meanwhile.
-struct OwnKeyboard {
+// The keyboard the program's keys go through (the server's core keyboard, the one that goes with
+// the program's pointer) and the XTEST keyboard under it that posts them.
+struct CoreKeyboard {
     int master = 0;
-    int pointer = 0;
     int xtest = 0;
-    XDevice *device = nullptr;
 
-    // Finds the one a previous run left behind (a master outlives its client), or makes it.
-    static std::optional<OwnKeyboard> open(Display *display)
+    static std::optional<CoreKeyboard> find(Display *display)
     {
-        std::optional<OwnKeyboard> found = find(display);
-        if (!found) {
-            X11ServerErrorTrap trap(display);
-            XIAddMasterInfo add{XIAddMaster, const_cast<char *>(ownKeyboardName), True, True};
-            XIChangeHierarchy(display, reinterpret_cast<XIAnyHierarchyChangeInfo *>(&add), 1);
-            if (trap.sync() != 0)
-                return std::nullopt;
-            found = find(display);
-        }
-        if (!found)
+        int pointer = 0;
+        if (!XIGetClientPointer(display, None, &pointer))
             return std::nullopt;
-        X11ServerErrorTrap trap(display);
-        found->device = XOpenDevice(display, XID(found->xtest));
-        int userPointer = 0;
-        double rootX = 0, rootY = 0, x = 0, y = 0;
-        Window rootWindow = 0, child = 0;
-        XIButtonState buttons{};
-        XIModifierState modifiers{};
-        XIGroupState group{};
-        if (XIGetClientPointer(display, None, &userPointer) &&
-            XIQueryPointer(display, userPointer, DefaultRootWindow(display), &rootWindow, &child,
-                           &rootX, &rootY, &x, &y, &buttons, &modifiers, &group)) {
-            XIWarpPointer(display, found->pointer, None, DefaultRootWindow(display), 0, 0, 0, 0,
-                          rootX, rootY);
-            std::free(buttons.mask);
-        }
-        if (trap.sync() != 0 || !found->device) {
-            found->remove(display);
-            return std::nullopt;
-        }
-        return found;
-    }
-
-    static std::optional<OwnKeyboard> find(Display *display)
-    {
-        const std::string master = std::string(ownKeyboardName) + " keyboard";
-        const std::string xtest = std::string(ownKeyboardName) + " XTEST keyboard";
-        OwnKeyboard own;
+        CoreKeyboard core;
         int count = 0;
         XIDeviceInfo *list = XIQueryDevice(display, XIAllDevices, &count);
         for (int i = 0; list && i < count; ++i) {
-            if (list[i].use == XIMasterKeyboard && master == list[i].name) {
-                own.master = list[i].deviceid;
-                own.pointer = list[i].attachment;
-            } else if (list[i].use == XISlaveKeyboard && xtest == list[i].name) {
-                own.xtest = list[i].deviceid;
-            }
+            if (list[i].use == XIMasterPointer && list[i].deviceid == pointer)
+                core.master = list[i].attachment;
+        }
+        const std::string_view suffix = " XTEST keyboard";
+        for (int i = 0; list && i < count; ++i) {
+            const std::string_view name = list[i].name ? list[i].name : "";
+            if (list[i].use == XISlaveKeyboard && list[i].attachment == core.master &&
+                name.ends_with(suffix))
+                core.xtest = list[i].deviceid;
         }
         if (list)
             XIFreeDeviceInfo(list);
-        if (!own.master || !own.xtest)
+        if (!core.master || !core.xtest)
             return std::nullopt;
-        return own;
-    }
-
-    // Gives the device back to the server: nothing of the program stays in the device list.
-    void remove(Display *display)
-    {
-        if (device)
-            XCloseDevice(display, device);
-        device = nullptr;
-        XIRemoveMasterInfo removal{XIRemoveMaster, master, XIAttachToMaster, 2, 3};
-        X11ServerErrorTrap trap(display);
-        XIChangeHierarchy(display, reinterpret_cast<XIAnyHierarchyChangeInfo *>(&removal), 1);
-        trap.sync();
+        return core;
     }
 };
 
@@ -164,19 +112,31 @@ struct X11Keyboard::Connection {
     // a key the user types meanwhile cannot come between them.
     std::optional<KeyMap> keysDown;
 
-    // Holding the user's keyboards: see TypingHold.
+    // Holding the user's typing: see TypingHold. The server's own order does the work. While
+    // the program grabs the server, no other program's request is served, so a key another
+    // program types (through XTEST, as every program that types does) cannot come between the
+    // last look at the typing and the posted keys. A master keyboard grabbed in synchronous mode
+    // stops where it is: the keys typed on it wait in the server, in their order, and go to the
+    // window in front when the grab ends, as if they were typed then. No input device is added:
+    // programs that follow one keyboard only (Chromium) or set a cursor on every pointer (GTK)
+    // see the session's devices unchanged.
     int xiOpcode = -1; // 0: the server has no XInput 2.2
-    std::optional<OwnKeyboard> own;
     bool watching = false;
-    // The user's keyboards held, and the keys typed on them since, in their order.
-    std::vector<int> grabbed;
+    bool serverGrabbed = false;
+    std::optional<CoreKeyboard> core;
+    // The master keyboards stopped by a synchronous grab.
+    std::vector<int> stopped;
+    // The core keyboard grabbed so that the keys typed on it come to the program instead, which
+    // types them itself when it lets go.
+    bool keysSetAside = false;
     struct TypedKey {
         KeyCode keycode;
         bool down;
+        int source; // the device that typed it
     };
     std::vector<TypedKey> typedWhileHeld;
 
-    bool isHolding() const { return !grabbed.empty(); }
+    bool isHolding() const { return !stopped.empty() || keysSetAside; }
 
     bool hasInput2()
     {
@@ -196,19 +156,18 @@ struct X11Keyboard::Connection {
         std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
         if (on)
             XISetMask(bits.data(), XI_RawKeyPress);
-        XIEventMask mask{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
+        // From every device, not only the masters: a master stopped by a grab passes its own
+        // raw events on only when it goes again, but the device under it tells at once.
+        XIEventMask mask{XIAllDevices, static_cast<int>(bits.size()), bits.data()};
         XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
     }
 
-    // The request that grabbed each of the user's keyboards.
-    using GrabRequests = std::vector<std::pair<int, unsigned long>>;
-
-    // Reads every event that has arrived. Returns whether a key press reached a window before
-    // its keyboard was grabbed by one of `grabs` (none: nothing counts); the keys the held
-    // keyboards typed are kept.
-    bool readEvents(const GrabRequests &grabs = {})
+    // Reads every event that has arrived. Returns whether a key was pressed on any keyboard
+    // since the last read; the keys the grabs brought are kept in typedWhileHeld. Raw events
+    // ignore grabs: a key that waits in a stopped keyboard is told of too.
+    bool readEvents()
     {
-        bool keyCameFirst = false;
+        bool keyPressed = false;
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
@@ -217,28 +176,42 @@ struct X11Keyboard::Connection {
                 !XGetEventData(display, cookie))
                 continue;
             if (cookie->evtype == XI_RawKeyPress) {
-                const auto *raw = static_cast<const XIRawEvent *>(cookie->data);
-                keyCameFirst =
-                    keyCameFirst || cameBeforeItsGrab(raw->deviceid, cookie->serial, grabs);
+                keyPressed = true;
             } else if (cookie->evtype == XI_KeyPress || cookie->evtype == XI_KeyRelease) {
                 const auto *key = static_cast<const XIDeviceEvent *>(cookie->data);
-                typedWhileHeld.push_back(
-                    {static_cast<KeyCode>(key->detail), cookie->evtype == XI_KeyPress});
+                typedWhileHeld.push_back({static_cast<KeyCode>(key->detail),
+                                          cookie->evtype == XI_KeyPress, key->sourceid});
             }
             XFreeEventData(display, cookie);
         }
-        return keyCameFirst;
+        return keyPressed;
     }
 
-    // An event carries the number of the last request of ours that the server had done when it
-    // made the event: a key that came before the grab request of its keyboard was done reached
-    // a window. A keyboard that no grab covers (one added meanwhile) reached a window anyway.
-    bool cameBeforeItsGrab(int keyboard, unsigned long serial, const GrabRequests &grabs) const
+    bool grabKeyboard(int device, int mode)
     {
-        if (grabs.empty() || (own && keyboard == own->master))
-            return false;
-        const auto grab = std::ranges::find(grabs, keyboard, &GrabRequests::value_type::first);
-        return grab == grabs.end() || serial < grab->second;
+        std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+        XISetMask(bits.data(), XI_KeyPress);
+        XISetMask(bits.data(), XI_KeyRelease);
+        XIEventMask mask{device, static_cast<int>(bits.size()), bits.data()};
+        X11ServerErrorTrap trap(display);
+        const Status status = XIGrabDevice(display, device, DefaultRootWindow(display), CurrentTime,
+                                           None, mode, XIGrabModeAsync, False, &mask);
+        return trap.sync() == 0 && status == GrabSuccess;
+    }
+
+    void grabServer()
+    {
+        if (!serverGrabbed)
+            XGrabServer(display);
+        serverGrabbed = true;
+    }
+
+    void ungrabServer()
+    {
+        if (serverGrabbed)
+            XUngrabServer(display);
+        serverGrabbed = false;
+        XFlush(display);
     }
 
     void watchTyping()
@@ -248,9 +221,8 @@ struct X11Keyboard::Connection {
         readEvents();
         selectRawKeyPresses(true);
         XSync(display, False);
+        readEvents();
         watching = true;
-        // Made before the last look at the typing, so that the hold itself is quick.
-        own = OwnKeyboard::open(display);
     }
 
     TypingHold::Outcome hold()
@@ -260,86 +232,127 @@ struct X11Keyboard::Connection {
         Window focus = 0;
         int revert = 0;
         XGetInputFocus(display, &focus, &revert);
-        if (!own || focus == None || focus == PointerRoot) {
+        core = CoreKeyboard::find(display);
+        if (!core || focus == None || focus == PointerRoot) {
             endWatch();
             return TypingHold::Outcome::unavailable;
         }
-        // The master keyboards are held, not the devices that type through them: a slave
-        // held on its own is cut off from its master, which then never hears of a key let go
-        // meanwhile (the space that ended the word, say) and takes that key's next press as
-        // one too many.
-        std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
-        XISetMask(bits.data(), XI_KeyPress);
-        XISetMask(bits.data(), XI_KeyRelease);
-        // Each grab's own request number is noted, taken right before it is sent: a request
-        // sent in between (the error trap's round trip, say) would let a key the server took
-        // after that request, but still before the grab, pass for one the grab caught.
-        GrabRequests grabs;
-        bool refused = false;
+        // The master keyboards are stopped, not the devices that type through them: a slave
+        // grabbed on its own is cut off from its master, which then never hears of a key let
+        // go meanwhile (the space that ended the word, say).
+        std::vector<int> keyboards;
         for (const XIDeviceInfo &device : devices(display)) {
-            if (device.use != XIMasterKeyboard || device.deviceid == own->master)
-                continue;
-            XIEventMask mask{device.deviceid, static_cast<int>(bits.size()), bits.data()};
-            X11ServerErrorTrap trap(display);
-            grabs.emplace_back(device.deviceid, NextRequest(display));
-            const Status status =
-                XIGrabDevice(display, device.deviceid, DefaultRootWindow(display), CurrentTime,
-                             None, XIGrabModeAsync, XIGrabModeAsync, False, &mask);
-            if (trap.sync() == 0 && status == GrabSuccess)
-                grabbed.push_back(device.deviceid);
+            if (device.use == XIMasterKeyboard)
+                keyboards.push_back(device.deviceid);
+        }
+        grabServer();
+        bool refused = false;
+        for (const int keyboard : keyboards) {
+            if (grabKeyboard(keyboard, XIGrabModeSync))
+                stopped.push_back(keyboard);
             else
                 refused = true;
         }
-        {
-            X11ServerErrorTrap trap(display);
-            XISetFocus(display, own->master, focus, CurrentTime);
-            // Letters typed on come out in the group the user types in.
-            XkbStateRec state{};
-            if (XkbGetState(display, XkbUseCoreKbd, &state) == Success)
-                XkbLockGroup(display, unsigned(own->master), state.group);
-            refused = trap.sync() != 0 || refused;
-        }
-        const bool keyCameFirst = readEvents(grabs);
-        if (refused || grabbed.empty() || keyCameFirst) {
+        const bool coreStopped = std::ranges::find(stopped, core->master) != stopped.end();
+        // Any key since the watch reached the window, or waits in front of the keys to be
+        // posted: either way they would erase it.
+        const bool keyCameFirst = readEvents();
+        if (refused || !coreStopped || keyCameFirst) {
             release();
             return keyCameFirst ? TypingHold::Outcome::keyCameFirst
                                 : TypingHold::Outcome::unavailable;
         }
-        keysDown = KeyMap(); // the program's own keyboard holds nothing down
+        keysDown.reset();
         return TypingHold::Outcome::held;
+    }
+
+    TypingHold::Outcome letPostedKeysThrough()
+    {
+        if (!serverGrabbed || !core || std::ranges::find(stopped, core->master) == stopped.end())
+            return isHolding() ? TypingHold::Outcome::held : TypingHold::Outcome::unavailable;
+        // The first key waiting in the core keyboard is handed to the program alone. Only the
+        // program posts through XTEST while it grabs the server, so a key from the XTEST
+        // keyboard is its own, and then no key of the user's waits in front of the posted ones.
+        typedWhileHeld.clear();
+        XIAllowEvents(display, core->master, XISyncDevice, CurrentTime);
+        XSync(display, False);
+        readEvents();
+        if (!typedWhileHeld.empty() && typedWhileHeld.front().source == core->xtest) {
+            typedWhileHeld.clear();
+            // The grab ends and that key goes to the window as if no grab had taken it; the
+            // rest of the posted keys follow it. Stopped again at once, the keyboard keeps the
+            // user's next keys until release().
+            XIAllowEvents(display, core->master, XIReplayDevice, CurrentTime);
+            if (!grabKeyboard(core->master, XIGrabModeSync))
+                std::erase(stopped, core->master);
+            ungrabServer();
+            return TypingHold::Outcome::held;
+        }
+        // A key the user typed on a keyboard of the machine came in front of them (such keys
+        // do not wait for the server's grab). The posted keys are taken back before the window
+        // sees them, and the user's keys follow the keyword as typed.
+        const bool userKeyFirst = !typedWhileHeld.empty();
+        XIAllowEvents(display, core->master, XIAsyncDevice, CurrentTime);
+        XSync(display, False);
+        readEvents();
+        std::erase_if(typedWhileHeld,
+                      [&](const TypedKey &key) { return key.source == core->xtest; });
+        std::erase(stopped, core->master);
+        keysSetAside = true;
+        release();
+        return userKeyFirst ? TypingHold::Outcome::keyCameFirst : TypingHold::Outcome::unavailable;
+    }
+
+    void setHeldKeysAside()
+    {
+        if (!core || std::ranges::find(stopped, core->master) == stopped.end())
+            return;
+        // Nobody else's keys may come between the ones taken out and the ones typed next.
+        grabServer();
+        XIAllowEvents(display, core->master, XIAsyncDevice, CurrentTime);
+        XSync(display, False);
+        readEvents();
+        XIUngrabDevice(display, core->master, CurrentTime);
+        std::erase(stopped, core->master);
+        keysSetAside = true;
     }
 
     void release()
     {
-        if (isHolding()) {
-            readEvents();
-            typeHeldKeys();
-            for (const int device : grabbed)
-                XIUngrabDevice(display, device, CurrentTime);
+        if (keysSetAside) {
+            grabServer();
+            // Keys still on their way to the program before its grab ended come too.
             XSync(display, False);
-            // Keys typed while the grabs were being let go.
             readEvents();
-            typeHeldKeys();
-            // A key the user still holds is let go on the program's keyboard; the user's own
-            // release goes to the window from the user's.
-            for (int keycode = 8; keycode < 256; ++keycode) {
-                if (keysDown && keysDown->isDown(KeyCode(keycode)))
-                    fake(KeyCode(keycode), false);
-            }
-            grabbed.clear();
-            keysDown.reset();
+            XIUngrabDevice(display, core->master, CurrentTime);
+            typeKeysSetAside();
+            keysSetAside = false;
         }
+        for (const int device : stopped)
+            XIUngrabDevice(display, device, CurrentTime);
+        stopped.clear();
+        ungrabServer();
+        keysDown.reset();
         endWatch();
     }
 
-    void typeHeldKeys()
+    void typeKeysSetAside()
     {
-        // A key let go that was pressed before the hold went to the window then, not here.
+        KeyMap pressed;
         for (const TypedKey &key : typedWhileHeld) {
-            if (key.down || (keysDown && keysDown->isDown(key.keycode)))
-                fake(key.keycode, key.down);
+            // A key let go that was pressed before the hold went to the window then, not here.
+            if (!key.down && !pressed.isDown(key.keycode))
+                continue;
+            fake(key.keycode, key.down);
+            pressed.set(key.keycode, key.down);
         }
         typedWhileHeld.clear();
+        // A key the user still holds is let go: its own release may come from a keyboard on
+        // which the server never saw it pressed.
+        for (int keycode = 8; keycode < 256; ++keycode) {
+            if (pressed.isDown(KeyCode(keycode)))
+                fake(KeyCode(keycode), false);
+        }
     }
 
     void endWatch()
@@ -347,20 +360,14 @@ struct X11Keyboard::Connection {
         if (!watching)
             return;
         selectRawKeyPresses(false);
-        if (own)
-            own->remove(display);
-        own.reset();
         XSync(display, False);
         readEvents();
+        typedWhileHeld.clear();
         watching = false;
     }
 
     const KeyMap &heldKeys()
     {
-        // While the user's typing is held the keys go through the program's own keyboard,
-        // which holds nothing of the user's.
-        if (!keysDown && isHolding())
-            keysDown.emplace();
         if (!keysDown)
             keysDown.emplace(display);
         return *keysDown;
@@ -409,11 +416,7 @@ struct X11Keyboard::Connection {
     {
         if (ledger)
             ledger->announce(keycode, down);
-        if (isHolding())
-            XTestFakeDeviceKeyEvent(display, own->device, keycode, down ? True : False, nullptr, 0,
-                                    CurrentTime);
-        else
-            XTestFakeKeyEvent(display, keycode, down ? True : False, CurrentTime);
+        XTestFakeKeyEvent(display, keycode, down ? True : False, CurrentTime);
         if (keysDown)
             keysDown->set(keycode, down);
     }
@@ -602,6 +605,17 @@ TypingHold::Outcome X11Keyboard::hold()
         return Outcome::unavailable;
     c->typedWhileHeld.clear();
     return c->hold();
+}
+
+TypingHold::Outcome X11Keyboard::letPostedKeysThrough()
+{
+    return m_connection ? m_connection->letPostedKeysThrough() : Outcome::unavailable;
+}
+
+void X11Keyboard::setHeldKeysAside()
+{
+    if (m_connection)
+        m_connection->setHeldKeysAside();
 }
 
 void X11Keyboard::release()

@@ -16,9 +16,9 @@ class PostedKeyEventLedger;
 // The keyboard of an X11 session: the modifier and key state read from the server's key map,
 // the server's repeat timing, the layout's keys, and key events posted through XTEST. It keeps its
 // own connection to the server, opened when first needed (and retried while the server cannot be
-// reached). While it holds the user's typing (XInput 2.2), it holds every master keyboard with a
-// device grab and types through a master keyboard of its own, focused on the window in front.
-// Main thread only.
+// reached). While it holds the user's typing (XInput 2.2), it grabs the server for the moment of
+// the posted keys and stops every master keyboard with a synchronous device grab. Main thread
+// only.
 class X11Keyboard final : public KeyEventPoster,
                           public ModifierState,
                           public KeyState,
@@ -51,6 +51,8 @@ public:
     std::optional<quint32> virtualKeyCodeOfKey(quint32 keycode) override;
     void watchTyping() override;
     Outcome hold() override;
+    Outcome letPostedKeysThrough() override;
+    void setHeldKeysAside() override;
     void release() override;
     bool isHolding() const override;
 

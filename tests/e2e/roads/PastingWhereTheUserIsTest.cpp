@@ -174,6 +174,29 @@ TEST_F(PastingWhereTheUserIsTest, AKeywordTypedOnAtAnyPaceGivesTheSnippetAndTheL
     }
 }
 
+TEST_F(PastingWhereTheUserIsTest, LettersTypedOnDuringAReplacementFollowTheSnippetInTheirOrder)
+{
+    ASSERT_TRUE(startWithAddressSnippet());
+    // The editor asks for the clipboard a while after Ctrl+V and takes the keys typed
+    // meanwhile, as GTK 3 editors do. The letters typed on come after the snippet all the same,
+    // the capital with its Shift, and the snippet's own strokes without that Shift (which would
+    // turn its Ctrl+V into a chord that pastes nothing). Only where a key reached the editor
+    // before the replacement began does the text stay exactly as typed.
+    const QString typed = u"E ;addr Next"_qs;
+    const QString expanded = u"E "_qs + address + u"Next"_qs;
+    for (const int millisecondsPerKey : {40, 80}) {
+        SCOPED_TRACE(millisecondsPerKey);
+        EditorOfAnotherProcess editor(app.environment(), {.pasteDelayMilliseconds = 300});
+        ASSERT_TRUE(editor.start()) << editor.transcript();
+
+        ASSERT_TRUE(typeAndWaitForEither(editor, millisecondsPerKey, typed, expanded));
+        processEventsUntil([] { return false; }, 0.5);
+        EXPECT_TRUE(editor.text() == expanded || editor.text() == typed) << editor.transcript();
+        if (editor.text() == expanded)
+            EXPECT_EQ(e2e::clipboardText(), address) << "the clipboard keeps the snippet";
+    }
+}
+
 TEST_F(PastingWhereTheUserIsTest, KeywordsNeverReadASecretCopyNorOneTheirSnippetDoesNotShow)
 {
     ASSERT_TRUE(startWithSnippets());

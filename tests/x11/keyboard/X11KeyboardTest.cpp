@@ -16,7 +16,9 @@
 
 #include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include <dlfcn.h>
 
@@ -28,15 +30,24 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-// The moments right before and right after the program grabs a keyboard, made to come at will:
-// the test program's XIGrabDevice stands in front of the library's and runs what the test put
-// here around the real one, once.
+// The moments right before the program grabs the server, right after it grabs a keyboard, and
+// right before it posts a key, made to come at will: the test program's XGrabServer,
+// XIGrabDevice and XTestFakeKeyEvent stand in front of the library's and run what the test put
+// here around the real one, once. Each is given the program's own connection.
 namespace {
-struct AroundTheNextGrab {
-    std::function<void()> before;
-    std::function<void()> after;
-} aroundTheNextGrab;
+std::function<void(Display *)> beforeTheNextServerGrab;
+std::function<void(Display *)> afterTheNextKeyboardGrab;
+std::function<void(Display *)> beforeTheNextPostedKey;
 } // namespace
+
+extern "C" int XGrabServer(Display *display)
+{
+    static const auto real =
+        reinterpret_cast<decltype(&XGrabServer)>(dlsym(RTLD_NEXT, "XGrabServer"));
+    if (const auto before = std::exchange(beforeTheNextServerGrab, {}))
+        before(display);
+    return real(display);
+}
 
 extern "C" Status XIGrabDevice(Display *display, int device, Window window, Time time,
                                Cursor cursor, int mode, int pairedMode, Bool ownerEvents,
@@ -44,14 +55,21 @@ extern "C" Status XIGrabDevice(Display *display, int device, Window window, Time
 {
     static const auto real =
         reinterpret_cast<decltype(&XIGrabDevice)>(dlsym(RTLD_NEXT, "XIGrabDevice"));
-    const AroundTheNextGrab around = std::exchange(aroundTheNextGrab, {});
-    if (around.before)
-        around.before();
     const Status status =
         real(display, device, window, time, cursor, mode, pairedMode, ownerEvents, mask);
-    if (around.after)
-        around.after();
+    if (const auto after = std::exchange(afterTheNextKeyboardGrab, {}))
+        after(display);
     return status;
+}
+
+extern "C" int XTestFakeKeyEvent(Display *display, unsigned int keycode, Bool down,
+                                 unsigned long delay)
+{
+    static const auto real =
+        reinterpret_cast<decltype(&XTestFakeKeyEvent)>(dlsym(RTLD_NEXT, "XTestFakeKeyEvent"));
+    if (const auto before = std::exchange(beforeTheNextPostedKey, {}))
+        before(display);
+    return real(display, keycode, down, delay);
 }
 
 namespace pellora {
@@ -327,6 +345,72 @@ TEST_F(X11KeyboardTest, EveryDigitKeyIsTheKeyOfItsDigitOnEveryLayout)
     }
 }
 
+// Another program typing through the server's XTEST keyboard on a thread of its own, as
+// xdotool does while the program holds the typing: its requests wait while the program grabs
+// the server. Its connection is made before the hold.
+class OtherProgramTyping {
+public:
+    OtherProgramTyping()
+        : m_display(XOpenDisplay(nullptr))
+    {
+    }
+    ~OtherProgramTyping()
+    {
+        finish();
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    OtherProgramTyping(const OtherProgramTyping &) = delete;
+    OtherProgramTyping &operator=(const OtherProgramTyping &) = delete;
+
+    bool isOpen() const { return m_display != nullptr; }
+
+    // Starts typing `keys` (a key and whether it goes down), each sent and waited for alone.
+    void type(std::vector<std::pair<KeySym, bool>> keys)
+    {
+        m_thread = std::thread([this, keys = std::move(keys)] {
+            for (const auto &[keysym, down] : keys) {
+                XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, keysym), down,
+                                  CurrentTime);
+                XSync(m_display, False);
+            }
+        });
+    }
+
+    void finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    Display *m_display;
+    std::thread m_thread;
+};
+
+// A key typed on a keyboard of the machine itself, which the server hands on whether or not a
+// program grabs the server: typed here through the device of Xvfb's own keyboard on the
+// connection given.
+void typeOnTheMachinesKeyboard(Display *display, KeySym keysym)
+{
+    int count = 0;
+    int id = 0;
+    XIDeviceInfo *list = XIQueryDevice(display, XIAllDevices, &count);
+    for (int i = 0; list && i < count; ++i) {
+        if (list[i].use == XISlaveKeyboard && !QByteArray(list[i].name).contains("XTEST"))
+            id = list[i].deviceid;
+    }
+    if (list)
+        XIFreeDeviceInfo(list);
+    ASSERT_NE(id, 0) << "the server has a keyboard of its own";
+    XDevice *device = XOpenDevice(display, XID(id));
+    ASSERT_NE(device, nullptr);
+    const KeyCode keycode = XKeysymToKeycode(display, keysym);
+    XTestFakeDeviceKeyEvent(display, device, keycode, True, nullptr, 0, CurrentTime);
+    XTestFakeDeviceKeyEvent(display, device, keycode, False, nullptr, 0, CurrentTime);
+    XCloseDevice(display, device);
+}
+
 TEST_F(X11KeyboardTest, KeysTypedWhileTheTypingIsHeldFollowThePostedOnesWithoutJoiningThem)
 {
     startTarget("ab");
@@ -338,37 +422,39 @@ TEST_F(X11KeyboardTest, KeysTypedWhileTheTypingIsHeldFollowThePostedOnesWithoutJ
     EXPECT_FALSE(keyboard.isHolding());
     ASSERT_TRUE(targetReports("3:abc"));
 
-    // Held: what another program types through the server's XTEST keyboard between the posted
-    // BackSpace and Ctrl+V waits for both, and the modifier it holds while they go out joins
-    // neither: a Ctrl would make the BackSpace a word delete, an Alt the paste a Ctrl+Alt+V that
-    // pastes nothing. The modifier is let go only once the window shows the posted key's work.
+    // Held: the modifier another program presses while the posted BackSpace and Ctrl+V go out
+    // joins neither (a Ctrl would make the BackSpace a word delete, an Alt the paste a
+    // Ctrl+Alt+V that pastes nothing), and what it types waits until the keyboards are given
+    // back, then follows the paste.
     const struct {
         KeySym modifier;
-        const char *erased;
         const char *pasted;
         const char *afterRelease;
-    } rows[] = {{XK_Control_L, "2:ab", "3:abX", "4:abXD"},
-                {XK_Alt_L, "3:abX", "4:abXX", "5:abXXD"}};
+    } rows[] = {{XK_Control_L, "3:abX", "4:abXD"}, {XK_Alt_L, "4:abXX", "5:abXXD"}};
     for (const auto &row : rows) {
         SCOPED_TRACE(XKeysymToString(row.modifier));
         reports.clear();
+        OtherProgramTyping other;
+        ASSERT_TRUE(other.isOpen());
+        ASSERT_TRUE(keyboard.openEventSource());
         keyboard.watchTyping();
         ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
-        ASSERT_TRUE(keyboard.openEventSource());
-        fakeKey(row.modifier, true);
+        other.type({{row.modifier, true}});
         keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, true);
         keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, false);
-        ASSERT_TRUE(targetReports(row.erased)) << reports.join(u'|').toStdString();
-        fakeKey(row.modifier, false);
-        for (const KeySym keysym : {XK_Shift_L, XK_d})
-            fakeKey(keysym, true);
-        for (const KeySym keysym : {XK_d, XK_Shift_L})
-            fakeKey(keysym, false);
-        fakeKey(row.modifier, true);
         keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, true);
         keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, false);
+        ASSERT_EQ(keyboard.letPostedKeysThrough(), TypingHold::Outcome::held);
         ASSERT_TRUE(targetReports(row.pasted)) << reports.join(u'|').toStdString();
-        fakeKey(row.modifier, false);
+        other.finish();
+        for (const auto &[keysym, down] :
+             std::vector<std::pair<KeySym, bool>>{{row.modifier, false},
+                                                  {XK_Shift_L, true},
+                                                  {XK_d, true},
+                                                  {XK_d, false},
+                                                  {XK_Shift_L, false}})
+            fakeKey(keysym, down);
+        test::processEventsUntil([] { return false; }, 0.2);
         EXPECT_EQ(reports.last(), row.pasted) << "nothing typed reached the window while held";
         keyboard.release();
         EXPECT_FALSE(keyboard.isHolding());
@@ -377,31 +463,46 @@ TEST_F(X11KeyboardTest, KeysTypedWhileTheTypingIsHeldFollowThePostedOnesWithoutJ
     }
 }
 
-// The hold tells a key from the moment before a grab, which reached the window, from one of the
-// moment after, which it holds: each grab request is judged by its own number, not by that of
-// the round trip before it.
-TEST_F(X11KeyboardTest, AKeyJustBeforeTheGrabCameFirstAndOneJustAfterItIsHeld)
+// A key typed in the moment before the hold grabs the server reached the window, and stops the
+// replacement; one another program types in the moment after it waits and follows the posted
+// keys. A key of the machine's own keyboard that comes in front of the posted ones (such keys
+// do not wait for the server) has them taken back unseen: the text stays as typed.
+TEST_F(X11KeyboardTest, AKeyJustBeforeTheHoldStopsItAndOneJustAfterFollowsThePostedKeys)
 {
     startTarget("ab");
-    aroundTheNextGrab.before = [this] {
-        tapKey(XK_c);
-    };
+    beforeTheNextServerGrab = [this](Display *) { tapKey(XK_c); };
     keyboard.watchTyping();
     EXPECT_EQ(keyboard.hold(), TypingHold::Outcome::keyCameFirst);
     EXPECT_FALSE(keyboard.isHolding());
     ASSERT_TRUE(targetReports("3:abc")) << reports.join(u'|').toStdString();
 
-    aroundTheNextGrab.after = [this] {
-        tapKey(XK_d);
-    };
+    OtherProgramTyping other;
+    ASSERT_TRUE(other.isOpen());
+    afterTheNextKeyboardGrab = [&other](Display *) { other.type({{XK_d, true}, {XK_d, false}}); };
+    ASSERT_TRUE(keyboard.openEventSource());
     keyboard.watchTyping();
     ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
-    ASSERT_TRUE(keyboard.openEventSource());
     keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, true);
     keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, false);
+    ASSERT_EQ(keyboard.letPostedKeysThrough(), TypingHold::Outcome::held);
     ASSERT_TRUE(targetReports("2:ab")) << reports.join(u'|').toStdString();
+    other.finish();
     keyboard.release();
     EXPECT_TRUE(targetReports("3:abd")) << reports.join(u'|').toStdString();
+
+    reports.clear();
+    ASSERT_TRUE(keyboard.openEventSource());
+    keyboard.watchTyping();
+    ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
+    beforeTheNextPostedKey = [](Display *display) { typeOnTheMachinesKeyboard(display, XK_e); };
+    keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, true);
+    keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, false);
+    EXPECT_EQ(keyboard.letPostedKeysThrough(), TypingHold::Outcome::keyCameFirst);
+    EXPECT_FALSE(keyboard.isHolding());
+    EXPECT_TRUE(targetReports("4:abde")) << reports.join(u'|').toStdString();
+    test::processEventsUntil([] { return false; }, 0.2);
+    EXPECT_EQ(reports.last(), "4:abde") << "the posted BackSpace never reached the window";
+    EXPECT_EQ(keyboard.currentModifierFlags(), 0u) << "no key stays down";
 }
 
 // A second master keyboard of the session (another person's, or a program that types through
@@ -490,20 +591,26 @@ TEST_F(X11KeyboardTest, KeysTypedOnASecondMasterKeyboardWhileHeldWaitAndFollowTh
     EXPECT_EQ(keyboard.hold(), TypingHold::Outcome::keyCameFirst);
     ASSERT_TRUE(targetReports("3:abc")) << reports.join(u'|').toStdString();
 
+    ASSERT_TRUE(keyboard.openEventSource());
     keyboard.watchTyping();
     ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
-    ASSERT_TRUE(keyboard.openEventSource());
+    // The typist's connection waits while the program grabs the server: it types from a
+    // thread of its own.
+    std::thread typing([&typist] {
+        for (const KeySym keysym : {XK_Shift_L, XK_e})
+            typist.fakeKey(keysym, true);
+        for (const KeySym keysym : {XK_e, XK_Shift_L})
+            typist.fakeKey(keysym, false);
+        typist.tapKey(XK_f);
+    });
     keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, true);
     keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, false);
-    ASSERT_TRUE(targetReports("2:ab")) << reports.join(u'|').toStdString();
-    for (const KeySym keysym : {XK_Shift_L, XK_e})
-        typist.fakeKey(keysym, true);
-    for (const KeySym keysym : {XK_e, XK_Shift_L})
-        typist.fakeKey(keysym, false);
-    typist.tapKey(XK_f);
     keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, true);
     keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, false);
+    ASSERT_EQ(keyboard.letPostedKeysThrough(), TypingHold::Outcome::held);
     ASSERT_TRUE(targetReports("3:abX")) << reports.join(u'|').toStdString();
+    typing.join();
+    test::processEventsUntil([] { return false; }, 0.2);
     EXPECT_EQ(reports.last(), "3:abX") << "nothing typed reached the window while held";
     keyboard.release();
     EXPECT_TRUE(targetReports("5:abXEf")) << reports.join(u'|').toStdString();
