@@ -127,16 +127,20 @@ ClipboardItem::ClipboardItem(Fields fields)
         .id = fields.id,
         .createdAt = fields.createdAt,
         .lastUsedAt = fields.lastUsedAt,
-        .subtitle = std::move(fields.subtitle),
-        .note = std::move(fields.note),
-        .editedText = std::move(fields.editedText),
-        .recognizedText = std::move(fields.recognizedText),
-        .recognizedQRPayloads = std::move(fields.recognizedQRPayloads),
         .imageAnalysisCompleted = fields.imageAnalysisCompleted,
-        .snippet = std::move(fields.snippet),
-        .sourceApplicationName = std::move(fields.sourceApplicationName),
-        .sourceApplicationBundleIdentifier = std::move(fields.sourceApplicationBundleIdentifier),
-        .sourceApplicationIconReference = std::move(fields.sourceApplicationIconReference),
+        .additions = SharedValue<Additions>(Additions{
+            .subtitle = std::move(fields.subtitle),
+            .note = std::move(fields.note),
+            .editedText = std::move(fields.editedText),
+            .recognizedText = std::move(fields.recognizedText),
+            .recognizedQRPayloads = std::move(fields.recognizedQRPayloads),
+            .snippet = std::move(fields.snippet),
+        }),
+        .source = SharedValue<ClipboardItemSource>::sharedWithRecent({
+            .name = std::move(fields.sourceApplicationName),
+            .bundleIdentifier = std::move(fields.sourceApplicationBundleIdentifier),
+            .iconReference = std::move(fields.sourceApplicationIconReference),
+        }),
         .items = std::move(fields.items),
     });
     d = std::move(state);
@@ -151,6 +155,8 @@ ClipboardItem::ClipboardItem(Fields fields)
 
 ClipboardItem::Fields ClipboardItem::fields() const
 {
+    const Additions &added = additions();
+    const ClipboardItemSource &from = source();
     return Fields{
         .id = d->id,
         .createdAt = d->createdAt,
@@ -158,16 +164,16 @@ ClipboardItem::Fields ClipboardItem::fields() const
         .lastUsedAt = d->lastUsedAt,
         .kind = m_kind,
         .title = m_title,
-        .subtitle = d->subtitle,
-        .note = d->note,
-        .editedText = d->editedText,
-        .recognizedText = d->recognizedText,
-        .recognizedQRPayloads = d->recognizedQRPayloads,
+        .subtitle = added.subtitle,
+        .note = added.note,
+        .editedText = added.editedText,
+        .recognizedText = added.recognizedText,
+        .recognizedQRPayloads = added.recognizedQRPayloads,
         .imageAnalysisCompleted = d->imageAnalysisCompleted,
-        .snippet = d->snippet,
-        .sourceApplicationName = d->sourceApplicationName,
-        .sourceApplicationBundleIdentifier = d->sourceApplicationBundleIdentifier,
-        .sourceApplicationIconReference = d->sourceApplicationIconReference,
+        .snippet = added.snippet,
+        .sourceApplicationName = from.name,
+        .sourceApplicationBundleIdentifier = from.bundleIdentifier,
+        .sourceApplicationIconReference = from.iconReference,
         .isPinned = m_isPinned,
         .searchIndex = m_searchIndex,
         .items = d->items,
@@ -179,24 +185,24 @@ QString ClipboardItem::computedSearchIndex() const
     QStringList texts;
     texts.append(m_title);
     for (const std::optional<QString> *field :
-         {&d->subtitle, &d->note, &d->editedText, &d->recognizedText}) {
+         {&subtitle(), &note(), &editedText(), &recognizedText()}) {
         if (*field)
             texts.append(**field);
     }
-    if (!d->recognizedQRPayloads.isEmpty())
-        texts.append(d->recognizedQRPayloads.join(u' '));
-    if (d->snippet) {
-        if (d->snippet->folder)
-            texts.append(*d->snippet->folder);
-        if (d->snippet->keyword)
-            texts.append(*d->snippet->keyword);
-        texts.append(d->snippet->templateText);
+    if (!recognizedQRPayloads().isEmpty())
+        texts.append(recognizedQRPayloads().join(u' '));
+    if (snippet()) {
+        if (snippet()->folder)
+            texts.append(*snippet()->folder);
+        if (snippet()->keyword)
+            texts.append(*snippet()->keyword);
+        texts.append(snippet()->templateText);
     }
     texts.append(kindRawValue(m_kind));
-    if (d->sourceApplicationName)
-        texts.append(*d->sourceApplicationName);
-    if (d->sourceApplicationBundleIdentifier)
-        texts.append(*d->sourceApplicationBundleIdentifier);
+    if (sourceApplicationName())
+        texts.append(*sourceApplicationName());
+    if (sourceApplicationBundleIdentifier())
+        texts.append(*sourceApplicationBundleIdentifier());
 
     const QSet<QString> &searchable = searchableTextTypes();
     for (const ClipboardPayloadItem &item : d->items) {
@@ -305,8 +311,8 @@ std::optional<QImage> ClipboardItem::firstImage() const
 
 std::optional<QString> ClipboardItem::plainText() const
 {
-    if (d->editedText)
-        return d->editedText;
+    if (editedText())
+        return editedText();
     QStringList texts;
     for (const ClipboardPayloadItem &item : d->items) {
         std::optional<QString> text = payloadPlainText(item);
@@ -425,7 +431,7 @@ QString ClipboardItem::payloadSummary(const ClipboardPayloadItem &item, qsizetyp
 
 QString ClipboardItem::duplicateFingerprint() const
 {
-    return pellora::duplicateFingerprint(d->editedText, d->items);
+    return pellora::duplicateFingerprint(editedText(), d->items);
 }
 
 // Equality and hashing ----------------------------------------------------------------------
@@ -435,18 +441,17 @@ bool operator==(const ClipboardItem &a, const ClipboardItem &b)
     return a.d->id == b.d->id && a.d->createdAt == b.d->createdAt &&
            a.m_lastCopiedAt == b.m_lastCopiedAt && a.d->lastUsedAt == b.d->lastUsedAt &&
            a.m_kind == b.m_kind && canonical::equal(a.m_title, b.m_title) &&
-           canonical::equal(a.d->subtitle, b.d->subtitle) &&
-           canonical::equal(a.d->note, b.d->note) &&
-           canonical::equal(a.d->editedText, b.d->editedText) &&
-           canonical::equal(a.d->recognizedText, b.d->recognizedText) &&
-           canonical::equal(a.d->recognizedQRPayloads, b.d->recognizedQRPayloads) &&
+           canonical::equal(a.subtitle(), b.subtitle()) && canonical::equal(a.note(), b.note()) &&
+           canonical::equal(a.editedText(), b.editedText()) &&
+           canonical::equal(a.recognizedText(), b.recognizedText()) &&
+           canonical::equal(a.recognizedQRPayloads(), b.recognizedQRPayloads()) &&
            a.d->imageAnalysisCompleted == b.d->imageAnalysisCompleted &&
-           a.d->snippet == b.d->snippet &&
-           canonical::equal(a.d->sourceApplicationName, b.d->sourceApplicationName) &&
-           canonical::equal(a.d->sourceApplicationBundleIdentifier,
-                            b.d->sourceApplicationBundleIdentifier) &&
-           canonical::equal(a.d->sourceApplicationIconReference,
-                            b.d->sourceApplicationIconReference) &&
+           a.snippet() == b.snippet() &&
+           canonical::equal(a.sourceApplicationName(), b.sourceApplicationName()) &&
+           canonical::equal(a.sourceApplicationBundleIdentifier(),
+                            b.sourceApplicationBundleIdentifier()) &&
+           canonical::equal(a.sourceApplicationIconReference(),
+                            b.sourceApplicationIconReference()) &&
            a.m_isPinned == b.m_isPinned && canonical::equal(a.m_searchIndex, b.m_searchIndex) &&
            a.d->items == b.d->items;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "model/ClipboardItemSource.h"
 #include "model/ClipboardPayloadItem.h"
 #include "model/ClipboardRepresentation.h"
+#include "model/SharedValue.h"
 #include "model/SnippetDefinition.h"
 #include "platform/foundation/Date.h"
 #include "platform/json/Json.h"
@@ -88,21 +90,21 @@ public:
     const std::optional<Date> &lastUsedAt() const { return d->lastUsedAt; }
     Kind kind() const { return m_kind; }
     const QString &title() const { return m_title; }
-    const std::optional<QString> &subtitle() const { return d->subtitle; }
-    const std::optional<QString> &note() const { return d->note; }
-    const std::optional<QString> &editedText() const { return d->editedText; }
-    const std::optional<QString> &recognizedText() const { return d->recognizedText; }
-    const QStringList &recognizedQRPayloads() const { return d->recognizedQRPayloads; }
+    const std::optional<QString> &subtitle() const { return additions().subtitle; }
+    const std::optional<QString> &note() const { return additions().note; }
+    const std::optional<QString> &editedText() const { return additions().editedText; }
+    const std::optional<QString> &recognizedText() const { return additions().recognizedText; }
+    const QStringList &recognizedQRPayloads() const { return additions().recognizedQRPayloads; }
     bool imageAnalysisCompleted() const { return d->imageAnalysisCompleted; }
-    const std::optional<SnippetDefinition> &snippet() const { return d->snippet; }
-    const std::optional<QString> &sourceApplicationName() const { return d->sourceApplicationName; }
+    const std::optional<SnippetDefinition> &snippet() const { return additions().snippet; }
+    const std::optional<QString> &sourceApplicationName() const { return source().name; }
     const std::optional<QString> &sourceApplicationBundleIdentifier() const
     {
-        return d->sourceApplicationBundleIdentifier;
+        return source().bundleIdentifier;
     }
     const std::optional<QString> &sourceApplicationIconReference() const
     {
-        return d->sourceApplicationIconReference;
+        return source().iconReference;
     }
     bool isPinned() const { return m_isPinned; }
     // Lower-case folded tokens separated by single spaces.
@@ -184,6 +186,20 @@ public:
 private:
     QString computedSearchIndex() const;
 
+    // What few items have: a picture's subtitle, the user's note, edited text and snippet, and
+    // what image analysis found. Held in a block of their own, made only when one of them is
+    // present, so that the many items without any do not each carry room for them.
+    struct Additions {
+        std::optional<QString> subtitle;
+        std::optional<QString> note;
+        std::optional<QString> editedText;
+        std::optional<QString> recognizedText;
+        QStringList recognizedQRPayloads;
+        std::optional<SnippetDefinition> snippet;
+
+        friend bool operator==(const Additions &, const Additions &) = default;
+    };
+
     // The stored fields. An item never changes after it is made, so copies share them:
     // copying an item (search results, published lists) costs a few reference counts. What
     // search and ranking read for every item stays in the item itself, next to its neighbours
@@ -192,18 +208,15 @@ private:
         QUuid id;
         Date createdAt;
         std::optional<Date> lastUsedAt;
-        std::optional<QString> subtitle;
-        std::optional<QString> note;
-        std::optional<QString> editedText;
-        std::optional<QString> recognizedText;
-        QStringList recognizedQRPayloads;
         bool imageAnalysisCompleted = false;
-        std::optional<SnippetDefinition> snippet;
-        std::optional<QString> sourceApplicationName;
-        std::optional<QString> sourceApplicationBundleIdentifier;
-        std::optional<QString> sourceApplicationIconReference;
+        SharedValue<Additions> additions;
+        // Items made one after another with the same source share its block.
+        SharedValue<ClipboardItemSource> source;
         QList<ClipboardPayloadItem> items;
     };
+    const Additions &additions() const { return d->additions.get(); }
+    const ClipboardItemSource &source() const { return d->source.get(); }
+
     std::shared_ptr<const State> d;
     Kind m_kind = Kind::text;
     bool m_isPinned = false;

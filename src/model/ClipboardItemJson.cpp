@@ -45,18 +45,18 @@ json::Value ClipboardItem::toJson() const
         object["lastUsedAt"] = json::dateValue(*d->lastUsedAt);
     object["kind"] = json::stringValue(kindRawValue(m_kind));
     object["title"] = json::stringValue(m_title);
-    setIfPresent(object, "subtitle", d->subtitle);
-    setIfPresent(object, "note", d->note);
-    setIfPresent(object, "editedText", d->editedText);
-    setIfPresent(object, "recognizedText", d->recognizedText);
-    if (!d->recognizedQRPayloads.isEmpty())
-        object["recognizedQRPayloads"] = stringArrayValue(d->recognizedQRPayloads);
+    setIfPresent(object, "subtitle", subtitle());
+    setIfPresent(object, "note", note());
+    setIfPresent(object, "editedText", editedText());
+    setIfPresent(object, "recognizedText", recognizedText());
+    if (!recognizedQRPayloads().isEmpty())
+        object["recognizedQRPayloads"] = stringArrayValue(recognizedQRPayloads());
     object["imageAnalysisCompleted"] = d->imageAnalysisCompleted;
-    if (d->snippet)
-        object["snippet"] = d->snippet->toJson();
-    setIfPresent(object, "sourceApplicationName", d->sourceApplicationName);
-    setIfPresent(object, "sourceApplicationBundleIdentifier", d->sourceApplicationBundleIdentifier);
-    setIfPresent(object, "sourceApplicationIconReference", d->sourceApplicationIconReference);
+    if (snippet())
+        object["snippet"] = snippet()->toJson();
+    setIfPresent(object, "sourceApplicationName", sourceApplicationName());
+    setIfPresent(object, "sourceApplicationBundleIdentifier", sourceApplicationBundleIdentifier());
+    setIfPresent(object, "sourceApplicationIconReference", sourceApplicationIconReference());
     object["isPinned"] = m_isPinned;
     object["searchIndex"] = json::stringValue(m_searchIndex);
     json::Value items = json::Value::array();

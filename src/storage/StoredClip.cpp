@@ -79,16 +79,22 @@ void StoredPayloadItem::writeJson(json::JsonStreamWriter &writer) const
 
 // StoredClip ------------------------------------------------------------------------------------
 
-StoredClip::SharedRareFields::SharedRareFields(StoredRareFields fields)
+std::optional<QStringList> StoredClip::recognizedQRPayloads() const
 {
-    if (!fields.isEmpty())
-        m_fields = std::make_shared<const StoredRareFields>(std::move(fields));
+    if (!m_hasRecognizedQRPayloads)
+        return std::nullopt;
+    return rareFields().recognizedQRPayloads;
 }
 
-const StoredRareFields &StoredClip::SharedRareFields::fields() const
+void StoredClip::setRecognizedQRPayloads(std::optional<QStringList> payloads)
 {
-    static const StoredRareFields none;
-    return m_fields ? *m_fields : none;
+    m_hasRecognizedQRPayloads = payloads.has_value();
+    QStringList kept = std::move(payloads).value_or(QStringList());
+    if (rareFields().recognizedQRPayloads == kept)
+        return;
+    StoredRareFields fields = rareFields();
+    fields.recognizedQRPayloads = std::move(kept);
+    setRareFields(std::move(fields));
 }
 
 template <typename T>
@@ -141,9 +147,11 @@ StoredClip StoredClip::storedForm(const ClipboardItem &item, QList<StoredPayload
     clip.lastUsedAt = item.lastUsedAt();
     clip.kind = item.kind();
     clip.setSubtitle(item.subtitle());
-    clip.sourceApplicationName = item.sourceApplicationName();
-    clip.sourceApplicationBundleIdentifier = item.sourceApplicationBundleIdentifier();
-    clip.sourceApplicationIconReference = item.sourceApplicationIconReference();
+    clip.setSource({
+        .name = item.sourceApplicationName(),
+        .bundleIdentifier = item.sourceApplicationBundleIdentifier(),
+        .iconReference = item.sourceApplicationIconReference(),
+    });
     clip.items = std::move(items);
     // The rest (title, note, analysis, pin, search text, fingerprint) as an update sets it.
     return clip.withMetadataOf(item, std::move(contentFingerprint));
@@ -163,11 +171,13 @@ StoredClip StoredClip::refreshedByCopy(const ClipboardItem &item) const
 {
     StoredClip clip = *this;
     clip.lastCopiedAt = item.lastCopiedAt();
-    clip.sourceApplicationName = presentOr(item.sourceApplicationName(), sourceApplicationName);
-    clip.sourceApplicationBundleIdentifier =
-        presentOr(item.sourceApplicationBundleIdentifier(), sourceApplicationBundleIdentifier);
-    clip.sourceApplicationIconReference =
-        presentOr(item.sourceApplicationIconReference(), sourceApplicationIconReference);
+    clip.setSource({
+        .name = presentOr(item.sourceApplicationName(), sourceApplicationName()),
+        .bundleIdentifier = presentOr(item.sourceApplicationBundleIdentifier(),
+                                      sourceApplicationBundleIdentifier()),
+        .iconReference =
+            presentOr(item.sourceApplicationIconReference(), sourceApplicationIconReference()),
+    });
     clip.isPinned = pinned();
     clip.searchIndex = item.searchIndex();
     return clip;
@@ -192,8 +202,9 @@ StoredClip StoredClip::withMetadataOf(const ClipboardItem &item,
     rare.editedText = item.editedText();
     rare.recognizedText = item.recognizedText();
     rare.snippet = item.snippet();
+    rare.recognizedQRPayloads = item.recognizedQRPayloads();
     clip.setRareFields(std::move(rare));
-    clip.recognizedQRPayloads = item.recognizedQRPayloads();
+    clip.m_hasRecognizedQRPayloads = true;
     clip.imageAnalysisCompleted = item.imageAnalysisCompleted();
     clip.isPinned = item.isPinned();
     clip.searchIndex = item.searchIndex();
@@ -241,18 +252,20 @@ StoredClip StoredClip::mergingItem(const ClipboardItem &item) const
     rare.note = presentOr(note(), item.note());
     rare.editedText = presentOr(editedText(), item.editedText());
     rare.recognizedText = presentOr(recognizedText(), item.recognizedText());
-    clip.setRareFields(std::move(rare));
-    clip.sourceApplicationName = presentOr(sourceApplicationName, item.sourceApplicationName());
-    clip.sourceApplicationBundleIdentifier =
-        presentOr(sourceApplicationBundleIdentifier, item.sourceApplicationBundleIdentifier());
-    clip.sourceApplicationIconReference =
-        presentOr(sourceApplicationIconReference, item.sourceApplicationIconReference());
-
-    QStringList payloads = recognizedQRPayloads.value_or(QStringList());
+    QStringList payloads = rareFields().recognizedQRPayloads;
     payloads.append(item.recognizedQRPayloads());
     std::sort(payloads.begin(), payloads.end());
     payloads.erase(std::unique(payloads.begin(), payloads.end()), payloads.end());
-    clip.recognizedQRPayloads = payloads;
+    rare.recognizedQRPayloads = std::move(payloads);
+    clip.setRareFields(std::move(rare));
+    clip.m_hasRecognizedQRPayloads = true;
+    clip.setSource({
+        .name = presentOr(sourceApplicationName(), item.sourceApplicationName()),
+        .bundleIdentifier = presentOr(sourceApplicationBundleIdentifier(),
+                                      item.sourceApplicationBundleIdentifier()),
+        .iconReference =
+            presentOr(sourceApplicationIconReference(), item.sourceApplicationIconReference()),
+    });
 
     clip.imageAnalysisCompleted =
         imageAnalysisCompleted.value_or(false) || item.imageAnalysisCompleted();
@@ -284,10 +297,10 @@ void StoredClip::writeJson(json::JsonStreamWriter &writer) const
     writeMember(writer, "lastCopiedAt", lastCopiedAt);
     writeMember(writer, "lastUsedAt", lastUsedAt);
     writeMember(writer, "note", note());
-    if (recognizedQRPayloads) {
+    if (m_hasRecognizedQRPayloads) {
         writer.key("recognizedQRPayloads");
         writer.beginArray();
-        for (const QString &payload : *recognizedQRPayloads)
+        for (const QString &payload : rareFields().recognizedQRPayloads)
             writer.value(QStringView(payload));
         writer.endArray();
     }
@@ -295,9 +308,9 @@ void StoredClip::writeJson(json::JsonStreamWriter &writer) const
     writeMember(writer, "searchIndex", searchIndex);
     if (snippet())
         writeMember(writer, "snippet", snippet()->toJson());
-    writeMember(writer, "sourceApplicationBundleIdentifier", sourceApplicationBundleIdentifier);
-    writeMember(writer, "sourceApplicationIconReference", sourceApplicationIconReference);
-    writeMember(writer, "sourceApplicationName", sourceApplicationName);
+    writeMember(writer, "sourceApplicationBundleIdentifier", sourceApplicationBundleIdentifier());
+    writeMember(writer, "sourceApplicationIconReference", sourceApplicationIconReference());
+    writeMember(writer, "sourceApplicationName", sourceApplicationName());
     writeMember(writer, "subtitle", subtitle());
     writeMember(writer, "title", title);
     writer.endObject();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/ClipboardItem.h"
+#include "model/ClipboardItemSource.h"
+#include "model/SharedValue.h"
 #include "model/SnippetDefinition.h"
 #include "platform/foundation/Date.h"
 #include "platform/json/Json.h"
@@ -49,14 +51,16 @@ struct StoredPayloadItem {
 };
 
 // The fields few clips have: a subtitle (pictures), the user's note, edited text and snippet,
-// recognized text. A clip holds them in a block of their own only when one is present, so that
-// the many that have none do not each carry room for them.
+// recognized text and QR payloads (a clip's list is kept here only when it holds one). A clip
+// holds them in a block of their own only when one is present, so that the many that have none
+// do not each carry room for them.
 struct StoredRareFields {
     std::optional<QString> subtitle;
     std::optional<QString> note;
     std::optional<QString> editedText;
     std::optional<QString> recognizedText;
     std::optional<SnippetDefinition> snippet;
+    QStringList recognizedQRPayloads;
 
     bool isEmpty() const { return *this == StoredRareFields(); }
     friend bool operator==(const StoredRareFields &, const StoredRareFields &) = default;
@@ -73,10 +77,6 @@ struct StoredClip {
     std::optional<bool> imageAnalysisCompleted;
     std::optional<bool> isPinned;
     QString title;
-    std::optional<QStringList> recognizedQRPayloads;
-    std::optional<QString> sourceApplicationName;
-    std::optional<QString> sourceApplicationBundleIdentifier;
-    std::optional<QString> sourceApplicationIconReference;
     std::optional<QString> searchIndex;
     StoredFingerprint contentFingerprint;
     QList<StoredPayloadItem> items;
@@ -87,16 +87,37 @@ struct StoredClip {
     const std::optional<QString> &editedText() const { return rareFields().editedText; }
     const std::optional<QString> &recognizedText() const { return rareFields().recognizedText; }
     const std::optional<SnippetDefinition> &snippet() const { return rareFields().snippet; }
-    const StoredRareFields &rareFields() const { return m_rareFields.fields(); }
+    // Stored clips write an empty list for nearly every clip: one present but empty takes no
+    // block.
+    std::optional<QStringList> recognizedQRPayloads() const;
+    const StoredRareFields &rareFields() const { return m_rareFields.get(); }
     void setRareFields(StoredRareFields fields)
     {
-        m_rareFields = SharedRareFields(std::move(fields));
+        m_rareFields = SharedValue<StoredRareFields>(std::move(fields));
     }
     void setSubtitle(std::optional<QString> subtitle);
     void setNote(std::optional<QString> note);
     void setEditedText(std::optional<QString> editedText);
     void setRecognizedText(std::optional<QString> recognizedText);
     void setSnippet(std::optional<SnippetDefinition> snippet);
+    void setRecognizedQRPayloads(std::optional<QStringList> payloads);
+
+    // The application the clip was copied in. Clips read one after another with the same one
+    // share it.
+    const ClipboardItemSource &source() const { return m_source.get(); }
+    const std::optional<QString> &sourceApplicationName() const { return source().name; }
+    const std::optional<QString> &sourceApplicationBundleIdentifier() const
+    {
+        return source().bundleIdentifier;
+    }
+    const std::optional<QString> &sourceApplicationIconReference() const
+    {
+        return source().iconReference;
+    }
+    void setSource(ClipboardItemSource source)
+    {
+        m_source = SharedValue<ClipboardItemSource>::sharedWithRecent(std::move(source));
+    }
 
     // The stored form of a new clip: the item's fields (the always-written optionals present),
     // its fingerprint, and the payload items whose blob files were written for it.
@@ -138,28 +159,15 @@ struct StoredClip {
     friend bool operator==(const StoredClip &, const StoredClip &) = default;
 
 private:
-    // The rare fields of a clip, shared by its copies (a saved manifest copies every clip) and
-    // never changed in place; none allocated while every field is absent.
-    class SharedRareFields {
-    public:
-        SharedRareFields() = default;
-        explicit SharedRareFields(StoredRareFields fields);
-        const StoredRareFields &fields() const;
-        friend bool operator==(const SharedRareFields &a, const SharedRareFields &b)
-        {
-            return a.m_fields == b.m_fields || a.fields() == b.fields();
-        }
-
-    private:
-        std::shared_ptr<const StoredRareFields> m_fields;
-    };
-
     template <typename T>
     void setRareField(std::optional<T> StoredRareFields::*field, std::optional<T> value);
     StoredClip withMetadataOf(const ClipboardItem &item,
                               StoredFingerprint contentFingerprint) const;
 
-    SharedRareFields m_rareFields;
+    // Shared by the clip's copies (a saved manifest copies every clip), never changed in place.
+    SharedValue<StoredRareFields> m_rareFields;
+    SharedValue<ClipboardItemSource> m_source;
+    bool m_hasRecognizedQRPayloads = false;
 };
 
 } // namespace pellora

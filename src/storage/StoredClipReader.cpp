@@ -100,14 +100,15 @@ struct ClipMembers {
         rare.note = std::move(note).optional();
         rare.editedText = std::move(editedText).optional();
         rare.recognizedText = std::move(recognizedText).optional();
-        clip.recognizedQRPayloads = std::move(recognizedQRPayloads).optional();
         clip.imageAnalysisCompleted = std::move(imageAnalysisCompleted).optional();
         rare.snippet = std::move(snippet).optional();
         clip.setRareFields(std::move(rare));
-        clip.sourceApplicationName = std::move(sourceApplicationName).optional();
-        clip.sourceApplicationBundleIdentifier =
-            std::move(sourceApplicationBundleIdentifier).optional();
-        clip.sourceApplicationIconReference = std::move(sourceApplicationIconReference).optional();
+        clip.setRecognizedQRPayloads(std::move(recognizedQRPayloads).optional());
+        clip.setSource({
+            .name = std::move(sourceApplicationName).optional(),
+            .bundleIdentifier = std::move(sourceApplicationBundleIdentifier).optional(),
+            .iconReference = std::move(sourceApplicationIconReference).optional(),
+        });
         clip.isPinned = std::move(isPinned).optional();
         clip.searchIndex = std::move(searchIndex).optional();
         clip.contentFingerprint = std::move(contentFingerprint).required("contentFingerprint");

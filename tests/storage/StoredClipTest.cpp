@@ -245,6 +245,36 @@ TEST(StoredManifestCoding, ALargeManifestReadInRunsSideBySideReadsAsOneReaderRea
     EXPECT_EQ(outcomeOf(manifestOf(",").replace(R"(],"version":1})", "],\"version\":1")), "parse");
 }
 
+// An empty list takes no room of its own in the clip, yet reads back as present.
+TEST(StoredManifestCoding, QRPayloadsKeepAbsentEmptyAndFilledApart)
+{
+    const struct {
+        std::optional<QStringList> payloads;
+        const char *written;
+    } cases[] = {
+        {std::nullopt, nullptr},
+        {QStringList(), R"("recognizedQRPayloads":[])"},
+        {QStringList{u"b"_qs, u"a"_qs}, R"("recognizedQRPayloads":["b","a"])"},
+    };
+    for (const auto &[payloads, written] : cases) {
+        SCOPED_TRACE(written ? written : "absent");
+        StoredClip clip = StoredClip::fromJson(minimalClipJson());
+        clip.setNote(u"kept"_qs);
+        clip.setRecognizedQRPayloads(payloads);
+        EXPECT_EQ(clip.recognizedQRPayloads(), payloads);
+        EXPECT_EQ(clip.note(), u"kept"_qs);
+        StoredManifest manifest;
+        manifest.clips.append(clip);
+        const QByteArray bytes = manifest.encoded();
+        EXPECT_EQ(bytes.contains("recognizedQRPayloads"), written != nullptr);
+        if (written)
+            EXPECT_TRUE(bytes.contains(written));
+        const StoredManifest decoded = StoredManifest::decode(bytes);
+        EXPECT_EQ(decoded.clips[0].recognizedQRPayloads(), payloads);
+        EXPECT_EQ(decoded, manifest);
+    }
+}
+
 TEST(StoredManifestCoding, RepeatedTextsAreHeldOnce)
 {
     json::Value first = minimalClipJson();
@@ -254,8 +284,8 @@ TEST(StoredManifestCoding, RepeatedTextsAreHeldOnce)
     const StoredManifest manifest = StoredManifest::decode(json::writeJson(
         json::Value{{"version", 1}, {"clips", json::Value::array({first, second})}}));
     ASSERT_EQ(manifest.clips.size(), 2);
-    EXPECT_TRUE(manifest.clips[0].sourceApplicationName->isSharedWith(
-        *manifest.clips[1].sourceApplicationName));
+    EXPECT_TRUE(manifest.clips[0].sourceApplicationName()->isSharedWith(
+        *manifest.clips[1].sourceApplicationName()));
     EXPECT_TRUE(manifest.clips[0].items[0].representations[0].type.isSharedWith(
         manifest.clips[1].items[0].representations[0].type));
 }
@@ -309,8 +339,8 @@ TEST(StoredClipOperations, RefreshedByCopyTakesCopyDateSourceAndSearchText)
 {
     StoredClip stored = storedClip(day);
     stored.isPinned = std::nullopt;
-    stored.sourceApplicationName = QStringLiteral("Editor");
-    stored.sourceApplicationIconReference = QStringLiteral("/editor.desktop");
+    stored.setSource(
+        {.name = QStringLiteral("Editor"), .iconReference = QStringLiteral("/editor.desktop")});
     const ClipboardItem copy =
         ClipboardItem({.id = QUuid::createUuid(),
                        .createdAt = day.adding(50),
@@ -323,9 +353,9 @@ TEST(StoredClipOperations, RefreshedByCopyTakesCopyDateSourceAndSearchText)
     EXPECT_EQ(refreshed.createdAt, stored.createdAt);
     EXPECT_EQ(refreshed.title, stored.title);
     EXPECT_EQ(refreshed.lastCopiedAt, day.adding(50));
-    EXPECT_EQ(refreshed.sourceApplicationName, QStringLiteral("Terminal"));
-    EXPECT_EQ(refreshed.sourceApplicationBundleIdentifier, QStringLiteral("org.terminal"));
-    EXPECT_EQ(refreshed.sourceApplicationIconReference, QStringLiteral("/editor.desktop"));
+    EXPECT_EQ(refreshed.sourceApplicationName(), QStringLiteral("Terminal"));
+    EXPECT_EQ(refreshed.sourceApplicationBundleIdentifier(), QStringLiteral("org.terminal"));
+    EXPECT_EQ(refreshed.sourceApplicationIconReference(), QStringLiteral("/editor.desktop"));
     EXPECT_EQ(refreshed.isPinned, false);
     EXPECT_EQ(refreshed.searchIndex, copy.searchIndex());
     EXPECT_EQ(refreshed.contentFingerprint, stored.contentFingerprint);
@@ -388,7 +418,7 @@ TEST_F(MergingItem, KeepsTheEarlierCreationAndTheLaterCopy)
 
 TEST_F(MergingItem, CombinesQRPayloadsSnippetPinAndSearchText)
 {
-    stored.recognizedQRPayloads = QStringList{QStringLiteral("b"), QStringLiteral("a")};
+    stored.setRecognizedQRPayloads(QStringList{QStringLiteral("b"), QStringLiteral("a")});
     stored.searchIndex = QStringLiteral("Foo");
     stored.isPinned = std::nullopt;
     SnippetDefinition snippet;
@@ -400,7 +430,7 @@ TEST_F(MergingItem, CombinesQRPayloadsSnippetPinAndSearchText)
               .snippet = snippet,
               .searchIndex = QStringLiteral("BAR  baz")});
     const StoredClip merged = stored.mergingItem(incoming);
-    EXPECT_EQ(merged.recognizedQRPayloads,
+    EXPECT_EQ(merged.recognizedQRPayloads(),
               (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_EQ(merged.snippet(), snippet);
     EXPECT_EQ(merged.isPinned, true);
