@@ -12,6 +12,7 @@ LaunchClaim ending(LaunchClaim claim, int exitCode, const std::optional<QString>
 {
     if (reason)
         QTextStream(stderr) << "Pellora: " << *reason << Qt::endl;
+    claim.automation.reset();
     claim.singleInstance.reset();
     claim.historyLock.reset();
     claim.exitCode = exitCode;
@@ -25,9 +26,17 @@ LaunchClaim claimLaunch(const RunModes &modes, const QString &historyFolder)
     LaunchClaim claim;
     if (modes.isNormalRun()) {
         auto instance = std::make_unique<SingleInstance>();
+        // On the bus before the name is taken, and gone again unless this copy owns it.
+        auto automation = std::make_unique<PelloraAutomationService>();
+        const bool serves = automation->registerOn(
+            QDBusConnection::sessionBus(),
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                          QStringLiteral("qen.pellora.callers")));
         switch (instance->claim()) {
         case SingleInstance::Outcome::firstInstance:
             claim.singleInstance = std::move(instance);
+            if (serves)
+                claim.automation = std::move(automation);
             break;
         case SingleInstance::Outcome::anotherInstanceActivated:
             return ending(std::move(claim), 0, std::nullopt);

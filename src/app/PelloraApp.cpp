@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/ClipboardMenuController.h"
 #include "app/LaunchNotice.h"
+#include "app/PelloraStatusIconRenderer.h"
 #include "app/ShellUpdateHost.h"
 #include "app/SingleInstance.h"
 #include "app/TerminalPasteChord.h"
@@ -59,6 +60,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -121,6 +123,26 @@ void saveHistoryInBackground(ViewModel &viewModel)
             },
             Qt::QueuedConnection);
     });
+}
+
+// Runs the steps from `next` on, each at once while no call to an action is left to serve;
+// when one is, the rest waits until it has been served, so that a caller is answered first.
+void runStepsAfterCalls(QObject *context, QPointer<PelloraAutomationService> service,
+                        std::shared_ptr<std::vector<std::function<void()>>> steps,
+                        std::size_t next = 0)
+{
+    for (; next < steps->size(); ++next) {
+        if (service && service->hasCallsToServe()) {
+            // Resumed from the event loop, not from inside the call just served.
+            service->whenCallsServed([context, service, steps, next] {
+                QTimer::singleShot(0, context, [context, service, steps, next] {
+                    runStepsAfterCalls(context, service, steps, next);
+                });
+            });
+            return;
+        }
+        (*steps)[next]();
+    }
 }
 
 } // namespace
@@ -320,39 +342,58 @@ PelloraApp::PelloraApp(RunModes modes)
         [&o] { return o.pasteboard->offerAsPrimarySelection(); });
 
     PelloraIntentBridge::shared().assign(o.viewModel.get(), o.scriptRunner.get());
+}
 
-    const bool registersHotKeys = !testRun;
-    // An interface-test run registers no global hot key, but its picker window takes the
-    // picker's keys as the real picker does.
-    if (registersHotKeys || m_modes.isInterfaceTestRun)
-        o.hotKeyCenter = std::make_unique<X11HotKeyCenter>();
+std::vector<std::function<void()>>
+PelloraApp::interfaceSteps(const std::optional<QString> &launchNotice)
+{
+    return {
+        // The windows' icon, drawn at every size they may be shown at, before any window opens.
+        [] { QApplication::setWindowIcon(PelloraStatusIconRenderer::applicationIcon()); },
+        [this] {
+            // An interface-test run registers no global hot key, but its picker window takes
+            // the picker's keys as the real picker does.
+            if (registersHotKeys() || m_modes.isInterfaceTestRun)
+                m_objects->hotKeyCenter = std::make_unique<X11HotKeyCenter>();
+        },
+        [this] { makeMenuController(); },
+        [this, launchNotice] { finishInterface(launchNotice); },
+    };
+}
+
+ContentView *PelloraApp::makeSettingsWindow()
+{
+    // The settings window's environment, made with the first window; the window itself is made
+    // when asked for and deleted when closed.
+    Objects &o = *m_objects;
+    if (!o.settingsEnvironment) {
+        o.settingsEnvironment.reset(
+            new SettingsEnvironment{*o.viewModel, *o.scriptRunner, *o.analytics});
+        o.settingsEnvironment->clock = &o.clock;
+        o.settingsEnvironment->workspace = &o.workspace;
+        o.settingsEnvironment->installedApplications = &o.installedApplications;
+        o.settingsEnvironment->accessibilityBus = &o.accessibilityBus;
+        o.settingsEnvironment->updateController = o.updateController.get();
+        o.settingsEnvironment->shortcutRecordingChanged = [&o](bool recording) {
+            o.menuController->setPickerShortcutSuspended(recording);
+        };
+    }
+    auto *window = new ContentView(*o.settingsEnvironment);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}
+
+void PelloraApp::makeMenuController()
+{
+    Objects &o = *m_objects;
     ClipboardMenuController::Services services{
         o.clock,     o.scheduler,          o.runningApplications, o.announcer,
         o.analytics, o.hotKeyCenter.get(), &o.keyboard,           [] { QApplication::quit(); }};
-    // The settings window's environment, made with the first window; the window itself is made
-    // when asked for and deleted when closed.
-    const auto makeSettingsWindow = [&o]() -> ContentView * {
-        if (!o.settingsEnvironment) {
-            o.settingsEnvironment.reset(
-                new SettingsEnvironment{*o.viewModel, *o.scriptRunner, *o.analytics});
-            o.settingsEnvironment->clock = &o.clock;
-            o.settingsEnvironment->workspace = &o.workspace;
-            o.settingsEnvironment->installedApplications = &o.installedApplications;
-            o.settingsEnvironment->accessibilityBus = &o.accessibilityBus;
-            o.settingsEnvironment->updateController = o.updateController.get();
-            o.settingsEnvironment->shortcutRecordingChanged = [&o](bool recording) {
-                o.menuController->setPickerShortcutSuspended(recording);
-            };
-        }
-        auto *window = new ContentView(*o.settingsEnvironment);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        return window;
-    };
     services.icons = &o.sourceIcons;
     // The chords a hold-opened picker hands back are typed like a paste's.
     services.keyStrokes = o.keyStrokePoster.get();
     services.keyLayout = &o.keyboard;
-    services.openSettings = [&o, makeSettingsWindow] {
+    services.openSettings = [this, &o] {
         if (!o.settingsWindow) {
             o.settingsWindow = makeSettingsWindow();
             const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
@@ -368,10 +409,14 @@ PelloraApp::PelloraApp(RunModes modes)
         o.settingsWindow->activateWindow();
     };
     o.menuController = std::make_unique<ClipboardMenuController>(
-        *o.viewModel, *o.scriptRunner, std::move(services), registersHotKeys,
+        *o.viewModel, *o.scriptRunner, std::move(services), registersHotKeys(),
         !m_modes.isHostedUnitTestRun(), m_modes.isInterfaceTestRun);
+}
 
-    if (registersHotKeys) {
+void PelloraApp::finishInterface(const std::optional<QString> &launchNotice)
+{
+    Objects &o = *m_objects;
+    if (registersHotKeys()) {
         // The modifier gestures and typed keywords; our own posted keys are told apart.
         o.keyboard.setPostedEventLedger(&o.postedKeyEvents);
         ClipboardMenuController *controller = o.menuController.get();
@@ -395,7 +440,7 @@ PelloraApp::PelloraApp(RunModes modes)
         // picker, each when asked for.
         ClipboardMenuController *controller = o.menuController.get();
         ViewModel *viewModel = o.viewModel.get();
-        controller->setSettingsWindowFactory(makeSettingsWindow);
+        controller->setSettingsWindowFactory([this] { return makeSettingsWindow(); });
         o.scheduler.schedule(0.3, [controller, viewModel] {
             const QStringList arguments = QApplication::arguments();
             if (arguments.contains(RunModes::openSettingsArgument))
@@ -404,6 +449,42 @@ PelloraApp::PelloraApp(RunModes modes)
                 viewModel->beginPickerSession(true);
                 controller->openUITestPickerWindow();
             }
+        });
+    }
+
+    ClipboardMenuController *controller = o.menuController.get();
+    // A later copy that asked for the picker meanwhile gets it now.
+    if (o.singleInstance)
+        o.singleInstance->setShowHandler([controller] { controller->showFromAnotherInstance(); });
+    QObject::connect(o.viewModel.get(), &ViewModel::didStoreClip, controller,
+                     [controller] { controller->playCopyFeedback(); });
+    // The onboarding sheet whenever the view model asks for it: at a first run (monitoring
+    // stays off until the user chooses) and when the privacy guide is opened.
+    o.onboarding = std::make_unique<OnboardingPresenter>(*o.viewModel, *o.analytics, o.announcer,
+                                                         [&o] { return o.settingsWindow.data(); });
+    if (!m_modes.isTestRun || m_modes.isInterfaceTestRun)
+        o.onboarding->presentIfRequested();
+    // A problem found at start-up (an unreadable history, a damaged manifest moved aside,
+    // settings that could not be read) is shown, and the application goes on.
+    // A hot key another application holds is said too: the picker stays reachable from the
+    // tray icon, but the user would otherwise press the shortcut and wonder.
+    QStringList problems;
+    if (launchNotice)
+        problems.append(*launchNotice);
+    for (const std::optional<QString> &problem :
+         {o.defaults->openingIssue(), o.viewModel->persistenceError(),
+          o.viewModel->globalShortcutError(), o.viewModel->queueShortcutError()}) {
+        if (problem)
+            problems.append(*problem);
+    }
+    if (!problems.isEmpty())
+        showNotice(problems.join(QStringLiteral("\n\n")), controller->statusItem());
+    // The newest clips are shown while the rest of the history is read: what that reading
+    // finds wrong is said when it ends.
+    if (o.viewModel->isOpeningHistory()) {
+        o.viewModel->whenHistoryOpens([&o, controller] {
+            if (o.viewModel->persistenceError())
+                showNotice(*o.viewModel->persistenceError(), controller->statusItem());
         });
     }
 }
@@ -437,62 +518,31 @@ QString PelloraApp::historyFolder(const RunModes &modes)
 }
 
 bool PelloraApp::finishLaunching(std::unique_ptr<SingleInstance> singleInstance,
+                                 std::unique_ptr<PelloraAutomationService> automation,
                                  const std::optional<QString> &launchNotice)
 {
     Objects &o = *m_objects;
-    ClipboardMenuController *controller = o.menuController.get();
     // Whether another copy runs was settled before anything was built.
     o.singleInstance = std::move(singleInstance);
+    // The service answers under the name only: without it, callers of the name reach another
+    // program, never this one.
     if (o.singleInstance)
-        o.singleInstance->setShowHandler([controller] { controller->showFromAnotherInstance(); });
+        o.automationService = std::move(automation);
     o.appDelegate = std::make_unique<AppDelegate>(m_modes, *o.pasteboard, o.scheduler, *o.defaults,
                                                   o.analytics, AppDelegate::SingleInstanceCheck());
     // Every change the poll sees goes to the view model, which captures it only while its
     // observers run (never in a test run).
     QObject::connect(o.appDelegate.get(), &AppDelegate::pasteboardDidChange, o.viewModel.get(),
                      &ViewModel::pasteboardDidChangeNotification);
-    QObject::connect(o.viewModel.get(), &ViewModel::didStoreClip, controller,
-                     [controller] { controller->playCopyFeedback(); });
     if (!o.appDelegate->applicationDidFinishLaunching())
         return false;
-    // The service answers under the name only: without it, callers of the name reach another
-    // program, never this one.
-    if (!m_modes.isTestRun && o.singleInstance) {
-        o.automationService = std::make_unique<PelloraAutomationService>();
-        o.automationService->registerOn(
-            QDBusConnection::sessionBus(),
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                          QStringLiteral("qen.pellora.callers")));
-    }
-    // The onboarding sheet whenever the view model asks for it: at a first run (monitoring
-    // stays off until the user chooses) and when the privacy guide is opened.
-    o.onboarding = std::make_unique<OnboardingPresenter>(*o.viewModel, *o.analytics, o.announcer,
-                                                         [&o] { return o.settingsWindow.data(); });
-    if (!m_modes.isTestRun || m_modes.isInterfaceTestRun)
-        o.onboarding->presentIfRequested();
-    // A problem found at start-up (an unreadable history, a damaged manifest moved aside,
-    // settings that could not be read) is shown, and the application goes on.
-    // A hot key another application holds is said too: the picker stays reachable from the
-    // tray icon, but the user would otherwise press the shortcut and wonder.
-    QStringList problems;
-    if (launchNotice)
-        problems.append(*launchNotice);
-    for (const std::optional<QString> &problem :
-         {o.defaults->openingIssue(), o.viewModel->persistenceError(),
-          o.viewModel->globalShortcutError(), o.viewModel->queueShortcutError()}) {
-        if (problem)
-            problems.append(*problem);
-    }
-    if (!problems.isEmpty())
-        showNotice(problems.join(QStringLiteral("\n\n")), controller->statusItem());
-    // The newest clips are shown while the rest of the history is read: what that reading
-    // finds wrong is said when it ends.
-    if (o.viewModel->isOpeningHistory()) {
-        o.viewModel->whenHistoryOpens([&o, controller] {
-            if (o.viewModel->persistenceError())
-                showNotice(*o.viewModel->persistenceError(), controller->statusItem());
-        });
-    }
+    // The interface (the windows' icon, the hot keys, the tray icon, the onboarding and the
+    // notices) follows, a step at a time. A call to an action that came in while the program
+    // started is answered before the next step: a script started at login gets its answer
+    // without waiting for the interface, and every change it asks for is saved as ever.
+    runStepsAfterCalls(
+        o.viewModel.get(), o.automationService.get(),
+        std::make_shared<std::vector<std::function<void()>>>(interfaceSteps(launchNotice)));
     return true;
 }
 

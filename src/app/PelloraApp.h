@@ -3,11 +3,15 @@
 #include "app/RunModes.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace pellora {
 
+class ContentView;
+class PelloraAutomationService;
 class SingleInstance;
 
 // The application: builds every long-lived object once, in a fixed order, wires them together
@@ -25,9 +29,12 @@ public:
     // cannot be known: the history store then says why).
     static QString historyFolder(const RunModes &modes);
 
-    // The launch work, once this copy has settled that it is the one that runs (its bus name,
-    // when it owns it, and a problem found meanwhile to show); false when it must end at once.
+    // The launch work, once this copy has settled that it is the one that runs (its bus name
+    // and the actions served under it, when it owns it, and a problem found meanwhile to
+    // show); false when it must end at once. The interface follows, after the calls on the bus
+    // that came in meanwhile when there are any.
     bool finishLaunching(std::unique_ptr<SingleInstance> singleInstance,
+                         std::unique_ptr<PelloraAutomationService> automation,
                          const std::optional<QString> &launchNotice);
     // What a quit does before its save, for a desktop that goes on: the pasteboard is no longer
     // watched, the interface goes (its windows, triggers and tray icon) and a key that a paste
@@ -41,6 +48,15 @@ public:
     const RunModes &modes() const { return m_modes; }
 
 private:
+    // The interface, in the steps finishLaunching runs: the windows' icon, the hot keys, the
+    // tray icon and its controller, then the typing triggers, the onboarding sheet and the
+    // problems found at start-up.
+    std::vector<std::function<void()>> interfaceSteps(const std::optional<QString> &launchNotice);
+    void makeMenuController();
+    void finishInterface(const std::optional<QString> &launchNotice);
+    ContentView *makeSettingsWindow();
+    // A normal run grabs the global hot keys; a test run never does.
+    bool registersHotKeys() const { return !m_modes.isTestRun; }
     // The windows, triggers and controllers go, before the view model they show.
     void endInterface();
 

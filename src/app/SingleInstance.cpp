@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QTimer>
 #include <unistd.h>
+#include <utility>
 
 namespace pellora {
 
@@ -25,6 +26,8 @@ SingleInstance::~SingleInstance()
 void SingleInstance::setShowHandler(std::function<void()> showHandler)
 {
     m_showHandler = std::move(showHandler);
+    if (m_showHandler && std::exchange(m_showRequested, false))
+        QTimer::singleShot(0, this, m_showHandler);
 }
 
 SingleInstance::Outcome SingleInstance::claim()
@@ -77,9 +80,12 @@ void SingleInstance::Activate()
             return;
         }
     }
-    // Answer the caller first; showing the picker may take a moment.
+    // Answer the caller first; showing the picker may take a moment. While the program starts
+    // there is no picker yet: it is shown once there is.
     if (m_showHandler)
         QTimer::singleShot(0, this, m_showHandler);
+    else
+        m_showRequested = true;
 }
 
 } // namespace pellora

@@ -41,7 +41,8 @@ public:
     // (it may be ending, or just busy) up to claimAttempts times.
     Outcome claim();
     bool ownsName() const { return m_ownsName; }
-    // showHandler runs when a later copy asks this one to show itself.
+    // showHandler runs when a later copy asks this one to show itself; a request made before
+    // there was a handler is run by the handler set.
     void setShowHandler(std::function<void()> showHandler);
 
 public Q_SLOTS:
@@ -50,6 +51,7 @@ public Q_SLOTS:
 
 private:
     std::function<void()> m_showHandler;
+    bool m_showRequested = false;
     bool m_ownsName = false;
 };
 

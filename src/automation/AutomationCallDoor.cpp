@@ -109,6 +109,13 @@ std::optional<CallRefusal> AutomationCallDoor::refusalOf(const Limit &limit, con
                        PelloraAutomationService::errorMessage(tooLarge)};
 }
 
+bool AutomationCallDoor::isAction(DBusMessage *call) const
+{
+    const char *interface = ::dbus_message_get_interface(call);
+    return m_methods.contains(::dbus_message_get_member(call)) &&
+           (!interface || automationBus::interfaceName == QLatin1String(interface));
+}
+
 std::optional<CallRefusal> AutomationCallDoor::refusalOf(DBusMessage *call) const
 {
     const char *interface = ::dbus_message_get_interface(call);

@@ -27,6 +27,8 @@ public:
     explicit AutomationCallDoor(const QMetaObject &service);
 
     std::optional<CallRefusal> refusalOf(DBusMessage *call) const;
+    // Whether the call names one of the actions, rather than introspection and the like.
+    bool isAction(DBusMessage *call) const;
 
 private:
     // How a string argument is bounded.

@@ -119,10 +119,16 @@ bool PelloraAutomationService::registerOn(QDBusConnection connection, QDBusConne
         return false;
     }
     // The door stands before the object: no call reaches it unchecked.
-    ServingConnection::setDoor(connection, objectPath,
-                               [door = AutomationCallDoor(staticMetaObject)](DBusMessage *call) {
-                                   return door.refusalOf(call);
-                               });
+    ServingConnection::setDoor(
+        connection, objectPath,
+        [door = AutomationCallDoor(staticMetaObject), letIn = m_callsLetIn](DBusMessage *call) {
+            std::optional<CallRefusal> refusal = door.refusalOf(call);
+            // Let in with the method's own signature (and so within the connection's read limit,
+            // which the door's limits keep): Qt hands it to its slot, which serves it.
+            if (!refusal && door.isAction(call))
+                ++*letIn;
+            return refusal;
+        });
     if (!connection.registerObject(objectPath, interfaceName, this,
                                    QDBusConnection::ExportScriptableSlots)) {
         ServingConnection::setDoor(connection, objectPath, {});
@@ -132,6 +138,36 @@ bool PelloraAutomationService::registerOn(QDBusConnection connection, QDBusConne
     m_callers = new CallerIdentities(lookups, this);
     m_connection = connection;
     return true;
+}
+
+bool PelloraAutomationService::hasCallsToServe() const
+{
+    return !isServedUpTo(*m_callsLetIn);
+}
+
+bool PelloraAutomationService::isServedUpTo(qint64 call) const
+{
+    return m_callsBegun >= call &&
+           (m_callsWaitingForCaller.empty() || *m_callsWaitingForCaller.begin() > call);
+}
+
+void PelloraAutomationService::whenCallsServed(std::function<void()> then)
+{
+    m_whenCallsServed.emplace_back(*m_callsLetIn, std::move(then));
+    runWhenCallsServed();
+}
+
+void PelloraAutomationService::runWhenCallsServed()
+{
+    std::vector<std::function<void()>> due;
+    std::erase_if(m_whenCallsServed, [&](auto &waiting) {
+        if (!isServedUpTo(waiting.first))
+            return false;
+        due.push_back(std::move(waiting.second));
+        return true;
+    });
+    for (const auto &then : due)
+        then();
 }
 
 void PelloraAutomationService::Caller::answer(const QVariantList &values) const
@@ -166,15 +202,21 @@ template <typename Work> void PelloraAutomationService::serve(Work work)
         perform(Caller());
         return;
     }
+    const qint64 number = ++m_callsBegun;
+    m_callsWaitingForCaller.insert(number);
     setDelayedReply(true);
     const Caller caller{message(), connection()};
-    m_callers->whenKnown(caller.call->service(), [this, caller, perform](std::optional<uint> uid) {
-        if (uid == m_permittedUid)
-            perform(caller);
-        else
-            caller.refuse(QDBusError::errorString(QDBusError::AccessDenied),
-                          automationTexts::callerNotAllowed);
-    });
+    m_callers->whenKnown(caller.call->service(),
+                         [this, caller, perform, number](std::optional<uint> uid) {
+                             if (uid == m_permittedUid)
+                                 perform(caller);
+                             else
+                                 caller.refuse(QDBusError::errorString(QDBusError::AccessDenied),
+                                               automationTexts::callerNotAllowed);
+                             m_callsWaitingForCaller.erase(number);
+                             runWhenCallsServed();
+                         });
+    runWhenCallsServed();
 }
 
 void PelloraAutomationService::refuseChoice(const Caller &caller, const QString &parameter,

@@ -12,8 +12,14 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <atomic>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace pellora {
 
@@ -57,6 +63,14 @@ public:
     // wait while it pauses reading with the calls it holds (a call waiting for its caller's user
     // among them).
     bool registerOn(QDBusConnection connection, QDBusConnection lookups);
+    // Whether a call to one of the actions has come in (counted where the connection is read,
+    // before it reaches the main thread) and is not served yet: on its way to the main thread
+    // or waiting to learn its caller's user.
+    bool hasCallsToServe() const;
+    // Runs `then` once every call that has come in so far is served (its work done, or under
+    // way when it answers later): at once when there is none. Calls that come later do not
+    // hold it back.
+    void whenCallsServed(std::function<void()> then);
     // Registers the record types with Qt's D-Bus marshalling (done by the constructor too).
     static void registerTypes();
 
@@ -109,6 +123,16 @@ private:
     uint m_permittedUid;
     std::optional<QDBusConnection> m_connection;
     CallerIdentities *m_callers = nullptr;
+    bool isServedUpTo(qint64 call) const;
+    void runWhenCallsServed();
+
+    // The calls to the actions are numbered in the order they come: those let in at the door
+    // (where the connection is read), those begun on the main thread, and those of the begun
+    // that still wait to learn their caller's user.
+    std::shared_ptr<std::atomic<qint64>> m_callsLetIn = std::make_shared<std::atomic<qint64>>();
+    qint64 m_callsBegun = 0;
+    std::set<qint64> m_callsWaitingForCaller;
+    std::vector<std::pair<qint64, std::function<void()>>> m_whenCallsServed;
 };
 
 } // namespace pellora

@@ -1,7 +1,6 @@
 #include "app/LaunchClaim.h"
 #include "app/LaunchNotice.h"
 #include "app/PelloraApp.h"
-#include "app/PelloraStatusIconRenderer.h"
 #include "app/ProgramEnding.h"
 #include "app/ToolkitOptions.h"
 #include "app/command/ProgramCommandLine.h"
@@ -9,7 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QProcessEnvironment>
 
 #include <cstdio>
@@ -74,7 +72,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Pellora"));
     QApplication::setOrganizationDomain(QStringLiteral("qen.pellora"));
     QApplication::setDesktopFileName(QStringLiteral("qen.pellora"));
-    QApplication::setWindowIcon(pellora::PelloraStatusIconRenderer::applicationIcon());
     // The program lives in the tray: closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -94,7 +91,8 @@ int main(int argc, char *argv[])
         return *claim.exitCode;
     pellora::PelloraApp pellora(modes);
     pellora::ProgramEnding::setSave([&pellora] { return reportSave(pellora.finishSaving()); });
-    if (!pellora.finishLaunching(std::move(claim.singleInstance), claim.notice)) {
+    if (!pellora.finishLaunching(std::move(claim.singleInstance), std::move(claim.automation),
+                                 claim.notice)) {
         pellora::ProgramEnding::setSave({});
         return 0;
     }

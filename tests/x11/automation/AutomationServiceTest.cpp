@@ -12,6 +12,7 @@
 #include <QDBusPendingCall>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -95,6 +96,38 @@ protected:
 QString failure(PelloraIntentError::Case errorCase)
 {
     return PelloraIntentError::description(errorCase) + u"\n"_qs;
+}
+
+// Start-up work that waits for the calls already come in runs once they are answered, and at
+// once when none has come. The call is counted where the connection is read, before this
+// thread has seen it.
+TEST_F(AutomationServiceTest, WorkThatWaitsForTheCallsComeInRunsOnceTheyAreAnswered)
+{
+    makeReachableModel({textItem(u"newest words"_qs, clock.now())});
+    publish();
+    bool ran = false;
+    service->whenCallsServed([&] { ran = true; });
+    EXPECT_TRUE(ran) << "no call has come in";
+
+    QProcess process;
+    process.start(QStringLiteral(PELLORA_APP), {u"--intent"_qs, u"latest"_qs});
+    ASSERT_TRUE(process.waitForStarted(10'000));
+    for (int wait = 0; wait < 10'000 && !service->hasCallsToServe(); ++wait)
+        QThread::msleep(1); // no event is handled meanwhile: the call waits for this thread
+    ASSERT_TRUE(service->hasCallsToServe());
+    ran = false;
+    bool servedFirst = false;
+    service->whenCallsServed([&] {
+        ran = true;
+        servedFirst = !service->hasCallsToServe();
+    });
+    EXPECT_FALSE(ran);
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 60.0));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(servedFirst);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), u"newest words\n"_qs);
 }
 
 TEST_F(AutomationServiceTest, EveryActionRunsFromTheCommandLine)
