@@ -8,9 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,7 +17,6 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XInput.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -137,6 +135,10 @@ struct X11Keyboard::Connection {
     std::vector<TypedKey> typedWhileHeld;
 
     bool isHolding() const { return !stopped.empty() || keysSetAside; }
+    bool isCoreStopped() const
+    {
+        return core && std::ranges::find(stopped, core->master) != stopped.end();
+    }
 
     bool hasInput2()
     {
@@ -253,11 +255,10 @@ struct X11Keyboard::Connection {
             else
                 refused = true;
         }
-        const bool coreStopped = std::ranges::find(stopped, core->master) != stopped.end();
         // Any key since the watch reached the window, or waits in front of the keys to be
         // posted: either way they would erase it.
         const bool keyCameFirst = readEvents();
-        if (refused || !coreStopped || keyCameFirst) {
+        if (refused || !isCoreStopped() || keyCameFirst) {
             release();
             return keyCameFirst ? TypingHold::Outcome::keyCameFirst
                                 : TypingHold::Outcome::unavailable;
@@ -268,7 +269,7 @@ struct X11Keyboard::Connection {
 
     TypingHold::Outcome letPostedKeysThrough()
     {
-        if (!serverGrabbed || !core || std::ranges::find(stopped, core->master) == stopped.end())
+        if (!serverGrabbed || !isCoreStopped())
             return isHolding() ? TypingHold::Outcome::held : TypingHold::Outcome::unavailable;
         // The first key waiting in the core keyboard is handed to the program alone. Only the
         // program posts through XTEST while it grabs the server, so a key from the XTEST
@@ -292,29 +293,32 @@ struct X11Keyboard::Connection {
         // do not wait for the server's grab). The posted keys are taken back before the window
         // sees them, and the user's keys follow the keyword as typed.
         const bool userKeyFirst = !typedWhileHeld.empty();
-        XIAllowEvents(display, core->master, XIAsyncDevice, CurrentTime);
-        XSync(display, False);
-        readEvents();
+        takeWaitingKeys();
         std::erase_if(typedWhileHeld,
                       [&](const TypedKey &key) { return key.source == core->xtest; });
-        std::erase(stopped, core->master);
-        keysSetAside = true;
         release();
         return userKeyFirst ? TypingHold::Outcome::keyCameFirst : TypingHold::Outcome::unavailable;
     }
 
-    void setHeldKeysAside()
+    // The keys waiting in the stopped core keyboard, and those typed on it from now on, come to
+    // the program instead of the window; release() types them.
+    void takeWaitingKeys()
     {
-        if (!core || std::ranges::find(stopped, core->master) == stopped.end())
-            return;
-        // Nobody else's keys may come between the ones taken out and the ones typed next.
-        grabServer();
         XIAllowEvents(display, core->master, XIAsyncDevice, CurrentTime);
         XSync(display, False);
         readEvents();
-        XIUngrabDevice(display, core->master, CurrentTime);
         std::erase(stopped, core->master);
         keysSetAside = true;
+    }
+
+    void setHeldKeysAside()
+    {
+        if (!isCoreStopped())
+            return;
+        // Nobody else's keys may come between the ones taken out and the ones typed next.
+        grabServer();
+        takeWaitingKeys();
+        XIUngrabDevice(display, core->master, CurrentTime);
     }
 
     void release()
