@@ -5,16 +5,22 @@
 
 #include "automation/PelloraAutomationService.h"
 #include "automation/PelloraIntentChoices.h"
-#include "automation/bus/IntentCommandLine.h"
+#include "automation/client/IntentCommandLine.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace pellora;
-    const QStringList words = QString::fromUtf8(fuzz::bytesOf(data, size)).split(u'\n');
+    const QByteArray input = fuzz::bytesOf(data, size).toByteArray();
+    const QStringList words = QString::fromUtf8(input).split(u'\n');
+    std::vector<std::string> commandWords;
+    for (const QByteArray &word : input.split('\n'))
+        commandWords.push_back(word.toStdString());
     fuzz::expectingOwnErrors([&] {
-        (void)IntentCommandLine::parse(words);
+        (void)IntentCommandLine::parse(commandWords);
         for (const QString &word : words) {
             // A malformed identifier is no identifier, never the null one.
             if (const std::optional<QUuid> id = parseItemIdentifier(word); id && id->isNull())

@@ -56,6 +56,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -252,9 +253,11 @@ PelloraApp::PelloraApp(RunModes modes)
             JsonFileDefaultsStore::open(o.fileSystem, JsonFileDefaultsStore::standardSuiteName);
         // Login starts the `pellora` command, as a user would, not the application behind it.
         const QString application = QApplication::applicationFilePath();
+        const std::optional<std::string> command =
+            ProgramFiles::commandOf(QFile::encodeName(application).toStdString());
         o.loginItem = std::make_unique<XdgAutostartLoginItem>(
             o.fileSystem,
-            programToStartAtLogin(ProgramFiles::commandOf(application).value_or(application),
+            programToStartAtLogin(command ? QFile::decodeName(command->c_str()) : application,
                                   QStringLiteral(PELLORA_INSTALLED_PROGRAM)));
         o.analytics = &PelloraAnalytics::shared();
     }

@@ -58,4 +58,12 @@ QStringList withoutToolkitOptions(const QStringList &arguments)
     return left;
 }
 
+QStringList launchArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index)
+        arguments << QString::fromLocal8Bit(argv[index]);
+    return arguments;
+}
+
 } // namespace pellora

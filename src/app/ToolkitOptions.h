@@ -4,6 +4,9 @@
 
 namespace pellora {
 
+// main()'s arguments as text, the program's name first, as the toolkit reads them.
+QStringList launchArguments(int argc, char **argv);
+
 // The launch arguments (the program's name first) with the toolkit's own options taken out,
 // each with the word after it when it takes one: those the application object reads on Linux,
 // written with one dash or two ("-platform offscreen", "--style=Fusion"). Read before the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
+#include "viewmodel/PelloraIntentErrorCase.h"
 
 #include <QString>
 #include <cstddef>
@@ -10,16 +11,7 @@ namespace pellora {
 // The failures that automation requests report to their caller.
 class PelloraIntentError : public Error {
 public:
-    enum class Case {
-        // No view model, no paster for a paste, or no history store.
-        appUnavailable,
-        // No history item has the identifier, or the history is empty.
-        itemUnavailable,
-        // The newest item has no plain text.
-        textUnavailable,
-        // Writing the clipboard or posting the paste failed, or the request was refused.
-        operationFailed,
-    };
+    using Case = PelloraIntentErrorCase;
 
     explicit PelloraIntentError(Case errorCase)
         : m_case(errorCase)
@@ -42,21 +34,10 @@ public:
     Case errorCase() const { return m_case; }
     // The case's one user-facing text.
     QString errorDescription() const override;
-    // Inline: the command-line client prints the unavailable text without linking the view
-    // model.
     static QString description(Case errorCase)
     {
-        switch (errorCase) {
-        case Case::appUnavailable:
-            return QStringLiteral("Pellora's local history is unavailable.");
-        case Case::itemUnavailable:
-            return QStringLiteral("That clipboard item is no longer available.");
-        case Case::textUnavailable:
-            return QStringLiteral("That clipboard item has no safe text representation.");
-        case Case::operationFailed:
-            return QStringLiteral("Pellora could not complete the requested local operation.");
-        }
-        return QString();
+        const std::string_view text = textOf(errorCase);
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
 
     friend bool operator==(const PelloraIntentError &a, const PelloraIntentError &b)

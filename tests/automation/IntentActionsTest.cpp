@@ -6,8 +6,8 @@
 #include "automation/PelloraAutomationService.h"
 #include "automation/PelloraIntents.h"
 #include "automation/bus/AutomationTexts.h"
-#include "automation/bus/IntentCommandLine.h"
-#include "automation/bus/PelloraShortcutsProvider.h"
+#include "automation/client/IntentCommandLine.h"
+#include "automation/client/PelloraShortcutsProvider.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -152,14 +152,14 @@ TEST_F(IntentActionsTest, ChoicesKeepTheirRawValuesAndTitles)
 
 TEST_F(IntentActionsTest, FourShortcutsNameTheApplication)
 {
-    const QList<AppShortcut> shortcuts = PelloraShortcutsProvider::appShortcuts();
+    const std::vector<AppShortcut> shortcuts = PelloraShortcutsProvider::appShortcuts();
     QStringList phrases;
     QStringList titles;
     QStringList actions;
     for (const AppShortcut &shortcut : shortcuts) {
-        phrases.append(shortcut.phrase(u"Pellora"_qs));
-        titles.append(shortcut.shortTitle);
-        actions.append(shortcut.actionTitle);
+        phrases.append(QString::fromStdString(shortcut.phrase("Pellora")));
+        titles.append(QString::fromStdString(shortcut.shortTitle));
+        actions.append(QString::fromStdString(shortcut.actionTitle));
     }
     EXPECT_EQ(phrases, (QStringList{u"Get latest clip in Pellora"_qs, u"Search Pellora history"_qs,
                                     u"Pause Pellora"_qs, u"Resume Pellora"_qs}));
@@ -170,9 +170,9 @@ TEST_F(IntentActionsTest, FourShortcutsNameTheApplication)
               (QStringList{GetLatestClipIntent::title(), SearchClipboardHistoryIntent::title(),
                            PausePelloraMonitoringIntent::title(),
                            ResumePelloraMonitoringIntent::title()}));
-    EXPECT_EQ(shortcuts.first().actionTitle, u"Get Latest Clipboard Item"_qs);
-    EXPECT_TRUE(IntentCommandLine::shortcutList().startsWith(
-        u"Get latest clip in Pellora\tLatest Clip\tpellora --intent latest\n"_qs));
+    EXPECT_EQ(shortcuts.front().actionTitle, "Get Latest Clipboard Item");
+    EXPECT_TRUE(IntentCommandLine::shortcutList().starts_with(
+        "Get latest clip in Pellora\tLatest Clip\tpellora --intent latest\n"));
 }
 
 TEST_F(IntentActionsTest, PauseIndefinitelyThenResume)
@@ -241,43 +241,40 @@ TEST_F(IntentActionsTest, IdentifiersAreReadStrictly)
 TEST_F(IntentActionsTest, CommandLinesBecomeServiceCalls)
 {
     using Call = IntentCommandLine::Call;
+    using Words = std::vector<std::string>;
     struct Row {
-        QStringList words;
-        QString method;
-        QVariantList arguments;
+        Words words;
+        std::string method;
+        std::vector<IntentCommandLine::Argument> arguments;
     } rows[] = {
-        {{u"latest"_qs}, u"GetLatestClip"_qs, {}},
-        {{u"search"_qs, u"two words"_qs}, u"SearchClipboardHistory"_qs, {u"two words"_qs}},
-        {{u"paste"_qs, u"ID"_qs}, u"CopyOrPasteClipboardItem"_qs, {u"ID"_qs, u"paste"_qs}},
-        {{u"copy"_qs, u"ID"_qs}, u"CopyOrPasteClipboardItem"_qs, {u"ID"_qs, u"copy"_qs}},
-        {{u"create"_qs, u"text"_qs},
-         u"CreatePinnedClipboardItem"_qs,
-         {u"text"_qs, u""_qs, false, u""_qs, u""_qs}},
-        {{u"create"_qs, u"text"_qs, u"--keyword"_qs, u"kw"_qs, u"--snippet"_qs, u"--title"_qs,
-          u"T"_qs, u"--folder"_qs, u"F"_qs},
-         u"CreatePinnedClipboardItem"_qs,
-         {u"text"_qs, u"T"_qs, true, u"F"_qs, u"kw"_qs}},
-        {{u"pause"_qs, u"oneHour"_qs}, u"PausePelloraMonitoring"_qs, {u"oneHour"_qs}},
-        {{u"resume"_qs}, u"ResumePelloraMonitoring"_qs, {}},
-        {{u"clear"_qs, u"fiveMinutes"_qs}, u"ClearRecentPelloraHistory"_qs, {u"fiveMinutes"_qs}},
+        {{"latest"}, "GetLatestClip", {}},
+        {{"search", "two words"}, "SearchClipboardHistory", {"two words"}},
+        {{"paste", "ID"}, "CopyOrPasteClipboardItem", {"ID", "paste"}},
+        {{"copy", "ID"}, "CopyOrPasteClipboardItem", {"ID", "copy"}},
+        {{"create", "text"}, "CreatePinnedClipboardItem", {"text", "", false, "", ""}},
+        {{"create", "text", "--keyword", "kw", "--snippet", "--title", "T", "--folder", "F"},
+         "CreatePinnedClipboardItem",
+         {"text", "T", true, "F", "kw"}},
+        {{"pause", "oneHour"}, "PausePelloraMonitoring", {"oneHour"}},
+        {{"resume"}, "ResumePelloraMonitoring", {}},
+        {{"clear", "fiveMinutes"}, "ClearRecentPelloraHistory", {"fiveMinutes"}},
     };
     for (const Row &row : rows) {
         const IntentCommandLine::Request request = IntentCommandLine::parse(row.words);
-        ASSERT_TRUE(std::holds_alternative<Call>(request)) << row.words.join(u' ').toStdString();
+        ASSERT_TRUE(std::holds_alternative<Call>(request)) << row.words.front();
         EXPECT_EQ(std::get<Call>(request).method, row.method);
-        EXPECT_EQ(std::get<Call>(request).arguments, row.arguments);
+        EXPECT_EQ(std::get<Call>(request).arguments, row.arguments) << row.words.front();
     }
-    const auto fromInput = IntentCommandLine::parse({u"create"_qs, u"-"_qs});
+    const auto fromInput = IntentCommandLine::parse({"create", "-"});
     EXPECT_TRUE(std::get<Call>(fromInput).readsStandardInput);
     EXPECT_TRUE(std::holds_alternative<IntentCommandLine::ListShortcuts>(
-        IntentCommandLine::parse({u"--list"_qs})));
-    for (const QStringList &misused :
-         {QStringList{}, QStringList{u"latest"_qs, u"extra"_qs}, QStringList{u"search"_qs},
-          QStringList{u"create"_qs, u"t"_qs, u"--title"_qs}, QStringList{u"unknown"_qs},
-          QStringList{u"create"_qs, u"t"_qs, u"--colour"_qs, u"red"_qs}}) {
+        IntentCommandLine::parse({"--list"})));
+    for (const Words &misused :
+         {Words{}, Words{"latest", "extra"}, Words{"search"}, Words{"create", "t", "--title"},
+          Words{"unknown"}, Words{"create", "t", "--colour", "red"}}) {
         EXPECT_TRUE(
             std::holds_alternative<IntentCommandLine::Misuse>(IntentCommandLine::parse(misused)))
-            << misused.join(u' ').toStdString();
+            << misused.size();
     }
 }
 

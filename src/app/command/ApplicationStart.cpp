@@ -3,8 +3,8 @@
 #include "app/command/ProgramCommandLine.h"
 #include "app/command/ProgramFiles.h"
 
-#include <QFile>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -14,29 +14,31 @@ namespace pellora {
 namespace {
 
 // This program's own file, links resolved: the application is found beside the real command,
-// wherever a link to it was run from.
-QString ownPath()
+// wherever a link to it was run from. Empty when the system does not tell.
+std::string ownPath()
 {
-    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    return length > 0 && std::size_t(length) < sizeof path ? std::string(path, std::size_t(length))
+                                                           : std::string();
 }
 
 } // namespace
 
 int startApplication(char **argv)
 {
-    const QString command = ownPath();
-    const std::optional<QString> application = ProgramFiles::applicationOf(command);
+    const std::string command = ownPath();
+    const std::optional<std::string> application = ProgramFiles::applicationOf(command);
     if (application)
-        ::execv(QFile::encodeName(*application).constData(), argv);
+        ::execv(application->c_str(), argv);
     const int reason = application ? errno : ENOENT;
     // Where it was looked for, when it is nowhere.
-    const QString shown =
-        application.value_or(command.isEmpty() ? ProgramFiles::applicationName
-                                               : ProgramFiles::installedApplicationOf(command));
-    std::fputs(programCommandLineTexts::cannotStartApplication
-                   .arg(shown, QString::fromLocal8Bit(std::strerror(reason)))
-                   .toLocal8Bit()
-                   .constData(),
+    const std::string shown =
+        application.value_or(command.empty() ? std::string(ProgramFiles::applicationName)
+                                             : ProgramFiles::installedApplicationOf(command));
+    std::fputs(withArguments(programCommandLineTexts::cannotStartApplication,
+                             {shown, std::strerror(reason)})
+                   .c_str(),
                stderr);
     return reason == ENOENT ? 127 : 126;
 }

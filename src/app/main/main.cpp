@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <malloc.h>
+#include <string>
 #include <sys/prctl.h>
 #include <utility>
 
@@ -35,7 +36,7 @@ std::optional<int> refuseUnreadArgument(const QStringList &arguments)
     const std::optional<QString> unread = pellora::RunModes::unreadArgument(arguments);
     if (!unread)
         return std::nullopt;
-    std::fputs(pellora::refusalOfArgument(*unread).toLocal8Bit().constData(), stderr);
+    std::fputs(pellora::refusalOfArgument(unread->toStdString()).c_str(), stderr);
     return 2;
 }
 
@@ -53,7 +54,7 @@ int main(int argc, char *argv[])
         return *status;
     // The command execs this program in its own process: the process keeps the command's
     // name (ps, top, killall pellora), not that of the file behind it.
-    ::prctl(PR_SET_NAME, pellora::ProgramFiles::commandName.toLatin1().constData());
+    ::prctl(PR_SET_NAME, std::string(pellora::ProgramFiles::commandName).c_str());
     // Every save encodes the whole manifest into a buffer of a megabyte or more. Such buffers
     // go straight to their own mappings and back to the system when freed; left to the heap
     // (where glibc puts them once large blocks have been freed) they leave it fragmented and

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/client/AutomationAddress.h"
 #include "viewmodel/IntentTextLimit.h"
 
 #include <QDBusArgument>
@@ -11,9 +12,9 @@ namespace pellora {
 // Where the automation service answers on the session bus: the running application serves
 // there and the command-line client calls there.
 namespace automationBus {
-inline const QString serviceName = QStringLiteral("qen.pellora");
-inline const QString objectPath = QStringLiteral("/qen/pellora/Automation");
-inline const QString interfaceName = QStringLiteral("qen.pellora.Automation");
+inline const QString serviceName = QString::fromLatin1(automationAddress::serviceName);
+inline const QString objectPath = QString::fromLatin1(automationAddress::objectPath);
+inline const QString interfaceName = QString::fromLatin1(automationAddress::interfaceName);
 
 // The longest arguments served, in UTF-16 code units; the text of a new item is bounded by
 // maximumIntentTextBytes (UTF-8) instead. A longer one is refused before any other work.

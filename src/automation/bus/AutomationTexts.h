@@ -1,23 +1,33 @@
 #pragma once
 
+#include "automation/client/AutomationClientTexts.h"
+
 #include <QString>
 
-// Every text that automation shows: the entity, the actions and their parameters, the choices,
-// the App Shortcuts and the command line. The failures' texts are PelloraIntentError's.
+// Every text that automation shows: the entity, the actions and their parameters, the choices.
+// The command line's own texts (and the titles its shortcuts name) are AutomationClientTexts';
+// the failures' texts are PelloraIntentError's.
 namespace pellora::automationTexts {
+
+// A text the command-line client shares, as the service shows it.
+inline QString textOf(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 inline const QString entityTypeName = QStringLiteral("Clipboard Item");
 inline const QString entityTitle = QStringLiteral("Clipboard Item");
 // Between the kind and the date of an item's subtitle: a space, U+00B7, a space.
 inline const QString subtitleSeparator = QStringLiteral(" \u00B7 ");
 
-inline const QString getLatestClipTitle = QStringLiteral("Get Latest Clipboard Item");
-inline const QString searchClipboardHistoryTitle = QStringLiteral("Search Clipboard History");
+inline const QString getLatestClipTitle = textOf(automationClientTexts::getLatestClipTitle);
+inline const QString searchClipboardHistoryTitle =
+    textOf(automationClientTexts::searchClipboardHistoryTitle);
 inline const QString copyOrPasteClipboardItemTitle = QStringLiteral("Copy or Paste Clipboard Item");
 inline const QString createPinnedClipboardItemTitle =
     QStringLiteral("Create Pinned Clipboard Item");
-inline const QString pauseMonitoringTitle = QStringLiteral("Pause Pellora Monitoring");
-inline const QString resumeMonitoringTitle = QStringLiteral("Resume Pellora Monitoring");
+inline const QString pauseMonitoringTitle = textOf(automationClientTexts::pauseMonitoringTitle);
+inline const QString resumeMonitoringTitle = textOf(automationClientTexts::resumeMonitoringTitle);
 inline const QString clearRecentHistoryTitle = QStringLiteral("Clear Recent Pellora History");
 
 inline const QString queryParameter = QStringLiteral("Query");
@@ -44,7 +54,7 @@ inline const QString lastFifteenMinutesCase = QStringLiteral("Last 15 Minutes");
 inline const QString lastSixtyMinutesCase = QStringLiteral("Last 60 Minutes");
 
 // The application's name where a phrase names it.
-inline const QString applicationName = QStringLiteral("Pellora");
+inline const QString applicationName = textOf(automationClientTexts::applicationName);
 
 // Refusals of the session-bus service that no action text covers.
 inline const QString callerNotAllowed = QStringLiteral("Not allowed.");
@@ -52,22 +62,5 @@ inline const QString callerNotAllowed = QStringLiteral("Not allowed.");
 inline const QString unknownChoice = QStringLiteral("Unknown %1: %2. Choose one of: %3.");
 inline const QString argumentTooLong =
     QStringLiteral("%1 is too long: at most %2 characters are accepted.");
-
-// The command line.
-inline const QString pinnedColumn = QStringLiteral("pinned");
-inline const QString usage = QStringLiteral(
-    "Usage: pellora --intent ACTION [ARGUMENTS]\n"
-    "  latest                      print the newest item's text\n"
-    "  search QUERY                list up to 50 matching items, one per line: its id, title,\n"
-    "                              kind and date (and \"pinned\"), apart by tabs\n"
-    "  copy ID | paste ID          copy an item, or copy it and paste it into the front "
-    "window\n"
-    "  create TEXT [--title TITLE] [--snippet [--folder FOLDER] [--keyword KEYWORD]]\n"
-    "                              store TEXT as a pinned item (TEXT \"-\" reads standard "
-    "input)\n"
-    "  pause fifteenMinutes|oneHour|indefinitely\n"
-    "  resume\n"
-    "  clear fiveMinutes|fifteenMinutes|sixtyMinutes\n"
-    "  --list                      list the phrases and titles of the shortcuts\n");
 
 } // namespace pellora::automationTexts

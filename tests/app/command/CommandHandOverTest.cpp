@@ -90,14 +90,16 @@ TEST_F(CommandHandOverTest, EveryOtherStartBecomesTheApplicationInTheSameProcess
 TEST_F(CommandHandOverTest, HelpVersionAndAutomationNeverStartTheApplication)
 {
     placeApplication("#!/bin/sh\necho started\nexit 7\n");
+    const QString usage = QString::fromUtf8(programCommandLineTexts::usage.data(),
+                                            qsizetype(programCommandLineTexts::usage.size()));
     const struct {
         QStringList arguments;
         int exitCode;
         QString outStart;
         QString errStart;
     } cases[] = {
-        {{u"--help"_qs}, 0, programCommandLineTexts::usage, QString()},
-        {{u"-h"_qs, u"--ui-testing"_qs}, 0, programCommandLineTexts::usage, QString()},
+        {{u"--help"_qs}, 0, usage, QString()},
+        {{u"-h"_qs, u"--ui-testing"_qs}, 0, usage, QString()},
         {{u"--version"_qs}, 0, u"Pellora "_qs, QString()},
         {{u"--intent"_qs}, 2, QString(), u"Usage: pellora --intent"_qs},
         {{u"--intent"_qs, u"latest"_qs},

@@ -185,6 +185,20 @@ TEST_F(AutomationServiceTest, EveryActionRunsFromTheCommandLine)
     EXPECT_EQ(run.out.count(u'\n'), 4);
 }
 
+// A terminal or a file of another encoding may hand in bytes that are not UTF-8: each such byte
+// becomes U+FFFD on the way, and the rest of the text arrives as it was.
+TEST_F(AutomationServiceTest, TextThatIsNotUtf8ArrivesWithItsBadBytesReplaced)
+{
+    ViewModel &model = makeReachableModel({textItem(u"older"_qs, clock.now())});
+    publish();
+    const ClientRun run =
+        client({u"create"_qs, u"-"_qs},
+               QByteArray("caf\xC3\xA9 \xFF\xFE and \xED\xA0\x80 or \xC0\xAF end"));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(model.clips().first().plainText(),
+              u"caf\u00E9 \uFFFD\uFFFD and \uFFFD\uFFFD\uFFFD or \uFFFD\uFFFD end"_qs);
+}
+
 // Help and version are printed and the program ends: no picker, no display needed.
 TEST_F(AutomationServiceTest, HelpAndVersionPrintWithoutStartingTheApplication)
 {

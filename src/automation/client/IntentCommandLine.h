@@ -1,29 +1,27 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <QVariantList>
+#include <cstdio>
+#include <string>
 #include <variant>
-
-class QTextStream;
+#include <vector>
 
 namespace pellora {
 
 // `pellora --intent ACTION [ARGUMENTS]`: calls the running Pellora's automation service on the
 // session bus and prints the result (text, or one line per item) with status 0, or the
-// failure's text on standard error with a non-zero status. Starts no graphical interface.
+// failure's text on standard error with a non-zero status. Starts no graphical interface, and
+// needs no toolkit: text is UTF-8 throughout, as the bus carries it.
 class IntentCommandLine {
 public:
-    static inline const QString option = QStringLiteral("--intent");
-    static inline const QString listOption = QStringLiteral("--list");
-
     enum ExitStatus { succeeded = 0, failed = 1, misused = 2 };
 
+    // An argument of a call: a string, or a boolean.
+    using Argument = std::variant<std::string, bool>;
     // One call of the service, as the words after "--intent" ask for it.
     struct Call {
         enum class Output { nothing, text, entities };
-        QString method;
-        QVariantList arguments;
+        std::string method;
+        std::vector<Argument> arguments;
         Output output = Output::nothing;
         // The text argument (the first) is to be read from standard input.
         bool readsStandardInput = false;
@@ -32,21 +30,21 @@ public:
     struct ListShortcuts {};
     // The words are not understood: the reason.
     struct Misuse {
-        QString message;
+        std::string message;
     };
     using Request = std::variant<Call, ListShortcuts, Misuse>;
 
     // Whether the program was started as this client: its first argument is "--intent".
     static bool isRequested(int argc, char **argv);
-    // Runs the client to its end (it makes its own non-graphical application object).
+    // Runs the client to its end.
     static int run(int argc, char **argv);
 
     // The request the words after "--intent" make.
-    static Request parse(const QStringList &words);
+    static Request parse(const std::vector<std::string> &words);
     // The shortcut phrases, titles and command lines, one line each.
-    static QString shortcutList();
+    static std::string shortcutList();
     // Sends the call on the session bus and prints its result or failure.
-    static int perform(Call call, QTextStream &out, QTextStream &err);
+    static int perform(Call call, std::FILE *out, std::FILE *err);
 };
 
 } // namespace pellora

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QList>
-#include <QString>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace pellora {
 
@@ -9,16 +10,16 @@ namespace pellora {
 // text after it.
 struct AppShortcut {
     // The action's title, as its intent gives it (GetLatestClipIntent::title() ...).
-    QString actionTitle;
-    QString phraseBeforeName;
-    QString phraseAfterName;
-    QString shortTitle;
+    std::string actionTitle;
+    std::string phraseBeforeName;
+    std::string phraseAfterName;
+    std::string shortTitle;
     // A symbol name of the icon theme's kind.
-    QString symbol;
+    std::string symbol;
     // The command line that runs the action ("latest", "search QUERY" ...).
-    QString commandLine;
+    std::string commandLine;
 
-    QString phrase(const QString &applicationName) const;
+    std::string phrase(std::string_view applicationName) const;
 
     friend bool operator==(const AppShortcut &, const AppShortcut &) = default;
 };
@@ -26,7 +27,7 @@ struct AppShortcut {
 // The shortcuts offered for four of the actions: latest, search, pause, resume.
 class PelloraShortcutsProvider {
 public:
-    static QList<AppShortcut> appShortcuts();
+    static std::vector<AppShortcut> appShortcuts();
 };
 
 } // namespace pellora

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string_view>
+
+// The texts of automation that the command-line client prints, among them the titles of the
+// actions its shortcuts name; the service's own texts take these from here.
+namespace pellora::automationClientTexts {
+
+inline constexpr std::string_view getLatestClipTitle = "Get Latest Clipboard Item";
+inline constexpr std::string_view searchClipboardHistoryTitle = "Search Clipboard History";
+inline constexpr std::string_view pauseMonitoringTitle = "Pause Pellora Monitoring";
+inline constexpr std::string_view resumeMonitoringTitle = "Resume Pellora Monitoring";
+
+// The application's name where a phrase names it.
+inline constexpr std::string_view applicationName = "Pellora";
+
+// The command line.
+inline constexpr std::string_view pinnedColumn = "pinned";
+inline constexpr std::string_view usage =
+    "Usage: pellora --intent ACTION [ARGUMENTS]\n"
+    "  latest                      print the newest item's text\n"
+    "  search QUERY                list up to 50 matching items, one per line: its id, title,\n"
+    "                              kind and date (and \"pinned\"), apart by tabs\n"
+    "  copy ID | paste ID          copy an item, or copy it and paste it into the front "
+    "window\n"
+    "  create TEXT [--title TITLE] [--snippet [--folder FOLDER] [--keyword KEYWORD]]\n"
+    "                              store TEXT as a pinned item (TEXT \"-\" reads standard "
+    "input)\n"
+    "  pause fifteenMinutes|oneHour|indefinitely\n"
+    "  resume\n"
+    "  clear fiveMinutes|fifteenMinutes|sixtyMinutes\n"
+    "  --list                      list the phrases and titles of the shortcuts\n";
+
+} // namespace pellora::automationClientTexts

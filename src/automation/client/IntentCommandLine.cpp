@@ -1,0 +1,359 @@
+#include "automation/client/IntentCommandLine.h"
+
+#include "automation/client/AutomationAddress.h"
+#include "automation/client/AutomationClientTexts.h"
+#include "automation/client/PelloraShortcutsProvider.h"
+#include "viewmodel/IntentTextLimit.h"
+#include "viewmodel/PelloraIntentErrorCase.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dbus/dbus.h>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+namespace pellora {
+
+namespace {
+
+// A paste waits for the keystroke to be posted; nothing else takes long.
+constexpr int callTimeoutMilliseconds = 60'000;
+
+IntentCommandLine::Misuse misuse(const std::string &problem = {})
+{
+    const std::string usage(automationClientTexts::usage);
+    return {problem.empty() ? usage : problem + '\n' + usage};
+}
+
+IntentCommandLine::Request createCall(const std::vector<std::string> &words)
+{
+    if (words.size() < 2)
+        return misuse();
+    std::string title;
+    bool asSnippet = false;
+    std::string folder;
+    std::string keyword;
+    for (std::size_t index = 2; index < words.size(); ++index) {
+        const std::string &word = words[index];
+        if (word == "--snippet") {
+            asSnippet = true;
+            continue;
+        }
+        std::string *value = word == "--title"     ? &title
+                             : word == "--folder"  ? &folder
+                             : word == "--keyword" ? &keyword
+                                                   : nullptr;
+        if (!value || index + 1 >= words.size())
+            return misuse();
+        *value = words[++index];
+    }
+    const bool readsStandardInput = words[1] == "-";
+    return IntentCommandLine::Call{.method = "CreatePinnedClipboardItem",
+                                   .arguments = {readsStandardInput ? std::string() : words[1],
+                                                 title, asSnippet, folder, keyword},
+                                   .output = IntentCommandLine::Call::Output::nothing,
+                                   .readsStandardInput = readsStandardInput};
+}
+
+// Reads at most one byte more than a request may carry: the service refuses a larger text
+// without the rest ever being read.
+std::string readStandardInput()
+{
+    const std::size_t limit = std::size_t(maximumIntentTextBytes) + 1;
+    std::string bytes(limit, '\0');
+    std::size_t filled = 0;
+    // A pipe gives what has arrived so far: read until its end or the limit.
+    while (filled < limit) {
+        const ssize_t count = ::read(STDIN_FILENO, bytes.data() + filled, limit - filled);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        filled += std::size_t(count);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+// The text as the bus may carry it: up to its first NUL (a bus string ends there), with every
+// byte sequence that is not UTF-8 (an overlong form, a surrogate, a stray byte) replaced by
+// U+FFFD, as a terminal or another locale's file may hand one in.
+std::string busString(const std::string &text)
+{
+    static constexpr char replacement[] = "\xEF\xBF\xBD";
+    std::string valid;
+    valid.reserve(text.size());
+    const auto byte = [&text](std::size_t index) {
+        return static_cast<unsigned char>(text[index]);
+    };
+    const auto follows = [&](std::size_t index) {
+        return index < text.size() && (byte(index) & 0xC0) == 0x80;
+    };
+    for (std::size_t index = 0; index < text.size() && text[index] != '\0';) {
+        const unsigned char lead = byte(index);
+        std::size_t length = lead < 0x80                    ? 1
+                             : lead >= 0xC2 && lead <= 0xDF ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+        for (std::size_t next = 1; next < length; ++next) {
+            if (!follows(index + next))
+                length = 0;
+        }
+        if (length >= 3) {
+            const unsigned char second = byte(index + 1);
+            const bool overlong =
+                (lead == 0xE0 && second < 0xA0) || (lead == 0xF0 && second < 0x90);
+            const bool surrogate = lead == 0xED && second >= 0xA0;
+            const bool beyondUnicode = lead == 0xF4 && second >= 0x90;
+            if (overlong || surrogate || beyondUnicode)
+                length = 0;
+        }
+        if (length == 0) {
+            valid += replacement;
+            ++index;
+            continue;
+        }
+        valid.append(text, index, length);
+        index += length;
+    }
+    return valid;
+}
+
+// A title may hold tabs and line breaks of its own: one line, its columns kept apart.
+std::string oneLine(std::string text)
+{
+    for (char &c : text) {
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return text;
+}
+
+bool isServiceError(std::string_view name)
+{
+    const std::string serviceErrors = std::string(automationAddress::interfaceName) + ".Error.";
+    return name.starts_with(serviceErrors) || name == "org.freedesktop.DBus.Error.AccessDenied" ||
+           name == "org.freedesktop.DBus.Error.InvalidArgs";
+}
+
+class BusError {
+public:
+    BusError() { dbus_error_init(&m_error); }
+    ~BusError() { dbus_error_free(&m_error); }
+    BusError(const BusError &) = delete;
+    BusError &operator=(const BusError &) = delete;
+
+    DBusError *get() { return &m_error; }
+    std::string_view name() const { return m_error.name ? m_error.name : ""; }
+    std::string_view message() const { return m_error.message ? m_error.message : ""; }
+
+private:
+    DBusError m_error;
+};
+
+struct MessageRelease {
+    void operator()(DBusMessage *message) const { dbus_message_unref(message); }
+};
+using Message = std::unique_ptr<DBusMessage, MessageRelease>;
+
+struct ConnectionClose {
+    void operator()(DBusConnection *connection) const
+    {
+        dbus_connection_close(connection);
+        dbus_connection_unref(connection);
+    }
+};
+using Connection = std::unique_ptr<DBusConnection, ConnectionClose>;
+
+bool append(DBusMessage *message, const std::vector<IntentCommandLine::Argument> &arguments)
+{
+    DBusMessageIter iterator;
+    dbus_message_iter_init_append(message, &iterator);
+    for (const IntentCommandLine::Argument &argument : arguments) {
+        if (const auto *text = std::get_if<std::string>(&argument)) {
+            const std::string valid = busString(*text);
+            const char *data = valid.c_str();
+            if (!dbus_message_iter_append_basic(&iterator, DBUS_TYPE_STRING, &data))
+                return false;
+        } else {
+            const dbus_bool_t value = std::get<bool>(argument);
+            if (!dbus_message_iter_append_basic(&iterator, DBUS_TYPE_BOOLEAN, &value))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The string at the iterator, moving past it; none when another type stands there.
+std::optional<std::string> nextString(DBusMessageIter &iterator)
+{
+    if (dbus_message_iter_get_arg_type(&iterator) != DBUS_TYPE_STRING)
+        return std::nullopt;
+    const char *text = nullptr;
+    dbus_message_iter_get_basic(&iterator, &text);
+    dbus_message_iter_next(&iterator);
+    return std::string(text ? text : "");
+}
+
+// The reply's first argument as text: empty when it has none.
+std::string replyText(DBusMessage *reply)
+{
+    DBusMessageIter iterator;
+    if (!dbus_message_iter_init(reply, &iterator))
+        return {};
+    return nextString(iterator).value_or(std::string());
+}
+
+// The items of a search's reply, "(sssbss)" each (id, kind, copiedAt, isPinned, title,
+// subtitle), as lines: id, title, subtitle and "pinned" for a pinned item, apart by tabs.
+std::string replyEntityLines(DBusMessage *reply)
+{
+    std::string lines;
+    DBusMessageIter iterator;
+    if (!dbus_message_iter_init(reply, &iterator) ||
+        dbus_message_iter_get_arg_type(&iterator) != DBUS_TYPE_ARRAY)
+        return lines;
+    DBusMessageIter records;
+    dbus_message_iter_recurse(&iterator, &records);
+    for (; dbus_message_iter_get_arg_type(&records) == DBUS_TYPE_STRUCT;
+         dbus_message_iter_next(&records)) {
+        DBusMessageIter field;
+        dbus_message_iter_recurse(&records, &field);
+        const std::optional<std::string> id = nextString(field);
+        const std::optional<std::string> kind = nextString(field);
+        const std::optional<std::string> copiedAt = nextString(field);
+        if (!id || !kind || !copiedAt ||
+            dbus_message_iter_get_arg_type(&field) != DBUS_TYPE_BOOLEAN)
+            break;
+        dbus_bool_t isPinned = false;
+        dbus_message_iter_get_basic(&field, &isPinned);
+        dbus_message_iter_next(&field);
+        const std::optional<std::string> title = nextString(field);
+        const std::optional<std::string> subtitle = nextString(field);
+        if (!title || !subtitle)
+            break;
+        lines += *id + '\t' + oneLine(*title) + '\t' + *subtitle;
+        if (isPinned)
+            lines += '\t' + std::string(automationClientTexts::pinnedColumn);
+        lines += '\n';
+    }
+    return lines;
+}
+
+void print(std::FILE *stream, std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+} // namespace
+
+bool IntentCommandLine::isRequested(int argc, char **argv)
+{
+    return argc > 1 && std::strcmp(argv[1], "--intent") == 0;
+}
+
+IntentCommandLine::Request IntentCommandLine::parse(const std::vector<std::string> &words)
+{
+    if (words.empty())
+        return misuse();
+    const std::string &action = words.front();
+    const std::size_t count = words.size();
+    if (action == "--list" && count == 1)
+        return ListShortcuts{};
+    if (action == "latest" && count == 1)
+        return Call{.method = "GetLatestClip", .arguments = {}, .output = Call::Output::text};
+    if (action == "search" && count == 2) {
+        return Call{.method = "SearchClipboardHistory",
+                    .arguments = {words[1]},
+                    .output = Call::Output::entities};
+    }
+    if ((action == "copy" || action == "paste") && count == 2)
+        return Call{.method = "CopyOrPasteClipboardItem", .arguments = {words[1], action}};
+    if (action == "create")
+        return createCall(words);
+    if (action == "pause" && count == 2)
+        return Call{.method = "PausePelloraMonitoring", .arguments = {words[1]}};
+    if (action == "resume" && count == 1)
+        return Call{.method = "ResumePelloraMonitoring", .arguments = {}};
+    if (action == "clear" && count == 2)
+        return Call{.method = "ClearRecentPelloraHistory", .arguments = {words[1]}};
+    return misuse();
+}
+
+std::string IntentCommandLine::shortcutList()
+{
+    std::string list;
+    for (const AppShortcut &shortcut : PelloraShortcutsProvider::appShortcuts()) {
+        list += shortcut.phrase(automationClientTexts::applicationName) + '\t' +
+                shortcut.shortTitle + "\tpellora --intent " + shortcut.commandLine + '\n';
+    }
+    return list;
+}
+
+int IntentCommandLine::perform(Call call, std::FILE *out, std::FILE *err)
+{
+    const std::string unavailable =
+        std::string(textOf(PelloraIntentErrorCase::appUnavailable)) + '\n';
+    if (call.readsStandardInput)
+        call.arguments[0] = readStandardInput();
+    BusError error;
+    const Connection bus(dbus_bus_get_private(DBUS_BUS_SESSION, error.get()));
+    if (!bus) {
+        print(err, unavailable);
+        return failed;
+    }
+    // The client ends when its call is answered, not when the bus goes away.
+    dbus_connection_set_exit_on_disconnect(bus.get(), false);
+    const Message message(dbus_message_new_method_call(
+        automationAddress::serviceName.data(), automationAddress::objectPath.data(),
+        automationAddress::interfaceName.data(), call.method.c_str()));
+    if (!message || !append(message.get(), call.arguments)) {
+        print(err, unavailable);
+        return failed;
+    }
+    // Only a running Pellora answers: the call never starts one.
+    dbus_message_set_auto_start(message.get(), false);
+    const Message reply(dbus_connection_send_with_reply_and_block(
+        bus.get(), message.get(), callTimeoutMilliseconds, error.get()));
+    if (!reply) {
+        if (isServiceError(error.name()))
+            print(err, std::string(error.message()) + '\n');
+        else
+            print(err, unavailable);
+        return failed;
+    }
+    switch (call.output) {
+    case Call::Output::nothing:
+        break;
+    case Call::Output::text:
+        // The text, ended by a line break like every line a command prints; a script that
+        // reads it with $(...) gets the text as it is.
+        print(out, replyText(reply.get()) + '\n');
+        break;
+    case Call::Output::entities:
+        print(out, replyEntityLines(reply.get()));
+        break;
+    }
+    std::fflush(out);
+    return succeeded;
+}
+
+int IntentCommandLine::run(int argc, char **argv)
+{
+    const std::vector<std::string> words(argv + std::min(argc, 2), argv + argc);
+    const Request request = parse(words);
+    if (const auto *problem = std::get_if<Misuse>(&request)) {
+        print(stderr, problem->message);
+        return misused;
+    }
+    if (std::holds_alternative<ListShortcuts>(request)) {
+        print(stdout, shortcutList());
+        return succeeded;
+    }
+    return perform(std::get<Call>(request), stdout, stderr);
+}
+
+} // namespace pellora
