@@ -539,6 +539,9 @@ bool PelloraApp::finishLaunching(std::unique_ptr<SingleInstance> singleInstance,
                      &ViewModel::pasteboardDidChangeNotification);
     if (!o.appDelegate->applicationDidFinishLaunching())
         return false;
+    // What the actions use is built: the calls that came in while it was are answered now.
+    if (o.automationService)
+        o.automationService->startServing();
     // The interface (the windows' icon, the hot keys, the tray icon, the onboarding and the
     // notices) follows, a step at a time. A call to an action that came in while the program
     // started is answered before the next step: a script started at login gets its answer

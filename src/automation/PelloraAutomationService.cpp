@@ -140,6 +140,13 @@ bool PelloraAutomationService::registerOn(QDBusConnection connection, QDBusConne
     return true;
 }
 
+void PelloraAutomationService::startServing()
+{
+    m_serving = true;
+    for (const std::function<void()> &work : std::exchange(m_heldWork, {}))
+        work();
+}
+
 bool PelloraAutomationService::hasCallsToServe() const
 {
     return !isServedUpTo(*m_callsLetIn);
@@ -206,16 +213,22 @@ template <typename Work> void PelloraAutomationService::serve(Work work)
     m_callsWaitingForCaller.insert(number);
     setDelayedReply(true);
     const Caller caller{message(), connection()};
-    m_callers->whenKnown(caller.call->service(),
-                         [this, caller, perform, number](std::optional<uint> uid) {
-                             if (uid == m_permittedUid)
-                                 perform(caller);
-                             else
-                                 caller.refuse(QDBusError::errorString(QDBusError::AccessDenied),
-                                               automationTexts::callerNotAllowed);
-                             m_callsWaitingForCaller.erase(number);
-                             runWhenCallsServed();
-                         });
+    m_callers->whenKnown(
+        caller.call->service(), [this, caller, perform, number](std::optional<uint> uid) {
+            const auto finish = [this, caller, perform, number, uid] {
+                if (uid == m_permittedUid)
+                    perform(caller);
+                else
+                    caller.refuse(QDBusError::errorString(QDBusError::AccessDenied),
+                                  automationTexts::callerNotAllowed);
+                m_callsWaitingForCaller.erase(number);
+                runWhenCallsServed();
+            };
+            if (m_serving)
+                finish();
+            else
+                m_heldWork.push_back(finish);
+        });
     runWhenCallsServed();
 }
 

@@ -71,6 +71,11 @@ public:
     // way when it answers later): at once when there is none. Calls that come later do not
     // hold it back.
     void whenCallsServed(std::function<void()> then);
+    // Lets the calls' work run, those that came in before first: until then a call that has
+    // reached the object waits. The program puts the service on the bus, under its name, before
+    // it has built what the actions use, so that a caller waits for the answer rather than
+    // finding no one; it opens the service once the answers can be given.
+    void startServing();
     // Registers the record types with Qt's D-Bus marshalling (done by the constructor too).
     static void registerTypes();
 
@@ -132,6 +137,9 @@ private:
     std::shared_ptr<std::atomic<qint64>> m_callsLetIn = std::make_shared<std::atomic<qint64>>();
     qint64 m_callsBegun = 0;
     std::set<qint64> m_callsWaitingForCaller;
+    // Until startServing: whether the work may run, and the work of the calls that wait for it.
+    bool m_serving = false;
+    std::vector<std::function<void()>> m_heldWork;
     std::vector<std::pair<qint64, std::function<void()>>> m_whenCallsServed;
 };
 

@@ -63,9 +63,21 @@ int main(int argc, char *argv[])
     // An argument that neither this program nor the toolkit reads ends the launch before
     // anything opens or is claimed, and before the toolkit starts: without a display it would
     // end the program itself.
-    if (const std::optional<int> status = refuseUnreadArgument(
-            pellora::withoutToolkitOptions(pellora::launchArguments(argc, argv))))
+    const QStringList arguments =
+        pellora::withoutToolkitOptions(pellora::launchArguments(argc, argv));
+    if (const std::optional<int> status = refuseUnreadArgument(arguments))
         return *status;
+    const pellora::RunModes modes =
+        pellora::RunModes::decide(arguments, QProcessEnvironment::systemEnvironment(),
+                                  QApplication::applicationPid(), QDir::tempPath());
+    // Before anything opens the history, grabs a key or shows an icon: a second copy ends here.
+    // Before the toolkit starts, too, which takes a good part of the start: a script that finds
+    // the name meanwhile waits for its answer instead of being told that Pellora does not run.
+    // The actions answer once the program is ready for them (see finishLaunching).
+    pellora::LaunchClaim claim =
+        pellora::claimLaunch(modes, pellora::PelloraApp::historyFolder(modes));
+    if (claim.exitCode)
+        return *claim.exitCode;
     QApplication application(argc, argv);
     // The toolkit has taken out the options it read: anything else left is refused the same.
     if (const std::optional<int> status = refuseUnreadArgument(QApplication::arguments()))
@@ -81,15 +93,6 @@ int main(int argc, char *argv[])
     const pellora::ProgramEndRequests endRequests;
     if (pellora::ProgramEnding::isRequested())
         return 0;
-
-    const pellora::RunModes modes = pellora::RunModes::decide(
-        QApplication::arguments(), QProcessEnvironment::systemEnvironment(),
-        QApplication::applicationPid(), QDir::tempPath());
-    // Before anything opens the history, grabs a key or shows an icon: a second copy ends here.
-    pellora::LaunchClaim claim =
-        pellora::claimLaunch(modes, pellora::PelloraApp::historyFolder(modes));
-    if (claim.exitCode)
-        return *claim.exitCode;
     pellora::PelloraApp pellora(modes);
     pellora::ProgramEnding::setSave([&pellora] { return reportSave(pellora.finishSaving()); });
     if (!pellora.finishLaunching(std::move(claim.singleInstance), std::move(claim.automation),

@@ -45,13 +45,16 @@ protected:
             bus->unregisterService(PelloraAutomationService::serviceName);
     }
 
-    // Serves the actions for the given user (by default the one running the tests).
-    void publish(uint permittedUid = ::getuid())
+    // Serves the actions for the given user (by default the one running the tests); with
+    // serving false, the calls wait until the service is told to start serving.
+    void publish(uint permittedUid = ::getuid(), bool serving = true)
     {
         service.reset();
         service = std::make_unique<PelloraAutomationService>(permittedUid);
         ASSERT_TRUE(service->registerOn(
             *bus, QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"lookups"_qs)));
+        if (serving)
+            service->startServing();
     }
 
     // Runs `pellora --intent words...` without a display, feeding input on its standard input,
@@ -126,6 +129,27 @@ TEST_F(AutomationServiceTest, WorkThatWaitsForTheCallsComeInRunsOnceTheyAreAnswe
         test::processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 60.0));
     EXPECT_TRUE(ran);
     EXPECT_TRUE(servedFirst);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), u"newest words\n"_qs);
+}
+
+// The program is on the bus before it has built what the actions use: a call that comes in
+// meanwhile is answered once it has, in its turn, never with "unavailable".
+TEST_F(AutomationServiceTest, CallsMadeBeforeTheServiceServesAreAnsweredOnceItDoes)
+{
+    publish(::getuid(), false);
+    QProcess process;
+    process.start(QStringLiteral(PELLORA_APP), {u"--intent"_qs, u"latest"_qs});
+    ASSERT_TRUE(process.waitForStarted(10'000));
+    // Events are handled meanwhile: the call reaches the service and learns its caller.
+    const bool ended =
+        test::processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 1.0);
+    EXPECT_FALSE(ended) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(service->hasCallsToServe());
+    makeReachableModel({textItem(u"newest words"_qs, clock.now())});
+    service->startServing();
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 60.0));
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), u"newest words\n"_qs);
 }

@@ -106,6 +106,7 @@ protected:
         service = std::make_unique<PelloraAutomationService>(::getuid());
         ASSERT_TRUE(service->registerOn(
             *serving, QDBusConnection::connectToBus(address, u"flooded-service-lookups"_qs)));
+        service->startServing();
         caller = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(address, u"users-script"_qs));
         ASSERT_TRUE(caller->isConnected());
