@@ -513,7 +513,9 @@ void startFigures()
         App app(clips);
         std::vector<double> milliseconds;
         std::vector<double> answers;
-        const int runs = clips >= 100000 ? 3 : 7;
+        // Enough starts that one slow start (the machine busy for a moment) does not move the
+        // median.
+        const int runs = clips >= 100000 ? 5 : 15;
         for (int run = 0; run < runs; ++run) {
             if (const std::optional<double> seconds = startToLatestAnswer(app))
                 milliseconds.push_back(*seconds * 1000);
