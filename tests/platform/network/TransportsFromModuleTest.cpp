@@ -37,8 +37,8 @@ TEST(TransportsFromModuleTest, AFeedFetchWithoutTheModuleFailsLaterWithTheReason
         const std::optional<FeedFetchResult> result = fetched(transport, feed);
         ASSERT_TRUE(result);
         EXPECT_FALSE(result->body);
-        EXPECT_EQ(result->failure,
-                  u"The module “pellora_qt_network.so” could not be loaded: it was not found"_qs);
+        EXPECT_EQ(result->failure.toStdString(),
+                  "The module “pellora_qt_network.so” could not be loaded: it was not found");
         EXPECT_EQ(attempts, fetch);
     }
 }
@@ -53,7 +53,7 @@ TEST(TransportsFromModuleTest, AFeedFetchGoesThroughTheModulesTransport)
     const std::optional<FeedFetchResult> refused =
         fetched(transport, QUrl(u"http://127.0.0.1:%1/feed.json"_qs.arg(plain.serverPort())));
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->failure, u"not an https address"_qs);
+    EXPECT_EQ(refused->failure.toStdString(), "not an https address");
     EXPECT_FALSE(plain.hasPendingConnections());
 }
 
