@@ -19,7 +19,6 @@
 #include "platform/accessibility/AtSpiAccessibilityAnnouncer.h"
 #include "platform/accessibilitybus/AtSpiAccessibilityBus.h"
 #include "platform/analytics/HttpAnalyticsClient.h"
-#include "platform/analytics/QtNetworkAnalyticsTransport.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/Scheduler.h"
 #include "platform/defaults/JsonFileDefaultsStore.h"
@@ -29,11 +28,12 @@
 #include "platform/keyboard/X11Keyboard.h"
 #include "platform/loginitem/InMemoryLoginItem.h"
 #include "platform/loginitem/XdgAutostartLoginItem.h"
+#include "platform/network/AnalyticsTransportFromModule.h"
+#include "platform/network/UpdateFeedTransportFromModule.h"
 #include "platform/pasteboard/InMemoryPasteboard.h"
 #include "platform/pasteboard/ToolkitClipboard.h"
 #include "platform/pasteboard/X11Pasteboard.h"
 #include "platform/permissions/X11PermissionProvider.h"
-#include "platform/updater/QtNetworkUpdateFeedTransport.h"
 #include "platform/updater/dialogs/DesktopUrlOpener.h"
 #include "platform/updater/dialogs/WidgetUpdateUserDriver.h"
 #include "platform/workspace/InstalledApplications.h"
@@ -165,7 +165,7 @@ struct PelloraApp::Objects {
     AtSpiAccessibilityAnnouncer announcer;
     // Followed from launch, so that the settings show its state as soon as they open.
     AtSpiAccessibilityBus accessibilityBus;
-    std::unique_ptr<QtNetworkAnalyticsTransport> testAnalyticsTransport;
+    std::unique_ptr<AnalyticsTransportFromModule> testAnalyticsTransport;
     std::unique_ptr<HttpAnalyticsClient> testAnalyticsClient;
     std::unique_ptr<PelloraAnalytics> testAnalytics;
     PelloraAnalytics *analytics = nullptr;
@@ -178,7 +178,7 @@ struct PelloraApp::Objects {
     std::unique_ptr<KeyEventPaster> scriptRunner;
     std::unique_ptr<X11HotKeyCenter> hotKeyCenter;
     ShellUpdateHost updateHost;
-    std::unique_ptr<QtNetworkUpdateFeedTransport> updateTransport;
+    std::unique_ptr<UpdateFeedTransportFromModule> updateTransport;
     std::unique_ptr<WidgetUpdateUserDriver> updateUserDriver;
     DesktopUrlOpener urlOpener;
     std::unique_ptr<AppUpdateController> updateController;
@@ -242,7 +242,7 @@ PelloraApp::PelloraApp(RunModes modes)
         }
         o.loginItem = std::make_unique<InMemoryLoginItem>();
         // Analytics is told that this is a test run: it never configures itself.
-        o.testAnalyticsTransport = std::make_unique<QtNetworkAnalyticsTransport>();
+        o.testAnalyticsTransport = std::make_unique<AnalyticsTransportFromModule>();
         o.testAnalyticsClient = std::make_unique<HttpAnalyticsClient>(*o.testAnalyticsTransport);
         o.testAnalytics = std::make_unique<PelloraAnalytics>(
             *o.testAnalyticsClient, nullptr, false, [] { return std::optional<QString>(); },
@@ -270,7 +270,7 @@ PelloraApp::PelloraApp(RunModes modes)
         !testRun, UpdateFeedConfiguration::fromBuild(),
         [&o](UpdaterDelegate &delegate, UpdateUserDriverDelegate &userDriverDelegate) {
             if (!o.updateTransport) {
-                o.updateTransport = std::make_unique<QtNetworkUpdateFeedTransport>();
+                o.updateTransport = std::make_unique<UpdateFeedTransportFromModule>();
                 o.updateUserDriver = std::make_unique<WidgetUpdateUserDriver>();
             }
             return AppUpdateController::feedUpdaterFactory(

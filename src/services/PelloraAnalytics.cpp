@@ -1,8 +1,8 @@
 #include "services/PelloraAnalytics.h"
 
 #include "platform/analytics/HttpAnalyticsClient.h"
-#include "platform/analytics/QtNetworkAnalyticsTransport.h"
 #include "platform/defaults/DefaultsStore.h"
+#include "platform/network/AnalyticsTransportFromModule.h"
 #include "platform/text/Text.h"
 #include "services/PelloraNetworkActivityMonitor.h"
 
@@ -42,7 +42,7 @@ PelloraAnalytics::~PelloraAnalytics() = default;
 PelloraAnalytics &PelloraAnalytics::shared()
 {
     // Lives until the process ends, like the clients it holds.
-    static auto *transport = new QtNetworkAnalyticsTransport;
+    static auto *transport = new AnalyticsTransportFromModule;
     static auto *client = new HttpAnalyticsClient(*transport);
     static auto *analytics = sharedInstance = new PelloraAnalytics(
         *client, nullptr, processPermitsConfiguration(),

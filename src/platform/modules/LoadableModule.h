@@ -28,9 +28,10 @@ private:
 };
 
 // Parts of the program that bring large libraries of their own (the text recognizer and its
-// thirty-odd libraries, the telephone-number matcher and its protocol buffers) are built as
-// modules (pellora_module in cmake/Pellora.cmake), loaded the first time they are needed: a
-// program that never needs them, as the idle tray program mostly does not, never maps them.
+// thirty-odd libraries, the telephone-number matcher and its protocol buffers, Qt Network and
+// Kerberos for update checks and analytics) are built as modules (pellora_module in
+// cmake/Pellora.cmake), loaded the first time they are needed: a program that never needs
+// them, as the idle tray program mostly does not, never maps them.
 // A module loaded stays loaded, since what it made (engines, its libraries' threads) may
 // outlive any one use of it.
 //

@@ -41,8 +41,8 @@ TEST(InstalledCopyTest, AnInstallUnderAnyPrefixIsStrippedAndLoadsItsOwnModules)
         QDir::cleanPath(application + u'/' + QStringLiteral(PELLORA_MODULES_FROM_APPLICATION));
     for (const QString &file :
          {prefix.filePath(u"bin/pellora"_qs), application + u"/pellora-app"_qs,
-          modules + u"/pellora_tesseract_engine.so"_qs,
-          modules + u"/pellora_phone_numbers.so"_qs}) {
+          modules + u"/pellora_tesseract_engine.so"_qs, modules + u"/pellora_phone_numbers.so"_qs,
+          modules + u"/pellora_qt_network.so"_qs}) {
         SCOPED_TRACE(file.toStdString());
         const Finished sections =
             runToTheEnd(u"readelf"_qs, {u"--section-headers"_qs, u"--wide"_qs, file});
@@ -54,10 +54,12 @@ TEST(InstalledCopyTest, AnInstallUnderAnyPrefixIsStrippedAndLoadsItsOwnModules)
     const QString probe = application + u"/pellora-module-probe"_qs;
     ASSERT_TRUE(QFile::copy(QStringLiteral(PELLORA_MODULE_PROBE), probe));
     QFile::setPermissions(probe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(
-        runToTheEnd(probe, {u"pellora_tesseract_engine.so"_qs, u"pelloraMakeTesseractEngine"_qs})
-            .out.trimmed(),
-        u"found"_qs);
+    for (const QStringList &entryPoint :
+         {QStringList{u"pellora_tesseract_engine.so"_qs, u"pelloraMakeTesseractEngine"_qs},
+          QStringList{u"pellora_qt_network.so"_qs, u"pelloraMakeUpdateFeedTransport"_qs}}) {
+        SCOPED_TRACE(entryPoint.join(u' ').toStdString());
+        EXPECT_EQ(runToTheEnd(probe, entryPoint).out.trimmed(), u"found"_qs);
+    }
 }
 
 } // namespace

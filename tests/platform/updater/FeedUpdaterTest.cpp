@@ -3,7 +3,7 @@
 #include "platform/updater/FeedUpdater.h"
 #include "FeedSigning.h"
 #include "LocalFeedServer.h"
-#include "platform/updater/QtNetworkUpdateFeedTransport.h"
+#include "platform/network/qtnetwork/QtNetworkUpdateFeedTransport.h"
 #include "platform/updater/RecordingUpdateUserDriver.h"
 #include "platform/updater/RecordingUrlOpener.h"
 #include "support/EventLoop.h"

@@ -1,4 +1,4 @@
-#include "platform/updater/QtNetworkUpdateFeedTransport.h"
+#include "platform/network/qtnetwork/QtNetworkUpdateFeedTransport.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,6 +1,8 @@
-// The network transport leaves the machine only over HTTPS. Checked against a listener on the
-// loopback address: nothing else is ever contacted.
-#include "platform/analytics/QtNetworkAnalyticsTransport.h"
+// The network transport leaves the machine only over HTTPS, whether linked in or made by the
+// network module as the program makes it. Checked against a listener on the loopback address:
+// nothing else is ever contacted.
+#include "platform/network/qtnetwork/QtNetworkAnalyticsTransport.h"
+#include "platform/network/AnalyticsTransportFromModule.h"
 #include "support/EventLoop.h"
 
 #include <QTcpServer>
@@ -12,7 +14,7 @@
 namespace pellora {
 namespace {
 
-TEST(QtNetworkAnalyticsTransportTest, RefusesPlainHttpAndSpeaksTlsOverHttps)
+void expectOnlyTlsLeaves(AnalyticsTransport &transport)
 {
     QTcpServer listener;
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
@@ -26,7 +28,6 @@ TEST(QtNetworkAnalyticsTransportTest, RefusesPlainHttpAndSpeaksTlsOverHttps)
     });
     const QString address = QStringLiteral("127.0.0.1:%1/events").arg(listener.serverPort());
 
-    QtNetworkAnalyticsTransport transport;
     transport.postJson(QUrl("http://" + address), R"({"events": []})");
     // A plain request, had it been made, would have been started before the HTTPS one.
     transport.postJson(QUrl("https://" + address), R"({"events": []})");
@@ -34,6 +35,14 @@ TEST(QtNetworkAnalyticsTransportTest, RefusesPlainHttpAndSpeaksTlsOverHttps)
     ASSERT_EQ(firstBytes.size(), 1u);
     EXPECT_EQ(firstBytes[0].at(0), char(0x16)) << "a TLS handshake, not a readable request";
     EXPECT_FALSE(firstBytes[0].contains("events"));
+}
+
+TEST(QtNetworkAnalyticsTransportTest, RefusesPlainHttpAndSpeaksTlsOverHttps)
+{
+    QtNetworkAnalyticsTransport linkedIn;
+    expectOnlyTlsLeaves(linkedIn);
+    AnalyticsTransportFromModule fromModule;
+    expectOnlyTlsLeaves(fromModule);
 }
 
 } // namespace

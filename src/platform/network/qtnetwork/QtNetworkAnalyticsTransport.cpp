@@ -1,4 +1,4 @@
-#include "platform/analytics/QtNetworkAnalyticsTransport.h"
+#include "platform/network/qtnetwork/QtNetworkAnalyticsTransport.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
