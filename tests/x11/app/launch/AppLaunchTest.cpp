@@ -9,6 +9,7 @@
 #include "support/EventLoop.h"
 #include "support/KeyboardState.h"
 #include "support/Processes.h"
+#include "viewmodel/PelloraIntentError.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -279,6 +280,26 @@ TEST_F(AppLaunchTest, ASecondStartShowsTheFirstAndEnds)
     EXPECT_EQ(pellora.state(), QProcess::Running);
     EXPECT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10))
         << "the first copy shows its picker";
+}
+
+// The name is on the bus while the program is still starting: a script that finds it then is
+// answered once the program is ready, never told that Pellora's history is unavailable.
+TEST_F(AppLaunchTest, ACallMadeAsSoonAsTheNameIsThereIsAnsweredOnceTheProgramIsReady)
+{
+    pellora.setProcessEnvironment(environment);
+    pellora.start(QStringLiteral(PELLORA_APP), {});
+    ASSERT_TRUE(pellora.waitForStarted(10000));
+    ASSERT_TRUE(processEventsUntil(e2e::pelloraOwnsItsBusName, 20));
+    QProcess client;
+    client.setProcessEnvironment(environment);
+    client.start(QStringLiteral(PELLORA_APP), {u"--intent"_qs, u"latest"_qs});
+    ASSERT_TRUE(client.waitForFinished(30000));
+    // The history is empty: the running program's own answer.
+    EXPECT_EQ(QString::fromUtf8(client.readAllStandardError()),
+              PelloraIntentError::description(PelloraIntentError::Case::itemUnavailable) +
+                  u"\n"_qs);
+    EXPECT_EQ(client.exitCode(), 1);
+    EXPECT_EQ(pellora.state(), QProcess::Running);
 }
 
 TEST_F(AppLaunchTest, SettingsSetAsideAtStartAreNamedOnceAmongTheStartUpNotices)
