@@ -24,8 +24,6 @@ public:
 
     // Answers at once when the name's user is known, otherwise once the bus has told.
     void whenKnown(const QString &uniqueName, Answer answer);
-    // Whether a call waits for the bus to tell its caller's user.
-    bool isAnyWaiting() const { return !m_waiting.isEmpty(); }
 
 private Q_SLOTS:
     void nameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
