@@ -61,6 +61,30 @@ TEST_F(HistoryStore, SameContentRefreshesTheStoredClipAndMovesItToTheFront)
     EXPECT_EQ(blobFolders(), foldersBefore);
 }
 
+// The copy knows nothing of what was added to the clip since it was first stored: the refreshed
+// clip's search text is made from the clip itself, with the copy's source.
+TEST_F(HistoryStore, ARefreshedClipIsStillFoundByWhatWasAddedToIt)
+{
+    const QUuid id = recordText(*store, QStringLiteral("same")).clip.id();
+    store->updateDetails(id, QStringLiteral("Renamed"), QStringLiteral("a note"), std::nullopt);
+    store->updateImageAnalysis(id, QStringLiteral("Meeting room 4B"),
+                               {QStringLiteral("https://example.com/agenda")});
+    clock.advance(60);
+    const ClipboardItem again = textItem(QStringLiteral("same"), clock.now())
+                                    .updatingLastCopied(clock.now(), QStringLiteral("Terminal"),
+                                                        QStringLiteral("org.terminal"), {});
+
+    const ClipboardItem refreshed = store->record(again, unlimited(), largeLimit, largeLimit).clip;
+
+    ClipboardItem::Fields fields = refreshed.fields();
+    fields.searchIndex.reset();
+    EXPECT_EQ(refreshed.searchIndex(), ClipboardItem(fields).searchIndex());
+    for (const char *words : {"renamed", "a note", "meeting room 4b", "example.com/agenda",
+                              "terminal org.terminal", "same"})
+        EXPECT_TRUE(refreshed.searchIndex().contains(QLatin1String(words))) << words;
+    EXPECT_EQ(openStore()->listClips().first().searchIndex(), refreshed.searchIndex());
+}
+
 TEST_F(HistoryStore, ADuplicateIsRefreshedEvenWhenItWouldFailTheSizeLimits)
 {
     recordText(*store, QStringLiteral("a large text"));
