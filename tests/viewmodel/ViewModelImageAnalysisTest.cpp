@@ -81,6 +81,10 @@ TEST_F(ViewModelImageAnalysisTest, AResultIsStoredAndTheTaskEnds)
     // A change of the mode does not reach the running analysis.
     model.setOcrRecognitionMode(OCRRecognitionMode::fast);
     takeEvents();
+    // A search typed meanwhile shows the item as soon as its text is stored.
+    model.setSearchQuery(u"invoice"_qs);
+    EXPECT_TRUE(model.visibleClips().isEmpty());
+    takeEvents();
 
     analyzer->succeed(0, {u"Invoice 42"_qs, {u"https://example.org"_qs}});
     EXPECT_FALSE(model.imageAnalysisInProgress().isEmpty()) << "applied on the main loop only";
@@ -93,6 +97,7 @@ TEST_F(ViewModelImageAnalysisTest, AResultIsStoredAndTheTaskEnds)
     EXPECT_EQ(shot().recognizedQRPayloads(), QStringList{u"https://example.org"_qs});
     EXPECT_TRUE(shot().imageAnalysisCompleted());
     EXPECT_TRUE(store->listClips().first().imageAnalysisCompleted());
+    EXPECT_EQ(titles(model.visibleClips()), QStringList{u"shot"_qs});
     EXPECT_EQ(takeEvents(), (std::vector<Event>{ocr({{"action", u"completed"_qs},
                                                      {"result", u"success"_qs},
                                                      {"recognized_text", 1},
