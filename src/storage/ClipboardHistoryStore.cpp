@@ -59,6 +59,19 @@ QString newestClipsPathIn(const QString &root)
     return root + QStringLiteral("/History.newest.json");
 }
 
+// A stored clip (its item form) after its content was copied again as copy: the copy's date,
+// the copy's source where it names one, and everything else the clip's own. Its search text
+// is made afresh from those, so the clip stays found by its recognized text, QR payloads, note
+// and edits: the copy's search text knows none of them.
+ClipboardItem copiedAgain(const ClipboardItem &stored, const ClipboardItem &copy)
+{
+    const std::optional<QString> &bundleIdentifier =
+        copy.sourceApplicationBundleIdentifier() ? copy.sourceApplicationBundleIdentifier()
+                                                 : stored.sourceApplicationBundleIdentifier();
+    return stored.updatingLastCopied(copy.lastCopiedAt(), copy.sourceApplicationName(),
+                                     bundleIdentifier, copy.sourceApplicationIconReference());
+}
+
 } // namespace
 
 QUrl ClipboardHistoryStore::defaultRootURL()
@@ -366,7 +379,8 @@ ClipboardHistoryStore::recordContent(const ClipboardItem &item, const QString &f
             ? indexOfSameContent(m_manifest.clips, item, storedFingerprint)
             : -1;
     if (duplicate >= 0) {
-        StoredClip refreshed = std::as_const(m_manifest.clips)[duplicate].refreshedByCopy(item);
+        const StoredClip &stored = std::as_const(m_manifest.clips)[duplicate];
+        StoredClip refreshed = stored.refreshedByCopy(copiedAgain(resolveClip(stored), item));
         // A fingerprint of an earlier form is brought up to date on the way.
         refreshed.contentFingerprint = storedFingerprint;
         RecordOutcome outcome = putFirst(refreshed, duplicate, limits, now);

@@ -137,7 +137,9 @@ struct StoredClip {
     // Copy-with-changes operations; each returns a new clip.
 
     // The same content copied again: new copy date, search text and (given) source fields;
-    // an absent pin becomes false.
+    // an absent pin becomes false. The search text is taken as item has it, so item is the
+    // clip's own item form as copied again, not the copy (whose search text lacks the clip's
+    // title, note, edits and recognized text).
     StoredClip refreshedByCopy(const ClipboardItem &item) const;
     // Takes the user-editable and analysis fields of an updated item and its fingerprint.
     StoredClip updatingMetadata(const ClipboardItem &item) const;

@@ -61,6 +61,52 @@ TEST_F(HistoryStore, SameContentRefreshesTheStoredClipAndMovesItToTheFront)
     EXPECT_EQ(blobFolders(), foldersBefore);
 }
 
+// What was added to a clip after it was stored (a title, a note, the text and QR payloads read
+// in it) stays in its search text through every later change. A copy of the same content knows
+// none of it: the refreshed clip's search text is made from the clip itself, with the copy's
+// source.
+TEST_F(HistoryStore, WhatWasAddedToAClipStaysInItsSearchTextThroughEveryLaterChange)
+{
+    const QUuid id = recordText(*store, QStringLiteral("same")).clip.id();
+    store->updateDetails(id, QStringLiteral("Renamed"), QStringLiteral("a note"), std::nullopt);
+    store->updateImageAnalysis(id, QStringLiteral("Meeting room 4B"),
+                               {QStringLiteral("https://example.com/agenda")});
+    SnippetDefinition snippet;
+    snippet.templateText = QStringLiteral("same");
+    const auto copyAgain = [&] {
+        clock.advance(60);
+        store->record(textItem(QStringLiteral("same"), clock.now())
+                          .updatingLastCopied(clock.now(), QStringLiteral("Terminal"),
+                                              QStringLiteral("org.terminal"), {}),
+                      unlimited(), largeLimit, largeLimit);
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> changes{
+        {"copied again", copyAgain},
+        {"pinned", [&] { store->setPinned(id, true); }},
+        {"used", [&] { store->markUsed(id, clock.now()); }},
+        {"made a snippet", [&] { store->updateSnippet(id, snippet); }},
+        {"imported again",
+         [&] { store->importClips({textItem(QStringLiteral("same"), clock.now())}, 1, 1); }},
+        {"copied again as a snippet", copyAgain},
+    };
+    for (const auto &[change, make] : changes) {
+        SCOPED_TRACE(change);
+        make();
+        const ClipboardItem clip = openStore()->listClips().first();
+        ASSERT_EQ(clip.id(), id);
+        for (const char *words :
+             {"renamed", "a note", "meeting room 4b", "example.com/agenda", "same"})
+            EXPECT_TRUE(clip.searchIndex().contains(QLatin1String(words))) << words;
+    }
+
+    // A refresh makes the clip's search text by the item's own rule.
+    const ClipboardItem refreshed = store->listClips().first();
+    ClipboardItem::Fields fields = refreshed.fields();
+    fields.searchIndex.reset();
+    EXPECT_EQ(refreshed.searchIndex(), ClipboardItem(fields).searchIndex());
+    EXPECT_TRUE(refreshed.searchIndex().contains(QLatin1String("terminal org.terminal")));
+}
+
 TEST_F(HistoryStore, ADuplicateIsRefreshedEvenWhenItWouldFailTheSizeLimits)
 {
     recordText(*store, QStringLiteral("a large text"));

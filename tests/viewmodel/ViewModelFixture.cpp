@@ -2,7 +2,10 @@
 
 #include "platform/pasteboard/PasteboardType.h"
 
+#include "support/EventLoop.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QThreadPool>
 
 namespace pellora::viewmodeltest {
@@ -113,8 +116,15 @@ ViewModel &ViewModelTest::makeViewModel(bool withStore)
         given = std::move(m_pendingStore);
     }
     store = given.get();
-    auto controlled = std::make_unique<ControlledImageAnalyzer>();
-    analyzer = controlled.get();
+    std::unique_ptr<ClipboardImageAnalyzing> imageAnalyzer;
+    analyzer = nullptr;
+    if (analysesImagesForReal) {
+        imageAnalyzer = std::make_unique<TesseractClipboardImageAnalyzer>();
+    } else {
+        auto controlled = std::make_unique<ControlledImageAnalyzer>();
+        analyzer = controlled.get();
+        imageAnalyzer = std::move(controlled);
+    }
     syncCoordinator = std::make_unique<PrivateCloudSyncCoordinator>(
         syncTransport ? syncTransport
                       : std::make_shared<UnavailablePrivateCloudSyncTransport>(syncProvisioned));
@@ -127,7 +137,7 @@ ViewModel &ViewModelTest::makeViewModel(bool withStore)
                 onPostEventAccessRequest();
             return postEventAccessAnswer;
         },
-        std::move(controlled),
+        std::move(imageAnalyzer),
         ViewModelEnvironment{clock, clock, fileSystem, analytics, announcer, workspace,
                              runningApplications, desktopOpener, *environmentLoginItem});
     return *viewModel;
@@ -160,6 +170,27 @@ void ViewModelTest::postPaste(const KeyEventPaster::ClipboardWrite &write,
     if (pasteKeystrokePosted)
         ++pastesPosted;
     done(pasteKeystrokePosted);
+}
+
+void ViewModelTest::copyAndCapture(const QList<InMemoryPasteboard::ForeignItem> &items)
+{
+    pasteboard.copyFromOtherApplication(items);
+    viewModel->handlePasteboardChange();
+    viewModel->waitForCapture();
+}
+
+QByteArray ViewModelTest::fixtureBytes(const QString &relativePath)
+{
+    QFile file(QStringLiteral(PELLORA_FIXTURES_DIR "/") + relativePath);
+    if (!file.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "no fixture " << relativePath.toStdString();
+    return file.readAll();
+}
+
+bool ViewModelTest::waitForImageAnalyses()
+{
+    return test::processEventsUntil(
+        [this] { return viewModel->imageAnalysisInProgress().isEmpty(); }, 60.0);
 }
 
 ClipboardItem ViewModelTest::clipTitled(const QString &title) const

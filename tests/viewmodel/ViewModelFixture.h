@@ -98,6 +98,9 @@ protected:
     LoginItem *environmentLoginItem = &loginItem;
     // The pasteboard the next view model is given (a real clipboard in tests under X11).
     Pasteboard *environmentPasteboard = &pasteboard;
+    // Whether the next view model reads images with the application's own analyzer
+    // (Tesseract and zxing-cpp) instead of one the test controls (analyzer is then null).
+    bool analysesImagesForReal = false;
     ControlledImageAnalyzer *analyzer = nullptr; // owned by the view model
     ClipboardHistoryStore *store = nullptr;      // owned by the view model
     std::unique_ptr<ViewModel> viewModel;
@@ -114,6 +117,14 @@ protected:
     // A model over stored items, oldest first in the argument, with the start-up's events
     // dropped.
     ViewModel &makeModelWith(const QList<ClipboardItem> &oldestFirst);
+
+    // Another application copies the items; the view model hears of it and the capture ends.
+    void copyAndCapture(const QList<InMemoryPasteboard::ForeignItem> &items);
+    // The bytes of a file under tests/fixtures (a test failure when it cannot be read).
+    static QByteArray fixtureBytes(const QString &relativePath);
+    // Runs the main loop until no image analysis is in progress (false when one still is after
+    // a minute: real recognition takes its time on a busy machine).
+    bool waitForImageAnalyses();
 
     // The view model's item with this title (a test failure when there is none).
     ClipboardItem clipTitled(const QString &title) const;

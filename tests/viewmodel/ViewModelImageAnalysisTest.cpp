@@ -1,8 +1,9 @@
 // Image analysis tasks: when one starts, what a result, an error or a cancellation leaves
-// behind, retrying, and the tasks ending with the view model.
+// behind, retrying, the tasks ending with the view model, and what was read being searchable.
 #include "viewmodel/ViewModelFixture.h"
 
 #include "platform/filesystem/FileSystem.h"
+#include "platform/pasteboard/PasteboardType.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,10 @@ TEST_F(ViewModelImageAnalysisTest, AResultIsStoredAndTheTaskEnds)
     // A change of the mode does not reach the running analysis.
     model.setOcrRecognitionMode(OCRRecognitionMode::fast);
     takeEvents();
+    // A search typed meanwhile shows the item as soon as its text is stored.
+    model.setSearchQuery(u"invoice"_qs);
+    EXPECT_TRUE(model.visibleClips().isEmpty());
+    takeEvents();
 
     analyzer->succeed(0, {u"Invoice 42"_qs, {u"https://example.org"_qs}});
     EXPECT_FALSE(model.imageAnalysisInProgress().isEmpty()) << "applied on the main loop only";
@@ -92,6 +97,7 @@ TEST_F(ViewModelImageAnalysisTest, AResultIsStoredAndTheTaskEnds)
     EXPECT_EQ(shot().recognizedQRPayloads(), QStringList{u"https://example.org"_qs});
     EXPECT_TRUE(shot().imageAnalysisCompleted());
     EXPECT_TRUE(store->listClips().first().imageAnalysisCompleted());
+    EXPECT_EQ(titles(model.visibleClips()), QStringList{u"shot"_qs});
     EXPECT_EQ(takeEvents(), (std::vector<Event>{ocr({{"action", u"completed"_qs},
                                                      {"result", u"success"_qs},
                                                      {"recognized_text", 1},
@@ -222,6 +228,48 @@ TEST_F(ViewModelImageAnalysisTest, TheViewModelGoingAwayCancelsItsAnalyses)
     deliverPostedEvents();
     EXPECT_FALSE(openStore().listClips().first().imageAnalysisCompleted());
     EXPECT_TRUE(takeEvents().empty());
+}
+
+// A screenshot copied while text recognition is off, read once it is switched on, then copied
+// again: from the moment it is read, the picker's search and the automation's search find it
+// by its text and its QR code's payload.
+TEST_F(ViewModelImageAnalysisTest, AnImageIsFoundByWhatWasReadInItAlsoAfterItIsCopiedAgain)
+{
+    const QList<InMemoryPasteboard::ForeignItem> screenshot{
+        {{PasteboardType::png, fixtureBytes(u"image/meeting-room.png"_qs)}}};
+    analysesImagesForReal = true;
+    defaults.setBool(u"features.ocrEnabled"_qs, false);
+    ViewModel &model = makeViewModel();
+    copyAndCapture(screenshot);
+    ASSERT_EQ(model.clips().size(), 1);
+    const QUuid id = model.clips().first().id();
+
+    model.setIsOCREnabled(true);
+    ASSERT_TRUE(waitForImageAnalyses());
+    ASSERT_TRUE(model.imageAnalysisErrors().isEmpty())
+        << model.imageAnalysisErrors().value(id).toStdString();
+    EXPECT_EQ(model.clips().first().recognizedText(), u"Meeting room 4B at 15:30");
+    EXPECT_EQ(model.clips().first().recognizedQRPayloads(),
+              QStringList{u"https://example.com/agenda/4b"_qs});
+
+    const auto expectFoundBy = [&](const char *when) {
+        SCOPED_TRACE(when);
+        for (const QString &query :
+             {u"meeting"_qs, u"room 4B"_qs, u"15:30"_qs, u"example.com/agenda"_qs}) {
+            model.setSearchQuery(query);
+            EXPECT_EQ(model.visibleClips().size(), 1) << query.toStdString();
+            const auto found = model.intentItems(std::nullopt, query);
+            EXPECT_TRUE(found.size() == 1 && found.first().id == id) << query.toStdString();
+        }
+        model.setSearchQuery(QString());
+    };
+    expectFoundBy("once read");
+
+    clock.advance(60);
+    copyAndCapture(screenshot);
+    ASSERT_EQ(model.clips().size(), 1);
+    EXPECT_EQ(model.clips().first().lastCopiedAt(), clock.now());
+    expectFoundBy("copied again");
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -136,6 +137,46 @@ TEST_F(UserRoadsTest, CopiesOfEveryKindFromOtherProgramsAreStored)
         SCOPED_TRACE(copy.what);
         ASSERT_TRUE(copies.copy(copy.bytes, copy.mimeType));
         EXPECT_TRUE(app.waitForClip(copy.isStored)) << "the copy was stored as it was made";
+    }
+}
+
+// A screenshot copied while text recognition is off is read once it is on (the next start
+// reads what waits), and copied again afterwards: a script's search finds it by what was read
+// in it all along.
+TEST_F(UserRoadsTest, AScreenshotIsFoundByWhatWasReadInItAlsoAfterItIsCopiedAgain)
+{
+    QFile file(QStringLiteral(PELLORA_FIXTURES_DIR "/image/meeting-room.png"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray screenshot = file.readAll();
+    const QString ocrEnabled = u"features.ocrEnabled"_qs;
+    ASSERT_TRUE(app.setSetting(ocrEnabled, DefaultsValue::boolean(false)));
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(copies.copy(screenshot, u"image/png"_qs));
+    const std::optional<StoredClip> stored = app.waitForClip(
+        [](const StoredClip &clip) { return clip.kind == ClipboardItem::Kind::image; });
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(app.sendSignal(SIGTERM));
+    ASSERT_TRUE(app.waitForQuit());
+
+    ASSERT_TRUE(app.setSetting(ocrEnabled, DefaultsValue::boolean(true)));
+    ASSERT_TRUE(app.start());
+    const auto isRead = [&](const StoredClip &clip) {
+        return clip.id == stored->id && clip.recognizedText().has_value();
+    };
+    const std::optional<StoredClip> read = app.waitForClip(isRead, 60);
+    ASSERT_TRUE(read) << "the waiting screenshot was read";
+    EXPECT_EQ(read->recognizedText(), u"Meeting room 4B at 15:30"_qs);
+    ASSERT_TRUE(copies.copy(screenshot, u"image/png"_qs));
+    ASSERT_TRUE(app.waitForClip([&](const StoredClip &clip) {
+        return clip.id == stored->id && clip.copyDate() > read->copyDate();
+    })) << "the copy refreshed the stored screenshot";
+
+    const QString id = stored->id.toString(QUuid::WithoutBraces).toUpper();
+    for (const QString &words : {u"meeting"_qs, u"room 4B"_qs, u"example.com/agenda"_qs}) {
+        QString found;
+        ASSERT_TRUE(app.runIntent({u"search"_qs, words}, &found));
+        EXPECT_TRUE(found.startsWith(id + u'\t'))
+            << words.toStdString() << ": " << found.toStdString();
     }
 }
 

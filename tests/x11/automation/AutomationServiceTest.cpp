@@ -3,6 +3,7 @@
 #include "AutomationFixture.h"
 
 #include "automation/PelloraAutomationService.h"
+#include "platform/pasteboard/PasteboardType.h"
 #include "support/EventLoop.h"
 #include "support/Processes.h"
 
@@ -207,6 +208,31 @@ TEST_F(AutomationServiceTest, EveryActionRunsFromTheCommandLine)
     run = client({u"--list"_qs});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.count(u'\n'), 4);
+}
+
+// A screenshot's text and QR payload, once read, are searched over the bus too: also after the
+// screenshot was copied again.
+TEST_F(AutomationServiceTest, ASearchFindsAnImageByWhatWasReadInItAfterItWasCopiedAgain)
+{
+    const QList<InMemoryPasteboard::ForeignItem> screenshot{
+        {{PasteboardType::png, fixtureBytes(u"image/meeting-room.png"_qs)}}};
+    analysesImagesForReal = true;
+    defaults.setBool(u"features.ocrEnabled"_qs, true);
+    ViewModel &model = makeReachableModel({textItem(u"older words"_qs, clock.now())});
+    publish();
+    copyAndCapture(screenshot);
+    ASSERT_TRUE(waitForImageAnalyses());
+    ASSERT_TRUE(model.clips().first().recognizedText());
+    clock.advance(60);
+    copyAndCapture(screenshot);
+    const QString id = model.clips().first().id().toString(QUuid::WithoutBraces).toUpper();
+
+    for (const QString &words : {u"meeting"_qs, u"room 4B"_qs, u"example.com/agenda"_qs}) {
+        const ClientRun run = client({u"search"_qs, words});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(id + u'\t') && run.out.count(u'\n') == 1)
+            << words.toStdString() << ": " << run.out.toStdString();
+    }
 }
 
 // A terminal or a file of another encoding may hand in bytes that are not UTF-8: each such byte
