@@ -207,7 +207,7 @@ TEST_F(ServiceUnderFloodTest, OversizedCallsAreRefusedWithinBoundedMemoryAndSmal
     EXPECT_EQ(flood.exitCode(), 0) << flood.readAllStandardError().toStdString();
     ASSERT_EQ(answers.size(), floodCalls);
     for (const QString &answer : answers) {
-        EXPECT_TRUE(answer.endsWith(u" qen.pellora.Automation.Error.OperationFailed"_qs))
+        EXPECT_TRUE(answer.endsWith(u" org.freedesktop.DBus.Error.InvalidArgs"_qs))
             << answer.toStdString();
     }
     // Answered while the flood was still arriving: before its last call was answered.
