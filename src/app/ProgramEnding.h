@@ -14,8 +14,8 @@ namespace pellora {
 // it is shown, so there is nothing left to save), and the process then ends at once with
 // status 0. No destructor runs after that: nothing closes an X connection on a dying display,
 // and no static object is destroyed under a thread that still uses it. A start that ends
-// before there is anything to tidy (an argument refused, another copy found) ends the same
-// way, with its own status.
+// before there is anything to tidy (a command answered, an argument refused, another copy
+// found) ends the same way, with its own status.
 //
 // Only the main thread ends the program (the history is the main thread's alone). Signal
 // handlers, other threads and the main thread's own connections ask for the end (request());
@@ -61,7 +61,8 @@ public:
     // for the end.
     [[noreturn]] static void endNow();
     // Main thread, for a start that ends before it has a history to tidy or an interface to
-    // take down: the process ends at once with the status (its reason already said).
+    // take down (a command answered, an argument refused, another copy found): the process
+    // ends at once with the status, what it printed flushed.
     [[noreturn]] static void endStart(int status);
 };
 

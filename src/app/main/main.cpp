@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
     // signal ends such a command at once.
     if (const std::optional<int> status =
             pellora::runWithoutInterface(argc, argv, &pellora::ProgramEnding::giveSignalsBack))
-        return *status;
+        pellora::ProgramEnding::endStart(*status);
     // The command execs this program in its own process: the process keeps the command's
     // name (ps, top, killall pellora), not that of the file behind it.
     ::prctl(PR_SET_NAME, std::string(pellora::ProgramFiles::commandName).c_str());
