@@ -25,13 +25,14 @@ LaunchClaim claimLaunch(const RunModes &modes, const QString &historyFolder)
 {
     LaunchClaim claim;
     if (modes.isNormalRun()) {
-        auto instance = std::make_unique<SingleInstance>();
+        // Callers' users are learnt on a connection of their own, whose answers never queue
+        // behind the calls still to be read.
+        const QDBusConnection lookups = QDBusConnection::connectToBus(
+            QDBusConnection::SessionBus, QStringLiteral("qen.pellora.callers"));
+        auto instance = std::make_unique<SingleInstance>(QDBusConnection::sessionBus(), lookups);
         // On the bus before the name is taken, and gone again unless this copy owns it.
         auto automation = std::make_unique<PelloraAutomationService>();
-        const bool serves = automation->registerOn(
-            QDBusConnection::sessionBus(),
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                          QStringLiteral("qen.pellora.callers")));
+        const bool serves = automation->registerOn(QDBusConnection::sessionBus(), lookups);
         switch (instance->claim()) {
         case SingleInstance::Outcome::firstInstance:
             claim.singleInstance = std::move(instance);

@@ -23,11 +23,11 @@ inline const QString anotherCopyNotAnswering = QStringLiteral(
 // %1: the history folder.
 inline const QString historyInUse = QStringLiteral(
     "Another copy of Pellora is already using the clipboard history in %1, so this copy ends.");
-// %1: why (the history store's text). Said on the standard error stream when Pellora ends.
-inline const QString changesNotSaved =
-    QStringLiteral("Pellora quit without saving its latest clipboard history changes. %1");
-// %1: seconds. Why, when the program's end did not finish in time.
-inline const QString endTookTooLong = QStringLiteral("Saving did not finish within %1 seconds.");
+// %1: seconds. Said on the standard error stream when the program's end did not finish in
+// time: every change was on disk already, only the history's tidying is left undone.
+inline const QString endTookTooLong = QStringLiteral(
+    "Pellora did not finish ending within %1 seconds and stopped there. Every clipboard history "
+    "change was already saved; the history is tidied up when Pellora next starts.");
 } // namespace LaunchNoticeText
 
 // Shows a problem found at start-up, or what the user must do after a paste that did not go

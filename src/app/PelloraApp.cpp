@@ -562,15 +562,14 @@ void PelloraApp::prepareToEnd()
     m_objects->keyStrokePoster.reset();
 }
 
-std::optional<QString> PelloraApp::finishSaving()
+void PelloraApp::finishSaving()
 {
-    ClipboardHistoryStore *store =
-        m_objects->viewModel ? m_objects->viewModel->historyStore() : nullptr;
-    // Every change made so far is on disk before the program ends.
-    const std::optional<QString> unsaved = store ? store->finishSaving() : std::nullopt;
+    if (ClipboardHistoryStore *store =
+            m_objects->viewModel ? m_objects->viewModel->historyStore() : nullptr) {
+        store->finishSaving();
+    }
     if (m_modes.isTestRun && m_modes.generatedTestHistoryFolder)
         QDir(m_modes.testHistoryFolder).removeRecursively();
-    return unsaved;
 }
 
 } // namespace pellora

@@ -40,10 +40,10 @@ public:
     // watched, the interface goes (its windows, triggers and tray icon) and a key that a paste
     // holds down is let go. Nothing after the save touches the X server.
     void prepareToEnd();
-    // The one save at the end: the history's last changes written, its journal folded into the
-    // manifest (tried again should that fail); then a history folder made up for a test run is
-    // removed. Returns the problem that kept changes off the disk.
-    std::optional<QString> finishSaving();
+    // The history's tidying at the end (every change is on disk already): its journal folded
+    // into the manifest, written whole at most once; then a history folder made up for a test
+    // run is removed.
+    void finishSaving();
 
     const RunModes &modes() const { return m_modes; }
 

@@ -1,6 +1,7 @@
 #include "app/ProgramEnding.h"
 
 #include "app/LaunchNotice.h"
+#include "app/command/TerminationSignals.h"
 #include "platform/xconnection/X11ConnectionLoss.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -25,12 +25,10 @@ namespace pellora {
 
 namespace {
 
-constexpr std::array<int, 3> terminationSignals{SIGTERM, SIGINT, SIGHUP};
-
 // Where the main thread is in the end; read and written by the main thread alone.
-enum class Stage { running, farewell, saving };
+enum class Stage { running, farewell, tidying };
 Stage stage = Stage::running;
-std::function<int()> theSave;
+std::function<void()> theTidying;
 
 pthread_t mainThread;
 std::atomic<bool> requested{false};
@@ -108,16 +106,22 @@ void endWhenTheToolkitLosesItsServer(QtMsgType type, const QMessageLogContext &c
         ::pause();
 }
 
-[[noreturn]] void saveAndEnd()
+[[noreturn]] void exitWith(int status)
 {
-    // Asked again from inside the save itself: the save up the stack ends the program, or
-    // the deadline does.
-    if (stage == Stage::saving)
-        waitForTheEnd();
-    stage = Stage::saving;
-    const int status = theSave ? theSave() : 0;
     std::fflush(nullptr);
     std::_Exit(status);
+}
+
+[[noreturn]] void tidyAndEnd()
+{
+    // Asked again from inside the tidying itself: the tidying up the stack ends the program,
+    // or the deadline does.
+    if (stage == Stage::tidying)
+        waitForTheEnd();
+    stage = Stage::tidying;
+    if (theTidying)
+        theTidying();
+    exitWith(0);
 }
 
 } // namespace
@@ -125,32 +129,26 @@ void endWhenTheToolkitLosesItsServer(QtMsgType type, const QMessageLogContext &c
 void ProgramEnding::catchTerminationSignals()
 {
     mainThread = pthread_self();
-    const QByteArray late = (LaunchNoticeText::changesNotSaved.arg(
-                                 LaunchNoticeText::endTookTooLong.arg(deadlineSeconds)) +
-                             u'\n')
-                                .toLocal8Bit();
+    const QByteArray late =
+        (LaunchNoticeText::endTookTooLong.arg(deadlineSeconds) + u'\n').toLocal8Bit();
     lateMessageLength = std::min<std::size_t>(std::size_t(late.size()), sizeof lateMessage);
     std::memcpy(lateMessage, late.constData(), lateMessageLength);
     earlierMessageHandler = qInstallMessageHandler(&endWhenTheToolkitLosesItsServer);
-    if (sem_init(&deadlineStart, 0, 0) != 0)
-        return;
     // The deadline's thread never takes a termination signal: their handler runs on the
-    // threads that do the program's work.
-    sigset_t blocked, before;
-    sigemptyset(&blocked);
-    for (const int signalNumber : terminationSignals)
-        sigaddset(&blocked, signalNumber);
-    pthread_sigmask(SIG_BLOCK, &blocked, &before);
+    // threads that do the program's work. It is made with them held (as the `pellora` command
+    // holds them for the start), and so are they until the handler is in place: a signal that
+    // came meanwhile is taken by it when they are released.
+    holdTerminationSignals();
     pthread_t deadline;
-    const bool started = pthread_create(&deadline, nullptr, &endAtTheDeadline, nullptr) == 0;
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    if (!started)
-        return;
-    pthread_detach(deadline);
-    // Without the pipe nothing could wake the main thread: the signals keep their default.
-    if (::pipe2(requestPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    setAction(&askForTheEnd);
+    const bool started = sem_init(&deadlineStart, 0, 0) == 0 &&
+                         pthread_create(&deadline, nullptr, &endAtTheDeadline, nullptr) == 0;
+    if (started)
+        pthread_detach(deadline);
+    // Without the deadline, or without the pipe nothing could wake the main thread: the
+    // signals keep their default.
+    if (started && ::pipe2(requestPipe, O_CLOEXEC | O_NONBLOCK) == 0)
+        setAction(&askForTheEnd);
+    releaseTerminationSignals();
 }
 
 void ProgramEnding::giveSignalsBack()
@@ -174,9 +172,9 @@ bool ProgramEnding::isRequested()
     return requested.load();
 }
 
-void ProgramEnding::setSave(std::function<int()> save)
+void ProgramEnding::setTidying(std::function<void()> tidying)
 {
-    theSave = std::move(save);
+    theTidying = std::move(tidying);
 }
 
 void ProgramEnding::end(const std::function<void()> &farewell)
@@ -187,7 +185,7 @@ void ProgramEnding::end(const std::function<void()> &farewell)
         if (farewell)
             farewell();
     }
-    saveAndEnd();
+    tidyAndEnd();
 }
 
 void ProgramEnding::endNow()
@@ -197,7 +195,12 @@ void ProgramEnding::endNow()
         waitForTheEnd();
     }
     startDeadline();
-    saveAndEnd();
+    tidyAndEnd();
+}
+
+void ProgramEnding::endStart(int status)
+{
+    exitWith(status);
 }
 
 ProgramEndRequests::ProgramEndRequests(QObject *parent)

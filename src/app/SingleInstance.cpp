@@ -1,6 +1,8 @@
 #include "app/SingleInstance.h"
 
+#include "automation/CallerIdentities.h"
 #include "automation/bus/AutomationBus.h"
+#include "automation/bus/AutomationTexts.h"
 #include "automation/bus/ServingConnection.h"
 
 #include <QDBusConnection>
@@ -12,15 +14,17 @@
 
 namespace pellora {
 
-SingleInstance::SingleInstance(QObject *parent)
+SingleInstance::SingleInstance(QDBusConnection bus, QDBusConnection lookups, QObject *parent)
     : QObject(parent)
+    , m_bus(std::move(bus))
+    , m_callers(new CallerIdentities(std::move(lookups), this))
 {
 }
 
 SingleInstance::~SingleInstance()
 {
     if (m_ownsName)
-        QDBusConnection::sessionBus().unregisterService(serviceName);
+        m_bus.unregisterService(serviceName);
 }
 
 void SingleInstance::setShowHandler(std::function<void()> showHandler)
@@ -32,7 +36,7 @@ void SingleInstance::setShowHandler(std::function<void()> showHandler)
 
 SingleInstance::Outcome SingleInstance::claim()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection &bus = m_bus;
     if (!bus.isConnected() || !bus.interface())
         return Outcome::busUnavailable;
     QDBusConnectionInterface &daemon = *bus.interface();
@@ -73,15 +77,26 @@ SingleInstance::Outcome SingleInstance::claim()
 
 void SingleInstance::Activate()
 {
-    if (calledFromDBus()) {
-        const auto uid = connection().interface()->serviceUid(message().service());
-        if (!uid.isValid() || uid.value() != ::getuid()) {
-            sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Not allowed."));
+    if (!calledFromDBus()) {
+        show();
+        return;
+    }
+    setDelayedReply(true);
+    m_callers->whenKnown(message().service(), [this, call = message()](std::optional<uint> uid) {
+        if (uid != ::getuid()) {
+            m_bus.send(
+                call.createErrorReply(QDBusError::AccessDenied, automationTexts::callerNotAllowed));
             return;
         }
-    }
-    // Answer the caller first; showing the picker may take a moment. While the program starts
-    // there is no picker yet: it is shown once there is.
+        // Answer the caller first; showing the picker may take a moment.
+        m_bus.send(call.createReply());
+        show();
+    });
+}
+
+void SingleInstance::show()
+{
+    // While the program starts there is no picker yet: it is shown once there is.
     if (m_showHandler)
         QTimer::singleShot(0, this, m_showHandler);
     else

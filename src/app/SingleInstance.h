@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QDBusContext>
 #include <QObject>
 #include <functional>
 
 namespace pellora {
+
+class CallerIdentities;
 
 // One Pellora per desktop session: the first copy owns the name "qen.pellora" on the session
 // bus; a later copy asks it to show itself and then ends. Without a session bus the rule cannot
@@ -34,7 +37,9 @@ public:
         busUnavailable,
     };
 
-    explicit SingleInstance(QObject *parent = nullptr);
+    // bus: where the name is claimed (the session bus). lookups: another connection to it, on
+    // which the user of a copy that asks is learnt without waiting (see CallerIdentities).
+    SingleInstance(QDBusConnection bus, QDBusConnection lookups, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // Takes the name, or finds who holds it; a holder that does not answer is asked again
@@ -46,10 +51,17 @@ public:
     void setShowHandler(std::function<void()> showHandler);
 
 public Q_SLOTS:
-    // Called over the bus by a later copy; only a caller of the same user is obeyed.
+    // Called over the bus by a later copy; only a caller of the same user is obeyed. Answered
+    // once the bus has told the caller's user (at once when it is known), never by waiting for
+    // the bus on the main thread: a script that calls it in a loop, or a call queued behind
+    // large calls still to be read, never holds up the picker.
     Q_SCRIPTABLE void Activate();
 
 private:
+    void show();
+
+    QDBusConnection m_bus;
+    CallerIdentities *m_callers;
     std::function<void()> m_showHandler;
     bool m_showRequested = false;
     bool m_ownsName = false;

@@ -104,7 +104,7 @@ std::optional<CallRefusal> AutomationCallDoor::refusalOf(const Limit &limit, con
     if (qsizetype(::strnlen(value, size_t(limit.maximum) + 1)) <= limit.maximum)
         return std::nullopt;
     // The text over the item cap, refused as the action refuses it.
-    const auto tooLarge = std::make_exception_ptr(PelloraIntentError::operationFailed());
+    const auto tooLarge = std::make_exception_ptr(PelloraIntentError::textTooLong());
     return CallRefusal{PelloraAutomationService::errorName(tooLarge),
                        PelloraAutomationService::errorMessage(tooLarge)};
 }

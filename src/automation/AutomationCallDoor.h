@@ -16,7 +16,7 @@ namespace pellora {
 // Turns away, before anything is made of them, the calls to the automation object that no
 // action accepts: an unknown method of its interface, arguments of other types, an argument
 // longer than its limit. Each is refused with the error the action itself gives ("Query is too
-// long: ...", or the failed operation for a text over the item cap); checking a call reads no
+// long: ...", "Text is too long: ..." for a text over the item cap); checking a call reads no
 // more of an argument than its limit. Calls of the bus's standard interfaces (introspection,
 // properties) are let in up to the largest call an action accepts. Immutable once made: it is
 // asked on the connection's thread.

@@ -33,6 +33,7 @@ QString errorSuffix(PelloraIntentError::Case errorCase)
     case PelloraIntentError::Case::textUnavailable:
         return QStringLiteral("TextUnavailable");
     case PelloraIntentError::Case::operationFailed:
+    case PelloraIntentError::Case::textTooLong:
         break;
     }
     return QStringLiteral("OperationFailed");
@@ -68,6 +69,9 @@ QString PelloraAutomationService::errorName(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const PelloraIntentError &intentError) {
+        // Refused as the bus refuses any argument that a method does not take.
+        if (intentError.errorCase() == PelloraIntentError::Case::textTooLong)
+            return QDBusError::errorString(QDBusError::InvalidArgs);
         suffix = errorSuffix(intentError.errorCase());
     } catch (const Error &) {
         suffix = QStringLiteral("StorageFailed");

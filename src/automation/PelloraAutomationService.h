@@ -46,7 +46,8 @@ public:
     static inline const QString objectPath = automationBus::objectPath;
     static inline const QString interfaceName = automationBus::interfaceName;
     // The error names: interfaceName + ".Error." + AppUnavailable, ItemUnavailable,
-    // TextUnavailable, OperationFailed or StorageFailed (a history store's own error).
+    // TextUnavailable, OperationFailed or StorageFailed (a history store's own error); the
+    // bus's InvalidArgs for a text over the limit, as for any argument over its limit.
     static QString errorName(const std::exception_ptr &error);
     static QString errorMessage(const std::exception_ptr &error);
 

@@ -43,7 +43,7 @@ QList<PelloraItemEntity> SearchClipboardHistoryIntent::perform() const
 {
     ViewModel &viewModel = reachableViewModel();
     if (exceedsTextCap(query))
-        throw PelloraIntentError::operationFailed();
+        throw PelloraIntentError::textTooLong();
     return PelloraItemEntityQuery::entitiesOf(viewModel.intentItems(std::nullopt, query));
 }
 
@@ -98,8 +98,9 @@ void ClearRecentPelloraHistoryIntent::perform() const
     ViewModel &viewModel = reachableViewModel();
     if (!viewModel.historyStore())
         throw PelloraIntentError::appUnavailable();
+    // The history's own words on what kept the change off the disk.
     if (!viewModel.clearHistory(historyClearRange(range)))
-        throw PelloraIntentError::operationFailed();
+        throw PelloraIntentError::operationFailed(viewModel.persistenceError());
 }
 
 } // namespace pellora

@@ -25,7 +25,8 @@ struct SearchClipboardHistoryIntent {
     QString query;
 
     static QString title();
-    // At most 50 entities, best match first; no match is an empty list.
+    // At most 50 entities, best match first; no match is an empty list. A query over
+    // maximumIntentTextBytes is textTooLong.
     QList<PelloraItemEntity> perform() const;
 };
 
@@ -66,7 +67,7 @@ struct ClearRecentPelloraHistoryIntent {
 
     static QString title();
     // Pinned items stay. A missing store is appUnavailable and a store failure
-    // operationFailed (its reason is in the view model's persistenceError).
+    // operationFailed, which says what failed (the view model's persistenceError).
     void perform() const;
 };
 

@@ -22,17 +22,20 @@ BackgroundJournalFolder::~BackgroundJournalFolder()
     stop();
 }
 
-void BackgroundJournalFolder::stop()
+bool BackgroundJournalFolder::stop()
 {
     std::call_once(m_stopped, [this] {
         {
             const std::lock_guard lock(m_mutex);
             m_stopping = true;
+            m_stoppedDuringFold = m_folding;
         }
         m_wake.notify_all();
+        m_idle.notify_all();
         if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
             m_thread.join();
     });
+    return m_stoppedDuringFold;
 }
 
 void BackgroundJournalFolder::journalGrew()

@@ -42,8 +42,10 @@ public:
     // Blocks until no fold is under way, nor due at once for an append told of.
     void waitUntilIdle();
     // Ends the thread once a fold under way is done. Safe from any thread, any number of
-    // times: every caller returns once the thread has ended.
-    void stop();
+    // times: every caller returns once the thread has ended (and a caller of waitUntilIdle
+    // meanwhile returns too). True when a fold was under way when the first call came: the
+    // history was then written whole as the thread ended.
+    bool stop();
 
     // How long the history must stay unchanged before the journal is folded; after a failed
     // fold, the first pause before it is tried again, which doubles with each failure up to
@@ -69,6 +71,7 @@ private:
     bool m_retrying = false;
     bool m_stopping = false;
     std::once_flag m_stopped;
+    bool m_stoppedDuringFold = false;
 
     // The folding thread's own.
     bool m_failing = false;

@@ -163,12 +163,14 @@ public:
     void saveInBackground(BackgroundJournalFolder::ProblemReport report);
     // Blocks until no fold of the journal is under way.
     void waitUntilSaved();
-    // Ends folding in the background and folds the journal into the manifest once more (a
-    // failure loses nothing: the journal holds every change, and the next opening applies it).
-    // Changes made later are still appended. Safe from any thread, also from two at once:
-    // every caller returns once it is done. Returns the problem that kept changes off the
-    // disk: none can be, since a change that could not be appended was refused.
-    std::optional<QString> finishSaving();
+    // Ends folding in the background, leaving the history tidy for the next opening: written
+    // whole at most once more. A fold under way is that write (it is let finish); otherwise
+    // the journal, when it holds changes, is folded into the manifest. Nothing can be lost
+    // here: every change is on disk already, and a journal left (a write that fails, or
+    // changes made during the fold) is applied by the next opening. Changes made later are
+    // still appended. Safe from any thread, also from two at once: every caller returns once
+    // it is done.
+    void finishSaving();
     ~ClipboardHistoryStore();
 
     // History operations --------------------------------------------------------------------

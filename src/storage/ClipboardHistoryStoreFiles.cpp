@@ -415,20 +415,19 @@ void ClipboardHistoryStore::waitUntilSaved()
         m_folder->waitUntilIdle();
 }
 
-std::optional<QString> ClipboardHistoryStore::finishSaving()
+void ClipboardHistoryStore::finishSaving()
 {
     const std::lock_guard finishing(m_finishMutex);
     if (!m_appendsChanges || std::exchange(m_finished, true))
-        return std::nullopt;
-    m_folder->stop();
-    if (m_writer->hasJournal()) {
-        try {
-            m_writer->writeWhole([this] { return snapshotOfHistory(); });
-        } catch (const std::exception &) {
-            // The journal holds every change: the next opening applies it.
-        }
+        return;
+    const bool foldedWhileStopping = m_folder->stop();
+    if (foldedWhileStopping || !m_writer->hasJournal())
+        return;
+    try {
+        m_writer->writeWhole([this] { return snapshotOfHistory(); });
+    } catch (const std::exception &) {
+        // The journal holds every change: the next opening applies it.
     }
-    return std::nullopt;
 }
 
 ClipboardHistoryStore::~ClipboardHistoryStore()

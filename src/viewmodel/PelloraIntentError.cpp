@@ -6,7 +6,9 @@ namespace pellora {
 
 QString PelloraIntentError::errorDescription() const
 {
-    return description(m_case);
+    if (!m_reason || m_reason->isEmpty())
+        return description(m_case);
+    return description(m_case) + u' ' + *m_reason;
 }
 
 std::size_t qHash(const PelloraIntentError &error, std::size_t seed) noexcept

@@ -5,16 +5,21 @@
 
 #include <QString>
 #include <cstddef>
+#include <optional>
+#include <utility>
 
 namespace pellora {
 
-// The failures that automation requests report to their caller.
+// The failures that automation requests report to their caller. A failed operation may say
+// what failed (the clipboard's or the history's own error text), after its case's text; two
+// errors are equal when their cases are.
 class PelloraIntentError : public Error {
 public:
     using Case = PelloraIntentErrorCase;
 
-    explicit PelloraIntentError(Case errorCase)
+    explicit PelloraIntentError(Case errorCase, std::optional<QString> reason = std::nullopt)
         : m_case(errorCase)
+        , m_reason(std::move(reason))
     {
     }
     static PelloraIntentError appUnavailable() { return PelloraIntentError(Case::appUnavailable); }
@@ -26,13 +31,16 @@ public:
     {
         return PelloraIntentError(Case::textUnavailable);
     }
-    static PelloraIntentError operationFailed()
+    // reason: what failed, in its own words.
+    static PelloraIntentError operationFailed(std::optional<QString> reason = std::nullopt)
     {
-        return PelloraIntentError(Case::operationFailed);
+        return PelloraIntentError(Case::operationFailed, std::move(reason));
     }
+    static PelloraIntentError textTooLong() { return PelloraIntentError(Case::textTooLong); }
 
     Case errorCase() const { return m_case; }
-    // The case's one user-facing text.
+    const std::optional<QString> &reason() const { return m_reason; }
+    // The case's user-facing text, then the reason when there is one.
     QString errorDescription() const override;
     static QString description(Case errorCase)
     {
@@ -47,6 +55,7 @@ public:
 
 private:
     Case m_case;
+    std::optional<QString> m_reason;
 };
 
 std::size_t qHash(const PelloraIntentError &error, std::size_t seed = 0) noexcept;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewmodel/IntentTextLimit.h"
+
 #include <string_view>
 
 namespace pellora {
@@ -13,8 +15,10 @@ enum class PelloraIntentErrorCase {
     itemUnavailable,
     // The newest item has no plain text.
     textUnavailable,
-    // Writing the clipboard or posting the paste failed, or the request was refused.
+    // Writing the clipboard or posting the paste failed, or the history refused the change.
     operationFailed,
+    // The invalid argument of a text over maximumIntentTextBytes (an item's text, a query).
+    textTooLong,
 };
 
 constexpr std::string_view textOf(PelloraIntentErrorCase errorCase)
@@ -28,8 +32,14 @@ constexpr std::string_view textOf(PelloraIntentErrorCase errorCase)
         return "That clipboard item has no safe text representation.";
     case PelloraIntentErrorCase::operationFailed:
         return "Pellora could not complete the requested local operation.";
+    case PelloraIntentErrorCase::textTooLong:
+        // Worded as a too-long title is refused; the figure is maximumIntentTextBytes.
+        return "Text is too long: at most 26,214,400 bytes (25 MB) are accepted.";
     }
     return {};
 }
 
 } // namespace pellora
+
+static_assert(pellora::maximumIntentTextBytes == 26'214'400,
+              "the text of PelloraIntentErrorCase::textTooLong names the limit");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backup/BackupImportPlan.h"
+#include "backup/PortableBackupService.h"
 #include "model/ClipboardCaptureWorker.h"
 #include "model/ClipboardImageAnalysis.h"
 #include "model/ClipboardItem.h"
@@ -9,13 +11,11 @@
 #include "model/GlobalShortcut.h"
 #include "model/HoldTriggerKey.h"
 #include "model/PasteQueueState.h"
+#include "model/PrivacyModels.h"
 #include "model/SearchRanking.h"
 #include "model/SmartContent.h"
-#include "backup/BackupImportPlan.h"
-#include "backup/PortableBackupService.h"
-#include "model/PrivacyModels.h"
-#include "platform/foundation/Date.h"
 #include "platform/clock/Scheduler.h"
+#include "platform/foundation/Date.h"
 #include "platform/workspace/RunningApplication.h"
 #include "services/AnalyticsEvent.h"
 #include "storage/ClipboardHistoryStore.h"
@@ -24,9 +24,9 @@
 #include "storage/HistoryRetentionPeriod.h"
 #include "viewmodel/ImageAnalysisTask.h"
 #include "viewmodel/IntentTextLimit.h"
-#include "viewmodel/PermissionClosures.h"
-#include "viewmodel/PelloraIntentItemDescriptor.h"
 #include "viewmodel/PelloraAppearance.h"
+#include "viewmodel/PelloraIntentItemDescriptor.h"
+#include "viewmodel/PermissionClosures.h"
 #include "viewmodel/UserDefaultsKeys.h"
 #include "viewmodel/ViewModelSettings.h"
 #include "viewmodel/VisibleClipList.h"
@@ -216,10 +216,7 @@ public:
     void setImageAnalysisErrors(QHash<QUuid, QString> imageAnalysisErrors);
     const std::optional<ClipboardItem> &transformingClip() const { return m_transformingClip; }
     void setTransformingClip(std::optional<ClipboardItem> transformingClip);
-    const std::optional<ClipboardItem> &snippetEditingClip() const
-    {
-        return m_snippetEditingClip;
-    }
+    const std::optional<ClipboardItem> &snippetEditingClip() const { return m_snippetEditingClip; }
     void setSnippetEditingClip(std::optional<ClipboardItem> snippetEditingClip);
     const QList<ExcludedApplication> &snippetExpansionExcludedApplications() const
     {
@@ -628,7 +625,8 @@ public:
     // those the query matches (ranking order) when one is given, else the newest.
     QList<PelloraIntentItemDescriptor> intentItems(const std::optional<QList<QUuid>> &identifiers,
                                                    const std::optional<QString> &query);
-    // Writes the item with every representation, as the picker's copy does.
+    // Writes the item with every representation, as the picker's copy does. A write that
+    // fails is operationFailed, with the clipboard's own words on what failed.
     void copyClipByID(const QUuid &id);
     // Copies the item and has the paster post the paste into whatever window is frontmost.
     // done gets null on success, else the PelloraIntentError; it runs once the paster is done
@@ -636,9 +634,10 @@ public:
     using IntentCompletion = std::function<void(std::exception_ptr)>;
     void pasteClipByID(const QUuid &id, KeyEventPaster &paster, IntentCompletion done);
     // Stores a new pinned text item (with a snippet when asSnippet is set); content already in
-    // the history is pinned and given the title and snippet instead.
-    void createPinnedClip(const QString &text, const std::optional<QString> &title,
-                          bool asSnippet, const std::optional<QString> &folder,
+    // the history is pinned and given the title and snippet instead. A text over
+    // maximumIntentTextBytes is textTooLong.
+    void createPinnedClip(const QString &text, const std::optional<QString> &title, bool asSnippet,
+                          const std::optional<QString> &folder,
                           const std::optional<QString> &keyword);
 
     // The text shown whenever an operation needs the history store and there is none.
@@ -779,8 +778,7 @@ private:
     // while another backup operation runs.
     bool beginBackupOperation();
     // Backup and sync outcomes, applied on the main thread.
-    void backupExportDidEnd(qsizetype itemCount, bool encrypted,
-                            const std::exception_ptr &error);
+    void backupExportDidEnd(qsizetype itemCount, bool encrypted, const std::exception_ptr &error);
     void backupImportDidEnd(std::optional<ClipboardHistoryStore::PreparedImport> prepared,
                             const std::exception_ptr &error);
     void backupValidationDidEnd(std::optional<BackupImportPlan> plan, bool encrypted,

@@ -105,8 +105,9 @@ void ViewModel::copyClipByID(const QUuid &id)
     const ClipboardItem *item = findClip(wholeHistory(), id);
     if (!item)
         throw PelloraIntentError::itemUnavailable();
+    // What failed is in persistenceError, in the clipboard's or the history's own words.
     if (!copyClip(ClipboardItem(*item), false, true))
-        throw PelloraIntentError::operationFailed();
+        throw PelloraIntentError::operationFailed(m_persistenceError);
 }
 
 void ViewModel::pasteClipByID(const QUuid &id, KeyEventPaster &paster, IntentCompletion done)
@@ -125,8 +126,13 @@ void ViewModel::pasteClipByID(const QUuid &id, KeyEventPaster &paster, IntentCom
             *copied = self && self->copyClip(item, false, true);
             return *copied;
         },
-        [done = std::move(done)](bool posted) {
-            done(posted ? nullptr : std::make_exception_ptr(PelloraIntentError::operationFailed()));
+        [self = QPointer<ViewModel>(this), copied, done = std::move(done)](bool posted) {
+            // A copy that failed says why; a keystroke that failed has the paster's own error.
+            std::optional<QString> reason;
+            if (!*copied && self)
+                reason = self->m_persistenceError;
+            done(posted ? nullptr
+                        : std::make_exception_ptr(PelloraIntentError::operationFailed(reason)));
         });
 }
 
@@ -140,7 +146,7 @@ void ViewModel::createPinnedClip(const QString &text, const std::optional<QStrin
         throw PelloraIntentError::appUnavailable();
     const QByteArray bytes = text.toUtf8();
     if (bytes.size() > maximumIntentTextBytes)
-        throw PelloraIntentError::operationFailed();
+        throw PelloraIntentError::textTooLong();
 
     const QString itemTitle = intentTitle(text, title);
     const std::optional<SnippetDefinition> snippet =

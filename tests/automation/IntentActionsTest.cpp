@@ -8,8 +8,12 @@
 #include "automation/bus/AutomationTexts.h"
 #include "automation/client/IntentCommandLine.h"
 #include "automation/client/PelloraShortcutsProvider.h"
+#include "model/ClipboardDataError.h"
+#include "storage/HistoryStoreTexts.h"
 
 #include <QSet>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace pellora::automationtest {
@@ -92,7 +96,7 @@ TEST_F(IntentActionsTest, TheQueryAnswersFiftyNewestInHistoryOrder)
                   SearchClipboardHistoryIntent{QString(ViewModel::maximumIntentTextBytes + 1, u'q')}
                       .perform();
               }),
-              Case::operationFailed);
+              Case::textTooLong);
 }
 
 TEST_F(IntentActionsTest, TheEntityShowsOnlyItsKindAndDate)
@@ -222,6 +226,52 @@ TEST_F(IntentActionsTest, ClearingReportsAFailedOrMissingStore)
     PelloraIntentBridge::shared().assign(&makeViewModelWithoutHistory(), &paster);
     EXPECT_EQ(intentErrorOf([] { ClearRecentPelloraHistoryIntent().perform(); }),
               Case::appUnavailable);
+}
+
+// A refused clear or copy says what failed, in the words of what failed (the history, the
+// clipboard) after the failure's own text, as a refused creation does: here a clear whose
+// journal line the disk refuses, and a copy the clipboard refuses.
+TEST_F(IntentActionsTest, ARefusedClearOrCopySaysWhatFailed)
+{
+    ViewModel &model = makeReachableModel({textItem(u"recent"_qs, clock.now())});
+    const QUuid id = clipTitled(u"recent"_qs).id();
+    const auto answerTo = [](const std::function<void()> &request) {
+        try {
+            request();
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            return PelloraAutomationService::errorName(error) + u": "_qs +
+                   PelloraAutomationService::errorMessage(error);
+        }
+        return QString();
+    };
+    const QString failed = u"qen.pellora.Automation.Error.OperationFailed: "_qs +
+                           PelloraIntentError::description(Case::operationFailed) + u' ';
+
+    // A journal's first line is written with its header, whole; later ones are appended.
+    store->saveInBackground({});
+    fileSystem.failAlways(FileSystemStep::writeFileAtomically, EIO, u"History.journal"_qs);
+    fileSystem.failAlways(FileSystemStep::appendToFile, EIO, u"History.journal"_qs);
+    const QString cleared = answerTo(
+        [] { ClearRecentPelloraHistoryIntent{PelloraIntentClearRange::fiveMinutes}.perform(); });
+    EXPECT_TRUE(cleared.startsWith(failed + historyStoreTexts().cannotWriteManifest))
+        << cleared.toStdString();
+    EXPECT_TRUE(cleared.contains(u"History.journal"_qs)) << cleared.toStdString();
+    EXPECT_TRUE(cleared.contains(QString::fromLocal8Bit(std::strerror(EIO))))
+        << cleared.toStdString();
+    fileSystem.clearFaults();
+    EXPECT_EQ(viewmodeltest::titles(model.clips()), QStringList{u"recent"_qs});
+
+    pasteboard.refuseNextWrite();
+    EXPECT_EQ(
+        answerTo([&] {
+            CopyOrPasteClipboardItemIntent{entityOf(id), PelloraIntentTransferAction::copy}.perform(
+                [](const std::exception_ptr &error) {
+                    if (error)
+                        std::rethrow_exception(error);
+                });
+        }),
+        failed + ClipboardDataError::pasteboardWriteFailed().errorDescription());
 }
 
 TEST_F(IntentActionsTest, IdentifiersAreReadStrictly)

@@ -240,7 +240,7 @@ TEST_F(IntentOperationsTest, CreationLimitsAndFailures)
                   model.createPinnedClip(oversized, std::nullopt, false, std::nullopt,
                                          std::nullopt);
               }),
-              Case::operationFailed);
+              Case::textTooLong);
     EXPECT_EQ(store->listClips().size(), 1);
 
     // A store failure passes through with its own text; the list stays.

@@ -11,12 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace pellora {
 namespace {
@@ -284,6 +287,48 @@ TEST_F(BackgroundSavingTest, CleanEndThatCannotWriteTheManifestKeepsTheJournal)
 
     fileSystem.clearFaults();
     EXPECT_TRUE(exists(journalName));
+    EXPECT_EQ(openStore()->manifest(), expected);
+}
+
+// The end writes the history whole at most once. Here it comes while a fold is under way, one
+// change after the history that fold writes: the fold is the end's write, and that change is
+// left in the journal, which the next opening applies.
+TEST_F(BackgroundSavingTest, EndThatComesDuringAFoldLetsThatFoldBeItsOneWholeWrite)
+{
+    const std::thread::id testThread = std::this_thread::get_id();
+    const QString manifestPath = path(primaryName);
+    std::unique_ptr<ClipboardHistoryStore> store;
+    std::thread finisher;
+    std::promise<void> endBegun;
+    std::atomic<bool> armed = false;
+    bool foldReached = false;
+    int wholeWrites = 0;
+    fileSystem.runAtStep(FileSystemStep::writeFileAtomically, [&](const QString &written) {
+        if (!armed || std::this_thread::get_id() == testThread || written != manifestPath ||
+            std::exchange(foldReached, true)) {
+            return;
+        }
+        // On the folding thread, with the history it writes already taken.
+        wholeWrites = fileSystem.callCount(FileSystemStep::writeFileAtomically, primaryName);
+        recordText(*store, QStringLiteral("during the fold"));
+        finisher = std::thread([&] { store->finishSaving(); });
+        // Returns once the end has asked the folding to stop: the fold goes on from there.
+        store->waitUntilSaved();
+        endBegun.set_value();
+    });
+    store = openWithJournal();
+    armed = true;
+    // Folded in once the history has been quiet for a moment.
+    recordText(*store, QStringLiteral("three"));
+    ASSERT_EQ(endBegun.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    finisher.join();
+    const StoredManifest expected = store->manifest();
+
+    EXPECT_EQ(fileSystem.callCount(FileSystemStep::writeFileAtomically, primaryName), wholeWrites)
+        << "the history was written whole again after the fold";
+    EXPECT_TRUE(exists(journalName)) << "the change made during the fold is kept there";
+    store.reset();
+    fileSystem.clearActions();
     EXPECT_EQ(openStore()->manifest(), expected);
 }
 
@@ -650,7 +695,7 @@ TEST_F(BackgroundSavingTest, ChangeTheDiskRefusesIsNeverAnswered)
     EXPECT_THROW(recordText(*store, QStringLiteral("not on disk")), HistoryStoreError);
     EXPECT_THROW(store->setPinned(lastSaved.clips.first().id, true), HistoryStoreError);
     EXPECT_EQ(store->manifest(), lastSaved);
-    EXPECT_FALSE(store->finishSaving());
+    store->finishSaving();
     store.reset();
     fileSystem.clearFaults();
     EXPECT_EQ(openStore()->manifest(), lastSaved);
@@ -670,7 +715,7 @@ TEST_F(BackgroundSavingTest, FailedQuietRewriteIsReportedAndKeepsTheJournal)
     ASSERT_FALSE(reports().empty());
     EXPECT_TRUE(reports().back()->startsWith(historyStoreTexts().cannotWriteManifest));
     EXPECT_TRUE(exists(journalName));
-    EXPECT_FALSE(store->finishSaving()) << "nothing was lost: the journal holds it";
+    store->finishSaving();
     store.reset();
     fileSystem.clearFaults();
     EXPECT_EQ(openStore()->manifest(), expected);

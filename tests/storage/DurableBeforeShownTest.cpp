@@ -245,7 +245,7 @@ TEST_F(FoldingTest, AFoldThatFailsLosesNothingAndStopsNoChange)
     }
     // Once the disk takes it, the end folds the journal in: the manifest alone holds it.
     fileSystem.clearFaults();
-    EXPECT_FALSE(store->finishSaving());
+    store->finishSaving();
     EXPECT_FALSE(exists(QStringLiteral("History.journal")));
     EXPECT_EQ(StoredManifest::decode(readFile(storagetest::primaryName)), store->manifest());
 }

@@ -1,5 +1,4 @@
 #include "app/LaunchClaim.h"
-#include "app/LaunchNotice.h"
 #include "app/PelloraApp.h"
 #include "app/ProgramEnding.h"
 #include "app/ToolkitOptions.h"
@@ -18,26 +17,15 @@
 
 namespace {
 
-// The exit status of the end: 1 when changes could not be saved, which is said.
-int reportSave(const std::optional<QString> &unsaved)
-{
-    if (!unsaved)
-        return 0;
-    std::fprintf(
-        stderr, "%s\n",
-        pellora::LaunchNoticeText::changesNotSaved.arg(*unsaved).toLocal8Bit().constData());
-    return 1;
-}
-
-// Writes the refusal of the first argument that this program does not read and gives the exit
-// status of the launch; nothing when it reads them all.
-std::optional<int> refuseUnreadArgument(const QStringList &arguments)
+// Ends the start with status 2, the refusal of the first argument that this program does not
+// read written; returns when it reads them all.
+void refuseUnreadArgument(const QStringList &arguments)
 {
     const std::optional<QString> unread = pellora::RunModes::unreadArgument(arguments);
     if (!unread)
-        return std::nullopt;
+        return;
     std::fputs(pellora::refusalOfArgument(unread->toStdString()).c_str(), stderr);
-    return 2;
+    pellora::ProgramEnding::endStart(2);
 }
 
 } // namespace
@@ -45,13 +33,14 @@ std::optional<int> refuseUnreadArgument(const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     // Logout, the service manager and Ctrl+C end the program through its one end, whenever
-    // they come: from here on a termination signal only asks for it.
+    // they come (also before this line: the `pellora` command held them for the start): from
+    // here on a termination signal only asks for it, and every end goes through ProgramEnding.
     pellora::ProgramEnding::catchTerminationSignals();
     // Started on its own rather than through the `pellora` command, it answers the same; a
     // signal ends such a command at once.
     if (const std::optional<int> status =
             pellora::runWithoutInterface(argc, argv, &pellora::ProgramEnding::giveSignalsBack))
-        return *status;
+        pellora::ProgramEnding::endStart(*status);
     // The command execs this program in its own process: the process keeps the command's
     // name (ps, top, killall pellora), not that of the file behind it.
     ::prctl(PR_SET_NAME, std::string(pellora::ProgramFiles::commandName).c_str());
@@ -65,8 +54,7 @@ int main(int argc, char *argv[])
     // end the program itself.
     const QStringList arguments =
         pellora::withoutToolkitOptions(pellora::launchArguments(argc, argv));
-    if (const std::optional<int> status = refuseUnreadArgument(arguments))
-        return *status;
+    refuseUnreadArgument(arguments);
     const pellora::RunModes modes =
         pellora::RunModes::decide(arguments, QProcessEnvironment::systemEnvironment(),
                                   QApplication::applicationPid(), QDir::tempPath());
@@ -77,11 +65,10 @@ int main(int argc, char *argv[])
     pellora::LaunchClaim claim =
         pellora::claimLaunch(modes, pellora::PelloraApp::historyFolder(modes));
     if (claim.exitCode)
-        return *claim.exitCode;
+        pellora::ProgramEnding::endStart(*claim.exitCode);
     QApplication application(argc, argv);
     // The toolkit has taken out the options it read: anything else left is refused the same.
-    if (const std::optional<int> status = refuseUnreadArgument(QApplication::arguments()))
-        return *status;
+    refuseUnreadArgument(QApplication::arguments());
     QApplication::setApplicationName(QStringLiteral("Pellora"));
     QApplication::setOrganizationDomain(QStringLiteral("qen.pellora"));
     QApplication::setDesktopFileName(QStringLiteral("qen.pellora"));
@@ -92,13 +79,15 @@ int main(int argc, char *argv[])
     // ends the start here.
     const pellora::ProgramEndRequests endRequests;
     if (pellora::ProgramEnding::isRequested())
-        return 0;
+        pellora::ProgramEnding::endStart(0);
     pellora::PelloraApp pellora(modes);
-    pellora::ProgramEnding::setSave([&pellora] { return reportSave(pellora.finishSaving()); });
+    pellora::ProgramEnding::setTidying([&pellora] { pellora.finishSaving(); });
+    // A copy that must not run (the delegate found another) ends without tidying a history
+    // that is another's to tidy.
     if (!pellora.finishLaunching(std::move(claim.singleInstance), std::move(claim.automation),
                                  claim.notice)) {
-        pellora::ProgramEnding::setSave({});
-        return 0;
+        pellora::ProgramEnding::setTidying({});
+        pellora::ProgramEnding::endStart(0);
     }
     if (!pellora::ProgramEnding::isRequested())
         QApplication::exec();

@@ -11,6 +11,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -206,6 +207,61 @@ TEST_F(ProcessLifeTest, ASignalInTheFirstMomentsOfAStartEndsItNormally)
         ASSERT_TRUE(app.sendSignal(SIGTERM));
         EXPECT_TRUE(app.waitForQuit()) << app.howItEnded().toStdString();
     }
+    ASSERT_TRUE(startWithOneClip());
+}
+
+// A start ended at any moment from 20 ms after `pellora` is spawned (as the command hands over
+// to the application, before the application's main() runs, while it claims its name, while
+// the toolkit starts) to its first answer ends with status 0, never by the signal, and leaves
+// the next start a history that opens. Beside the handover, the moments are spread over a
+// start as long as one takes here, with a random offset; PELLORA_EARLY_SIGNAL_RUNS sets the
+// count of those starts for a longer measurement by hand.
+TEST_F(ProcessLifeTest, ASignalAtAnyMomentOfAStartEndsItNormally)
+{
+    QElapsedTimer startTime;
+    startTime.start();
+    ASSERT_TRUE(app.start());
+    const qint64 startMilliseconds = std::max<qint64>(startTime.elapsed(), 40);
+    ASSERT_TRUE(app.sendSignal(SIGTERM));
+    ASSERT_TRUE(app.waitForQuit(endBound)) << app.howItEnded().toStdString();
+
+    const int runs = qEnvironmentVariableIntValue("PELLORA_EARLY_SIGNAL_RUNS") > 0
+                         ? qEnvironmentVariableIntValue("PELLORA_EARLY_SIGNAL_RUNS")
+                         : 10;
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(testing::Message()
+                 << "random seed " << seed << ", a start takes " << startMilliseconds << " ms");
+    QRandomGenerator random(seed);
+    // Some while the application's file is loaded, after the command has handed over to it:
+    // before its main() can take a signal.
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(testing::Message() << "signalled as the command hands over, run " << run);
+        ASSERT_TRUE(app.launch());
+        ASSERT_TRUE(app.waitUntilHandedOver());
+        ASSERT_TRUE(app.sendSignal(SIGTERM));
+        EXPECT_TRUE(app.waitForQuit(endBound)) << app.howItEnded().toStdString();
+        if (app.isRunning())
+            app.kill();
+    }
+    constexpr qint64 earliest = 20;
+    const qint64 step = std::max<qint64>((startMilliseconds - earliest) / runs, 1);
+    int failures = 0;
+    for (int run = 0; run < runs; ++run) {
+        const auto after = std::chrono::milliseconds(earliest + run * step + random.bounded(step));
+        SCOPED_TRACE(testing::Message() << "signalled " << after.count() << " ms after the spawn");
+        ASSERT_TRUE(app.launch());
+        const auto spawned = std::chrono::steady_clock::now();
+        std::this_thread::sleep_until(spawned + after);
+        ASSERT_TRUE(app.sendSignal(SIGTERM));
+        const bool quit = app.waitForQuit(endBound);
+        if (!quit)
+            ++failures;
+        EXPECT_TRUE(quit) << app.howItEnded().toStdString();
+        if (app.isRunning())
+            app.kill();
+    }
+    std::printf("early signal runs %d over a start of %lld ms, not ended normally %d\n", runs,
+                static_cast<long long>(startMilliseconds), failures);
     ASSERT_TRUE(startWithOneClip());
 }
 

@@ -108,8 +108,18 @@ bool AppUnderTest::waitUntilMainRuns(double timeoutSeconds) const
 {
     // The command's name, then the application file's once the command has handed over, then
     // the command's name again, which the application's main() takes.
+    return waitForNames({"pellora-app", "pellora"}, timeoutSeconds);
+}
+
+bool AppUnderTest::waitUntilHandedOver(double timeoutSeconds) const
+{
+    return waitForNames({"pellora-app"}, timeoutSeconds);
+}
+
+bool AppUnderTest::waitForNames(const QList<QByteArray> &names, double timeoutSeconds) const
+{
     QFile name(u"/proc/%1/comm"_qs.arg(processId()));
-    bool handedOver = false;
+    qsizetype seen = 0;
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < qint64(timeoutSeconds * 1000) && isRunning()) {
@@ -117,9 +127,7 @@ bool AppUnderTest::waitUntilMainRuns(double timeoutSeconds) const
             return false;
         const QByteArray now = name.readAll().trimmed();
         name.close();
-        if (now == "pellora-app")
-            handedOver = true;
-        else if (handedOver && now == "pellora")
+        if (now == names.at(seen) && ++seen == names.size())
             return true;
     }
     return false;

@@ -39,6 +39,10 @@ public:
     // Waits until the application's own main() runs: the process has been handed from the
     // command to the application, which has taken the command's name (its first lines).
     bool waitUntilMainRuns(double timeoutSeconds = 10) const;
+    // Waits until the command has handed the process to the application, whose file is then
+    // being loaded: its main() has not yet run its first lines (until it does, the process
+    // shows the application file's name).
+    bool waitUntilHandedOver(double timeoutSeconds = 10) const;
     // Another start of the program with this environment, run to its end (or given up after
     // timeoutSeconds): whether it ended, its exit status and what it wrote to standard error.
     struct OtherStart {
@@ -88,6 +92,8 @@ public:
     bool anyHistoryFileContains(const QByteArray &bytes) const;
 
 private:
+    // Waits until the process's name has been each of names in turn; false when it ends first.
+    bool waitForNames(const QList<QByteArray> &names, double timeoutSeconds) const;
     // The bus the app is on: the session's own unless useSession() gave another.
     QDBusConnection bus() const;
 

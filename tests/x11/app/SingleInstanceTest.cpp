@@ -17,7 +17,9 @@ TEST(SingleInstanceTest, AShowRequestMadeWhileStartingShowsThePickerOnceThereIsO
 {
     if (!QDBusConnection::sessionBus().isConnected())
         GTEST_SKIP() << "no session bus";
-    SingleInstance instance;
+    SingleInstance instance(
+        QDBusConnection::sessionBus(),
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"single instance lookups"_qs));
     ASSERT_EQ(instance.claim(), SingleInstance::Outcome::firstInstance);
 
     const QDBusConnection laterStart =
@@ -35,6 +37,7 @@ TEST(SingleInstanceTest, AShowRequestMadeWhileStartingShowsThePickerOnceThereIsO
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, 1) << "the request is shown once";
     QDBusConnection::disconnectFromBus(u"later start"_qs);
+    QDBusConnection::disconnectFromBus(u"single instance lookups"_qs);
 }
 
 } // namespace

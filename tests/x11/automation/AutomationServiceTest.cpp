@@ -284,10 +284,10 @@ TEST_F(AutomationServiceTest, FailuresArriveAsTheirTexts)
     }
     EXPECT_EQ(pastesPosted, 0);
 
-    // A text over the cap is refused whole; nothing is stored.
+    // A text over the cap is refused whole, naming the limit; nothing is stored.
     run = client({u"create"_qs, u"-"_qs}, QByteArray(ViewModel::maximumIntentTextBytes + 1, 'x'));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, failure(PelloraIntentError::Case::operationFailed));
+    EXPECT_EQ(run.err, failure(PelloraIntentError::Case::textTooLong));
     EXPECT_EQ(model.clips().size(), stored);
 
     run = client({u"clear"_qs, u"today"_qs});

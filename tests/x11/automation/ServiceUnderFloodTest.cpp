@@ -4,6 +4,7 @@
 // are answered while the flood is still arriving.
 #include "AutomationFixture.h"
 
+#include "app/SingleInstance.h"
 #include "automation/PelloraAutomationService.h"
 #include "support/EventLoop.h"
 #include "support/Processes.h"
@@ -18,11 +19,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace pellora::automationtest {
 namespace {
@@ -125,6 +129,22 @@ protected:
         test::stopProcess(daemon);
     }
 
+    // Starts the flooding process; the lines it reports go to sent and answers.
+    ::testing::AssertionResult startFlood(int calls, int mebibytes)
+    {
+        QObject::connect(&flood, &QProcess::readyReadStandardOutput, [this] {
+            while (flood.canReadLine()) {
+                const QString line = QString::fromUtf8(flood.readLine().trimmed());
+                (line.startsWith(u"sent "_qs) ? sent : answers).append(line);
+            }
+        });
+        flood.start(QStringLiteral(PELLORA_FLOOD_CALLER),
+                    {address, QString::number(calls), QString::number(mebibytes)});
+        if (!flood.waitForStarted(10'000))
+            return ::testing::AssertionFailure() << "the flood did not start";
+        return ::testing::AssertionSuccess();
+    }
+
     // Calls from the user's script, or from another connection of the user's (whose user the
     // service has then learnt: the script's own is asked during the flood).
     QDBusPendingCall send(const QString &method, const QVariantList &arguments,
@@ -140,6 +160,9 @@ protected:
     QTemporaryDir folder;
     QProcess daemon;
     QProcess flood;
+    // What the flooding process reported: "sent N" lines, and the answers it got.
+    QStringList sent;
+    QStringList answers;
     QString address;
     std::unique_ptr<QDBusConnection> serving;
     std::unique_ptr<PelloraAutomationService> service;
@@ -159,19 +182,9 @@ TEST_F(ServiceUnderFloodTest, OversizedCallsAreRefusedWithinBoundedMemoryAndSmal
     const qint64 idle = statusBytes("VmRSS");
     ASSERT_TRUE(restartPeakMemory());
 
-    QStringList sent;
-    QStringList answers;
-    QObject::connect(&flood, &QProcess::readyReadStandardOutput, [&] {
-        while (flood.canReadLine()) {
-            const QString line = QString::fromUtf8(flood.readLine().trimmed());
-            (line.startsWith(u"sent "_qs) ? sent : answers).append(line);
-        }
-    });
     QElapsedTimer floodTime;
     floodTime.start();
-    flood.start(QStringLiteral(PELLORA_FLOOD_CALLER),
-                {address, QString::number(floodCalls), QString::number(floodMebibytes)});
-    ASSERT_TRUE(flood.waitForStarted(10'000));
+    ASSERT_TRUE(startFlood(floodCalls, floodMebibytes));
 
     // The user's own script calls once the flood is under way.
     ASSERT_TRUE(waitUntil([&] { return sent.size() >= 2; }, 600));
@@ -207,7 +220,7 @@ TEST_F(ServiceUnderFloodTest, OversizedCallsAreRefusedWithinBoundedMemoryAndSmal
     EXPECT_EQ(flood.exitCode(), 0) << flood.readAllStandardError().toStdString();
     ASSERT_EQ(answers.size(), floodCalls);
     for (const QString &answer : answers) {
-        EXPECT_TRUE(answer.endsWith(u" qen.pellora.Automation.Error.OperationFailed"_qs))
+        EXPECT_TRUE(answer.endsWith(u" org.freedesktop.DBus.Error.InvalidArgs"_qs))
             << answer.toStdString();
     }
     // Answered while the flood was still arriving: before its last call was answered.
@@ -224,6 +237,61 @@ TEST_F(ServiceUnderFloodTest, OversizedCallsAreRefusedWithinBoundedMemoryAndSmal
     const auto records = qdbus_cast<QList<AutomationEntityRecord>>(found.arguments().value(0));
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records.first().title, u"a note while flooded"_qs);
+}
+
+// A later start, or a script, asking the running copy to show its picker while the flood
+// arrives on the same connection: the caller's user is learnt on the lookups connection, so
+// the main thread (the picker's) never waits for an answer queued behind the flood. It is never
+// held up for half the time the connection takes to read one flooding call (waiting for an
+// answer behind the flood, it is held up for one call or more).
+TEST_F(ServiceUnderFloodTest, AShowRequestDuringTheFloodNeverHoldsUpTheMainThread)
+{
+    constexpr int floodCalls = 20;
+    constexpr int floodMebibytes = 100;
+    makeReachableModel();
+    SingleInstance instance(*serving,
+                            QDBusConnection::connectToBus(address, u"flooded-service-lookups"_qs));
+    ASSERT_EQ(instance.claim(), SingleInstance::Outcome::firstInstance);
+    int shown = 0;
+    instance.setShowHandler([&] { ++shown; });
+
+    // The main thread's turns: a long gap between two is a picker that cannot be drawn.
+    std::vector<std::chrono::steady_clock::time_point> turns;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout,
+                     [&] { turns.push_back(std::chrono::steady_clock::now()); });
+    heartbeat.start(5);
+
+    QElapsedTimer floodTime;
+    floodTime.start();
+    ASSERT_TRUE(startFlood(floodCalls, floodMebibytes));
+    ASSERT_TRUE(waitUntil([&] { return sent.size() >= 2; }, 600));
+    const auto asked = std::chrono::steady_clock::now();
+    QDBusMessage show =
+        QDBusMessage::createMethodCall(SingleInstance::serviceName, SingleInstance::objectPath,
+                                       u"qen.pellora.Application"_qs, u"Activate"_qs);
+    const QDBusPendingCall request = caller->asyncCall(show, 600'000);
+    ASSERT_TRUE(waitUntil([&] { return request.isFinished() && shown == 1; }, 600));
+    const auto answered = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntil([&] { return flood.state() == QProcess::NotRunning; }, 1200));
+    const auto readingOneCall =
+        std::chrono::milliseconds(floodTime.elapsed() / qMax<qsizetype>(answers.size(), 1));
+    heartbeat.stop();
+
+    EXPECT_FALSE(request.isError()) << request.error().message().toStdString();
+    auto longestGap = std::chrono::steady_clock::duration::zero();
+    for (std::size_t turn = 1; turn < turns.size(); ++turn) {
+        if (turns[turn] >= asked && turns[turn - 1] <= answered)
+            longestGap = std::max(longestGap, turns[turn] - turns[turn - 1]);
+    }
+    const auto gapMilliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(longestGap).count();
+    std::cout << "[ figures  ] show request answered after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(answered - asked).count()
+              << " ms; the main thread's longest gap meanwhile " << gapMilliseconds
+              << " ms; one flooding call read in " << readingOneCall.count() << " ms\n";
+    EXPECT_LT(longestGap, readingOneCall / 2);
 }
 
 } // namespace
