@@ -52,7 +52,7 @@ public:
     void watchTyping() override;
     Outcome hold() override;
     Outcome letPostedKeysThrough() override;
-    void setHeldKeysAside() override;
+    void beginPostedKeys() override;
     void release() override;
     bool isHolding() const override;
 
