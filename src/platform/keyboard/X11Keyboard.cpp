@@ -117,7 +117,8 @@ struct X11Keyboard::Connection {
     // in, and the grab hands them on one at a time (XIAllowEvents with XISyncDevice) or lets
     // the whole queue go to the window in front as if never held (XIReplayDevice). The posted
     // keys therefore go out only as one run at the head of that queue: anything of the user's
-    // in front of or among them is taken off the queue first, to be typed after them. While the
+    // in front of or among them is taken off the queue first, to be typed after them, and the
+    // keys waiting behind them stay behind the grab of the stop key that ends the run. While the
     // program posts it grabs the server, so the only XTEST keys then are its own; keys of the
     // machine's keyboards are not requests and come whenever they come, which the raw events
     // of the devices under the keyboard tell in the server's own order. No input device is
@@ -151,6 +152,14 @@ struct X11Keyboard::Connection {
         bool down;
     };
     std::vector<RawKey> rawKeys;
+    // A key that types nothing (no symbol on it), on which the program holds a synchronous
+    // grab of its own while it holds the typing: a run that must leave the keyboard stopped
+    // behind it ends with a press and release of it, and the server stops the keyboard there,
+    // in the queue's own order, with no moment in which a key of the user's could slip past.
+    std::optional<KeyCode> stopKey;
+    bool stopKeyGrabbed = false;
+    // The stop key's release waits at the head of the stopped keyboard's queue.
+    bool stopKeyReleaseWaits = false;
     // How often the posted run is sent again after keys of the user came among it.
     static constexpr int maximumRuns = 64;
     // How many keys one emptying of the queue takes at most (a key held down repeats).
@@ -219,16 +228,72 @@ struct X11Keyboard::Connection {
         return keyPressed;
     }
 
-    bool grabKeyboard(int device, int mode)
+    using KeyMask = std::array<unsigned char, XIMaskLen(XI_LASTEVENT)>;
+    static KeyMask keyEvents()
     {
-        std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+        KeyMask bits{};
         XISetMask(bits.data(), XI_KeyPress);
         XISetMask(bits.data(), XI_KeyRelease);
+        return bits;
+    }
+
+    bool grabKeyboard(int device, int mode)
+    {
+        KeyMask bits = keyEvents();
         XIEventMask mask{device, static_cast<int>(bits.size()), bits.data()};
         X11ServerErrorTrap trap(display);
         const Status status = XIGrabDevice(display, device, DefaultRootWindow(display), CurrentTime,
                                            None, mode, XIGrabModeAsync, False, &mask);
         return trap.sync() == 0 && status == GrabSuccess;
+    }
+
+    // The highest keycode that no layout group gives a symbol.
+    std::optional<KeyCode> unusedKeycode()
+    {
+        int first = 0, last = 0, perKeycode = 0;
+        XDisplayKeycodes(display, &first, &last);
+        KeySym *map = XGetKeyboardMapping(display, KeyCode(first), last - first + 1, &perKeycode);
+        if (!map)
+            return std::nullopt;
+        std::optional<KeyCode> found;
+        for (int keycode = last; keycode >= first && !found; --keycode) {
+            const KeySym *symbols = map + std::ptrdiff_t(keycode - first) * perKeycode;
+            if (std::all_of(symbols, symbols + perKeycode, [](KeySym k) { return k == NoSymbol; }))
+                found = KeyCode(keycode);
+        }
+        XFree(map);
+        return found;
+    }
+
+    void grabStopKey()
+    {
+        stopKey = unusedKeycode();
+        if (!stopKey)
+            return;
+        KeyMask bits = keyEvents();
+        XIEventMask mask{core->master, static_cast<int>(bits.size()), bits.data()};
+        XIGrabModifiers anyModifier{int(XIAnyModifier), 0};
+        X11ServerErrorTrap trap(display);
+        const int failed =
+            XIGrabKeycode(display, core->master, *stopKey, DefaultRootWindow(display),
+                          XIGrabModeSync, XIGrabModeAsync, False, &mask, 1, &anyModifier);
+        stopKeyGrabbed = trap.sync() == 0 && failed == 0;
+    }
+
+    void ungrabStopKey()
+    {
+        if (stopKeyGrabbed) {
+            XIGrabModifiers anyModifier{int(XIAnyModifier), 0};
+            XIUngrabKeycode(display, core->master, *stopKey, DefaultRootWindow(display), 1,
+                            &anyModifier);
+        }
+        stopKeyGrabbed = false;
+        stopKeyReleaseWaits = false;
+    }
+
+    bool isStopKey(const TypedKey &key) const
+    {
+        return stopKey && key.keycode == *stopKey && key.source == core->xtest;
     }
 
     void grabServer()
@@ -295,6 +360,7 @@ struct X11Keyboard::Connection {
             release();
             return keyCameFirst ? TypingHold::Outcome::keyCameFirst : TypingHold::Outcome::refused;
         }
+        grabStopKey();
         keysDown.reset();
         return TypingHold::Outcome::held;
     }
@@ -315,28 +381,20 @@ struct X11Keyboard::Connection {
         posting = false;
         // The user's keys typed meanwhile wait for release(): a window that takes a paste some
         // time after its key would put keys that follow the key at once before the paste.
-        if (!sendFirst(false)) {
-            // The user's keys kept coming between the posted ones, which were all taken back:
-            // the user's are typed as typed at release().
-            posted.clear();
-            ungrabServer();
-            return TypingHold::Outcome::keyCameFirst;
-        }
+        const bool sent = sendFirst(false);
         posted.clear();
-        // The core keyboard went with the posted keys; stopped again at once, it keeps the
-        // user's next keys until release().
-        if (grabKeyboard(core->master, XIGrabModeSync))
-            stopped.push_back(core->master);
         ungrabServer();
-        return TypingHold::Outcome::held;
+        // Otherwise the user's keys kept coming between the posted ones, which were all taken
+        // back: the user's are typed as typed at release().
+        return sent ? TypingHold::Outcome::held : TypingHold::Outcome::keyCameFirst;
     }
 
     // The posted keys (or, with `takenKeys`, the user's taken keys) go to the window as one run
-    // at the head of the core keyboard's queue, the keys waiting behind them follow, and the
-    // core keyboard is no longer held. Keys of the user's that wait in front of them or come
-    // among them are taken, so that they follow later, in their order. False when the user's
-    // keys came among them every time: then none of the run reached the window.
-    // The server is grabbed and the core keyboard stopped.
+    // at the head of the core keyboard's queue. Keys of the user's that wait in front of them
+    // or come among them are taken, so that they follow later, in their order. The posted keys
+    // leave the core keyboard stopped right behind them, the user's taken ones let it go on.
+    // False when the user's keys came among them every time: then none of the run reached
+    // the window. The server is grabbed and the core keyboard stopped.
     bool sendFirst(bool takenKeys)
     {
         handed.clear();
@@ -345,10 +403,14 @@ struct X11Keyboard::Connection {
             // What waits in the queue is the user's, typed after what was taken before; keys
             // of a run that did not go through are dropped.
             takeWaitingKeys(ownKeysQueued);
-            const std::vector<TypedKey> keys =
-                takenKeys ? keysToType(taken, KeyMap(display)) : posted;
+            std::vector<TypedKey> keys = takenKeys ? keysToType(taken, KeyMap(display)) : posted;
             if (keys.empty())
                 return true;
+            const bool stopBehind = !takenKeys && stopKeyGrabbed;
+            if (stopBehind) {
+                keys.push_back({*stopKey, true});
+                keys.push_back({*stopKey, false});
+            }
             // The queue is empty and its next key comes to the program: the run's first key,
             // or a key of the user's typed in the moment before it.
             rawKeys.clear();
@@ -356,18 +418,47 @@ struct X11Keyboard::Connection {
                 send(key.keycode, key.down);
             XSync(display, False);
             readEvents();
-            if (!handed.empty() && handed.front().source == core->xtest &&
-                !isAUserKeyPressedAmongPosted()) {
-                XIAllowEvents(display, core->master, XIReplayDevice, CurrentTime);
+            if (handed.empty()) {
+                // The keyboard is no longer ours to hold (another grab ended it): the run went
+                // out as sent, and is not sent again.
                 std::erase(stopped, core->master);
+                return true;
+            }
+            if (handed.front().source == core->xtest && !isAUserKeyPressedAmongPosted()) {
                 handed.clear();
                 if (takenKeys)
                     taken.clear();
+                letTheRunGo(!takenKeys, stopBehind);
                 return true;
             }
             ownKeysQueued = true;
         }
         return false;
+    }
+
+    // The run at the head of the queue goes to the window as if never held, and the keys
+    // behind it follow. With `stopAgain` the core keyboard stops again right behind the run:
+    // at its stop key where it ends with one, or else with a grab asked for at once.
+    void letTheRunGo(bool stopAgain, bool stopBehind)
+    {
+        XIAllowEvents(display, core->master, XIReplayDevice, CurrentTime);
+        if (stopBehind) {
+            XSync(display, False);
+            readEvents();
+            const bool stoppedThere = std::ranges::any_of(
+                handed, [&](const TypedKey &key) { return isStopKey(key) && key.down; });
+            handed.clear();
+            if (stoppedThere) {
+                // Held as our own grab from here on, stopped as it is: a grab that a key
+                // started would end with that key's release.
+                stopKeyReleaseWaits = true;
+                if (!grabKeyboard(core->master, XIGrabModeSync))
+                    std::erase(stopped, core->master);
+                return;
+            }
+        }
+        if (!stopAgain || !grabKeyboard(core->master, XIGrabModeSync))
+            std::erase(stopped, core->master);
     }
 
     // Whether a key of the user's was pressed before the last event of the run just sent: it
@@ -392,19 +483,28 @@ struct X11Keyboard::Connection {
     // none waits: the keyboard's next key then comes to the program too. The user's keys join
     // the taken ones; with `ownKeysAmongThem` the XTEST keys are a run of the program's own
     // (the server is grabbed: no other program posts) and are dropped.
-    void takeWaitingKeys(bool ownKeysAmongThem)
+    void takeWaitingKeys(bool ownKeysAmongThem, int most = maximumTakenAtOnce)
     {
-        for (int i = 0; i < maximumTakenAtOnce; ++i) {
-            for (const TypedKey &key : handed) {
-                if (!ownKeysAmongThem || key.source != core->xtest)
-                    taken.push_back(key);
-            }
-            handed.clear();
+        keepTheUsersKeys(ownKeysAmongThem);
+        for (int i = 0; i < most; ++i) {
             XIAllowEvents(display, core->master, XISyncDevice, CurrentTime);
             XSync(display, False);
             readEvents();
             if (handed.empty())
                 return;
+            keepTheUsersKeys(ownKeysAmongThem);
+        }
+    }
+
+    void keepTheUsersKeys(bool ownKeysAmongThem)
+    {
+        for (const TypedKey &key : handed) {
+            if (isStopKey(key)) {
+                stopKeyReleaseWaits = stopKeyReleaseWaits && key.down;
+                continue;
+            }
+            if (!ownKeysAmongThem || key.source != core->xtest)
+                taken.push_back(key);
         }
         handed.clear();
     }
@@ -415,6 +515,11 @@ struct X11Keyboard::Connection {
     {
         posting = false;
         posted.clear();
+        // The stop key's release is the program's own: the window does not see it.
+        if (isCoreStopped() && stopKeyReleaseWaits) {
+            grabServer();
+            takeWaitingKeys(false, 1);
+        }
         if (isCoreStopped() && !taken.empty()) {
             grabServer();
             if (!sendFirst(true)) {
@@ -427,6 +532,8 @@ struct X11Keyboard::Connection {
             }
         }
         taken.clear();
+        if (core)
+            ungrabStopKey();
         for (const int device : stopped)
             XIUngrabDevice(display, device, CurrentTime);
         stopped.clear();

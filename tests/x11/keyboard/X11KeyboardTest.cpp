@@ -31,16 +31,18 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-// The moments right before the program grabs the server, right after it grabs a keyboard, and
-// right before it posts a key, made to come at will: the test program's XGrabServer,
-// XIGrabDevice and XTestFakeKeyEvent stand in front of the library's and run what the test put
-// here around the real one, once. Each is given the program's own connection.
+// The moments right before the program grabs the server, right after it grabs a keyboard,
+// right before it posts a key and right before it lets a held keyboard go on, made to come at
+// will: the test program's XGrabServer, XIGrabDevice, XTestFakeKeyEvent and XIAllowEvents stand
+// in front of the library's and run what the test put here around the real one, once. Each is
+// given the program's own connection.
 namespace {
 std::function<void(Display *)> beforeTheNextServerGrab;
 std::function<void(Display *)> afterTheNextKeyboardGrab;
 std::function<void(Display *)> beforeTheNextPostedKey;
 // How many posted keys go out before beforeTheNextPostedKey runs.
 int postedKeysBeforeTheHook = 0;
+std::function<void(Display *)> beforeTheNextReplay;
 } // namespace
 
 extern "C" int XGrabServer(Display *display)
@@ -75,6 +77,17 @@ extern "C" int XTestFakeKeyEvent(Display *display, unsigned int keycode, Bool do
             before(display);
     }
     return real(display, keycode, down, delay);
+}
+
+extern "C" int XIAllowEvents(Display *display, int device, int mode, Time time)
+{
+    static const auto real =
+        reinterpret_cast<decltype(&XIAllowEvents)>(dlsym(RTLD_NEXT, "XIAllowEvents"));
+    if (mode == XIReplayDevice) {
+        if (const auto before = std::exchange(beforeTheNextReplay, {}))
+            before(display);
+    }
+    return real(display, device, mode, time);
 }
 
 namespace pellora {
@@ -521,6 +534,31 @@ TEST_F(X11KeyboardTest, AKeyJustBeforeTheHoldStopsItAndOneJustAfterFollowsThePos
 // whenever they come, even while it grabs the server, in front of the posted keys or among
 // them. Wherever one comes, the posted keys reach the window first, all together, and the
 // user's keys follow in their order: none is erased, none is lost.
+// A key of the machine's keyboard that comes right behind the posted keys, as they are let
+// through, waits with the rest until the keyboards are given back: a window that takes a paste
+// some time after its key would otherwise put it in front of the paste.
+TEST_F(X11KeyboardTest, AKeyOfTheMachinesKeyboardRightBehindThePostedOnesWaitsForTheRelease)
+{
+    startTarget("ab");
+    putOnClipboard("X");
+    ASSERT_TRUE(keyboard.openEventSource());
+    keyboard.watchTyping();
+    ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
+    keyboard.beginPostedKeys();
+    beforeTheNextReplay = [](Display *display) { typeOnTheMachinesKeyboard(display, XK_e); };
+    for (const bool down : {true, false})
+        keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, down);
+    for (const bool down : {true, false})
+        keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, down);
+    ASSERT_EQ(keyboard.letPostedKeysThrough(), TypingHold::Outcome::held);
+    ASSERT_TRUE(targetReports("2:aX")) << reports.join(u'|').toStdString();
+    test::processEventsUntil([] { return false; }, 0.2);
+    EXPECT_EQ(reports.last(), "2:aX") << reports.join(u'|').toStdString();
+    keyboard.release();
+    EXPECT_TRUE(targetReports("3:aXe")) << reports.join(u'|').toStdString();
+    EXPECT_EQ(keyboard.currentModifierFlags(), 0u) << "no key stays down";
+}
+
 TEST_F(X11KeyboardTest, KeysOfTheMachinesKeyboardAmongThePostedOnesFollowThemAndAreNeverErased)
 {
     startTarget("abc");
