@@ -433,10 +433,14 @@ TEST_F(DefaultPostersTest, HeldShiftThatCannotBeReleasedFailsWithTheKeystrokeTex
     clock.advance(1);
     EXPECT_EQ(runner->error(),
               KeyEventPasteError::withMessage(PasterMessages::pasteKeystrokeUnavailable()));
-    runner->replaceTypedKeyword(2, 0, {});
+    // A replacement that cannot go out leaves the clipboard as it was: nothing is written, so
+    // no text says the snippet was copied, and the paster shows what it showed before.
+    bool written = false;
+    runner->replaceTypedKeyword(2, 0, [&] { return written = true; });
     clock.advance(1);
+    EXPECT_FALSE(written);
     EXPECT_EQ(runner->error(),
-              KeyEventPasteError::withMessage(PasterMessages::keywordNotReplaced()));
+              KeyEventPasteError::withMessage(PasterMessages::pasteKeystrokeUnavailable()));
     EXPECT_TRUE(keyboard.actions().empty());
 }
 
