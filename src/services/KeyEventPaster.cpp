@@ -35,10 +35,9 @@ KeyEventPaster::State KeyEventPaster::State::failed(KeyEventPasteError error)
     return state;
 }
 
-KeyEventPaster::KeyEventPaster(AccessCheck pasteAccessCheck,
-                                     PasteEventPoster pasteEventPoster,
-                                     SnippetReplacementPoster snippetReplacementPoster,
-                                     ClipboardWriter clipboardWriter, QObject *parent)
+KeyEventPaster::KeyEventPaster(AccessCheck pasteAccessCheck, PasteEventPoster pasteEventPoster,
+                               SnippetReplacementPoster snippetReplacementPoster,
+                               ClipboardWriter clipboardWriter, QObject *parent)
     : QObject(parent)
     , m_pasteAccessCheck(std::move(pasteAccessCheck))
     , m_pasteEventPoster(std::move(pasteEventPoster))
@@ -81,22 +80,22 @@ void KeyEventPaster::performPaste(ClipboardWrite write, Completion done)
     // A terminal that pastes with no chord known would take a posted Ctrl+V as a control
     // character: it gets the copy alone.
     if (hasNoPasteKey(chord)) {
-        copyForTheUser(PasterMessages::windowPastesWithNoChord(), std::move(write),
-                       std::move(done), before);
+        copyForTheUser(PasterMessages::windowPastesWithNoChord(), std::move(write), std::move(done),
+                       before);
         return;
     }
     if (!m_pasteAccessCheck()) {
         refuse(PasterMessages::pasteAccessDenied(chord), std::move(write), std::move(done));
         return;
     }
-    const auto writeFailed = std::make_shared<bool>(false);
-    m_pasteEventPoster(chord, watching(std::move(write), writeFailed),
+    const auto notWritten = std::make_shared<bool>(true);
+    m_pasteEventPoster(chord, watching(std::move(write), notWritten),
                        finishing(PasterMessages::pasteKeystrokeUnavailable(chord), std::move(done),
-                                 writeFailed, before));
+                                 notWritten, before));
 }
 
-void KeyEventPaster::replaceTypedKeyword(int deleteCount, int leftArrowCount,
-                                            ClipboardWrite write, Completion done)
+void KeyEventPaster::replaceTypedKeyword(int deleteCount, int leftArrowCount, ClipboardWrite write,
+                                         Completion done)
 {
     const Outcome before{m_error, m_state};
     begin();
@@ -116,24 +115,24 @@ void KeyEventPaster::replaceTypedKeyword(int deleteCount, int leftArrowCount,
         refuse(PasterMessages::keywordNotReplaced(chord), std::move(write), std::move(done));
         return;
     }
-    const auto writeFailed = std::make_shared<bool>(false);
+    const auto notWritten = std::make_shared<bool>(true);
     m_snippetReplacementPoster(
-        deleteCount, leftArrowCount, chord, watching(std::move(write), writeFailed),
-        finishing(PasterMessages::keywordNotReplaced(chord), std::move(done), writeFailed, before));
+        deleteCount, leftArrowCount, chord, watching(std::move(write), notWritten),
+        finishing(PasterMessages::keywordNotReplaced(chord), std::move(done), notWritten, before));
 }
 
 KeyEventPaster::ClipboardWrite KeyEventPaster::watching(ClipboardWrite write,
-                                                              std::shared_ptr<bool> failed)
+                                                        std::shared_ptr<bool> notWritten)
 {
-    return [write = std::move(write), failed = std::move(failed)] {
+    return [write = std::move(write), notWritten = std::move(notWritten)] {
         const bool written = !write || write();
-        *failed = !written;
+        *notWritten = !written;
         return written;
     };
 }
 
 KeyEventPaster::ClipboardWrite KeyEventPaster::forChord(PasteChord chord,
-                                                       ClipboardWrite write) const
+                                                        ClipboardWrite write) const
 {
     if (chord != PasteChord::shiftInsert || !m_primarySelectionOffer)
         return write;
@@ -150,8 +149,8 @@ bool KeyEventPaster::hasNoPasteKey(PasteChord chord) const
            (chord == PasteChord::shiftInsert && !m_primarySelectionOffer);
 }
 
-void KeyEventPaster::copyForTheUser(const QString &message, ClipboardWrite write,
-                                    Completion done, Outcome before)
+void KeyEventPaster::copyForTheUser(const QString &message, ClipboardWrite write, Completion done,
+                                    Outcome before)
 {
     // Nothing failed: the window takes no paste key. The user hears of it at once, and the
     // text is not kept as the error, which the picker would show again over other windows.
@@ -230,18 +229,18 @@ void KeyEventPaster::setState(State state)
     Q_EMIT stateChanged();
 }
 
-KeyEventPaster::Completion KeyEventPaster::finishing(const QString &failureMessage,
-                                                           Completion done,
-                                                           std::shared_ptr<bool> writeFailed,
-                                                           Outcome before)
+KeyEventPaster::Completion KeyEventPaster::finishing(const QString &failureMessage, Completion done,
+                                                     std::shared_ptr<bool> notWritten,
+                                                     Outcome before)
 {
     // The poster may complete after the runner is gone; then only the caller hears of it.
     return [self = QPointer<KeyEventPaster>(this), failureMessage, done = std::move(done),
-            writeFailed = std::move(writeFailed), before = std::move(before)](bool posted) {
+            notWritten = std::move(notWritten), before = std::move(before)](bool posted) {
         if (self) {
-            // Content that could not be written was never pasted nor copied: the caller
-            // reports its own failure, and the paster shows what it showed before.
-            if (*writeFailed) {
+            // Content that was not written (it could not be, or the sequence stopped before
+            // the write: the user typed on) was never pasted nor copied: the caller reports
+            // its own failure, and the paster shows what it showed before.
+            if (*notWritten) {
                 self->setError(before.error);
                 self->setState(before.state);
             } else if (posted)

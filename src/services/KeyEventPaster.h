@@ -61,8 +61,8 @@ public:
     using PrimarySelectionOffer = std::function<bool()>;
 
     KeyEventPaster(AccessCheck pasteAccessCheck, PasteEventPoster pasteEventPoster,
-                      SnippetReplacementPoster snippetReplacementPoster,
-                      ClipboardWriter clipboardWriter, QObject *parent = nullptr);
+                   SnippetReplacementPoster snippetReplacementPoster,
+                   ClipboardWriter clipboardWriter, QObject *parent = nullptr);
     // The runner the application uses: access check and posters of `poster`, which must
     // outlive it. The caller is its one owner.
     static std::unique_ptr<KeyEventPaster> withDefaultPosters(KeyStrokePoster &poster);
@@ -119,11 +119,11 @@ private:
         std::optional<KeyEventPasteError> error;
         State state;
     };
-    static ClipboardWrite watching(ClipboardWrite write, std::shared_ptr<bool> failed);
+    static ClipboardWrite watching(ClipboardWrite write, std::shared_ptr<bool> notWritten);
     // The write, followed by the offer the chord needs.
     ClipboardWrite forChord(PasteChord chord, ClipboardWrite write) const;
     Completion finishing(const QString &failureMessage, Completion done,
-                         std::shared_ptr<bool> writeFailed, Outcome before);
+                         std::shared_ptr<bool> notWritten, Outcome before);
     void refuse(const QString &message, ClipboardWrite write, Completion done);
     void copyForTheUser(const QString &message, ClipboardWrite write, Completion done,
                         Outcome before);

@@ -122,9 +122,11 @@ KeyStrokePoster::snippetSteps(int deleteCount, int leftArrowCount, PasteStroke p
     if (leftArrowCount > 0)
         steps.push_back(RequireKey{VirtualKeyCode::leftArrow});
     // The typing is watched from before the last look at it (in the write), so that the hold
-    // can tell whether a key came between the two.
+    // can tell whether a key came before it. The snippet goes on the clipboard only once the
+    // typing is held: from there on the replacement goes out.
     if (m_hold)
-        steps.insert(steps.end(), {WatchTyping{}, WriteClipboard{}, HoldTyping{}});
+        steps.insert(steps.end(),
+                     {WatchTyping{}, HoldTyping{}, WriteClipboard{}, BeginPostedKeys{}});
     else
         steps.push_back(WriteClipboard{});
     for (int i = 0; i < deleteCount; ++i)
@@ -139,10 +141,13 @@ KeyStrokePoster::snippetSteps(int deleteCount, int leftArrowCount, PasteStroke p
     // is in.
     if (m_hold || leftArrowCount > 0)
         steps.push_back(AwaitPasteTaken{leftArrowCount > 0});
+    // The caret moves go out in front of the keys the user typed while the paste was taken.
     if (m_hold && leftArrowCount > 0)
-        steps.push_back(SetHeldKeysAside{});
+        steps.push_back(BeginPostedKeys{});
     for (int i = 0; i < leftArrowCount; ++i)
         appendKeyStroke(steps, VirtualKeyCode::leftArrow, 0, false);
+    if (m_hold && leftArrowCount > 0)
+        steps.push_back(LetPostedKeysThrough{});
     if (m_hold)
         steps.push_back(ReleaseTyping{});
     return steps;
@@ -226,7 +231,7 @@ KeyStrokePoster::Outcome KeyStrokePoster::perform(const Step &step)
         std::holds_alternative<LetPostedKeysThrough>(step) ||
         std::holds_alternative<NotePasteDeliveries>(step) ||
         std::holds_alternative<AwaitPasteTaken>(step) ||
-        std::holds_alternative<SetHeldKeysAside>(step) ||
+        std::holds_alternative<BeginPostedKeys>(step) ||
         std::holds_alternative<ReleaseTyping>(step))
         return performTypingStep(step);
     if (std::holds_alternative<OpenEventSource>(step))
@@ -274,17 +279,21 @@ KeyStrokePoster::Outcome KeyStrokePoster::performTypingStep(const Step &step)
         return Outcome::next;
     }
     if (std::holds_alternative<HoldTyping>(step)) {
-        // A key that reached the window before the hold would be erased: nothing is typed.
-        return m_hold->hold() == TypingHold::Outcome::keyCameFirst ? Outcome::failed
-                                                                   : Outcome::next;
+        // A key that reached the window before the hold would be erased, and keys posted with
+        // no focus or into another program's grab would not reach the word: nothing is typed,
+        // nor written. Where no hold is possible at all, the replacement goes on as without.
+        const TypingHold::Outcome outcome = m_hold->hold();
+        return outcome == TypingHold::Outcome::held || outcome == TypingHold::Outcome::unavailable
+                   ? Outcome::next
+                   : Outcome::failed;
     }
     if (std::holds_alternative<LetPostedKeysThrough>(step)) {
-        // A key of the user's in front of the posted ones: they were taken back unseen.
+        // The user's keys kept coming between the posted ones: those were taken back unseen.
         return m_hold->letPostedKeysThrough() == TypingHold::Outcome::keyCameFirst ? Outcome::failed
                                                                                    : Outcome::next;
     }
-    if (std::holds_alternative<SetHeldKeysAside>(step)) {
-        m_hold->setHeldKeysAside();
+    if (std::holds_alternative<BeginPostedKeys>(step)) {
+        m_hold->beginPostedKeys();
         return Outcome::next;
     }
     if (std::holds_alternative<NotePasteDeliveries>(step)) {

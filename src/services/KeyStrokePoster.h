@@ -78,13 +78,15 @@ public:
     // The same, pasting with another stroke (terminals paste with Ctrl+Shift+V or Shift+Insert).
     void postSnippetReplacement(int deleteCount, int leftArrowCount, PasteStroke paste,
                                 ClipboardWrite write, Completion done);
-    // Replacements then hold the user's typing: keys typed from the last look at them (the
-    // clipboard write) on are kept from the window and reach it once it has taken the paste,
-    // after the replacement's own strokes; a key typed before the hold stops the replacement,
-    // as a write that says false does. `pasteDeliveries` counts the times another application has
-    // been handed what we put on the clipboard: its change after the paste stroke is the window
-    // taking the paste (at most pasteTakenLimit is waited for it). Where the typing cannot be held,
-    // a replacement goes on as without. The hold must outlive the poster.
+    // Replacements then hold the user's typing: keys typed from the last look at them on are
+    // kept from the window and reach it once it has taken the paste, after the replacement's
+    // own strokes. The clipboard is written only once the typing is held, so a replacement that
+    // does not go out leaves it as it was: a key typed before the hold, no focus or a keyboard
+    // another program holds stop the replacement before the write, as a write that says false
+    // does. `pasteDeliveries` counts the times another application has been handed what we put
+    // on the clipboard: its change after the paste stroke is the window taking the paste (at
+    // most pasteTakenLimit is waited for it). Where the server cannot hold the typing at all, a
+    // replacement goes on as without. The hold must outlive the poster.
     void holdTypingWith(TypingHold &hold, std::function<std::uint64_t()> pasteDeliveries);
     // The clipboard write alone, in turn with the sequences: for content that is copied but
     // not pasted. Completes with whether it was written.
@@ -124,7 +126,7 @@ private:
     struct WatchTyping {};
     struct HoldTyping {};
     struct LetPostedKeysThrough {};
-    struct SetHeldKeysAside {};
+    struct BeginPostedKeys {};
     struct NotePasteDeliveries {};
     // Until the window has taken the paste while the typing is held; otherwise a pause before
     // caret moves.
@@ -135,7 +137,7 @@ private:
     using Step =
         std::variant<WriteClipboard, WaitForRelease, ReleaseHeldModifiers, OpenEventSource,
                      RequireKey, PostKey, Pause, WatchTyping, HoldTyping, LetPostedKeysThrough,
-                     NotePasteDeliveries, AwaitPasteTaken, SetHeldKeysAside, ReleaseTyping>;
+                     NotePasteDeliveries, AwaitPasteTaken, BeginPostedKeys, ReleaseTyping>;
     struct Sequence {
         std::vector<Step> steps;
         ClipboardWrite write; // run by the WriteClipboard step

@@ -67,23 +67,29 @@ protected:
     std::vector<ClipboardWrite> writesAlone;
     std::vector<Completion> writesAloneDone;
     Completion pendingPoster;
-    KeyEventPaster runner{
-        [this] { return accessGranted; },
-        [this](PasteChord chord, ClipboardWrite, Completion done) {
-            ++pasteCalls;
-            postedChords.push_back(chord);
-            pendingPoster = std::move(done);
-        },
-        [this](int deleteCount, int leftArrowCount, PasteChord chord, ClipboardWrite,
-               Completion done) {
-            snippetCalls.emplace_back(deleteCount, leftArrowCount);
-            postedChords.push_back(chord);
-            pendingPoster = std::move(done);
-        },
-        [this](ClipboardWrite write, Completion done) {
-            writesAlone.push_back(std::move(write));
-            writesAloneDone.push_back(std::move(done));
-        }};
+    // The posters write the clipboard first, as the real ones do, unless told that their
+    // sequence stops before the write.
+    bool postersWrite = true;
+    KeyEventPaster runner{[this] { return accessGranted; },
+                          [this](PasteChord chord, ClipboardWrite write, Completion done) {
+                              if (postersWrite)
+                                  write();
+                              ++pasteCalls;
+                              postedChords.push_back(chord);
+                              pendingPoster = std::move(done);
+                          },
+                          [this](int deleteCount, int leftArrowCount, PasteChord chord,
+                                 ClipboardWrite write, Completion done) {
+                              if (postersWrite)
+                                  write();
+                              snippetCalls.emplace_back(deleteCount, leftArrowCount);
+                              postedChords.push_back(chord);
+                              pendingPoster = std::move(done);
+                          },
+                          [this](ClipboardWrite write, Completion done) {
+                              writesAlone.push_back(std::move(write));
+                              writesAloneDone.push_back(std::move(done));
+                          }};
     std::vector<bool> results;
 
     KeyEventPaster::Completion recordResult()
@@ -248,6 +254,20 @@ TEST_F(KeyEventPasterTest, ReplacementPassesTheCountsAndReportsThePostersAnswer)
     EXPECT_EQ(results, (std::vector<bool>{true, false}));
 }
 
+// The user typed on before the keyboard was held: nothing was written nor typed, and no text
+// claims that the snippet was copied.
+TEST_F(KeyEventPasterTest, AReplacementThatStopsBeforeItsWriteReportsNothing)
+{
+    runner.performPaste({});
+    answerPoster(true);
+    postersWrite = false;
+    runner.replaceTypedKeyword(4, 0, {}, recordResult());
+    answerPoster(false);
+    EXPECT_FALSE(runner.error().has_value());
+    EXPECT_EQ(runner.state(), State::complete()) << "as before the replacement";
+    EXPECT_EQ(results, std::vector<bool>{false});
+}
+
 TEST_F(KeyEventPasterTest, AFailedPasteFollowedByASuccessfulOneLeavesNoError)
 {
     accessGranted = false;
@@ -282,11 +302,10 @@ TEST_F(KeyEventPasterTest, APosterAnsweringAfterTheRunnerIsGoneStillReachesTheCa
     std::optional<bool> result;
     KeyEventPaster::Completion pending;
     {
-        KeyEventPaster local(
-            [] { return true; },
-            [&](PasteChord, ClipboardWrite, Completion done) { pending = done; },
-            [](int, int, PasteChord, ClipboardWrite, Completion) {},
-            [](ClipboardWrite, Completion) {});
+        KeyEventPaster local([] { return true; },
+                             [&](PasteChord, ClipboardWrite, Completion done) { pending = done; },
+                             [](int, int, PasteChord, ClipboardWrite, Completion) {},
+                             [](ClipboardWrite, Completion) {});
         local.performPaste({}, [&](bool posted) { result = posted; });
     }
     pending(true);
@@ -414,10 +433,14 @@ TEST_F(DefaultPostersTest, HeldShiftThatCannotBeReleasedFailsWithTheKeystrokeTex
     clock.advance(1);
     EXPECT_EQ(runner->error(),
               KeyEventPasteError::withMessage(PasterMessages::pasteKeystrokeUnavailable()));
-    runner->replaceTypedKeyword(2, 0, {});
+    // A replacement that cannot go out leaves the clipboard as it was: nothing is written, so
+    // no text says the snippet was copied, and the paster shows what it showed before.
+    bool written = false;
+    runner->replaceTypedKeyword(2, 0, [&] { return written = true; });
     clock.advance(1);
+    EXPECT_FALSE(written);
     EXPECT_EQ(runner->error(),
-              KeyEventPasteError::withMessage(PasterMessages::keywordNotReplaced()));
+              KeyEventPasteError::withMessage(PasterMessages::pasteKeystrokeUnavailable()));
     EXPECT_TRUE(keyboard.actions().empty());
 }
 

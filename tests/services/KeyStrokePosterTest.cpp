@@ -390,20 +390,23 @@ TEST_F(HeldTypingTest, KeysTypedMeanwhileFollowTheTakenPasteAndTheCaretMove)
     pasteTakenAfter(0.012);
     const std::vector<std::size_t> writtenAfter = replace();
 
-    std::vector<Action> expected{at(0, Kind::watchTyping), at(0, Kind::hold)};
+    std::vector<Action> expected{at(0, Kind::watchTyping), at(0, Kind::hold),
+                                 at(0, Kind::beginPostedKeys)};
     appendStroke(expected, 0, VirtualKeyCode::deleteKey, plainStroke);
     appendStroke(expected, 0, VirtualKeyCode::deleteKey, plainStroke);
     appendStroke(expected, 0, VirtualKeyCode::v, commandStroke);
     expected.push_back(at(0, Kind::letPostedKeysThrough));
-    // Polled every 5 ms: the count that changed at 12 ms is seen at 15 ms. The keys typed so
-    // far are set aside so that the caret moves before them.
-    expected.push_back(at(0.015, Kind::setHeldKeysAside));
+    // Polled every 5 ms: the count that changed at 12 ms is seen at 15 ms. The caret moves go
+    // out in front of the keys typed so far.
+    expected.push_back(at(0.015, Kind::beginPostedKeys));
     appendStroke(expected, 0.015, VirtualKeyCode::leftArrow, plainStroke);
+    expected.push_back(at(0.015, Kind::letPostedKeysThrough));
     appendStroke(expected, 0.015, 56, 0);
     appendStroke(expected, 0.015, 13, 0);
     expected.push_back(at(0.015, Kind::release));
     expectTimes(keyboard.actions(), expected);
-    EXPECT_EQ(writtenAfter, std::vector<std::size_t>{1}) << "watched before the last look";
+    // Watched before the last look, and written only once the typing is held.
+    EXPECT_EQ(writtenAfter, std::vector<std::size_t>{2});
     EXPECT_EQ(results, std::vector<bool>{true});
     EXPECT_FALSE(keyboard.isHolding());
 }
@@ -427,23 +430,40 @@ TEST_F(HeldTypingTest, EveryWayOutEndsTheWatchAndTheHold)
         std::vector<Kind> actions;
         bool posted;
         TypingHold::Outcome letThrough = TypingHold::Outcome::held;
+        // Whether the clipboard was asked to take the snippet.
+        bool written = true;
     };
     const std::vector<Case> cases{
-        // A key reached the window first: nothing is typed, the text stays as typed.
+        // A key reached the window first: nothing is typed, the text stays as typed, and the
+        // clipboard as it was.
         {"key came first",
          TypingHold::Outcome::keyCameFirst,
          true,
          {Kind::watchTyping, Kind::hold},
+         false,
+         TypingHold::Outcome::held,
          false},
-        // The user typed on before the write: no hold is taken.
-        {"write says no", TypingHold::Outcome::held, false, {Kind::watchTyping}, false},
-        // A key of the user's waited in front of the posted ones: they were taken back, and
-        // the user's keys given back as typed.
-        {"key in front of the posted ones",
+        // No window has the focus, or another program holds a keyboard: the same.
+        {"hold refused",
+         TypingHold::Outcome::refused,
+         true,
+         {Kind::watchTyping, Kind::hold},
+         false,
+         TypingHold::Outcome::held,
+         false},
+        // The user typed on before the write (or it failed): the keyboards are given back.
+        {"write says no",
+         TypingHold::Outcome::held,
+         false,
+         {Kind::watchTyping, Kind::hold, Kind::release},
+         false},
+        // The user's keys kept coming among the posted ones: those were taken back, and the
+        // user's keys given back as typed.
+        {"keys among the posted ones",
          TypingHold::Outcome::held,
          true,
-         {Kind::watchTyping, Kind::hold, Kind::keyDown, Kind::keyUp, Kind::keyDown, Kind::keyUp,
-          Kind::letPostedKeysThrough, Kind::release},
+         {Kind::watchTyping, Kind::hold, Kind::beginPostedKeys, Kind::keyDown, Kind::keyUp,
+          Kind::keyDown, Kind::keyUp, Kind::letPostedKeysThrough, Kind::release},
          false,
          TypingHold::Outcome::keyCameFirst},
     };
@@ -455,14 +475,21 @@ TEST_F(HeldTypingTest, EveryWayOutEndsTheWatchAndTheHold)
         local.setHoldOutcome(c.outcome);
         local.setLetThroughOutcome(c.letThrough);
         results.clear();
+        bool written = false;
         localPoster.postSnippetReplacement(
-            1, 0, [&] { return c.writeSucceeds; }, recordResult());
+            1, 0,
+            [&] {
+                written = true;
+                return c.writeSucceeds;
+            },
+            recordResult());
         clock.advance(2);
         std::vector<Kind> kinds;
         for (const Action &action : local.actions())
             kinds.push_back(action.kind);
         EXPECT_EQ(kinds, c.actions);
         EXPECT_EQ(results, std::vector<bool>{c.posted});
+        EXPECT_EQ(written, c.written);
         EXPECT_FALSE(local.isHolding());
         // A later replacement is watched afresh.
         local.setHoldOutcome(TypingHold::Outcome::held);

@@ -286,35 +286,33 @@ void KeywordExpander::replace(const ClipboardItem &item, const SnippetExpansion 
     // word to their window before any key posted after them, so there is nothing to wait for.
     // All of it only where the word was typed and while no key followed it: elsewhere, or
     // after such a key, the erasing would take the user's own words. The paster may have to
-    // wait (for a modifier to be let go, for another paste): the last looks come right
-    // before and after the clipboard is written, and the keys follow them at once.
-    m_services.scheduler.schedule(0, [self = QPointer(this), item, text = expansion.text,
-                                      deleteCount, cursorOffset, place] {
-        if (!self || !self->isStillAt(place))
-            return;
-        const QPointer<ViewModel> viewModel(&self->m_viewModel);
-        const auto wrote = std::make_shared<bool>(false);
-        PelloraAnalytics *analytics = self->m_services.analytics;
-        self->m_services.paster.replaceTypedKeyword(
-            deleteCount, cursorOffset,
-            [self, viewModel, text, item, place, wrote] {
-                if (!self || !viewModel || !self->isStillAtAfterCatchingUp(place))
-                    return false;
-                // The write takes a moment: a key typed in it stops the strokes all the same.
-                // The clipboard then holds the snippet, the lesser harm beside erasing that
-                // key.
-                const bool written = viewModel->copyTextToPasteboard(text, item);
-                *wrote = written && self && self->isStillAtAfterCatchingUp(place);
-                return *wrote;
-            },
-            [wrote, analytics, cursorOffset](bool) {
-                if (*wrote && analytics)
-                    analytics->logAnalyticsEvent(
-                        AnalyticsEvent::snippetAction,
-                        {{QStringLiteral("action"), QStringLiteral("expanded")},
-                         {QStringLiteral("has_cursor_placeholder"), cursorOffset > 0}});
-            });
-    });
+    // wait (for a modifier to be let go, for another paste): the last look comes right before
+    // the clipboard is written. Where the paster holds the typing, the write comes once the
+    // keyboards are held, keys typed from then on follow the snippet, and the replacement goes
+    // out: the clipboard holds the snippet only when the keyword is replaced.
+    m_services.scheduler.schedule(
+        0, [self = QPointer(this), item, text = expansion.text, deleteCount, cursorOffset, place] {
+            if (!self || !self->isStillAt(place))
+                return;
+            const QPointer<ViewModel> viewModel(&self->m_viewModel);
+            const auto wrote = std::make_shared<bool>(false);
+            PelloraAnalytics *analytics = self->m_services.analytics;
+            self->m_services.paster.replaceTypedKeyword(
+                deleteCount, cursorOffset,
+                [self, viewModel, text, item, place, wrote] {
+                    if (!self || !viewModel || !self->isStillAtAfterCatchingUp(place))
+                        return false;
+                    *wrote = viewModel->copyTextToPasteboard(text, item);
+                    return *wrote;
+                },
+                [wrote, analytics, cursorOffset](bool) {
+                    if (*wrote && analytics)
+                        analytics->logAnalyticsEvent(
+                            AnalyticsEvent::snippetAction,
+                            {{QStringLiteral("action"), QStringLiteral("expanded")},
+                             {QStringLiteral("has_cursor_placeholder"), cursorOffset > 0}});
+                });
+        });
 }
 
 } // namespace pellora

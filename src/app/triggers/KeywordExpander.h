@@ -29,11 +29,10 @@ struct RawInputEvent;
 // on the clipboard and has the paster erase the word (and its ending), paste, and move the
 // caret back to the snippet's cursor mark. The erasing and the paste happen only while the
 // keyboard is still where the word was typed (the same window, no click, no focus move heard
-// of) and no key at all was pressed since the word ended: the erasing would take the keys the
-// user typed on with. Otherwise nothing happens at all, and the clipboard keeps what it held,
-// unless that key came while the snippet was being put on it: the snippet then stays there.
-// The replacement goes out as soon as the word has ended; keys typed on from the clipboard
-// write on are held by the paster until the window has taken the snippet, and follow it.
+// of) and no key at all reached the window since the word ended: the erasing would take the
+// keys the user typed on with. Otherwise nothing happens at all, and the clipboard keeps what
+// it held. The replacement goes out as soon as the word has ended; keys typed on from the
+// paster's hold on wait until the window has taken the snippet, and follow it.
 //
 // The clipboard is read only for a snippet that shows it, off the main thread and for at most
 // clipboardReadLimit (a hung owner never holds the program up; the snippet then shows no

@@ -73,10 +73,10 @@ TypingHold::Outcome RecordingKeyboard::letPostedKeysThrough()
     return m_letThroughOutcome;
 }
 
-void RecordingKeyboard::setHeldKeysAside()
+void RecordingKeyboard::beginPostedKeys()
 {
     if (m_holding)
-        record(Action::Kind::setHeldKeysAside);
+        record(Action::Kind::beginPostedKeys);
 }
 
 void RecordingKeyboard::release()

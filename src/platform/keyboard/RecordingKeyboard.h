@@ -32,7 +32,7 @@ public:
             watchTyping,
             hold,
             letPostedKeysThrough,
-            setHeldKeysAside,
+            beginPostedKeys,
             release
         };
         Kind kind = Kind::keyDown;
@@ -85,7 +85,7 @@ public:
     void watchTyping() override;
     Outcome hold() override;
     Outcome letPostedKeysThrough() override;
-    void setHeldKeysAside() override;
+    void beginPostedKeys() override;
     void release() override;
     bool isHolding() const override { return m_holding; }
 

@@ -110,31 +110,62 @@ struct X11Keyboard::Connection {
     // a key the user types meanwhile cannot come between them.
     std::optional<KeyMap> keysDown;
 
-    // Holding the user's typing: see TypingHold. The server's own order does the work. While
-    // the program grabs the server, no other program's request is served, so a key another
-    // program types (through XTEST, as every program that types does) cannot come between the
-    // last look at the typing and the posted keys. A master keyboard grabbed in synchronous mode
-    // stops where it is: the keys typed on it wait in the server, in their order, and go to the
-    // window in front when the grab ends, as if they were typed then. No input device is added:
-    // programs that follow one keyboard only (Chromium) or set a cursor on every pointer (GTK)
-    // see the session's devices unchanged.
+    // Holding the user's typing: see TypingHold. The server's own order does the work. A master
+    // keyboard grabbed in synchronous mode stops where it is: every key that reaches it from
+    // then on, typed on a keyboard of the machine, typed by another program through XTEST or
+    // posted by us, waits in the one queue of that keyboard, in the order the server took them
+    // in, and the grab hands them on one at a time (XIAllowEvents with XISyncDevice) or lets
+    // the whole queue go to the window in front as if never held (XIReplayDevice). The posted
+    // keys therefore go out only as one run at the head of that queue: anything of the user's
+    // in front of or among them is taken off the queue first, to be typed after them, and the
+    // keys waiting behind them stay behind the grab of the stop key that ends the run. While the
+    // program posts it grabs the server, so the only XTEST keys then are its own; keys of the
+    // machine's keyboards are not requests and come whenever they come, which the raw events
+    // of the devices under the keyboard tell in the server's own order. No input device is
+    // added: programs that follow one keyboard only (Chromium) or set a cursor on every pointer
+    // (GTK) see the session's devices unchanged.
     int xiOpcode = -1; // 0: the server has no XInput 2.2
     bool watching = false;
     bool serverGrabbed = false;
     std::optional<CoreKeyboard> core;
     // The master keyboards stopped by a synchronous grab.
     std::vector<int> stopped;
-    // The core keyboard grabbed so that the keys typed on it come to the program instead, which
-    // types them itself when it lets go.
-    bool keysSetAside = false;
     struct TypedKey {
         KeyCode keycode;
         bool down;
-        int source; // the device that typed it
+        int source = 0; // the device that typed it
     };
-    std::vector<TypedKey> typedWhileHeld;
+    // Between beginPostedKeys() and the keys going out: what the program posts is kept here and
+    // sent as one run.
+    bool posting = false;
+    std::vector<TypedKey> posted;
+    // The user's keys taken off the core keyboard's queue, in their order, to be typed after
+    // the posted ones.
+    std::vector<TypedKey> taken;
+    // The keys the grab handed to the program since the last look.
+    std::vector<TypedKey> handed;
+    // The key events of the devices under the keyboards since the last look, in the order the
+    // server took them in: whether each came from the core keyboard's XTEST device, and whether
+    // it was a press.
+    struct RawKey {
+        bool posted;
+        bool down;
+    };
+    std::vector<RawKey> rawKeys;
+    // A key that types nothing (no symbol on it), on which the program holds a synchronous
+    // grab of its own while it holds the typing: a run that must leave the keyboard stopped
+    // behind it ends with a press and release of it, and the server stops the keyboard there,
+    // in the queue's own order, with no moment in which a key of the user's could slip past.
+    std::optional<KeyCode> stopKey;
+    bool stopKeyGrabbed = false;
+    // The stop key's release waits at the head of the stopped keyboard's queue.
+    bool stopKeyReleaseWaits = false;
+    // How often the posted run is sent again after keys of the user came among it.
+    static constexpr int maximumRuns = 64;
+    // How many keys one emptying of the queue takes at most (a key held down repeats).
+    static constexpr int maximumTakenAtOnce = 4096;
 
-    bool isHolding() const { return !stopped.empty() || keysSetAside; }
+    bool isHolding() const { return !stopped.empty(); }
     bool isCoreStopped() const
     {
         return core && std::ranges::find(stopped, core->master) != stopped.end();
@@ -153,11 +184,13 @@ struct X11Keyboard::Connection {
         return xiOpcode > 0;
     }
 
-    void selectRawKeyPresses(bool on)
+    void selectRawKeys(bool on)
     {
         std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
-        if (on)
+        if (on) {
             XISetMask(bits.data(), XI_RawKeyPress);
+            XISetMask(bits.data(), XI_RawKeyRelease);
+        }
         // From every device, not only the masters: a master stopped by a grab passes its own
         // raw events on only when it goes again, but the device under it tells at once.
         XIEventMask mask{XIAllDevices, static_cast<int>(bits.size()), bits.data()};
@@ -165,8 +198,9 @@ struct X11Keyboard::Connection {
     }
 
     // Reads every event that has arrived. Returns whether a key was pressed on any keyboard
-    // since the last read; the keys the grabs brought are kept in typedWhileHeld. Raw events
-    // ignore grabs: a key that waits in a stopped keyboard is told of too.
+    // since the last read; the keys the grab handed over are kept in `handed`, the raw events
+    // of the devices under the keyboards in `rawKeys`. Raw events ignore grabs: a key that
+    // waits in a stopped keyboard is told of too.
     bool readEvents()
     {
         bool keyPressed = false;
@@ -177,28 +211,89 @@ struct X11Keyboard::Connection {
             if (cookie->type != GenericEvent || cookie->extension != xiOpcode ||
                 !XGetEventData(display, cookie))
                 continue;
-            if (cookie->evtype == XI_RawKeyPress) {
-                keyPressed = true;
+            if (cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease) {
+                const auto *raw = static_cast<const XIRawEvent *>(cookie->data);
+                const bool down = cookie->evtype == XI_RawKeyPress;
+                keyPressed = keyPressed || down;
+                // A master's raw event repeats its device's, later.
+                if (raw->deviceid == raw->sourceid)
+                    rawKeys.push_back({core && raw->deviceid == core->xtest, down});
             } else if (cookie->evtype == XI_KeyPress || cookie->evtype == XI_KeyRelease) {
                 const auto *key = static_cast<const XIDeviceEvent *>(cookie->data);
-                typedWhileHeld.push_back({static_cast<KeyCode>(key->detail),
-                                          cookie->evtype == XI_KeyPress, key->sourceid});
+                handed.push_back({static_cast<KeyCode>(key->detail), cookie->evtype == XI_KeyPress,
+                                  key->sourceid});
             }
             XFreeEventData(display, cookie);
         }
         return keyPressed;
     }
 
-    bool grabKeyboard(int device, int mode)
+    using KeyMask = std::array<unsigned char, XIMaskLen(XI_LASTEVENT)>;
+    static KeyMask keyEvents()
     {
-        std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+        KeyMask bits{};
         XISetMask(bits.data(), XI_KeyPress);
         XISetMask(bits.data(), XI_KeyRelease);
+        return bits;
+    }
+
+    bool grabKeyboard(int device, int mode)
+    {
+        KeyMask bits = keyEvents();
         XIEventMask mask{device, static_cast<int>(bits.size()), bits.data()};
         X11ServerErrorTrap trap(display);
         const Status status = XIGrabDevice(display, device, DefaultRootWindow(display), CurrentTime,
                                            None, mode, XIGrabModeAsync, False, &mask);
         return trap.sync() == 0 && status == GrabSuccess;
+    }
+
+    // The highest keycode that no layout group gives a symbol.
+    std::optional<KeyCode> unusedKeycode()
+    {
+        int first = 0, last = 0, perKeycode = 0;
+        XDisplayKeycodes(display, &first, &last);
+        KeySym *map = XGetKeyboardMapping(display, KeyCode(first), last - first + 1, &perKeycode);
+        if (!map)
+            return std::nullopt;
+        std::optional<KeyCode> found;
+        for (int keycode = last; keycode >= first && !found; --keycode) {
+            const KeySym *symbols = map + std::ptrdiff_t(keycode - first) * perKeycode;
+            if (std::all_of(symbols, symbols + perKeycode, [](KeySym k) { return k == NoSymbol; }))
+                found = KeyCode(keycode);
+        }
+        XFree(map);
+        return found;
+    }
+
+    void grabStopKey()
+    {
+        stopKey = unusedKeycode();
+        if (!stopKey)
+            return;
+        KeyMask bits = keyEvents();
+        XIEventMask mask{core->master, static_cast<int>(bits.size()), bits.data()};
+        XIGrabModifiers anyModifier{int(XIAnyModifier), 0};
+        X11ServerErrorTrap trap(display);
+        const int failed =
+            XIGrabKeycode(display, core->master, *stopKey, DefaultRootWindow(display),
+                          XIGrabModeSync, XIGrabModeAsync, False, &mask, 1, &anyModifier);
+        stopKeyGrabbed = trap.sync() == 0 && failed == 0;
+    }
+
+    void ungrabStopKey()
+    {
+        if (stopKeyGrabbed) {
+            XIGrabModifiers anyModifier{int(XIAnyModifier), 0};
+            XIUngrabKeycode(display, core->master, *stopKey, DefaultRootWindow(display), 1,
+                            &anyModifier);
+        }
+        stopKeyGrabbed = false;
+        stopKeyReleaseWaits = false;
+    }
+
+    bool isStopKey(const TypedKey &key) const
+    {
+        return stopKey && key.keycode == *stopKey && key.source == core->xtest;
     }
 
     void grabServer()
@@ -221,7 +316,7 @@ struct X11Keyboard::Connection {
         if (watching || !hasInput2())
             return;
         readEvents();
-        selectRawKeyPresses(true);
+        selectRawKeys(true);
         XSync(display, False);
         readEvents();
         watching = true;
@@ -229,15 +324,17 @@ struct X11Keyboard::Connection {
 
     TypingHold::Outcome hold()
     {
-        if (!watching || isHolding())
+        if (!hasInput2())
             return TypingHold::Outcome::unavailable;
+        if (!watching || isHolding())
+            return TypingHold::Outcome::refused;
         Window focus = 0;
         int revert = 0;
         XGetInputFocus(display, &focus, &revert);
         core = CoreKeyboard::find(display);
         if (!core || focus == None || focus == PointerRoot) {
             endWatch();
-            return TypingHold::Outcome::unavailable;
+            return TypingHold::Outcome::refused;
         }
         // The master keyboards are stopped, not the devices that type through them: a slave
         // grabbed on its own is cut off from its master, which then never hears of a key let
@@ -255,83 +352,188 @@ struct X11Keyboard::Connection {
             else
                 refused = true;
         }
-        // Any key since the watch reached the window, or waits in front of the keys to be
-        // posted: either way they would erase it.
+        // Any key pressed since the watch either reached the window, or waits in a keyboard;
+        // which of the two cannot be told, and the first would be erased.
         const bool keyCameFirst = readEvents();
+        ungrabServer();
         if (refused || !isCoreStopped() || keyCameFirst) {
             release();
-            return keyCameFirst ? TypingHold::Outcome::keyCameFirst
-                                : TypingHold::Outcome::unavailable;
+            return keyCameFirst ? TypingHold::Outcome::keyCameFirst : TypingHold::Outcome::refused;
         }
+        grabStopKey();
         keysDown.reset();
         return TypingHold::Outcome::held;
     }
 
+    void beginPostedKeys()
+    {
+        if (!isCoreStopped() || posting)
+            return;
+        grabServer();
+        posting = true;
+        posted.clear();
+    }
+
     TypingHold::Outcome letPostedKeysThrough()
     {
-        if (!serverGrabbed || !isCoreStopped())
+        if (!posting)
             return isHolding() ? TypingHold::Outcome::held : TypingHold::Outcome::unavailable;
-        // The first key waiting in the core keyboard is handed to the program alone. Only the
-        // program posts through XTEST while it grabs the server, so a key from the XTEST
-        // keyboard is its own, and then no key of the user's waits in front of the posted ones.
-        typedWhileHeld.clear();
-        XIAllowEvents(display, core->master, XISyncDevice, CurrentTime);
-        XSync(display, False);
-        readEvents();
-        if (!typedWhileHeld.empty() && typedWhileHeld.front().source == core->xtest) {
-            typedWhileHeld.clear();
-            // The grab ends and that key goes to the window as if no grab had taken it; the
-            // rest of the posted keys follow it. Stopped again at once, the keyboard keeps the
-            // user's next keys until release().
-            XIAllowEvents(display, core->master, XIReplayDevice, CurrentTime);
-            if (!grabKeyboard(core->master, XIGrabModeSync))
-                std::erase(stopped, core->master);
-            ungrabServer();
-            return TypingHold::Outcome::held;
-        }
-        // A key the user typed on a keyboard of the machine came in front of them (such keys
-        // do not wait for the server's grab). The posted keys are taken back before the window
-        // sees them, and the user's keys follow the keyword as typed.
-        const bool userKeyFirst = !typedWhileHeld.empty();
-        takeWaitingKeys();
-        std::erase_if(typedWhileHeld,
-                      [&](const TypedKey &key) { return key.source == core->xtest; });
-        release();
-        return userKeyFirst ? TypingHold::Outcome::keyCameFirst : TypingHold::Outcome::unavailable;
+        posting = false;
+        // The user's keys typed meanwhile wait for release(): a window that takes a paste some
+        // time after its key would put keys that follow the key at once before the paste.
+        const bool sent = sendFirst(false);
+        posted.clear();
+        ungrabServer();
+        // Otherwise the user's keys kept coming between the posted ones, which were all taken
+        // back: the user's are typed as typed at release().
+        return sent ? TypingHold::Outcome::held : TypingHold::Outcome::keyCameFirst;
     }
 
-    // The keys waiting in the stopped core keyboard, and those typed on it from now on, come to
-    // the program instead of the window; release() types them.
-    void takeWaitingKeys()
+    // The posted keys (or, with `takenKeys`, the user's taken keys) go to the window as one run
+    // at the head of the core keyboard's queue. Keys of the user's that wait in front of them
+    // or come among them are taken, so that they follow later, in their order. The posted keys
+    // leave the core keyboard stopped right behind them, the user's taken ones let it go on.
+    // False when the user's keys came among them every time: then none of the run reached
+    // the window. The server is grabbed and the core keyboard stopped.
+    bool sendFirst(bool takenKeys)
     {
-        XIAllowEvents(display, core->master, XIAsyncDevice, CurrentTime);
-        XSync(display, False);
-        readEvents();
-        std::erase(stopped, core->master);
-        keysSetAside = true;
-    }
-
-    void setHeldKeysAside()
-    {
-        if (!isCoreStopped())
-            return;
-        // Nobody else's keys may come between the ones taken out and the ones typed next.
-        grabServer();
-        takeWaitingKeys();
-        XIUngrabDevice(display, core->master, CurrentTime);
-    }
-
-    void release()
-    {
-        if (keysSetAside) {
-            grabServer();
-            // Keys still on their way to the program before its grab ended come too.
+        handed.clear();
+        bool ownKeysQueued = false;
+        for (int run = 0; run < maximumRuns; ++run) {
+            // What waits in the queue is the user's, typed after what was taken before; keys
+            // of a run that did not go through are dropped.
+            takeWaitingKeys(ownKeysQueued);
+            std::vector<TypedKey> keys = takenKeys ? keysToType(taken, KeyMap(display)) : posted;
+            if (keys.empty())
+                return true;
+            const bool stopBehind = !takenKeys && stopKeyGrabbed;
+            if (stopBehind) {
+                keys.push_back({*stopKey, true});
+                keys.push_back({*stopKey, false});
+            }
+            // The queue is empty and its next key comes to the program: the run's first key,
+            // or a key of the user's typed in the moment before it.
+            rawKeys.clear();
+            for (const TypedKey &key : keys)
+                send(key.keycode, key.down);
             XSync(display, False);
             readEvents();
-            XIUngrabDevice(display, core->master, CurrentTime);
-            typeKeysSetAside();
-            keysSetAside = false;
+            if (handed.empty()) {
+                // The keyboard is no longer ours to hold (another grab ended it): the run went
+                // out as sent, and is not sent again.
+                std::erase(stopped, core->master);
+                return true;
+            }
+            if (handed.front().source == core->xtest && !isAUserKeyPressedAmongPosted()) {
+                handed.clear();
+                if (takenKeys)
+                    taken.clear();
+                letTheRunGo(!takenKeys, stopBehind);
+                return true;
+            }
+            ownKeysQueued = true;
         }
+        return false;
+    }
+
+    // The run at the head of the queue goes to the window as if never held, and the keys
+    // behind it follow. With `stopAgain` the core keyboard stops again right behind the run:
+    // at its stop key where it ends with one, or else with a grab asked for at once.
+    void letTheRunGo(bool stopAgain, bool stopBehind)
+    {
+        XIAllowEvents(display, core->master, XIReplayDevice, CurrentTime);
+        if (stopBehind) {
+            XSync(display, False);
+            readEvents();
+            const bool stoppedThere = std::ranges::any_of(
+                handed, [&](const TypedKey &key) { return isStopKey(key) && key.down; });
+            handed.clear();
+            if (stoppedThere) {
+                // Held as our own grab from here on, stopped as it is: a grab that a key
+                // started would end with that key's release.
+                stopKeyReleaseWaits = true;
+                if (!grabKeyboard(core->master, XIGrabModeSync))
+                    std::erase(stopped, core->master);
+                return;
+            }
+        }
+        if (!stopAgain || !grabKeyboard(core->master, XIGrabModeSync))
+            std::erase(stopped, core->master);
+    }
+
+    // Whether a key of the user's was pressed before the last event of the run just sent: it
+    // would come between the run's keys.
+    bool isAUserKeyPressedAmongPosted() const
+    {
+        const auto sent =
+            std::count_if(rawKeys.begin(), rawKeys.end(), [](RawKey k) { return k.posted; });
+        std::ptrdiff_t seen = 0;
+        for (const RawKey &key : rawKeys) {
+            if (seen == sent)
+                return false;
+            if (key.posted)
+                ++seen;
+            else if (key.down)
+                return true;
+        }
+        return false;
+    }
+
+    // Hands the program, one at a time, every key waiting in the stopped core keyboard, until
+    // none waits: the keyboard's next key then comes to the program too. The user's keys join
+    // the taken ones; with `ownKeysAmongThem` the XTEST keys are a run of the program's own
+    // (the server is grabbed: no other program posts) and are dropped.
+    void takeWaitingKeys(bool ownKeysAmongThem, int most = maximumTakenAtOnce)
+    {
+        keepTheUsersKeys(ownKeysAmongThem);
+        for (int i = 0; i < most; ++i) {
+            XIAllowEvents(display, core->master, XISyncDevice, CurrentTime);
+            XSync(display, False);
+            readEvents();
+            if (handed.empty())
+                return;
+            keepTheUsersKeys(ownKeysAmongThem);
+        }
+    }
+
+    void keepTheUsersKeys(bool ownKeysAmongThem)
+    {
+        for (const TypedKey &key : handed) {
+            if (isStopKey(key)) {
+                stopKeyReleaseWaits = stopKeyReleaseWaits && key.down;
+                continue;
+            }
+            if (!ownKeysAmongThem || key.source != core->xtest)
+                taken.push_back(key);
+        }
+        handed.clear();
+    }
+
+    // Keys posted but not let through are dropped: a sequence that stops half way types none
+    // of them.
+    void release()
+    {
+        posting = false;
+        posted.clear();
+        // The stop key's release is the program's own: the window does not see it.
+        if (isCoreStopped() && stopKeyReleaseWaits) {
+            grabServer();
+            takeWaitingKeys(false, 1);
+        }
+        if (isCoreStopped() && !taken.empty()) {
+            grabServer();
+            if (!sendFirst(true)) {
+                // Typing without end: the user's taken keys go out as soon as the keyboard is
+                // given back.
+                XIUngrabDevice(display, core->master, CurrentTime);
+                std::erase(stopped, core->master);
+                for (const TypedKey &key : keysToType(taken, KeyMap(display)))
+                    send(key.keycode, key.down);
+            }
+        }
+        taken.clear();
+        if (core)
+            ungrabStopKey();
         for (const int device : stopped)
             XIUngrabDevice(display, device, CurrentTime);
         stopped.clear();
@@ -340,33 +542,44 @@ struct X11Keyboard::Connection {
         endWatch();
     }
 
-    void typeKeysSetAside()
+    // The user's taken keys as they are to be typed again, given the keys the core keyboard
+    // holds now: a key let go that was pressed before the hold went to the window then, not
+    // here; a key the keyboard still holds from its taken press is let go first, as the server
+    // drops a press of a key that is down; and a key the user still holds is let go at the
+    // end, as its own release may come from a keyboard on which the server never saw it
+    // pressed.
+    static std::vector<TypedKey> keysToType(const std::vector<TypedKey> &keys, KeyMap held)
     {
+        std::vector<TypedKey> typed;
         KeyMap pressed;
-        for (const TypedKey &key : typedWhileHeld) {
-            // A key let go that was pressed before the hold went to the window then, not here.
+        for (const TypedKey &key : keys) {
             if (!key.down && !pressed.isDown(key.keycode))
                 continue;
-            fake(key.keycode, key.down);
+            if (key.down && held.isDown(key.keycode) && !pressed.isDown(key.keycode)) {
+                // Its press reaches the XTEST device alone; its release, the keyboard.
+                typed.push_back({key.keycode, true});
+                typed.push_back({key.keycode, false});
+                held.set(key.keycode, false);
+            }
+            typed.push_back({key.keycode, key.down});
             pressed.set(key.keycode, key.down);
         }
-        typedWhileHeld.clear();
-        // A key the user still holds is let go: its own release may come from a keyboard on
-        // which the server never saw it pressed.
         for (int keycode = 8; keycode < 256; ++keycode) {
             if (pressed.isDown(KeyCode(keycode)))
-                fake(KeyCode(keycode), false);
+                typed.push_back({KeyCode(keycode), false});
         }
+        return typed;
     }
 
     void endWatch()
     {
         if (!watching)
             return;
-        selectRawKeyPresses(false);
+        selectRawKeys(false);
         XSync(display, False);
         readEvents();
-        typedWhileHeld.clear();
+        handed.clear();
+        rawKeys.clear();
         watching = false;
     }
 
@@ -414,15 +627,24 @@ struct X11Keyboard::Connection {
         pressedForChord.clear();
     }
 
+    // A key posted while the program's keys are gathered goes out with the rest of them.
+    void fake(KeyCode keycode, bool down)
+    {
+        if (posting)
+            posted.push_back({keycode, down});
+        else
+            send(keycode, down);
+        if (keysDown)
+            keysDown->set(keycode, down);
+    }
+
     // Every posted event is announced first, so a key monitor can drop it when it comes back
     // (the keys the user typed while held were seen as they were typed).
-    void fake(KeyCode keycode, bool down)
+    void send(KeyCode keycode, bool down)
     {
         if (ledger)
             ledger->announce(keycode, down);
         XTestFakeKeyEvent(display, keycode, down ? True : False, CurrentTime);
-        if (keysDown)
-            keysDown->set(keycode, down);
     }
 };
 
@@ -605,10 +827,7 @@ void X11Keyboard::watchTyping()
 TypingHold::Outcome X11Keyboard::hold()
 {
     Connection *c = connection();
-    if (!c)
-        return Outcome::unavailable;
-    c->typedWhileHeld.clear();
-    return c->hold();
+    return c ? c->hold() : Outcome::unavailable;
 }
 
 TypingHold::Outcome X11Keyboard::letPostedKeysThrough()
@@ -616,10 +835,10 @@ TypingHold::Outcome X11Keyboard::letPostedKeysThrough()
     return m_connection ? m_connection->letPostedKeysThrough() : Outcome::unavailable;
 }
 
-void X11Keyboard::setHeldKeysAside()
+void X11Keyboard::beginPostedKeys()
 {
     if (m_connection)
-        m_connection->setHeldKeysAside();
+        m_connection->beginPostedKeys();
 }
 
 void X11Keyboard::release()

@@ -16,9 +16,10 @@ class PostedKeyEventLedger;
 // The keyboard of an X11 session: the modifier and key state read from the server's key map,
 // the server's repeat timing, the layout's keys, and key events posted through XTEST. It keeps its
 // own connection to the server, opened when first needed (and retried while the server cannot be
-// reached). While it holds the user's typing (XInput 2.2), it grabs the server for the moment of
-// the posted keys and stops every master keyboard with a synchronous device grab. Main thread
-// only.
+// reached). While it holds the user's typing (XInput 2.2), it stops every master keyboard with
+// a synchronous device grab, grabs the server for the moment of the posted keys and sends them
+// as one run at the head of the core keyboard's queue, whichever keyboard the user types on
+// meanwhile. Main thread only.
 class X11Keyboard final : public KeyEventPoster,
                           public ModifierState,
                           public KeyState,
@@ -52,7 +53,7 @@ public:
     void watchTyping() override;
     Outcome hold() override;
     Outcome letPostedKeysThrough() override;
-    void setHeldKeysAside() override;
+    void beginPostedKeys() override;
     void release() override;
     bool isHolding() const override;
 

@@ -163,14 +163,8 @@ TEST_F(PastingWhereTheUserIsTest, AKeywordTypedOnAtAnyPaceGivesTheSnippetAndTheL
         ASSERT_TRUE(editor.start()) << editor.transcript();
 
         ASSERT_TRUE(typeAndWaitForEither(editor, millisecondsPerKey, typed, expanded));
-        // Nothing replaced: the clipboard keeps its copy, unless the key typed on came while
-        // the snippet was being put there (a moment on a busy machine); then it holds the
-        // snippet, which is never worse than a garbled text.
-        if (editor.text() == typed) {
-            const QString clipboard = e2e::clipboardText();
-            EXPECT_TRUE(clipboard == u"copied before"_qs || clipboard == address)
-                << clipboard.toStdString();
-        }
+        // Replaced: the clipboard holds the snippet. Nothing replaced: it keeps its copy.
+        EXPECT_EQ(e2e::clipboardText(), editor.text() == typed ? u"copied before"_qs : address);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "support/KeyboardLayouts.h"
 #include "support/KeyboardState.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -30,14 +31,18 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-// The moments right before the program grabs the server, right after it grabs a keyboard, and
-// right before it posts a key, made to come at will: the test program's XGrabServer,
-// XIGrabDevice and XTestFakeKeyEvent stand in front of the library's and run what the test put
-// here around the real one, once. Each is given the program's own connection.
+// The moments right before the program grabs the server, right after it grabs a keyboard,
+// right before it posts a key and right before it lets a held keyboard go on, made to come at
+// will: the test program's XGrabServer, XIGrabDevice, XTestFakeKeyEvent and XIAllowEvents stand
+// in front of the library's and run what the test put here around the real one, once. Each is
+// given the program's own connection.
 namespace {
 std::function<void(Display *)> beforeTheNextServerGrab;
 std::function<void(Display *)> afterTheNextKeyboardGrab;
 std::function<void(Display *)> beforeTheNextPostedKey;
+// How many posted keys go out before beforeTheNextPostedKey runs.
+int postedKeysBeforeTheHook = 0;
+std::function<void(Display *)> beforeTheNextReplay;
 } // namespace
 
 extern "C" int XGrabServer(Display *display)
@@ -67,9 +72,22 @@ extern "C" int XTestFakeKeyEvent(Display *display, unsigned int keycode, Bool do
 {
     static const auto real =
         reinterpret_cast<decltype(&XTestFakeKeyEvent)>(dlsym(RTLD_NEXT, "XTestFakeKeyEvent"));
-    if (const auto before = std::exchange(beforeTheNextPostedKey, {}))
-        before(display);
+    if (beforeTheNextPostedKey && postedKeysBeforeTheHook-- == 0) {
+        if (const auto before = std::exchange(beforeTheNextPostedKey, {}))
+            before(display);
+    }
     return real(display, keycode, down, delay);
+}
+
+extern "C" int XIAllowEvents(Display *display, int device, int mode, Time time)
+{
+    static const auto real =
+        reinterpret_cast<decltype(&XIAllowEvents)>(dlsym(RTLD_NEXT, "XIAllowEvents"));
+    if (mode == XIReplayDevice) {
+        if (const auto before = std::exchange(beforeTheNextReplay, {}))
+            before(display);
+    }
+    return real(display, device, mode, time);
 }
 
 namespace pellora {
@@ -96,29 +114,42 @@ protected:
         XCloseDisplay(display);
     }
 
-    // Starts the editor of another process holding `text` and waits until it has the focus.
-    void startTarget(const QString &text)
+    // Starts the editor of another process holding `text` and waits until it has the focus; on
+    // the server named `server` (none: the test's own).
+    void startTarget(const QString &text, const QString &server = {})
     {
         QObject::connect(&target, &QProcess::readyReadStandardOutput, [this] {
             while (target.canReadLine())
                 reports.push_back(QString::fromUtf8(target.readLine()).trimmed());
         });
+        target.setProcessEnvironment(environmentOn(server));
         target.start(PELLORA_PASTE_TARGET, {text});
         ASSERT_TRUE(target.waitForStarted(5000));
         ASSERT_TRUE(test::processEventsUntil([this] { return reports.contains("focused"); }, 10))
             << "the paste target never got the keyboard focus";
     }
 
-    // Makes xclip own the clipboard with `text` until the test ends.
-    void putOnClipboard(const QByteArray &text)
+    // Makes xclip own the clipboard with `text` until the test ends; on the server `on` (the
+    // test's own by default) named `server`.
+    void putOnClipboard(const QByteArray &text, Display *on = nullptr, const QString &server = {})
     {
-        const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+        on = on ? on : display;
+        const Atom clipboard = XInternAtom(on, "CLIPBOARD", False);
+        clipboardOwner.setProcessEnvironment(environmentOn(server));
         clipboardOwner.start("xclip", {"-selection", "clipboard", "-quiet"});
         ASSERT_TRUE(clipboardOwner.waitForStarted(5000));
         clipboardOwner.write(text);
         clipboardOwner.closeWriteChannel();
-        ASSERT_TRUE(test::processEventsUntil(
-            [&] { return XGetSelectionOwner(display, clipboard) != 0; }, 5));
+        ASSERT_TRUE(
+            test::processEventsUntil([&] { return XGetSelectionOwner(on, clipboard) != 0; }, 5));
+    }
+
+    static QProcessEnvironment environmentOn(const QString &server)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!server.isEmpty())
+            environment.insert(u"DISPLAY"_qs, server);
+        return environment;
     }
 
     bool targetReports(const QString &report)
@@ -388,10 +419,8 @@ private:
     std::thread m_thread;
 };
 
-// A key typed on a keyboard of the machine itself, which the server hands on whether or not a
-// program grabs the server: typed here through the device of Xvfb's own keyboard on the
-// connection given.
-void typeOnTheMachinesKeyboard(Display *display, KeySym keysym)
+// The server's own keyboard (none: 0): the keyboard device that is no XTEST device.
+int machinesKeyboard(Display *display)
 {
     int count = 0;
     int id = 0;
@@ -402,6 +431,15 @@ void typeOnTheMachinesKeyboard(Display *display, KeySym keysym)
     }
     if (list)
         XIFreeDeviceInfo(list);
+    return id;
+}
+
+// A key typed on a keyboard of the machine itself, which the server hands on whether or not a
+// program grabs the server: typed here through the device of Xvfb's own keyboard on the
+// connection given.
+void typeOnTheMachinesKeyboard(Display *display, KeySym keysym)
+{
+    const int id = machinesKeyboard(display);
     ASSERT_NE(id, 0) << "the server has a keyboard of its own";
     XDevice *device = XOpenDevice(display, XID(id));
     ASSERT_NE(device, nullptr);
@@ -440,6 +478,7 @@ TEST_F(X11KeyboardTest, KeysTypedWhileTheTypingIsHeldFollowThePostedOnesWithoutJ
         keyboard.watchTyping();
         ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
         other.type({{row.modifier, true}});
+        keyboard.beginPostedKeys();
         keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, true);
         keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, false);
         keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, true);
@@ -465,8 +504,7 @@ TEST_F(X11KeyboardTest, KeysTypedWhileTheTypingIsHeldFollowThePostedOnesWithoutJ
 
 // A key typed in the moment before the hold grabs the server reached the window, and stops the
 // replacement; one another program types in the moment after it waits and follows the posted
-// keys. A key of the machine's own keyboard that comes in front of the posted ones (such keys
-// do not wait for the server) has them taken back unseen: the text stays as typed.
+// keys.
 TEST_F(X11KeyboardTest, AKeyJustBeforeTheHoldStopsItAndOneJustAfterFollowsThePostedKeys)
 {
     startTarget("ab");
@@ -482,6 +520,7 @@ TEST_F(X11KeyboardTest, AKeyJustBeforeTheHoldStopsItAndOneJustAfterFollowsThePos
     ASSERT_TRUE(keyboard.openEventSource());
     keyboard.watchTyping();
     ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
+    keyboard.beginPostedKeys();
     keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, true);
     keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, false);
     ASSERT_EQ(keyboard.letPostedKeysThrough(), TypingHold::Outcome::held);
@@ -489,20 +528,77 @@ TEST_F(X11KeyboardTest, AKeyJustBeforeTheHoldStopsItAndOneJustAfterFollowsThePos
     other.finish();
     keyboard.release();
     EXPECT_TRUE(targetReports("3:abd")) << reports.join(u'|').toStdString();
+}
 
-    reports.clear();
+// Keys of the machine's own keyboard are not requests: they come between the program's requests
+// whenever they come, even while it grabs the server, in front of the posted keys or among
+// them. Wherever one comes, the posted keys reach the window first, all together, and the
+// user's keys follow in their order: none is erased, none is lost.
+// A key of the machine's keyboard that comes right behind the posted keys, as they are let
+// through, waits with the rest until the keyboards are given back: a window that takes a paste
+// some time after its key would otherwise put it in front of the paste.
+TEST_F(X11KeyboardTest, AKeyOfTheMachinesKeyboardRightBehindThePostedOnesWaitsForTheRelease)
+{
+    startTarget("ab");
+    putOnClipboard("X");
     ASSERT_TRUE(keyboard.openEventSource());
     keyboard.watchTyping();
     ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
-    beforeTheNextPostedKey = [](Display *display) { typeOnTheMachinesKeyboard(display, XK_e); };
-    keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, true);
-    keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, false);
-    EXPECT_EQ(keyboard.letPostedKeysThrough(), TypingHold::Outcome::keyCameFirst);
-    EXPECT_FALSE(keyboard.isHolding());
-    EXPECT_TRUE(targetReports("4:abde")) << reports.join(u'|').toStdString();
+    keyboard.beginPostedKeys();
+    beforeTheNextReplay = [](Display *display) { typeOnTheMachinesKeyboard(display, XK_e); };
+    for (const bool down : {true, false})
+        keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, down);
+    for (const bool down : {true, false})
+        keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, down);
+    ASSERT_EQ(keyboard.letPostedKeysThrough(), TypingHold::Outcome::held);
+    ASSERT_TRUE(targetReports("2:aX")) << reports.join(u'|').toStdString();
     test::processEventsUntil([] { return false; }, 0.2);
-    EXPECT_EQ(reports.last(), "4:abde") << "the posted BackSpace never reached the window";
+    EXPECT_EQ(reports.last(), "2:aX") << reports.join(u'|').toStdString();
+    keyboard.release();
+    EXPECT_TRUE(targetReports("3:aXe")) << reports.join(u'|').toStdString();
     EXPECT_EQ(keyboard.currentModifierFlags(), 0u) << "no key stays down";
+}
+
+TEST_F(X11KeyboardTest, KeysOfTheMachinesKeyboardAmongThePostedOnesFollowThemAndAreNeverErased)
+{
+    startTarget("abc");
+    putOnClipboard("X");
+    struct Row {
+        const char *name;
+        int postedKeysBefore; // of BackSpace, BackSpace, Ctrl+V: eight events
+        const char *text;
+    };
+    const Row rows[] = {{"in front of them", 0, "3:aXe"},
+                        {"between the two BackSpaces", 2, "3:aXe"},
+                        {"inside the paste chord, Ctrl down", 5, "3:aXe"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        reports.clear();
+        ASSERT_TRUE(keyboard.openEventSource());
+        keyboard.watchTyping();
+        ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
+        keyboard.beginPostedKeys();
+        postedKeysBeforeTheHook = row.postedKeysBefore;
+        beforeTheNextPostedKey = [](Display *display) { typeOnTheMachinesKeyboard(display, XK_e); };
+        keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, true);
+        keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, false);
+        keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, true);
+        keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, false);
+        keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, true);
+        keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, false);
+        EXPECT_EQ(keyboard.letPostedKeysThrough(), TypingHold::Outcome::held);
+        keyboard.release();
+        EXPECT_FALSE(keyboard.isHolding());
+        EXPECT_TRUE(targetReports(row.text)) << reports.join(u'|').toStdString();
+        test::processEventsUntil([] { return false; }, 0.2);
+        EXPECT_EQ(reports.last(), row.text) << reports.join(u'|').toStdString();
+        EXPECT_EQ(keyboard.currentModifierFlags(), 0u) << "no key stays down";
+        // The next row starts from "abc" again.
+        beforeTheNextPostedKey = {};
+        for (const KeySym keysym : {XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_a, XK_b, XK_c})
+            tapKey(keysym);
+        ASSERT_TRUE(targetReports("3:abc")) << reports.join(u'|').toStdString();
+    }
 }
 
 // A second master keyboard of the session (another person's, or a program that types through
@@ -603,6 +699,7 @@ TEST_F(X11KeyboardTest, KeysTypedOnASecondMasterKeyboardWhileHeldWaitAndFollowTh
             typist.fakeKey(keysym, false);
         typist.tapKey(XK_f);
     });
+    keyboard.beginPostedKeys();
     keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, true);
     keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, false);
     keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, true);
@@ -615,6 +712,189 @@ TEST_F(X11KeyboardTest, KeysTypedOnASecondMasterKeyboardWhileHeldWaitAndFollowTh
     keyboard.release();
     EXPECT_TRUE(targetReports("5:abXEf")) << reports.join(u'|').toStdString();
     EXPECT_EQ(keyboard.currentModifierFlags(), 0u) << "no key stays down";
+}
+
+// An X server nested in a window of the test's own, as Xephyr runs one: keys typed into that
+// window (here through XTEST on the outer server) reach the nested server as the input of its
+// own keyboard, which no grab of the nested server holds up, just as a keyboard of the machine
+// reaches a desktop's server.
+class NestedServer {
+public:
+    explicit NestedServer(Display *outer)
+        : m_outer(outer)
+    {
+        for (int number = 61; number < 90 && m_name.isEmpty(); ++number) {
+            if (!QFile::exists(u"/tmp/.X11-unix/X"_qs + QString::number(number)))
+                m_name = u":"_qs + QString::number(number);
+        }
+        m_server.start(u"Xephyr"_qs, {m_name, u"-screen"_qs, u"640x400"_qs, u"-nolisten"_qs,
+                                      u"tcp"_qs, u"-ac"_qs});
+        if (!m_server.waitForStarted(5000))
+            return;
+        test::processEventsUntil(
+            [this] {
+                m_display = XOpenDisplay(m_name.toLatin1().constData());
+                return m_display != nullptr;
+            },
+            10);
+        if (!m_display)
+            return;
+        // The outer server's keyboard goes to the nested server's window.
+        test::processEventsUntil([this] { return focusTheWindow(); }, 10);
+    }
+
+    ~NestedServer()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000))
+            m_server.kill();
+    }
+
+    NestedServer(const NestedServer &) = delete;
+    NestedServer &operator=(const NestedServer &) = delete;
+
+    bool isRunning() const { return m_display && m_focused; }
+    const QString &name() const { return m_name; }
+    Display *display() const { return m_display; }
+
+    // Presses or lets go of a key of the nested server's keyboard, and waits (on `connection`,
+    // the one that may hold the nested server grabbed) until that server has taken it in.
+    void pressOnItsKeyboard(Display *connection, KeySym keysym, bool down)
+    {
+        const KeyCode keycode = XKeysymToKeycode(m_outer, keysym);
+        XTestFakeKeyEvent(m_outer, keycode, down, CurrentTime);
+        XSync(m_outer, False);
+        waitUntilItsKeyboardHas(connection, keycode, down);
+    }
+
+    void typeOnItsKeyboard(Display *connection, KeySym keysym)
+    {
+        for (const bool down : {true, false})
+            pressOnItsKeyboard(connection, keysym, down);
+    }
+
+private:
+    bool focusTheWindow()
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_outer, DefaultRootWindow(m_outer), &root, &parent, &children, &count))
+            return false;
+        std::vector<Window> windows(children, children + count);
+        if (children)
+            XFree(children);
+        // The window manager may have put it in a frame: it is looked for one level down too.
+        for (std::size_t i = 0; i < windows.size() && !m_focused; ++i) {
+            char *name = nullptr;
+            XWindowAttributes attributes{};
+            if (XFetchName(m_outer, windows[i], &name) && name &&
+                QByteArray(name).startsWith("Xephyr") &&
+                XGetWindowAttributes(m_outer, windows[i], &attributes) &&
+                attributes.map_state == IsViewable) {
+                XSetInputFocus(m_outer, windows[i], RevertToPointerRoot, CurrentTime);
+                XSync(m_outer, False);
+                m_focused = true;
+            }
+            if (name)
+                XFree(name);
+            if (i < count) {
+                Window *grandchildren = nullptr;
+                unsigned int more = 0;
+                if (XQueryTree(m_outer, windows[i], &root, &parent, &grandchildren, &more)) {
+                    windows.insert(windows.end(), grandchildren, grandchildren + more);
+                    if (grandchildren)
+                        XFree(grandchildren);
+                }
+            }
+        }
+        return m_focused;
+    }
+
+    static void waitUntilItsKeyboardHas(Display *connection, KeyCode keycode, bool down)
+    {
+        const int id = machinesKeyboard(connection);
+        ASSERT_NE(id, 0);
+        XDevice *device = XOpenDevice(connection, XID(id));
+        ASSERT_NE(device, nullptr);
+        const bool reached = test::processEventsUntil(
+            [&] {
+                XDeviceState *state = XQueryDeviceState(connection, device);
+                bool isDown = false;
+                auto *item = state ? state->data : nullptr;
+                for (int i = 0; state && i < state->num_classes; ++i) {
+                    if (item->c_class == KeyClass) {
+                        const auto *keys = reinterpret_cast<XKeyState *>(item);
+                        isDown = keys->keys[keycode / 8] & (1 << (keycode % 8));
+                    }
+                    item = reinterpret_cast<XInputClass *>(reinterpret_cast<char *>(item) +
+                                                           item->length);
+                }
+                if (state)
+                    XFreeDeviceState(state);
+                return isDown == down;
+            },
+            5);
+        XCloseDevice(connection, device);
+        EXPECT_TRUE(reached) << "the nested server never took the key in";
+    }
+
+    Display *m_outer;
+    QProcess m_server;
+    QString m_name;
+    Display *m_display = nullptr;
+    bool m_focused = false;
+};
+
+// The same on a nested server whose keyboard is the outer server's input: keys of that
+// keyboard come in front of the posted ones or among them while the program grabs the server,
+// and still none is erased, each follows the snippet; also one still held when the posted keys
+// go out (its press is taken, its release has not come yet).
+TEST_F(X11KeyboardTest, KeysOfARealKeyboardAmongThePostedOnesFollowThemAndAreNeverErased)
+{
+    NestedServer nested(display);
+    ASSERT_TRUE(nested.isRunning()) << "Xephyr did not come up";
+    X11Keyboard nestedKeyboard(nested.name().toLatin1());
+    ASSERT_TRUE(nestedKeyboard.isAvailable());
+    startTarget("abc", nested.name());
+    putOnClipboard("X", nested.display(), nested.name());
+    const struct {
+        int postedKeysBefore;
+        bool heldOn;
+    } rows[] = {{0, false}, {2, false}, {5, false}, {2, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.postedKeysBefore << (row.heldOn ? " held" : ""));
+        reports.clear();
+        ASSERT_TRUE(nestedKeyboard.openEventSource());
+        nestedKeyboard.watchTyping();
+        ASSERT_EQ(nestedKeyboard.hold(), TypingHold::Outcome::held);
+        nestedKeyboard.beginPostedKeys();
+        postedKeysBeforeTheHook = row.postedKeysBefore;
+        beforeTheNextPostedKey = [&nested, &row](Display *connection) {
+            if (row.heldOn)
+                nested.pressOnItsKeyboard(connection, XK_e, true);
+            else
+                nested.typeOnItsKeyboard(connection, XK_e);
+        };
+        for (const bool down : {true, false})
+            nestedKeyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, down);
+        for (const bool down : {true, false})
+            nestedKeyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, down);
+        for (const bool down : {true, false})
+            nestedKeyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, down);
+        EXPECT_EQ(nestedKeyboard.letPostedKeysThrough(), TypingHold::Outcome::held);
+        if (row.heldOn)
+            nested.pressOnItsKeyboard(nested.display(), XK_e, false);
+        nestedKeyboard.release();
+        EXPECT_TRUE(targetReports("3:aXe")) << reports.join(u'|').toStdString();
+        test::processEventsUntil([] { return false; }, 0.2);
+        EXPECT_EQ(reports.last(), "3:aXe") << reports.join(u'|').toStdString();
+        beforeTheNextPostedKey = {};
+        for (const KeySym keysym : {XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_a, XK_b, XK_c})
+            nested.typeOnItsKeyboard(nested.display(), keysym);
+        ASSERT_TRUE(targetReports("3:abc")) << reports.join(u'|').toStdString();
+    }
 }
 
 } // namespace
