@@ -2,6 +2,10 @@
 
 #include "platform/filesystem/FileSystem.h"
 #include "platform/json/Json.h"
+#include "storage/ManifestJournal.h"
+
+#include <QSet>
+#include <algorithm>
 
 namespace pellora {
 
@@ -63,10 +67,53 @@ NewestClipsFile::read(FileSystem &fileSystem, const QString &path, const QString
             return std::nullopt;
         if (fileSystem.readFilePart(manifestPath, *manifestBytes - end.size(), end.size()) != end)
             return std::nullopt;
-        return Contents{std::move(newest), qsizetype(*clipCount)};
+        const qsizetype leadingCount = std::min<qsizetype>(newestCount, *clipCount);
+        if (leadingCount > newest.clips.size())
+            return std::nullopt;
+        return Contents{std::move(newest), qsizetype(*clipCount), leadingCount};
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+
+bool NewestClipsFile::replayJournal(Contents &contents, const ManifestJournal &journal)
+{
+    StoredManifest &newest = contents.newest;
+    QSet<QUuid> held;
+    QSet<QUuid> furtherBack;
+    for (qsizetype index = 0; index < newest.clips.size(); ++index) {
+        held.insert(newest.clips.at(index).id);
+        if (index >= contents.leadingCount)
+            furtherBack.insert(newest.clips.at(index).id);
+    }
+    const qsizetype countBefore = newest.clips.size();
+    for (const ManifestChange &change : journal.changes) {
+        for (const StoredClip &clip : change.changed) {
+            if (clip.pinned() && !held.contains(clip.id))
+                return false;
+        }
+        for (const StoredClip &clip : change.front) {
+            held.insert(clip.id);
+            furtherBack.remove(clip.id);
+        }
+        change.replayOn(newest);
+    }
+    // Changes to clips left out of the file (one deleted further back) are counted once the
+    // whole history is open.
+    contents.clipCount += newest.clips.size() - countBefore;
+    newest.clips.removeIf(
+        [&](const StoredClip &clip) { return !clip.pinned() && furtherBack.contains(clip.id); });
+    return true;
+}
+
+void NewestClipsFile::applyLimits(Contents &contents, const HistoryLimits &limits, Date now)
+{
+    contents.clipCount -= pruneClips(contents.newest, limits, now).size();
+    const auto pinned = std::count_if(contents.newest.clips.cbegin(), contents.newest.clips.cend(),
+                                      [](const StoredClip &clip) { return clip.pinned(); });
+    const std::int64_t unpinnedKept = std::max<std::int64_t>(limits.maximumItemCount, 0);
+    if (unpinnedKept < std::int64_t(contents.clipCount) - pinned)
+        contents.clipCount = qsizetype(unpinnedKept + pinned);
 }
 
 } // namespace pellora
