@@ -22,10 +22,11 @@ struct ManifestJournal;
 // and the next whole write makes it anew: an opening that finds it so has the history written
 // whole in the background, changed or not.
 //
-// Two lines: {"clipCount":<the manifest's clips>,"manifestBytes":<its size>} and the clips as a
-// manifest of their own with the manifest's generation and folded journal lines, so that the
-// journal is applied to them as to the manifest. The clips of a journal's changes keep their order
-// in it: a change only takes clips out, replaces them where they are or puts clips in front.
+// Two lines: {"clipCount":<the manifest's clips>,"latestCopyLeftOut":<date>,"manifestBytes":<its
+// size>} (the date only when clips are left out) and the clips as a manifest of their own with the
+// manifest's generation and folded journal lines, so that the journal is applied to them as to the
+// manifest. The clips of a journal's changes keep their order in it: a change only takes clips out,
+// replaces them where they are or puts clips in front.
 class NewestClipsFile {
 public:
     // Unpinned clips kept: more than the picker lists without a search.
@@ -38,6 +39,9 @@ public:
         // How many of the first clips stand first in the manifest too; the rest are pinned
         // clips from further back.
         qsizetype leadingCount = 0;
+        // The latest copy date of the clips left out (unpinned, from further back); none when
+        // none is, or the file does not say.
+        std::optional<Date> latestCopyLeftOut;
     };
 
     // The file's bytes for a manifest written whole as manifestBytes bytes.
@@ -56,7 +60,8 @@ public:
     // Applies the limits as opening applies them to the whole history: the clips held are the
     // newest unpinned ones and every pinned one, so each rule drops of them exactly what it
     // drops of the whole (the byte rule reaches them only once every older unpinned clip is
-    // gone). Lowers the count by the clips dropped, and to what the count rule leaves.
+    // gone). Lowers the count by the clips dropped, by those left out when the rules drop them
+    // all, and to what the count rule leaves.
     static void applyLimits(Contents &contents, const HistoryLimits &limits, Date now);
 
 private:

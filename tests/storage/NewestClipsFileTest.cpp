@@ -269,7 +269,7 @@ TEST_F(NewestClipsTest, WhatTheLimitsDropIsNeverShownFirst)
         ASSERT_EQ(opened.size(), kept);
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->clips, opened);
-        EXPECT_GE(shown->clipCount, kept);
+        EXPECT_EQ(shown->clipCount, kept);
     }
 }
 

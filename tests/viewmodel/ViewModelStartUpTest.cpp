@@ -110,6 +110,7 @@ TEST_F(ViewModelStartUpTest, WhatTheRetentionDropsIsNeitherShownNorAnsweredFirst
     ASSERT_TRUE(model.isOpeningHistory());
     EXPECT_EQ(titles(model.clips()), (QStringList{u"clip 214"_qs}));
     EXPECT_EQ(model.latestClipText(), u"clip 214"_qs);
+    EXPECT_EQ(model.clipCount(), 1);
     ASSERT_TRUE(model.historyStore());
     EXPECT_EQ(titles(model.clips()), (QStringList{u"clip 214"_qs}));
 }
