@@ -12,14 +12,19 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 namespace pellora::benchhistory {
 
 // Writes the items, newest first, into a history folder at root; returns the manifest's size.
-inline qsizetype writeHistoryFiles(const QString &root, const QList<ClipboardItem> &items)
+// The manifest names the generation, as the program writes it, or none, as an earlier version
+// (or another tool) leaves it.
+inline qsizetype writeHistoryFiles(const QString &root, const QList<ClipboardItem> &items,
+                                   std::optional<std::int64_t> generation = 1)
 {
     StoredManifest manifest;
-    // As the program writes a history: a manifest it has written whole, which changes follow.
-    manifest.generation = 1;
+    manifest.generation = generation;
     manifest.clips.reserve(items.size());
     for (const ClipboardItem &item : items) {
         QList<StoredPayloadItem> storedItems;

@@ -197,13 +197,16 @@ BENCHMARK(BM_OpenUntilListed)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmar
 void BM_ReadNewestClips(benchmark::State &state)
 {
     const PreparedHistory &history = PreparedHistory::mixed(state.range(0));
-    // An opening makes the file for a history written before it existed.
+    // A session that saves in the background makes the file for a history written before it
+    // existed, changed or not.
     {
         ClipboardHistoryStore opened(history.rootURL(), fileSystem, systemClock);
+        opened.saveInBackground({});
     }
     for (auto _ : state) {
         const std::optional<ClipboardHistoryStore::NewestClips> newest =
-            ClipboardHistoryStore::readNewestClips(history.rootURL(), fileSystem);
+            ClipboardHistoryStore::readNewestClips(history.rootURL(), fileSystem, HistoryLimits{},
+                                                   systemClock.now());
         if (!newest)
             state.SkipWithError("no newest clips");
         benchmark::DoNotOptimize(newest);

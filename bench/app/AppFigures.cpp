@@ -87,11 +87,17 @@ void printSeries(const QByteArray &name, const std::vector<double> &values, cons
 // One run of the program with a home of its own holding a history of the given size.
 class App {
 public:
-    explicit App(int clips, bool paintMarks = false)
+    // The history as the program writes it, or as an earlier version left it (a manifest that
+    // names no generation).
+    enum class Seed { asWritten, byEarlierVersion };
+
+    explicit App(int clips, bool paintMarks = false, Seed seed = Seed::asWritten)
         : m_paintMarks(paintMarks)
     {
         const QString root = m_home.filePath(QStringLiteral("data/Pellora/History"));
-        benchhistory::writeHistoryFiles(root, benchhistory::history(clips));
+        benchhistory::writeHistoryFiles(root, benchhistory::history(clips),
+                                        seed == Seed::asWritten ? std::optional<std::int64_t>(1)
+                                                                : std::nullopt);
         // A user who keeps this many clips has said so: no count or age limit prunes them.
         PosixFileSystem fileSystem;
         auto settings =
@@ -507,6 +513,37 @@ std::optional<double> latestAnswer(App &app)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// The starts after a first session in a history an earlier version wrote (no newest clips
+// beside it): one that changed nothing, against one that copied once. Both leave the newest
+// clips for the next start, which is as fast after either.
+void startsAfterFirstSession(int clips)
+{
+    const QByteArray size = QByteArray::number(clips);
+    double medians[2] = {-1, -1};
+    for (const bool copies : {false, true}) {
+        App app(clips, false, App::Seed::byEarlierVersion);
+        if (!app.start())
+            continue;
+        QThread::msleep(clips >= 100000 ? 3000 : 1000); // past start-up: the poll runs
+        if (copies && !copyToDisk(app, uniqueText(20), QStringLiteral("UTF8_STRING")))
+            continue;
+        app.quit(60000);
+        std::vector<double> milliseconds;
+        const int runs = clips >= 100000 ? 5 : 15;
+        for (int run = 0; run < runs; ++run) {
+            if (const std::optional<double> seconds = startToLatestAnswer(app))
+                milliseconds.push_back(*seconds * 1000);
+            app.stop();
+        }
+        const QByteArray session = copies ? "_after_a_copy_" : "_after_no_change_";
+        printSeries("start_to_cli_latest" + session + size + "_clips", milliseconds, "ms");
+        medians[copies] = quantile(milliseconds, 0.5);
+    }
+    if (medians[0] > 0 && medians[1] > 0)
+        print(("start_after_no_change_over_after_a_copy_" + size + "_clips").constData(),
+              medians[0] / medians[1], "x");
+}
+
 void startFigures()
 {
     for (const int clips : historySizes()) {
@@ -528,6 +565,7 @@ void startFigures()
         const QByteArray size = QByteArray::number(clips);
         printSeries("start_to_cli_latest_" + size + "_clips", milliseconds, "ms");
         printSeries("cli_latest_running_" + size + "_clips", answers, "ms");
+        startsAfterFirstSession(clips);
     }
 }
 

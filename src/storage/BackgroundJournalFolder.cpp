@@ -47,17 +47,28 @@ void BackgroundJournalFolder::journalGrew()
     m_wake.notify_all();
 }
 
+void BackgroundJournalFolder::writeWholeOnce()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_wholeWanted = true;
+    }
+    m_wake.notify_all();
+}
+
 void BackgroundJournalFolder::waitUntilIdle()
 {
     std::unique_lock lock(m_mutex);
     // An append made while a failed fold waits to be tried again asks for no fold sooner.
-    m_idle.wait(lock, [this] { return m_stopping || (!m_folding && (!m_grew || m_retrying)); });
+    m_idle.wait(lock, [this] {
+        return m_stopping || (!m_folding && ((!m_grew && !m_wholeWanted) || m_retrying));
+    });
 }
 
 void BackgroundJournalFolder::run()
 {
     std::unique_lock lock(m_mutex);
-    const auto stoppingOrGrew = [this] { return m_stopping || m_grew; };
+    const auto stoppingOrGrew = [this] { return m_stopping || m_grew || m_wholeWanted; };
     while (!m_stopping) {
         if (m_failing) {
             // Tried again after the pause, however much is appended meanwhile: the disk that
@@ -67,8 +78,11 @@ void BackgroundJournalFolder::run()
             const bool stopping = m_wake.wait_for(lock, m_pause, [this] { return m_stopping; });
             m_retrying = false;
             m_grew = false;
+            m_wholeWanted = false;
             if (stopping)
                 break;
+        } else if (std::exchange(m_wholeWanted, false)) {
+            m_grew = false;
         } else if (std::exchange(m_grew, false)) {
             if (!m_writer.journalOutgrowsManifest()) {
                 m_idle.notify_all();

@@ -39,6 +39,9 @@ public:
     // Told after each append: folds at once when the journal has outgrown the manifest, else
     // once the history has stayed unchanged for a moment.
     void journalGrew();
+    // Folds at once, with or without a journal: the manifest's files are all written whole
+    // (the newest clips among them).
+    void writeWholeOnce();
     // Blocks until no fold is under way, nor due at once for an append told of.
     void waitUntilIdle();
     // Ends the thread once a fold under way is done. Safe from any thread, any number of
@@ -66,6 +69,7 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     bool m_grew = false;
+    bool m_wholeWanted = false;
     bool m_folding = false;
     // A failed fold waits to be tried again.
     bool m_retrying = false;

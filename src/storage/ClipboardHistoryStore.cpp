@@ -141,7 +141,8 @@ ClipboardHistoryStore::ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fi
 }
 
 std::optional<ClipboardHistoryStore::NewestClips>
-ClipboardHistoryStore::readNewestClips(const QUrl &rootURL, FileSystem &fileSystem)
+ClipboardHistoryStore::readNewestClips(const QUrl &rootURL, FileSystem &fileSystem,
+                                       const HistoryLimits &limits, Date now)
 {
     try {
         const QString root = standardizedLocalPath(rootURL);
@@ -150,27 +151,25 @@ ClipboardHistoryStore::readNewestClips(const QUrl &rootURL, FileSystem &fileSyst
             NewestClipsFile::read(fileSystem, newestClipsPathIn(root), manifestPathIn(root));
         if (!read)
             return std::nullopt;
-        StoredManifest &newest = read->newest;
-        const qsizetype countBefore = newest.clips.size();
         if (fileSystem.exists(journalPath)) {
             const ManifestJournal journal = ManifestJournal::read(
-                fileSystem.readFile(journalPath, maximumManifestBytes), newest);
+                fileSystem.readFile(journalPath, maximumManifestBytes), read->newest);
             // Whatever the opening must decide about (a damaged journal, one of another
             // manifest) is left to it.
             if (journal.unreadLines > 0 || !journal.header)
                 return std::nullopt;
-            if (!journal.isOlderThan(newest)) {
-                if (!journal.belongsTo(newest))
+            if (!journal.isOlderThan(read->newest)) {
+                if (!journal.belongsTo(read->newest) ||
+                    !NewestClipsFile::replayJournal(*read, journal))
                     return std::nullopt;
-                journal.replayOn(newest);
             }
         }
+        // Nothing the limits drop at opening is shown or answered meanwhile.
+        NewestClipsFile::applyLimits(*read, limits, now);
         NewestClips result;
-        // Changes to clips left out of the file (one deleted further back) are counted once
-        // the whole history is open.
-        result.clipCount = read->clipCount + newest.clips.size() - countBefore;
-        result.clips.reserve(newest.clips.size());
-        for (const StoredClip &clip : std::as_const(newest.clips))
+        result.clipCount = read->clipCount;
+        result.clips.reserve(read->newest.clips.size());
+        for (const StoredClip &clip : std::as_const(read->newest.clips))
             result.clips.append(resolveClip(clip, root));
         return result;
     } catch (const std::exception &) {

@@ -159,7 +159,9 @@ public:
     // From now on every change is appended to the journal, and durable there, before it is
     // applied; the journal is folded into the manifest on a thread of its own (see
     // BackgroundJournalFolder), whose problems report hears of, on that thread (and of the
-    // first fold that succeeds after them, with nullopt).
+    // first fold that succeeds after them, with nullopt). When opening found no newest clips
+    // that match the manifest (see NewestClipsFile), that thread writes the history whole at
+    // once, changed or not, and finishSaving does if it has not.
     void saveInBackground(BackgroundJournalFolder::ProblemReport report);
     // Blocks until no fold of the journal is under way.
     void waitUntilSaved();
@@ -284,9 +286,11 @@ public:
         qsizetype clipCount = 0;
     };
     // The newest clips of the history at rootURL, read in time that does not follow the
-    // history's size (see NewestClipsFile); none when they cannot be told without opening the
-    // history. Changes nothing; never throws.
-    static std::optional<NewestClips> readNewestClips(const QUrl &rootURL, FileSystem &fileSystem);
+    // history's size (see NewestClipsFile), less those that opening it and applying the limits
+    // at now drops; none when they cannot be told without opening the history. Changes
+    // nothing; never throws.
+    static std::optional<NewestClips> readNewestClips(const QUrl &rootURL, FileSystem &fileSystem,
+                                                      const HistoryLimits &limits, Date now);
     // Writes the manifest, then the same bytes as the recovery copy (a failure of the copy
     // only sets latestIssue). Does not change manifest(). Throws
     // StoreError::cannotWriteManifest. Only before saveInBackground.
@@ -451,9 +455,6 @@ private:
     // read. Makes the writer of the files as they are then.
     void applyJournal(bool manifestReadFromFile);
     // Keeps a copy of the damaged journal's bytes under "Recovery"; returns the folder.
-    // Writes "History.newest.json" from the manifest read from disk (manifestSize bytes) unless
-    // the one there matches it; only at opening, before the journal is applied.
-    void deriveNewestClips(qsizetype manifestSize);
     QString preserveDamagedJournal(const QByteArray &bytes);
     // The mutators' shared shape: replace (or, with nullopt, remove) the first clip with id.
     template <typename Change> ClipListChange changeClip(const QUuid &id, Change change);
@@ -467,6 +468,9 @@ private:
     QString m_migrationMarkerPath;
     QString m_journalPath;
     QString m_newestClipsPath;
+    // Opening found no "History.newest.json" that matches the manifest: the history is written
+    // whole once it is saved in the background (see saveInBackground).
+    bool m_newestClipsOutdated = false;
     StoredManifest m_manifest;
     // The summary of m_manifest.clips: kept up to date by the changes made in place, and
     // forgotten when the history is replaced whole.

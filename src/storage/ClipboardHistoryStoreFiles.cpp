@@ -404,8 +404,10 @@ void ClipboardHistoryStore::saveInBackground(BackgroundJournalFolder::ProblemRep
         return;
     m_folder = std::make_unique<BackgroundJournalFolder>(
         *m_writer, [this] { return snapshotOfHistory(); }, std::move(report));
+    if (m_newestClipsOutdated)
+        m_folder->writeWholeOnce();
     // A journal left by the last run is folded in once the history is quiet.
-    if (m_writer->hasJournal())
+    else if (m_writer->hasJournal())
         m_folder->journalGrew();
 }
 
@@ -420,13 +422,15 @@ void ClipboardHistoryStore::finishSaving()
     const std::lock_guard finishing(m_finishMutex);
     if (!m_appendsChanges || std::exchange(m_finished, true))
         return;
-    const bool foldedWhileStopping = m_folder->stop();
-    if (foldedWhileStopping || !m_writer->hasJournal())
+    // A fold under way when the end came is the end's one whole write.
+    if (m_folder->stop())
         return;
-    try {
-        m_writer->writeWhole([this] { return snapshotOfHistory(); });
-    } catch (const std::exception &) {
-        // The journal holds every change: the next opening applies it.
+    if (m_writer->hasJournal() || (m_newestClipsOutdated && !m_writer->hasWrittenWhole())) {
+        try {
+            m_writer->writeWhole([this] { return snapshotOfHistory(); });
+        } catch (const std::exception &) {
+            // The journal holds every change: the next opening applies it.
+        }
     }
 }
 
@@ -451,8 +455,14 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
             // Unknown: the first save writes the manifest whole.
         }
     }
-    if (manifestSize > 0)
-        deriveNewestClips(manifestSize);
+    // Missing, damaged, of another manifest (lost in a crash), or never written (by an older
+    // version, or beside a manifest without a generation to check it against): written with
+    // the manifest once the history is saved in the background, changed or not, so that the
+    // next start shows the newest clips at once.
+    std::optional<NewestClipsFile::Contents> newestClips;
+    if (manifestSize > 0 && m_manifest.generation)
+        newestClips = NewestClipsFile::read(m_fileSystem, m_newestClipsPath, m_manifestPath);
+    m_newestClipsOutdated = manifestSize > 0 && !newestClips;
     std::optional<ManifestJournal> journal;
     // The journal goes on with journalSize bytes, those of the journal read.
     const auto writer = [&](qsizetype journalSize) {
@@ -509,6 +519,10 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
         return writer(0);
     }
 
+    // A journal that pins a clip from further back than the newest clips keeps every start
+    // reading the history whole until it is folded: written whole as for a missing file.
+    if (newestClips && !NewestClipsFile::replayJournal(*newestClips, *journal))
+        m_newestClipsOutdated = true;
     journal->replayOn(m_manifest);
     if (journal->unreadLines > 0) {
         const QString folder = preserveDamagedJournal(bytes);
@@ -527,21 +541,6 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
         // Nothing may follow those lines: the next change writes the history whole.
         manifestSize = 0;
         return writer(journal->intactBytes);
-    }
-}
-
-void ClipboardHistoryStore::deriveNewestClips(qsizetype manifestSize)
-{
-    // Missing, damaged, or of another manifest (lost in a crash, or never written by an older
-    // version): made again from the manifest as it was read, before any journal is applied.
-    if (!m_manifest.generation ||
-        NewestClipsFile::read(m_fileSystem, m_newestClipsPath, m_manifestPath))
-        return;
-    try {
-        m_fileSystem.writeFileAtomically(m_newestClipsPath,
-                                         NewestClipsFile::encode(m_manifest, manifestSize));
-    } catch (const std::exception &) {
-        // Only a shortcut: the next start reads the history whole.
     }
 }
 

@@ -83,6 +83,12 @@ HistoryFileWriter::JournalMark HistoryFileWriter::journalMark() const
     return mark;
 }
 
+bool HistoryFileWriter::hasWrittenWhole() const
+{
+    const std::lock_guard lock(m_journalMutex);
+    return m_hasWrittenWhole;
+}
+
 std::optional<QString> HistoryFileWriter::writeWhole(const Snapshot &snapshot,
                                                      const Written &written)
 {
@@ -113,6 +119,7 @@ std::optional<QString> HistoryFileWriter::writeWhole(const Snapshot &snapshot,
         const std::lock_guard lock(m_journalMutex);
         m_manifestSize = bytes.size();
         m_generation = stamped.generation;
+        m_hasWrittenWhole = true;
     }
     if (written)
         written();

@@ -80,6 +80,8 @@ public:
     // manifest, or one that has grown to a fair share of a large one.
     bool journalWorthFoldingWhenQuiet() const;
     JournalMark journalMark() const;
+    // Whether a whole write has put "History.json" on disk.
+    bool hasWrittenWhole() const;
 
     // What a whole write writes: the history, and where the journal stood when it was taken
     // (the lines the history holds). Called with no other write of the manifest under way.
@@ -121,6 +123,7 @@ private:
     std::optional<std::int64_t> m_generation;
     qsizetype m_manifestSize = 0;
     JournalMark m_journal;
+    bool m_hasWrittenWhole = false;
     // An append failed: the journal's end is not known to be whole, and the next append
     // rewrites it.
     bool m_journalSuspect = false;

@@ -210,8 +210,11 @@ bool ViewModel::openHistoryWhileShowingNewest()
     } catch (const std::exception &) {
         return false;
     }
+    // What the opening prunes with is what the newest clips are pruned with first.
+    const HistoryLimits limits = historyLimits();
+    const Date date = now();
     std::optional<ClipboardHistoryStore::NewestClips> newest =
-        ClipboardHistoryStore::readNewestClips(root, m_environment.fileSystem);
+        ClipboardHistoryStore::readNewestClips(root, m_environment.fileSystem, limits, date);
     if (!newest)
         return false;
     m_clips = std::move(newest->clips);
@@ -219,7 +222,7 @@ bool ViewModel::openHistoryWhileShowingNewest()
     ++m_clipsVersion;
     std::packaged_task<OpenedHistory()> open(
         [root, &fileSystem = m_environment.fileSystem, &clock = m_environment.clock,
-         maximumStoredBytes = m_maximumStoredBytes, limits = historyLimits(), date = now()] {
+         maximumStoredBytes = m_maximumStoredBytes, limits, date] {
             return openedHistory(
                 [&] { return std::make_unique<ClipboardHistoryStore>(root, fileSystem, clock); },
                 std::nullopt, std::nullopt, maximumStoredBytes, limits, date);

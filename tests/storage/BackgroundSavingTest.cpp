@@ -125,12 +125,14 @@ protected:
     }
 
     // Ends the store as a crash right after its last save would: the files keep what they
-    // hold now, without the manifest written whole at a clean end.
+    // hold now, without the manifest (nor the newest clips derived from it) written whole at a
+    // clean end.
     void crashAfterSaving(std::unique_ptr<ClipboardHistoryStore> &store)
     {
         store->waitUntilSaved();
         std::map<QString, std::optional<QByteArray>> files;
-        for (const QString &name : {primaryName, copyName, journalName})
+        for (const QString &name :
+             {primaryName, copyName, journalName, QStringLiteral("History.newest.json")})
             files[name] = exists(name) ? std::optional(readFile(name)) : std::nullopt;
         store.reset();
         for (const auto &[name, bytes] : files) {

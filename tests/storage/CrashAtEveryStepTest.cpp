@@ -253,13 +253,67 @@ Listing listingOf(const StoredManifest &manifest)
     return manifest.clips;
 }
 
-class CrashAtEveryStep : public ::testing::TestWithParam<bool> {
+class PicturedHistory : public ::testing::Test {
 protected:
     PictureTakingFileSystem fileSystem;
     ManualClock clock;
 
     QString rootPath() const { return fileSystem.root() + QStringLiteral("/History"); }
+
+    // Reopens the history of every picture: it must be the one saved before the picture's
+    // operation (states[operation - 1]) or the one being saved (states[operation]), with every
+    // clip's files, and what a start shows first of it must be that history. Returns how many
+    // pictures showed their newest clips first.
+    int expectEveryPictureHoldsASavedHistory(const std::vector<Listing> &states)
+    {
+        const std::vector<PictureTakingFileSystem::Picture> pictures = fileSystem.pictures();
+        int checked = 0;
+        int shownFirstCount = 0;
+        for (const PictureTakingFileSystem::Picture &picture : pictures) {
+            for (const QString &folder : {picture.crash, picture.powerCut}) {
+                SCOPED_TRACE(folder.toStdString() + " during change " +
+                             std::to_string(picture.operation));
+                PosixFileSystem files;
+                // What a start shows before it has read the history: the history itself, or
+                // nothing.
+                const std::optional<ClipboardHistoryStore::NewestClips> shownFirst =
+                    ClipboardHistoryStore::readNewestClips(QUrl::fromLocalFile(folder), files,
+                                                           storagetest::unlimited(), clock.now());
+                std::unique_ptr<ClipboardHistoryStore> reopened;
+                EXPECT_NO_THROW(reopened = std::make_unique<ClipboardHistoryStore>(
+                                    QUrl::fromLocalFile(folder), files, clock));
+                if (!reopened)
+                    return shownFirstCount;
+                const Listing listing = listingOf(reopened->manifest());
+                const Listing &saved = states[std::size_t(picture.operation) - 1];
+                const Listing &saving = states[std::size_t(picture.operation)];
+                EXPECT_TRUE(listing == saved || listing == saving)
+                    << "a history that was never saved: " << listing.size() << " clips";
+                for (const StoredClip &clip : reopened->manifest().clips) {
+                    for (const StoredPayloadItem &item : clip.items) {
+                        for (const StoredRepresentation &representation : item.representations)
+                            EXPECT_TRUE(QFile::exists(folder + u'/' +
+                                                      representation.relativePath.toString()))
+                                << "a clip without its files: " << clip.title.toStdString();
+                    }
+                }
+                if (shownFirst) {
+                    ++shownFirstCount;
+                    EXPECT_EQ(shownFirst->clips, reopened->listClips())
+                        << "the newest clips shown first are not the history's";
+                    EXPECT_EQ(shownFirst->clipCount, reopened->manifest().clips.size());
+                }
+                ++checked;
+                if (::testing::Test::HasFailure())
+                    return shownFirstCount;
+            }
+        }
+        EXPECT_EQ(checked, int(pictures.size()) * 2);
+        return shownFirstCount;
+    }
 };
+
+class CrashAtEveryStep : public PicturedHistory, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(CrashAtEveryStep, ReopenedHistoryIsTheLastSavedOrTheOneBeingSaved)
 {
@@ -328,48 +382,10 @@ TEST_P(CrashAtEveryStep, ReopenedHistoryIsTheLastSavedOrTheOneBeingSaved)
     states.push_back(states.back());
     fileSystem.stop();
 
-    const std::vector<PictureTakingFileSystem::Picture> pictures = fileSystem.pictures();
-    ASSERT_GT(pictures.size(), operations.size() * 3);
-    int checked = 0;
-    int shownFirstCount = 0;
-    for (const PictureTakingFileSystem::Picture &picture : pictures) {
-        for (const QString &folder : {picture.crash, picture.powerCut}) {
-            SCOPED_TRACE(folder.toStdString() + " during change " +
-                         std::to_string(picture.operation));
-            PosixFileSystem files;
-            // What a start shows before it has read the history: the history itself, or
-            // nothing.
-            const std::optional<ClipboardHistoryStore::NewestClips> shownFirst =
-                ClipboardHistoryStore::readNewestClips(QUrl::fromLocalFile(folder), files);
-            std::unique_ptr<ClipboardHistoryStore> reopened;
-            ASSERT_NO_THROW(reopened = std::make_unique<ClipboardHistoryStore>(
-                                QUrl::fromLocalFile(folder), files, clock));
-            const Listing listing = listingOf(reopened->manifest());
-            const Listing &saved = states[std::size_t(picture.operation) - 1];
-            const Listing &saving = states[std::size_t(picture.operation)];
-            EXPECT_TRUE(listing == saved || listing == saving)
-                << "a history that was never saved: " << listing.size() << " clips";
-            for (const StoredClip &clip : reopened->manifest().clips) {
-                for (const StoredPayloadItem &item : clip.items) {
-                    for (const StoredRepresentation &representation : item.representations)
-                        EXPECT_TRUE(
-                            QFile::exists(folder + u'/' + representation.relativePath.toString()))
-                            << "a clip without its files: " << clip.title.toStdString();
-                }
-            }
-            if (shownFirst) {
-                ++shownFirstCount;
-                EXPECT_EQ(shownFirst->clips, reopened->listClips())
-                    << "the newest clips shown first are not the history's";
-                EXPECT_EQ(shownFirst->clipCount, reopened->manifest().clips.size());
-            }
-            ++checked;
-            if (::testing::Test::HasFailure())
-                return;
-        }
-    }
-    EXPECT_EQ(checked, int(pictures.size()) * 2);
-    EXPECT_GT(shownFirstCount, checked / 4) << "the newest clips were hardly ever shown first";
+    ASSERT_GT(fileSystem.pictures().size(), operations.size() * 3);
+    const int shownFirstCount = expectEveryPictureHoldsASavedHistory(states);
+    EXPECT_GT(shownFirstCount, int(fileSystem.pictures().size()) / 2)
+        << "the newest clips were hardly ever shown first";
 }
 
 INSTANTIATE_TEST_SUITE_P(Saving, CrashAtEveryStep, ::testing::Values(false, true),
@@ -377,6 +393,48 @@ INSTANTIATE_TEST_SUITE_P(Saving, CrashAtEveryStep, ::testing::Values(false, true
                              return info.param ? std::string("InTheBackground")
                                                : std::string("Synchronously");
                          });
+
+// A session that changes nothing in a history an earlier version wrote (its manifest names no
+// generation, and a newest-clips file cut short lies beside it) writes the history whole in the
+// background, so that the next start shows the newest clips first. Stopped at any step, the
+// history is the one it was, and a start shows no newest clips but that history's.
+TEST_F(PicturedHistory, AQuietSessionWritesTheNewestClipsWithoutLosingAnything)
+{
+    {
+        ClipboardHistoryStore seeded(QUrl::fromLocalFile(rootPath()), fileSystem, clock);
+        for (int index = 0; index < 5; ++index) {
+            clock.advance(1);
+            seeded.record(storagetest::textItem(QStringLiteral("clip %1").arg(index), clock.now()),
+                          storagetest::unlimited(), storagetest::largeLimit,
+                          storagetest::largeLimit);
+        }
+        seeded.setPinned(seeded.manifest().clips.at(3).id, true);
+    }
+    StoredManifest earlier = readSavedHistory(rootPath());
+    earlier.generation.reset();
+    earlier.foldedJournal.reset();
+    for (const char *name : {"/History.json", "/History.backup.json"})
+        fileSystem.writeFileAtomically(rootPath() + QLatin1String(name), earlier.encoded());
+    const QString newestPath = rootPath() + QStringLiteral("/History.newest.json");
+    const QByteArray newest = fileSystem.readFile(newestPath, 1 << 20);
+    fileSystem.writeFileAtomically(newestPath, newest.first(newest.size() / 2));
+
+    std::atomic<int> operation = 1;
+    fileSystem.start(operation);
+    {
+        ClipboardHistoryStore store(QUrl::fromLocalFile(rootPath()), fileSystem, clock);
+        store.saveInBackground({});
+    }
+    fileSystem.stop();
+
+    ASSERT_GT(fileSystem.pictures().size(), 3u);
+    const int shownFirstCount =
+        expectEveryPictureHoldsASavedHistory({earlier.clips, earlier.clips});
+    EXPECT_GT(shownFirstCount, 0) << "the newest clips were never written";
+    PosixFileSystem files;
+    EXPECT_TRUE(ClipboardHistoryStore::readNewestClips(QUrl::fromLocalFile(rootPath()), files,
+                                                       storagetest::unlimited(), clock.now()));
+}
 
 } // namespace
 } // namespace pellora

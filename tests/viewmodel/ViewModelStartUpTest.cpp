@@ -88,6 +88,33 @@ TEST_F(ViewModelStartUpTest, TheNewestClipsShowAtOnceAndTheWholeHistoryFollows)
     EXPECT_EQ(reopened.listClips(), shown);
 }
 
+// A start after a long time away: what the retention period drops once the history is open is
+// neither shown nor answered before, while the rest of the history is still being read.
+TEST_F(ViewModelStartUpTest, WhatTheRetentionDropsIsNeitherShownNorAnsweredFirst)
+{
+    const DataHome dataHome(fileSystem.path(u"data"_qs));
+    defaults.setInteger(u"settings.maximumStoredClips"_qs, 1000);
+    defaults.setString(u"settings.retentionPeriod"_qs, u"oneMonth"_qs);
+    {
+        ClipboardHistoryStore written(ClipboardHistoryStore::defaultRootURL(), fileSystem, clock);
+        for (qsizetype index = 0; index < NewestClipsFile::newestCount + 20; ++index) {
+            clock.advance(1);
+            written.record(textItem(u"clip %1"_qs.arg(index), clock.now()), HistoryLimits{},
+                           1 << 30, 1 << 30);
+        }
+        written.setPinned(written.listClips().at(5).id(), true);
+    }
+    clock.advance(2 * 365 * 86400.0);
+
+    ViewModel &model = makeViewModel(false);
+    ASSERT_TRUE(model.isOpeningHistory());
+    EXPECT_EQ(titles(model.clips()), (QStringList{u"clip 214"_qs}));
+    EXPECT_EQ(model.latestClipText(), u"clip 214"_qs);
+    EXPECT_EQ(model.clipCount(), 1);
+    ASSERT_TRUE(model.historyStore());
+    EXPECT_EQ(titles(model.clips()), (QStringList{u"clip 214"_qs}));
+}
+
 TEST_F(ViewModelStartUpTest, FirstRunShowsOnboardingUntilItIsCompleted)
 {
     defaults.remove(u"onboarding.hasCompleted"_qs);
