@@ -321,9 +321,10 @@ BENCHMARK(BM_RecordUntilSaved)
 
 // A start with a lowered limit: a history of range(0) + 100 clips opened, its clips beyond a
 // maximum of 100 dropped and the newest clip answered, as the program does before its first
-// answer. The dropped clips' folders are deleted meanwhile on a thread of their own: the figure
-// "deletion_ms" is how long that goes on after the answer (what a start that deletes them
-// before answering would add).
+// answer. With range(1), the range(0) folders are instead what an end left to delete (a
+// history of 100 clips beside them), which the opening deletes. The folders are deleted
+// meanwhile on a thread of their own: the figure "deletion_ms" is how long that goes on after
+// the answer (what a start that deletes them before answering would add).
 void BM_StartThatDropsClips(benchmark::State &state)
 {
     const qint64 kept = 100;
@@ -339,6 +340,8 @@ void BM_StartThatDropsClips(benchmark::State &state)
         for (qint64 serial = state.range(0) + kept; serial > 0; --serial)
             items.append(textItem(textOfSize(20 + serial % 60, serial)));
         benchhistory::writeHistoryFiles(root, items);
+        if (state.range(1) == 1)
+            benchhistory::writeHistoryFiles(root, items.mid(0, kept));
         ::sync();
         state.ResumeTiming();
 
@@ -357,7 +360,8 @@ void BM_StartThatDropsClips(benchmark::State &state)
     state.counters["deletion_ms"] = deletionMilliseconds / double(state.iterations());
 }
 BENCHMARK(BM_StartThatDropsClips)
-    ->Arg(20000)
+    ->Args({20000, 0})
+    ->Args({20000, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

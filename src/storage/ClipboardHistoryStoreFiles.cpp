@@ -192,10 +192,11 @@ void ClipboardHistoryStore::removeInterruptedWriteLeftovers(bool manifestReadFro
     }
     if (!unreferencedClipFolders.isEmpty()) {
         if (const std::optional<QSet<QUuid>> kept = foldersReferencedByKeptManifests()) {
-            for (const QUuid &clip : std::as_const(unreferencedClipFolders)) {
-                if (!kept->contains(clip))
-                    removeLeftover(blobFolderPath(clip));
-            }
+            // Off this thread, like the folders of a change: an end that came while many were
+            // being deleted leaves them all here.
+            unreferencedClipFolders.removeIf(
+                [&](const QUuid &clip) { return kept->contains(clip); });
+            m_folderRemover.remove(unreferencedClipFolders);
         }
     }
 

@@ -213,6 +213,7 @@ TEST_F(ClipFolderRemoval, EndDoesNotWaitForTheFoldersAndTheNextOpeningDeletesThe
     files.letGo();
     store.reset();
     store = open();
+    store->waitUntilSaved();
     EXPECT_EQ(clipFolders(), QStringList{json::uuidString(ids.first())});
     EXPECT_EQ(store->manifest().clips.size(), 1);
 }

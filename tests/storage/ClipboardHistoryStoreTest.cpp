@@ -340,7 +340,9 @@ TEST_F(HistoryStore, RemoveClipSavesBeforeDeletingTheFolder)
     store->waitUntilSaved();
     EXPECT_EQ(blobFolders().size(), 1);
     // The folder nothing references any more goes when the history is opened next.
-    EXPECT_TRUE(openStore()->listClips().isEmpty());
+    const auto reopened = openStore();
+    EXPECT_TRUE(reopened->listClips().isEmpty());
+    reopened->waitUntilSaved();
     EXPECT_TRUE(blobFolders().isEmpty());
 }
 

@@ -151,6 +151,7 @@ TEST_F(Leftovers, UnreferencedClipFoldersAndTemporaryManifestsAreRemovedAtOpenin
 {
     installFixture(QStringLiteral("recovery/good.json"), primaryName);
     const auto store = openStore();
+    store->waitUntilSaved();
     EXPECT_EQ(blobFolders(), (QStringList{QStringLiteral("0a6e1c2b-9d8f-4e7a-b6c5-d4e3f2a1b0c9"),
                                           goodClipFolder.mid(6), QStringLiteral("notes.txt")}));
     EXPECT_EQ(entries({}), QStringList(keptRootEntries) << QStringLiteral("Blobs") << primaryName);
@@ -175,9 +176,13 @@ TEST_F(Leftovers, LeftoverThatCannotBeRemovedIsANotice)
     installFixture(QStringLiteral("recovery/good.json"), primaryName);
     fileSystem.failNext(FileSystemStep::removeItem, EBUSY, orphanA);
     const auto store = openStore();
+    // Deleted off the store's thread, as the folders of a change are.
+    store->waitUntilSaved();
     EXPECT_TRUE(exists(orphanA));
     EXPECT_FALSE(exists(orphanB));
-    EXPECT_TRUE(store->latestIssue()->startsWith(historyStoreTexts().stagingNotCleanedUp));
+    ASSERT_TRUE(store->latestIssue());
+    EXPECT_TRUE(store->latestIssue()->startsWith(
+        HistoryStoreError::cannotRemoveStoredData({}).errorDescription()));
 }
 
 // Full disk ----------------------------------------------------------------------------------
