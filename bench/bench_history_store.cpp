@@ -322,6 +322,53 @@ BENCHMARK(BM_RecordUntilSaved)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A start with a lowered limit: a history of range(0) + 100 clips opened, its clips beyond a
+// maximum of 100 dropped and the newest clip answered, as the program does before its first
+// answer. With range(1), the range(0) folders are instead what an end left to delete (a
+// history of 100 clips beside them), which the opening deletes. The folders are deleted
+// meanwhile on a thread of their own: the figure "deletion_ms" is how long that goes on after
+// the answer (what a start that deletes them before answering would add).
+void BM_StartThatDropsClips(benchmark::State &state)
+{
+    const qint64 kept = 100;
+    double deletionMilliseconds = 0;
+    std::optional<QTemporaryDir> folder;
+    std::optional<ClipboardHistoryStore> store;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.reset();
+        folder.emplace();
+        const QString root = folder->path() + QStringLiteral("/History");
+        QList<ClipboardItem> items;
+        for (qint64 serial = state.range(0) + kept; serial > 0; --serial)
+            items.append(textItem(textOfSize(20 + serial % 60, serial)));
+        benchhistory::writeHistoryFiles(root, items);
+        if (state.range(1) == 1)
+            benchhistory::writeHistoryFiles(root, items.mid(0, kept));
+        ::sync();
+        state.ResumeTiming();
+
+        store.emplace(QUrl::fromLocalFile(root), fileSystem, systemClock);
+        store->applyStorageLimits({.maximumItemCount = kept}, systemClock.now());
+        benchmark::DoNotOptimize(store->listClips(1));
+
+        state.PauseTiming();
+        QElapsedTimer deletion;
+        deletion.start();
+        store->waitUntilSaved();
+        deletionMilliseconds += double(deletion.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
+    }
+    store.reset();
+    state.counters["deletion_ms"] = deletionMilliseconds / double(state.iterations());
+}
+BENCHMARK(BM_StartThatDropsClips)
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 struct MemoryUse {
     // Resident pages of the process.
     std::int64_t resident = 0;

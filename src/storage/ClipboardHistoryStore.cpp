@@ -107,6 +107,7 @@ ClipboardHistoryStore::ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fi
     , m_migrationMarkerPath(m_rootPath + QStringLiteral("/LegacyMigration-v1.complete"))
     , m_journalPath(journalPathIn(m_rootPath))
     , m_newestClipsPath(newestClipsPathIn(m_rootPath))
+    , m_folderRemover(fileSystem, m_blobsPath)
 {
     try {
         const bool rootIsNew = !m_fileSystem.exists(m_rootPath);
@@ -180,12 +181,14 @@ ClipboardHistoryStore::readNewestClips(const QUrl &rootURL, FileSystem &fileSyst
 const std::optional<QString> &ClipboardHistoryStore::latestIssue() const
 {
     noteMissingRepresentations();
+    if (std::optional<QString> failure = m_folderRemover.takeFailure())
+        m_latestIssue = std::move(failure);
     return m_latestIssue;
 }
 
 std::optional<QString> ClipboardHistoryStore::takeLatestIssue()
 {
-    noteMissingRepresentations();
+    latestIssue();
     return std::exchange(m_latestIssue, std::nullopt);
 }
 
@@ -232,7 +235,7 @@ void ClipboardHistoryStore::commit(StoredManifest working, const QList<QUuid> &f
         throw StoreError::cannotWriteManifest(describeError(error));
     }
     m_summary.reset();
-    removeBlobFolders(foldersToRemove);
+    m_folderRemover.remove(foldersToRemove);
 }
 
 void ClipboardHistoryStore::writeWholeAndAdopt(const StoredManifest &working)
@@ -461,14 +464,18 @@ void ClipboardHistoryStore::changeHistory(const Edit &edit, Saving saving, const
 {
     if (edit.change.isEmpty())
         return;
-    QList<QUuid> folders = edit.foldersToRemove;
     if (m_appendsChanges && m_writer->acceptsChanges()) {
         const QByteArray line = edit.change.encodedLine();
-        saveAs(saving, newClipID, folders, [&] {
+        // A removal may write its line into the journal's reserve: it gives the space back
+        // once it is on disk.
+        const HistoryFileWriter::Reserve reserve = saving == Saving::removal
+                                                       ? HistoryFileWriter::Reserve::mayBeUsed
+                                                       : HistoryFileWriter::Reserve::kept;
+        saveAs(saving, newClipID, [&] {
             const std::lock_guard held(m_historyMutex);
             const bool syncsBlobs = m_blobsNeedSync.exchange(false);
             try {
-                m_writer->appendToJournal(line, 1, syncsBlobs);
+                m_writer->appendToJournal(line, 1, syncsBlobs, reserve);
             } catch (const std::exception &) {
                 if (syncsBlobs)
                     m_blobsNeedSync = true;
@@ -483,21 +490,17 @@ void ClipboardHistoryStore::changeHistory(const Edit &edit, Saving saving, const
         // whole.
         StoredManifest working = m_manifest;
         edit.change.applyTo(working.clips);
-        saveAs(saving, newClipID, folders, [&] { writeWholeAndAdopt(working); });
+        saveAs(saving, newClipID, [&] { writeWholeAndAdopt(working); });
     }
-    removeBlobFolders(folders);
+    // On disk now: the folders it no longer references go, off this thread.
+    m_folderRemover.remove(edit.foldersToRemove);
 }
 
 template <typename Write>
-void ClipboardHistoryStore::saveAs(Saving saving, const QUuid &newClipID, QList<QUuid> &folders,
-                                   Write write)
+void ClipboardHistoryStore::saveAs(Saving saving, const QUuid &newClipID, Write write)
 {
     try {
-        if (saving == Saving::removal)
-            writeFreeingSpace(write, folders,
-                              [this](const QList<QUuid> &ids) { removeBlobFolders(ids); });
-        else
-            write();
+        write();
     } catch (const std::exception &error) {
         const QString description = describeError(error);
         if (saving == Saving::newClip)
@@ -752,7 +755,7 @@ ClipListChange ClipboardHistoryStore::applyStorageLimits(const HistoryLimits &li
     if (dropped.isEmpty())
         return {};
     const Edit edit{.change = removing(idsOf(dropped)), .foldersToRemove = idsOf(dropped)};
-    changeHistory(edit, Saving::change);
+    changeHistory(edit, Saving::removal);
     updateSummary(dropped, {});
     return listChange(edit);
 }

@@ -2,6 +2,7 @@
 
 #include "model/ClipboardItem.h"
 #include "storage/BackgroundJournalFolder.h"
+#include "storage/ClipFolderRemover.h"
 #include "storage/ClipListChange.h"
 #include "storage/HistoryClearRange.h"
 #include "storage/HistoryFileWriter.h"
@@ -152,7 +153,8 @@ public:
     const StoredManifest &manifest() const { return m_manifest; }
 
     // The latest non-fatal storage problem, for display; the caller takes and clears it.
-    // The first call waits for the count of missing blob files that opening started.
+    // The first call waits for the count of missing blob files that opening started; a clip
+    // folder that could not be deleted is told once its deletion has been tried.
     const std::optional<QString> &latestIssue() const;
     std::optional<QString> takeLatestIssue();
 
@@ -163,13 +165,15 @@ public:
     // that match the manifest (see NewestClipsFile), that thread writes the history whole at
     // once, changed or not, and finishSaving does if it has not.
     void saveInBackground(BackgroundJournalFolder::ProblemReport report);
-    // Blocks until no fold of the journal is under way.
+    // Blocks until no fold of the journal is under way and the folders of clips the history
+    // dropped are deleted.
     void waitUntilSaved();
     // Ends folding in the background, leaving the history tidy for the next opening: written
     // whole at most once more. A fold under way is that write (it is let finish); otherwise
     // the journal, when it holds changes, is folded into the manifest. Nothing can be lost
     // here: every change is on disk already, and a journal left (a write that fails, or
-    // changes made during the fold) is applied by the next opening. Changes made later are
+    // changes made during the fold) is applied by the next opening. Folders still waiting to
+    // be deleted are left for the next opening, which deletes them. Changes made later are
     // still appended. Safe from any thread, also from two at once: every caller returns once
     // it is done.
     void finishSaving();
@@ -299,7 +303,8 @@ public:
     // "Blobs/<ID>"; returns the clip's stored form. Throws
     // StoreError::cannotWriteRepresentation.
     StoredClip writeBlobs(const ClipboardItem &item);
-    // Deletes the clips' folders; a failure sets latestIssue and the next one is tried.
+    // Deletes the clips' folders, which the history on disk no longer references, on the
+    // remover's thread; a failure becomes latestIssue once it is known.
     void removeBlobFolders(const QList<QUuid> &ids);
     // Deletes one clip's folder when it exists. Throws FileSystemError.
     void removeBlobFolder(const QUuid &id) const;
@@ -361,6 +366,8 @@ private:
     // their own folders.
     void removeInterruptedWriteLeftovers(bool manifestReadFromFile);
     void backfillStoredClips();
+    // How many blob files of each clip are missing (clips with none missing left out).
+    using MissingRepresentations = QHash<QUuid, qsizetype>;
     // Starts the count of the manifest's blob files that are missing.
     void countMissingRepresentations();
     // Makes the count's notice the latest issue once it is known (waiting for it), unless a
@@ -402,18 +409,17 @@ private:
         ManifestChange change = {};
         QList<QUuid> foldersToRemove = {};
     };
-    // How a change's save fails: as it is; for a removal the user asked for, the removed
-    // clips' folders are deleted first and the save tried once more when the disk is too full;
-    // for a new clip, its folder is deleted (see saveReferencingNewFolder).
+    // How a change is saved: a removal (it only takes clips out) may write its journal line
+    // into the journal's reserve, for it frees space once it is on disk; a new clip's folder is
+    // deleted when its save fails (see saveReferencingNewFolder).
     enum class Saving { change, removal, newClip };
     // Saves the edit, then applies it to the history: appended to the journal (durable before
     // it is applied) once saving in the background, else written whole. Throws having changed
-    // nothing when the save fails. Deletes the folders once the change is on disk. An empty
-    // edit changes and saves nothing.
+    // nothing, every file in place, when the save fails. Once the change is on disk, hands the
+    // folders it no longer references to the remover. An empty edit changes and saves nothing.
     void changeHistory(const Edit &edit, Saving saving, const QUuid &newClipID = {});
     // Runs write, which saves and applies the change; the failures as Saving says.
-    template <typename Write>
-    void saveAs(Saving saving, const QUuid &newClipID, QList<QUuid> &folders, Write write);
+    template <typename Write> void saveAs(Saving saving, const QUuid &newClipID, Write write);
     // The listed form of what an edit did.
     ClipListChange listChange(const Edit &edit) const;
     // Puts the clip first, in place of the one at replacedIndex (-1: as a new clip), and applies
@@ -487,13 +493,17 @@ private:
     // Held while the history changes, and while the folding thread copies it.
     std::mutex m_historyMutex;
     std::unique_ptr<BackgroundJournalFolder> m_folder;
+    // Deletes the folders of clips the history on disk no longer lists. Mutable: the latest
+    // issue takes its failures when it is looked at, and folders are placed (forget) by const
+    // steps.
+    mutable ClipFolderRemover m_folderRemover;
     // finishSaving, once.
     std::mutex m_finishMutex;
     bool m_finished = false;
     // The count of missing blob files, and the latest issue as opening left it. Last, so
     // that the counting thread (which reads m_rootPath) ends before any member goes.
     std::optional<QString> m_issueWhenOpened;
-    mutable std::future<qsizetype> m_missingRepresentations;
+    mutable std::future<MissingRepresentations> m_missingRepresentations;
 };
 
 } // namespace pellora

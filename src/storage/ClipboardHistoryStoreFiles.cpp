@@ -192,10 +192,11 @@ void ClipboardHistoryStore::removeInterruptedWriteLeftovers(bool manifestReadFro
     }
     if (!unreferencedClipFolders.isEmpty()) {
         if (const std::optional<QSet<QUuid>> kept = foldersReferencedByKeptManifests()) {
-            for (const QUuid &clip : std::as_const(unreferencedClipFolders)) {
-                if (!kept->contains(clip))
-                    removeLeftover(blobFolderPath(clip));
-            }
+            // Off this thread, like the folders of a change: an end that came while many were
+            // being deleted leaves them all here.
+            unreferencedClipFolders.removeIf(
+                [&](const QUuid &clip) { return kept->contains(clip); });
+            m_folderRemover.remove(unreferencedClipFolders);
         }
     }
 
@@ -240,13 +241,13 @@ void ClipboardHistoryStore::backfillStoredClips()
 void ClipboardHistoryStore::countMissingRepresentations()
 {
     const auto count = [this, clips = m_manifest.clips] {
-        qsizetype missing = 0;
+        MissingRepresentations missing;
         for (const StoredClip &clip : clips) {
             for (const StoredPayloadItem &item : clip.items) {
                 for (const StoredRepresentation &representation : item.representations) {
                     const std::optional<QString> path = resolvedBlobPath(clip, representation);
                     if (!path || !m_fileSystem.exists(*path))
-                        ++missing;
+                        ++missing[clip.id];
                 }
             }
         }
@@ -257,7 +258,7 @@ void ClipboardHistoryStore::countMissingRepresentations()
         m_missingRepresentations = std::async(std::launch::async, count);
     } catch (const std::system_error &) {
         // No thread to spare: counted here, as opening did all along.
-        std::promise<qsizetype> counted;
+        std::promise<MissingRepresentations> counted;
         counted.set_value(count());
         m_missingRepresentations = counted.get_future();
     }
@@ -267,7 +268,17 @@ void ClipboardHistoryStore::noteMissingRepresentations() const
 {
     if (!m_missingRepresentations.valid())
         return;
-    const qsizetype missing = m_missingRepresentations.get();
+    const MissingRepresentations missingByClip = m_missingRepresentations.get();
+    if (missingByClip.isEmpty())
+        return;
+    // Only clips still listed: those a change dropped since the count began are being deleted.
+    QSet<QUuid> listed;
+    listed.reserve(m_manifest.clips.size());
+    for (const StoredClip &clip : m_manifest.clips)
+        listed.insert(clip.id);
+    qsizetype missing = 0;
+    for (auto clip = missingByClip.cbegin(); clip != missingByClip.cend(); ++clip)
+        missing += listed.contains(clip.key()) ? clip.value() : 0;
     if (missing > 0 && m_latestIssue == m_issueWhenOpened)
         m_latestIssue = historyStoreTexts().representationsMissing.arg(missing);
 }
@@ -415,10 +426,13 @@ void ClipboardHistoryStore::waitUntilSaved()
 {
     if (m_folder)
         m_folder->waitUntilIdle();
+    m_folderRemover.waitUntilDone();
 }
 
 void ClipboardHistoryStore::finishSaving()
 {
+    // What waits to be deleted is left for the next opening: the end is not held up by it.
+    m_folderRemover.stop();
     const std::lock_guard finishing(m_finishMutex);
     if (!m_appendsChanges || std::exchange(m_finished, true))
         return;
@@ -496,9 +510,14 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
         // Unreadable: moved aside below.
     }
     // Empty, or cut short by a crash before its first line was whole: it never held a change,
-    // whichever manifest it was begun for.
-    if (journal && journal->lineCount() == 0 && journal->unreadLines == 0)
+    // whichever manifest it was begun for. Its header alone, naming this manifest, is what a
+    // fold leaves: kept, with the space allocated past its end for the next change.
+    if (journal && journal->lineCount() == 0 && journal->unreadLines == 0) {
+        if (manifestReadFromFile && journal->header && journal->belongsTo(m_manifest) &&
+            m_manifest.generation == journal->header->generation && !journal->endsCutShort)
+            return writer(journal->intactBytes);
         return removeJournal();
+    }
     if (!manifestReadFromFile || !journal ||
         (!journal->header && journal->changes.isEmpty() && journal->unreadLines > 0)) {
         // Its changes belong to no manifest the store can read, or it names none: kept, but
@@ -636,6 +655,9 @@ ClipboardHistoryStore::StagedBlobs ClipboardHistoryStore::stageBlobs(const Clipb
 void ClipboardHistoryStore::placeStagedBlobs(const QString &stagingPath, const QUuid &id) const
 {
     const QString finalPath = blobFolderPath(id);
+    // A folder of the same name that waits to be deleted goes now, not after this one is in
+    // its place.
+    m_folderRemover.forget(id);
     if (m_fileSystem.exists(finalPath))
         m_fileSystem.removeItem(finalPath);
     m_fileSystem.moveItem(stagingPath, finalPath);
@@ -674,14 +696,7 @@ void ClipboardHistoryStore::discardStagingAfter(const QString &description,
 
 void ClipboardHistoryStore::removeBlobFolders(const QList<QUuid> &ids)
 {
-    for (const QUuid &id : ids) {
-        try {
-            removeBlobFolder(id);
-        } catch (const std::exception &error) {
-            m_latestIssue =
-                StoreError::cannotRemoveStoredData(describeError(error)).errorDescription();
-        }
-    }
+    m_folderRemover.remove(ids);
 }
 
 void ClipboardHistoryStore::removeBlobFolder(const QUuid &id) const

@@ -152,10 +152,9 @@ void HistoryFileWriter::dropFoldedLines(const JournalMark &folded, std::int64_t 
         return;
     try {
         if (folded.lines == m_journal.lines) {
-            m_fileSystem.removeItem(m_files.journal);
-            m_journal = {};
-            m_journalSuspect = false;
-            m_fileSystem.syncFolder(m_files.root);
+            // Its header alone, under the new generation: the file, and the reserve allocated
+            // to it, stay for the next change.
+            rewriteJournal(generation, {}, 0);
             return;
         }
         // Appended while the manifest was written: they go on under the new generation.
@@ -188,8 +187,10 @@ void HistoryFileWriter::restoreKnownJournal()
         const QByteArray bytes = m_fileSystem.readFile(m_files.journal, m_maximumBytes);
         if (bytes.size() < m_journal.bytes)
             return;
-        if (bytes.size() > m_journal.bytes)
+        if (bytes.size() > m_journal.bytes) {
             m_fileSystem.writeFileAtomically(m_files.journal, bytes.left(m_journal.bytes));
+            keepReserve();
+        }
         m_journalSuspect = false;
     } catch (const std::exception &) {
         // Still suspect: the next append writes the journal anew from the lines known whole.
@@ -203,10 +204,27 @@ void HistoryFileWriter::rewriteJournal(std::int64_t generation, const QByteArray
     m_fileSystem.writeFileAtomically(m_files.journal, bytes);
     m_journal = {.generation = generation, .lines = lineCount, .bytes = bytes.size()};
     m_journalSuspect = false;
+    keepReserve();
+}
+
+void HistoryFileWriter::allocateRoomFor(qsizetype bytes)
+{
+    // Allocated again from the end each time: what the lines took is given back, and the space
+    // past the end never grows beyond the reserve.
+    m_fileSystem.reserveSpace(m_files.journal, m_journal.bytes, bytes + journalReserveBytes);
+}
+
+void HistoryFileWriter::keepReserve()
+{
+    try {
+        allocateRoomFor(0);
+    } catch (const std::exception &) {
+        // The next line that is not a removal allocates it, or is refused.
+    }
 }
 
 void HistoryFileWriter::appendToJournal(const QByteArray &lines, qsizetype lineCount,
-                                        bool syncsBlobs)
+                                        bool syncsBlobs, Reserve reserve)
 {
     const std::lock_guard lock(m_journalMutex);
     Q_ASSERT(m_manifestSize > 0 && m_generation);
@@ -237,7 +255,16 @@ void HistoryFileWriter::appendToJournal(const QByteArray &lines, qsizetype lineC
         m_journal.lines += lineCount;
         m_journal.bytes = whole.size();
         m_journalSuspect = false;
+        keepReserve();
         return;
+    }
+    try {
+        allocateRoomFor(lines.size());
+    } catch (const FileSystemError &error) {
+        // A line that frees nothing must leave the reserve whole; a removal writes into it.
+        // Where nothing can be allocated ahead, the disk decides at the append.
+        if (isOutOfSpace(error) && reserve == Reserve::kept)
+            throw;
     }
     try {
         m_fileSystem.appendToFile(m_files.journal, lines);

@@ -54,6 +54,18 @@ public:
         qsizetype bytes = 0;
     };
 
+    // Whether a line may be written into the space kept free past the journal's end (see
+    // journalReserveBytes). Only removals may: their line frees space once it is on disk.
+    enum class Reserve { kept, mayBeUsed };
+
+    // The space kept allocated past the journal's end, so that the line of a removal (a clear,
+    // a deletion, a lowered limit: of some thousands of clips) can be written when the disk is
+    // full; the removed clips' files, deleted once the line is on disk, give the space back.
+    // Every other line finds room for itself and this reserve before it is written, or is
+    // refused while the reserve is still whole. The allocation stays past the file's end (its
+    // size and bytes are the lines alone) and goes with the file when it is rewritten whole.
+    static constexpr qsizetype journalReserveBytes = 256 * 1024;
+
     // The largest manifest written, and read: a history whose metadata would pass it is
     // refused when it is saved, so that no history this program writes is ever too large for
     // it to open. Under the largest limits the settings offer (items of 25 MB, a history of
@@ -90,17 +102,20 @@ public:
     using Written = std::function<void()>;
 
     // Writes the history whole as the next generation, then the same bytes as its recovery
-    // copy, then takes the lines it holds out of the journal (deleting a journal it holds
-    // whole). Throws FileSystemError when "History.json" cannot be written (EFBIG when the
-    // manifest would pass the largest one read); the files are then as they were. Returns the
-    // notice of a recovery copy that could not be updated.
+    // copy, then takes the lines it holds out of the journal (a journal it holds whole goes on
+    // as its header alone, under the new generation, keeping its reserve). Throws
+    // FileSystemError when "History.json" cannot be written (EFBIG when the manifest would pass
+    // the largest one read); the files are then as they were. Returns the notice of a recovery
+    // copy that could not be updated.
     std::optional<QString> writeWhole(const Snapshot &snapshot, const Written &written = {});
     // Appends the lines (ManifestChange::encodedLine, lineCount of them) to the journal and
     // makes them durable; with syncsBlobs, "Blobs" is synced first (a clip folder the lines
     // list was moved into it). A journal's first lines go in with its header in one atomic
-    // write. Only when acceptsChanges(). Throws FileSystemError; the journal then holds what it
+    // write. Only when acceptsChanges(). Throws FileSystemError (ENOSPC also when the lines
+    // would leave less than the reserve, and may not use it); the journal then holds what it
     // held, and the next append rewrites it from the lines known to be whole.
-    void appendToJournal(const QByteArray &lines, qsizetype lineCount, bool syncsBlobs = false);
+    void appendToJournal(const QByteArray &lines, qsizetype lineCount, bool syncsBlobs = false,
+                         Reserve reserve = Reserve::kept);
 
 private:
     // Under m_journalMutex: takes the lines the manifest of generation now holds out of the
@@ -110,8 +125,14 @@ private:
     // be whole (or takes away one that held none), so that no part of the refused line is
     // found at the next opening. Best effort: what fails leaves the journal suspect.
     void restoreKnownJournal();
-    // Under m_journalMutex: writes the journal anew, under the generation, with the lines.
+    // Under m_journalMutex: writes the journal anew, under the generation, with the lines, and
+    // allocates its reserve (a failure there is left to the next append).
     void rewriteJournal(std::int64_t generation, const QByteArray &lines, qsizetype lineCount);
+    // Under m_journalMutex: allocates room for bytes more past the journal's end, and the
+    // reserve after them. Throws FileSystemError.
+    void allocateRoomFor(qsizetype bytes);
+    // allocateRoomFor, a failure ignored.
+    void keepReserve();
 
     FileSystem &m_fileSystem;
     const Files m_files;
@@ -128,22 +149,5 @@ private:
     // rewrites it.
     bool m_journalSuspect = false;
 };
-
-// Runs write. When it fails because the disk is full and folders wait to be deleted (the files
-// of clips the user removed), those go first and write runs once more: the user is freeing
-// space. Should it still fail, those clips stay listed without their files, as clips whose
-// files went missing, until a save succeeds. Throws what write throws.
-template <typename Write, typename RemoveFolders>
-void writeFreeingSpace(Write write, QList<QUuid> &foldersAwaiting, RemoveFolders removeFolders)
-{
-    try {
-        write();
-    } catch (const FileSystemError &error) {
-        if (!isOutOfSpace(error) || foldersAwaiting.isEmpty())
-            throw;
-        removeFolders(std::exchange(foldersAwaiting, {}));
-        write();
-    }
-}
 
 } // namespace pellora

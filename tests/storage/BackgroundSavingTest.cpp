@@ -3,12 +3,15 @@
 #include "StorageTestSupport.h"
 
 #include "platform/json/Json.h"
+#include "storage/HistoryFileWriter.h"
 #include "storage/HistoryStoreTexts.h"
 #include "storage/ManifestJournal.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -271,7 +274,7 @@ TEST_F(BackgroundSavingTest, CleanEndLeavesTheWholeHistoryInTheManifest)
 
     store.reset();
 
-    EXPECT_FALSE(exists(journalName));
+    EXPECT_TRUE(journalHoldsNoChange());
     EXPECT_EQ(StoredManifest::decode(readFile(primaryName)), expected);
     EXPECT_EQ(readFile(copyName), readFile(primaryName));
     EXPECT_TRUE(reports().empty());
@@ -371,14 +374,14 @@ TEST_F(BackgroundSavingTest, QuietHistoryFoldsItsJournalIntoTheManifest)
     auto store = openWithJournal();
     QElapsedTimer timer;
     timer.start();
-    while (exists(journalName) && timer.elapsed() < 20'000)
+    while (!journalHoldsNoChange() && timer.elapsed() < 20'000)
         QThread::msleep(20);
-    EXPECT_FALSE(exists(journalName));
+    EXPECT_TRUE(journalHoldsNoChange());
     EXPECT_EQ(StoredManifest::decode(readFile(primaryName)), store->manifest());
     EXPECT_EQ(readFile(copyName), readFile(primaryName));
 }
 
-TEST_F(BackgroundSavingTest, SynchronousSaveAfterOpeningAJournalDeletesIt)
+TEST_F(BackgroundSavingTest, SynchronousSaveAfterOpeningAJournalFoldsItIn)
 {
     QUuid first;
     {
@@ -391,7 +394,7 @@ TEST_F(BackgroundSavingTest, SynchronousSaveAfterOpeningAJournalDeletesIt)
     auto store = openStore();
     EXPECT_EQ(store->manifest().clips.size(), 3);
     store->removeClip(first);
-    EXPECT_FALSE(exists(journalName));
+    EXPECT_TRUE(journalHoldsNoChange());
     // Left in place, the journal would bring the removed clip back.
     EXPECT_EQ(openStore()->manifest(), store->manifest());
 }
@@ -421,24 +424,71 @@ TEST_F(BackgroundSavingTest, ChangeTheJournalRefusesIsRefusedAndTheNextIsSaved)
     EXPECT_EQ(openStore()->manifest(), expected);
 }
 
-TEST_F(BackgroundSavingTest, RemovalOnAFullDiskStillFreesTheClipsFiles)
+// On a full disk (no file can be written, no space allocated) a removal's line goes into the
+// space kept past the journal's end, and its files go once it is on disk; a change that frees
+// nothing is refused, leaving that space for the next removal.
+TEST_F(BackgroundSavingTest, RemovalOnAFullDiskIsWrittenIntoTheJournalsReserve)
 {
-    auto store = openSavingInBackground();
-    const QUuid removed = recordText(*store, QStringLiteral("large")).clip.id();
-    recordText(*store, QStringLiteral("kept"));
+    auto store = openWithJournal();
+    const QUuid removed = recordText(*store, QStringLiteral("removed")).clip.id();
+    const QUuid kept = store->manifest().clips.last().id;
 
-    fileSystem.failAlways(FileSystemStep::appendToFile, ENOSPC);
-    fileSystem.failAlways(FileSystemStep::writeData, ENOSPC);
-    EXPECT_THROW(store->removeClip(removed), HistoryStoreError);
-    // The space is free; the clip stays listed, as one whose files went missing, until a
-    // removal can be saved.
-    EXPECT_FALSE(exists(clipFolder(removed)));
-    EXPECT_EQ(store->manifest().clips.size(), 2);
-    fileSystem.clearFaults();
+    for (const FileSystemStep step :
+         {FileSystemStep::reserveSpace, FileSystemStep::writeData, FileSystemStep::createFolder})
+        fileSystem.failAlways(step, ENOSPC);
+    EXPECT_THROW(store->setPinned(kept, true), HistoryStoreError);
+    const StoredManifest before = store->manifest();
+    EXPECT_THROW(recordText(*store, QStringLiteral("new")), HistoryStoreError);
+    EXPECT_EQ(store->manifest(), before);
+
     store->removeClip(removed);
-    EXPECT_EQ(store->manifest().clips.size(), 1);
+    store->waitUntilSaved();
+    EXPECT_FALSE(exists(clipFolder(removed)));
+    const StoredManifest expected = store->manifest();
+    EXPECT_EQ(expected.clips.size(), before.clips.size() - 1);
     crashAfterSaving(store);
-    EXPECT_EQ(openStore()->manifest().clips.size(), 1);
+    fileSystem.clearFaults();
+    EXPECT_EQ(openStore()->manifest(), expected);
+}
+
+// The space allocated past the journal's end: there after appends and after the journal is
+// folded into the manifest, never more than the reserve and a line, kept over a restart, and
+// never read as part of the journal.
+TEST_F(BackgroundSavingTest, JournalReserveIsKeptBoundedAndOutOfTheLines)
+{
+    const auto allocatedPastEnd = [&] {
+        struct stat status;
+        if (::stat(QFile::encodeName(path(journalName)).constData(), &status) != 0)
+            return qint64(-1);
+        return qint64(status.st_blocks) * 512 - qint64(status.st_size);
+    };
+    const qint64 reserve = HistoryFileWriter::journalReserveBytes;
+    // Allocation goes by blocks, and the file system's own records of the file count too.
+    const qint64 block = 16 * 1024;
+    auto store = openWithJournal();
+    for (int round = 0; round < 40; ++round) {
+        recordText(*store, QString(2000, QChar(u'a' + round % 26)) + QString::number(round));
+        const qint64 allocated = allocatedPastEnd();
+        ASSERT_GE(allocated, reserve - block) << "after append " << round;
+        ASSERT_LE(allocated, reserve + block) << "after append " << round;
+    }
+    store->finishSaving();
+    ASSERT_TRUE(exists(journalName)) << "a folded journal goes on as its header";
+    EXPECT_EQ(ManifestJournal::read(readFile(journalName)).lineCount(), 0);
+    EXPECT_GE(allocatedPastEnd(), reserve - block);
+    const StoredManifest expected = store->manifest();
+    store.reset();
+
+    store = openSavingInBackground();
+    EXPECT_EQ(store->manifest(), expected);
+    EXPECT_FALSE(store->latestIssue());
+    EXPECT_TRUE(recoveryFolders().isEmpty());
+    EXPECT_GE(allocatedPastEnd(), reserve - block) << "kept over a restart";
+    recordText(*store, QStringLiteral("after the restart"));
+    const StoredManifest later = store->manifest();
+    crashAfterSaving(store);
+    EXPECT_EQ(openStore()->manifest(), later);
+    EXPECT_TRUE(recoveryFolders().isEmpty());
 }
 
 // A crash in the middle of an append leaves part of a line: left out, and cut off before the
@@ -477,7 +527,7 @@ TEST_F(BackgroundSavingTest, DamagedJournalIsSetAsideAndTheManifestOpens)
     writeFile(journalName, "{\"front\":[{\"id\":\"not a clip\"}]}\n");
     auto store = openStore();
     EXPECT_EQ(store->manifest(), written);
-    EXPECT_FALSE(exists(journalName));
+    EXPECT_TRUE(journalHoldsNoChange());
     ASSERT_EQ(recoveryFolders().size(), 1);
     EXPECT_TRUE(
         exists(QStringLiteral("Recovery/") + recoveryFolders().first() + u'/' + journalName));
@@ -495,17 +545,17 @@ TEST_F(BackgroundSavingTest, JournalLeftBesideANewerManifestIsNeverAppliedAgain)
         staleJournal = readFile(journalName);
         store->clearClips(HistoryClearRange::everything, clock.now());
     }
-    ASSERT_FALSE(exists(journalName)) << "a clean end folds the journal in";
+    ASSERT_TRUE(journalHoldsNoChange()) << "a clean end folds the journal in";
     writeFile(journalName, staleJournal);
 
     auto reopened = openStore();
     EXPECT_TRUE(reopened->manifest().clips.isEmpty()) << "what was cleared stays cleared";
-    EXPECT_FALSE(exists(journalName));
+    EXPECT_TRUE(journalHoldsNoChange());
     EXPECT_TRUE(recoveryFolders().isEmpty()) << "the manifest holds all it held";
     EXPECT_FALSE(reopened->latestIssue());
 }
 
-TEST_F(BackgroundSavingTest, JournalThatCannotBeDeletedAfterAWholeWriteIsNotApplied)
+TEST_F(BackgroundSavingTest, JournalThatCannotBeRewrittenAfterAWholeWriteIsNotApplied)
 {
     QUuid unpinned;
     StoredManifest expected;
@@ -514,7 +564,7 @@ TEST_F(BackgroundSavingTest, JournalThatCannotBeDeletedAfterAWholeWriteIsNotAppl
         unpinned = store->manifest().clips.first().id;
         store->setPinned(unpinned, true);
         store->waitUntilSaved();
-        fileSystem.failAlways(FileSystemStep::removeItem, EIO, journalName);
+        fileSystem.failAlways(FileSystemStep::writeData, EIO, journalName);
         store->setPinned(unpinned, false);
         expected = store->manifest();
     }
@@ -582,7 +632,7 @@ TEST_F(BackgroundSavingTest, JournalThatHeldNoChangeGoesWithoutAWord)
         EXPECT_EQ(store->manifest(), saved);
         EXPECT_EQ(store->latestIssue(), std::nullopt);
         EXPECT_TRUE(recoveryFolders().isEmpty());
-        EXPECT_FALSE(exists(journalName));
+        EXPECT_TRUE(journalHoldsNoChange());
     }
 }
 

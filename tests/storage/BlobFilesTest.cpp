@@ -177,6 +177,7 @@ TEST_F(BlobFiles, FolderRemovalFailuresBecomeTheNoticeAndTheLoopGoesOn)
     store->writeBlobs(twoPayloadItems());
     fileSystem.failNext(FileSystemStep::removeItem, EACCES, clipFolder);
     store->removeBlobFolders({QUuid::createUuid(), clipID, other});
+    store->waitUntilSaved();
     EXPECT_EQ(entries(QStringLiteral("Blobs")), QStringList{json::uuidString(clipID)});
     const QString notice = *store->latestIssue();
     EXPECT_TRUE(notice.startsWith(QStringLiteral(
@@ -185,6 +186,7 @@ TEST_F(BlobFiles, FolderRemovalFailuresBecomeTheNoticeAndTheLoopGoesOn)
     // A folder that does not exist is no problem.
     store->takeLatestIssue();
     store->removeBlobFolders({QUuid::createUuid()});
+    store->waitUntilSaved();
     EXPECT_FALSE(store->latestIssue());
     fileSystem.failNext(FileSystemStep::removeItem, EACCES, clipFolder);
     EXPECT_THROW(store->removeBlobFolder(clipID), FileSystemError);

@@ -150,6 +150,7 @@ TEST_F(HistoryStore, PruningAppliesTheLimitsAndDeletesDroppedFoldersAfterTheSave
     store->record(textItem(QStringLiteral("new"), clock.now()), {.maximumItemCount = 2}, largeLimit,
                   largeLimit);
     EXPECT_EQ(titles(store->listClips()), texts({"new", "middle"}));
+    store->waitUntilSaved();
     EXPECT_EQ(blobFolders().size(), 2);
 }
 
@@ -373,15 +374,21 @@ TEST_F(HistoryStore, RemoveClipSavesBeforeDeletingTheFolder)
     const QList<ClipboardItem> items =
         listAfter(*store, &ClipboardHistoryStore::removeClip, first.clip.id());
     EXPECT_EQ(titles(items), texts({"second"}));
+    // Deleted off the store's thread once the removal is on disk; its failure told after.
+    store->waitUntilSaved();
+    ASSERT_TRUE(store->latestIssue());
     EXPECT_TRUE(store->latestIssue()->startsWith(QStringLiteral(
         "Clipboard history was updated, but old stored content could not be removed: ")));
     EXPECT_EQ(blobFolders().size(), 2);
 
     store->removeClip(items[0].id());
     EXPECT_TRUE(store->listClips().isEmpty());
+    store->waitUntilSaved();
     EXPECT_EQ(blobFolders().size(), 1);
     // The folder nothing references any more goes when the history is opened next.
-    EXPECT_TRUE(openStore()->listClips().isEmpty());
+    const auto reopened = openStore();
+    EXPECT_TRUE(reopened->listClips().isEmpty());
+    reopened->waitUntilSaved();
     EXPECT_TRUE(blobFolders().isEmpty());
 }
 
@@ -414,6 +421,7 @@ TEST_F(HistoryStore, ApplyStorageLimitsWritesOnlyWhenSomethingIsDropped)
         listAfter(*store, &ClipboardHistoryStore::applyStorageLimits,
                   HistoryLimits{.maximumItemCount = 10, .maximumAge = 50.0}, clock.now());
     EXPECT_EQ(titles(items), texts({"new"}));
+    store->waitUntilSaved();
     EXPECT_EQ(blobFolders().size(), 1);
     EXPECT_EQ(writes(), before + 2);
 }

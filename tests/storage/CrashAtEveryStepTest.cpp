@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <map>
@@ -82,6 +83,11 @@ QString folderOf(const QString &path)
     return path.left(path.lastIndexOf(u'/'));
 }
 
+qint64 roundedUpToBlocks(qint64 size, qint64 block)
+{
+    return (size + block - 1) / block * block;
+}
+
 // The POSIX file system over a temporary folder, which takes two pictures of the folder at
 // every step that changes the disk, before the step: as a crash (kill -9) leaves it, every call
 // made so far done, and as a power cut leaves it, where what was never made durable is undone:
@@ -143,8 +149,32 @@ public:
         PosixFileSystem::removeItem(path);
     }
 
+    // From now on the disk has room for so many more steps that take space (a file's bytes, a
+    // new folder, space allocated ahead, bytes appended past the space allocated to the file),
+    // and the steps after them fail with ENOSPC; a negative count: room for everything.
+    void leaveRoomFor(int steps)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_room = steps;
+        m_ranOutOfRoom = false;
+    }
+    bool ranOutOfRoom() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_ranOutOfRoom;
+    }
+
     void appendToFile(const QString &path, const QByteArray &bytes, unsigned permissions) override
     {
+        // Only space allocated ahead counts, not what is left of the file's last block: the
+        // disk is full to the byte.
+        struct stat status;
+        const bool fitsTheSpaceAllocated =
+            ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
+            qint64(status.st_blocks) * 512 - roundedUpToBlocks(status.st_size, status.st_blksize) >=
+                bytes.size();
+        if (!fitsTheSpaceAllocated && takesTheLastRoom())
+            throw FileSystemError(FileOperation::write, path, ENOSPC);
         const bool created = !QFileInfo::exists(path);
         {
             const std::lock_guard lock(m_mutex);
@@ -165,8 +195,12 @@ protected:
         const std::lock_guard lock(m_mutex);
         switch (step) {
         case FileSystemStep::writeData:
-        case FileSystemStep::syncFile:
         case FileSystemStep::createFolder:
+            takePictures(step);
+            return takesTheLastRoom() ? ENOSPC : 0;
+        case FileSystemStep::reserveSpace:
+            return takesTheLastRoom() ? ENOSPC : 0;
+        case FileSystemStep::syncFile:
         case FileSystemStep::moveItem:
         case FileSystemStep::removeItem:
         case FileSystemStep::appendToFile:
@@ -202,6 +236,20 @@ private:
         qint64 sizeBefore = 0;
         qsizetype bytes = 0;
     };
+
+    // Whether the disk is full now: a step that takes space uses up the room left.
+    bool takesTheLastRoom() const
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_room < 0)
+            return false;
+        if (m_room == 0) {
+            m_ranOutOfRoom = true;
+            return true;
+        }
+        --m_room;
+        return false;
+    }
 
     void synced(const QString &folder) const
     {
@@ -243,6 +291,8 @@ private:
     std::optional<Append> m_appending;
     std::atomic<const std::atomic<int> *> m_operation = nullptr;
     mutable std::vector<Picture> m_pictures;
+    mutable int m_room = -1;
+    mutable bool m_ranOutOfRoom = false;
 };
 
 // What the test checks of a history: its clips in order, each with every stored field.
@@ -251,6 +301,23 @@ using Listing = QList<StoredClip>;
 Listing listingOf(const StoredManifest &manifest)
 {
     return manifest.clips;
+}
+
+// The titles of the clips in the history folder that are listed without every one of their
+// files, joined with ", ".
+std::string clipsWithoutTheirFiles(const QString &folder, const StoredManifest &manifest)
+{
+    QStringList titles;
+    for (const StoredClip &clip : manifest.clips) {
+        for (const StoredPayloadItem &item : clip.items) {
+            for (const StoredRepresentation &representation : item.representations) {
+                if (!QFile::exists(folder + u'/' + representation.relativePath.toString()) &&
+                    !titles.contains(clip.title))
+                    titles.append(clip.title.left(20));
+            }
+        }
+    }
+    return titles.join(QStringLiteral(", ")).toStdString();
 }
 
 class PicturedHistory : public ::testing::Test {
@@ -289,14 +356,8 @@ protected:
                 const Listing &saving = states[std::size_t(picture.operation)];
                 EXPECT_TRUE(listing == saved || listing == saving)
                     << "a history that was never saved: " << listing.size() << " clips";
-                for (const StoredClip &clip : reopened->manifest().clips) {
-                    for (const StoredPayloadItem &item : clip.items) {
-                        for (const StoredRepresentation &representation : item.representations)
-                            EXPECT_TRUE(QFile::exists(folder + u'/' +
-                                                      representation.relativePath.toString()))
-                                << "a clip without its files: " << clip.title.toStdString();
-                    }
-                }
+                EXPECT_EQ(clipsWithoutTheirFiles(folder, reopened->manifest()), "")
+                    << "clips without their files";
                 if (shownFirst) {
                     ++shownFirstCount;
                     EXPECT_EQ(shownFirst->clips, reopened->listClips())
@@ -387,6 +448,90 @@ TEST_P(CrashAtEveryStep, ReopenedHistoryIsTheLastSavedOrTheOneBeingSaved)
     EXPECT_GT(shownFirstCount, int(fileSystem.pictures().size()) / 2)
         << "the newest clips were hardly ever shown first";
 }
+
+// A clear on a disk that fills up at each of its steps that take space, beside a journal that
+// holds lines or only its header (just folded into the manifest): refused with every clip and
+// every file in place, or done; stopped at any step by a crash or by a power cut, the history
+// reopens as it was before the clear, or, unless the clear was refused, after it, every clip
+// with its files.
+class ClearOnAFullDisk : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ClearOnAFullDisk, IsRefusedWithEveryFileInPlaceOrDone)
+{
+    const bool journalHoldsLines = GetParam();
+    int refusals = 0;
+    for (int room = 0; room < 40; ++room) {
+        SCOPED_TRACE(testing::Message() << "room for " << room << " steps");
+        PictureTakingFileSystem files;
+        ManualClock clock;
+        const QString root = files.root() + QStringLiteral("/History");
+        auto store =
+            std::make_unique<ClipboardHistoryStore>(QUrl::fromLocalFile(root), files, clock);
+        store->saveInBackground({});
+        const auto record = [&](const QString &text) {
+            clock.advance(1);
+            return store
+                ->record(storagetest::textItem(text, clock.now()), storagetest::unlimited(),
+                         storagetest::largeLimit, storagetest::largeLimit)
+                .clip.id();
+        };
+        record(QStringLiteral("one"));
+        store->setPinned(record(QStringLiteral("pinned")), true);
+        // Larger than the journal may grow: folded into the manifest at once.
+        record(QString(70 * 1024, u'x'));
+        store->waitUntilSaved();
+        if (journalHoldsLines) {
+            record(QStringLiteral("four"));
+            record(QStringLiteral("five"));
+        }
+        const StoredManifest before = store->manifest();
+        StoredManifest cleared = before;
+        cleared.clips.removeIf([](const StoredClip &clip) { return !clip.pinned(); });
+
+        std::atomic<int> operation = 1;
+        files.start(operation);
+        files.leaveRoomFor(room);
+        bool refused = false;
+        try {
+            store->clearClips(HistoryClearRange::allUnpinned, clock.now());
+        } catch (const HistoryStoreError &) {
+            refused = true;
+        }
+        store->waitUntilSaved();
+        files.stop();
+        const bool ranOutOfRoom = files.ranOutOfRoom();
+        files.leaveRoomFor(-1);
+        refusals += refused ? 1 : 0;
+        EXPECT_EQ(listingOf(store->manifest()), listingOf(refused ? before : cleared));
+        EXPECT_EQ(clipsWithoutTheirFiles(root, store->manifest()), "");
+
+        for (const PictureTakingFileSystem::Picture &picture : files.pictures()) {
+            for (const QString &folder : {picture.crash, picture.powerCut}) {
+                SCOPED_TRACE(folder.toStdString());
+                PosixFileSystem plain;
+                std::unique_ptr<ClipboardHistoryStore> reopened;
+                ASSERT_NO_THROW(reopened = std::make_unique<ClipboardHistoryStore>(
+                                    QUrl::fromLocalFile(folder), plain, clock));
+                const Listing listing = listingOf(reopened->manifest());
+                EXPECT_TRUE(listing == listingOf(before) ||
+                            (!refused && listing == listingOf(cleared)))
+                    << "a history that was never saved: " << listing.size() << " clips";
+                EXPECT_EQ(clipsWithoutTheirFiles(folder, reopened->manifest()), "")
+                    << "clips without their files";
+            }
+        }
+        store.reset();
+        if (::testing::Test::HasFailure() || !ranOutOfRoom)
+            break;
+    }
+    EXPECT_EQ(refusals, 0) << "the journal's reserve takes a clear's line on a full disk";
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, ClearOnAFullDisk, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("HoldingLines")
+                                               : std::string("JustFolded");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Saving, CrashAtEveryStep, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) {

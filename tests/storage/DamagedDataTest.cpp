@@ -228,6 +228,7 @@ TEST_F(KeptManifests, FoldersOfADamagedManifestSurviveEveryLaterStart)
 
         for (int start = 0; start < 2; ++start) {
             const auto store = openStore();
+            store->waitUntilSaved();
             EXPECT_EQ(titles(store->listClips()), texts({"older"}));
             EXPECT_TRUE(exists(newestFolder + QStringLiteral("/0-0.blob"))) << start;
         }

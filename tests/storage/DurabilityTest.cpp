@@ -1,5 +1,5 @@
 // What the history does about power cuts, crashes and full disks: the order in which folders
-// are synced, the leftovers of interrupted writes, and freeing space on a full disk.
+// are synced, the leftovers of interrupted writes, and removals on a full disk.
 
 #include "StorageTestSupport.h"
 
@@ -7,6 +7,8 @@
 #include "storage/HistoryStoreTexts.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace pellora {
 namespace {
@@ -149,6 +151,7 @@ TEST_F(Leftovers, UnreferencedClipFoldersAndTemporaryManifestsAreRemovedAtOpenin
 {
     installFixture(QStringLiteral("recovery/good.json"), primaryName);
     const auto store = openStore();
+    store->waitUntilSaved();
     EXPECT_EQ(blobFolders(), (QStringList{QStringLiteral("0a6e1c2b-9d8f-4e7a-b6c5-d4e3f2a1b0c9"),
                                           goodClipFolder.mid(6), QStringLiteral("notes.txt")}));
     EXPECT_EQ(entries({}), QStringList(keptRootEntries) << QStringLiteral("Blobs") << primaryName);
@@ -173,9 +176,13 @@ TEST_F(Leftovers, LeftoverThatCannotBeRemovedIsANotice)
     installFixture(QStringLiteral("recovery/good.json"), primaryName);
     fileSystem.failNext(FileSystemStep::removeItem, EBUSY, orphanA);
     const auto store = openStore();
+    // Deleted off the store's thread, as the folders of a change are.
+    store->waitUntilSaved();
     EXPECT_TRUE(exists(orphanA));
     EXPECT_FALSE(exists(orphanB));
-    EXPECT_TRUE(store->latestIssue()->startsWith(historyStoreTexts().stagingNotCleanedUp));
+    ASSERT_TRUE(store->latestIssue());
+    EXPECT_TRUE(store->latestIssue()->startsWith(
+        HistoryStoreError::cannotRemoveStoredData({}).errorDescription()));
 }
 
 // Full disk ----------------------------------------------------------------------------------
@@ -200,46 +207,41 @@ protected:
     QByteArray savedManifest;
 };
 
-TEST_F(FullDisk, RemovalFreesTheClipsFilesAndSavesAgain)
+// A removal whose save the full disk refuses is refused whole: the clips stay listed with their
+// files, and the manifest files are as they were. (Written whole, the manifest needs room for
+// its new copy beside the old one; only the journal keeps room for a removal, see
+// BackgroundSavingTest.)
+TEST_F(FullDisk, RemovalThatCannotBeSavedKeepsTheClipsAndTheirFiles)
 {
-    // The first save finds no room; the removed clip's files make room for the second.
-    fileSystem.failNext(FileSystemStep::writeData, ENOSPC, primaryName);
-    const QList<ClipboardItem> clips =
-        listAfter(*store, &ClipboardHistoryStore::removeClip, removed);
-    EXPECT_EQ(storagetest::titles(clips), QStringList{QStringLiteral("kept")});
-    EXPECT_FALSE(exists(folderOf(removed)));
-    EXPECT_TRUE(exists(folderOf(kept)));
-    EXPECT_EQ(StoredManifest::decode(readFile(primaryName)), store->manifest());
-    EXPECT_EQ(readFile(copyName), readFile(primaryName));
-}
-
-TEST_F(FullDisk, ClearFreesTheClipsFilesAndSavesAgain)
-{
-    fileSystem.failNext(FileSystemStep::writeData, EDQUOT, primaryName);
-    EXPECT_TRUE(listAfter(*store, &ClipboardHistoryStore::clearClips, HistoryClearRange::everything,
-                          clock.now())
-                    .isEmpty());
-    EXPECT_TRUE(blobFolders().isEmpty());
-    EXPECT_TRUE(StoredManifest::decode(readFile(primaryName)).clips.isEmpty());
-}
-
-TEST_F(FullDisk, RemovalThatStillCannotSaveKeepsTheHistoryAsItWas)
-{
-    fileSystem.failAlways(FileSystemStep::writeData, ENOSPC, primaryName);
-    try {
-        store->removeClip(removed);
-        FAIL();
-    } catch (const HistoryStoreError &error) {
-        EXPECT_EQ(error.errorCase(), HistoryStoreError::Case::cannotWriteManifest);
+    const std::pair<const char *, std::function<void()>> removals[] = {
+        {"delete", [&] { store->removeClip(removed); }},
+        {"clear", [&] { store->clearClips(HistoryClearRange::everything, clock.now()); }},
+        {"limit", [&] { store->applyStorageLimits({.maximumItemCount = 1}, clock.now()); }},
+    };
+    for (const auto &[name, removal] : removals) {
+        for (const bool once : {true, false}) {
+            SCOPED_TRACE(testing::Message() << name << (once ? ", once" : ", always"));
+            const StoredManifest before = store->manifest();
+            fileSystem.inject({FileSystemStep::writeData, ENOSPC, primaryName, 0, !once});
+            try {
+                removal();
+                ADD_FAILURE() << "answered although not on disk";
+            } catch (const HistoryStoreError &error) {
+                EXPECT_EQ(error.errorCase(), HistoryStoreError::Case::cannotWriteManifest);
+            }
+            fileSystem.clearFaults();
+            store->waitUntilSaved();
+            EXPECT_EQ(store->manifest(), before);
+            EXPECT_TRUE(exists(folderOf(removed)));
+            EXPECT_TRUE(exists(folderOf(kept)));
+            EXPECT_EQ(readFile(primaryName), savedManifest);
+            EXPECT_FALSE(store->latestIssue()) << "no clip listed without its files";
+        }
     }
-    // The files are gone (the space is free), the clip is still listed, as one whose files
-    // went missing; the manifest files are untouched.
-    EXPECT_FALSE(exists(folderOf(removed)));
-    EXPECT_EQ(readFile(primaryName), savedManifest);
-    EXPECT_EQ(store->listClips().size(), 2);
-
-    fileSystem.clearFaults();
+    // Once the disk has room, the removal is saved, then its files go.
     EXPECT_EQ(listAfter(*store, &ClipboardHistoryStore::removeClip, removed).size(), 1);
+    store->waitUntilSaved();
+    EXPECT_FALSE(exists(folderOf(removed)));
     EXPECT_EQ(StoredManifest::decode(readFile(primaryName)).clips.size(), 1);
 }
 
@@ -247,6 +249,7 @@ TEST_F(FullDisk, OtherSaveFailuresKeepTheFiles)
 {
     fileSystem.failNext(FileSystemStep::writeData, EIO, primaryName);
     EXPECT_THROW(store->removeClip(removed), HistoryStoreError);
+    store->waitUntilSaved();
     EXPECT_TRUE(exists(folderOf(removed)));
     EXPECT_EQ(readFile(primaryName), savedManifest);
 }

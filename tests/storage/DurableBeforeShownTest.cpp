@@ -35,6 +35,7 @@ bool changesTheDisk(FileSystemStep step)
     case FileSystemStep::syncFolderEntries:
     case FileSystemStep::appendToFile:
     case FileSystemStep::appendData:
+    case FileSystemStep::reserveSpace:
         return true;
     default:
         return false;
@@ -246,7 +247,7 @@ TEST_F(FoldingTest, AFoldThatFailsLosesNothingAndStopsNoChange)
     // Once the disk takes it, the end folds the journal in: the manifest alone holds it.
     fileSystem.clearFaults();
     store->finishSaving();
-    EXPECT_FALSE(exists(QStringLiteral("History.journal")));
+    EXPECT_TRUE(journalHoldsNoChange());
     EXPECT_EQ(StoredManifest::decode(readFile(storagetest::primaryName)), store->manifest());
 }
 
@@ -309,7 +310,7 @@ TEST_F(FoldingTest, EndingFromTwoThreadsAtOnceSavesOnceAndReturnsToBoth)
     first.join();
     second.join();
     EXPECT_EQ(returned.load(), 2);
-    EXPECT_FALSE(exists(QStringLiteral("History.journal")));
+    EXPECT_TRUE(journalHoldsNoChange());
     EXPECT_EQ(StoredManifest::decode(readFile(storagetest::primaryName)), store->manifest());
     // Changes after the end are still saved before they are shown.
     record(QStringLiteral("three"));

@@ -100,6 +100,7 @@ TEST_F(ClearClips, TimeRangesRemoveUnpinnedClipsCopiedAtOrAfterTheCutoff)
     EXPECT_EQ(titles(listAfter(*store, &ClipboardHistoryStore::clearClips,
                                HistoryClearRange::lastFiveMinutes, noon)),
               texts({"pinned", "11:54:59", "yesterday"}));
+    store->waitUntilSaved();
     EXPECT_EQ(entries(QStringLiteral("Blobs")).size(), 3);
 }
 
@@ -127,6 +128,7 @@ TEST_F(ClearClips, PinnedClipsSurviveEverythingButEverything)
     EXPECT_TRUE(
         listAfter(*store, &ClipboardHistoryStore::clearClips, HistoryClearRange::everything, noon)
             .isEmpty());
+    store->waitUntilSaved();
     EXPECT_TRUE(entries(QStringLiteral("Blobs")).isEmpty());
 }
 

@@ -73,9 +73,9 @@ TEST_F(HistoryFileWriterTest, EachWholeWriteIsANewGenerationThatItsJournalNames)
     EXPECT_EQ(journal.header->generation, 1);
     EXPECT_EQ(journal.changes.size(), 1);
 
-    // A journal the next whole write cannot delete stays, and the manifest names the line of
+    // A journal the next whole write cannot rewrite stays, and the manifest names the line of
     // it that it holds: only lines appended later apply to it.
-    fileSystem.failNext(FileSystemStep::removeItem, EIO, QStringLiteral("History.journal"));
+    fileSystem.failNext(FileSystemStep::writeData, EIO, QStringLiteral("History.journal"));
     writeWhole(files, manifestOf(2));
     EXPECT_EQ(manifestOnDisk().generation, 2);
     EXPECT_EQ(manifestOnDisk().foldedJournal,
@@ -90,9 +90,9 @@ TEST_F(HistoryFileWriterTest, EachWholeWriteIsANewGenerationThatItsJournalNames)
     EXPECT_EQ(journal.heldLines, 1);
     EXPECT_EQ(journal.changes.size(), 1) << "the line appended after the whole write";
 
-    // The next whole write takes the journal whole, and deletes it.
+    // The next whole write takes the journal whole: it goes on as its header alone.
     writeWhole(files, manifestOf(3));
-    EXPECT_FALSE(exists(QStringLiteral("History.journal")));
+    EXPECT_TRUE(journalHoldsNoChange());
     EXPECT_FALSE(files.hasJournal());
     files.appendToJournal(lineOf(added), 1);
     journal = ManifestJournal::read(readFile(QStringLiteral("History.journal")), manifestOnDisk());

@@ -1,6 +1,7 @@
 #include "StorageTestSupport.h"
 
 #include "platform/pasteboard/PasteboardType.h"
+#include "storage/ManifestJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +73,12 @@ QStringList texts(std::initializer_list<const char *> utf8Texts)
     for (const char *text : utf8Texts)
         result.append(QString::fromUtf8(text));
     return result;
+}
+
+bool StoreTest::journalHoldsNoChange() const
+{
+    const QString journal = QStringLiteral("History.journal");
+    return !exists(journal) || ManifestJournal::read(readFile(journal)).lineCount() == 0;
 }
 
 std::unique_ptr<ClipboardHistoryStore> StoreTest::openStore()

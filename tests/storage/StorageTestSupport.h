@@ -83,6 +83,9 @@ protected:
     QStringList blobFolders() const;
     // How many files of the history have been written atomically so far.
     int writes() const;
+    // Whether the manifest alone holds the history: "History.journal" is missing, or holds its
+    // header alone (what folding it into the manifest leaves).
+    bool journalHoldsNoChange() const;
     // Copies tests/fixtures/storage/<fixture> to the root as relative.
     void installFixture(const QString &fixtureName, const QString &relative);
 

@@ -130,6 +130,18 @@ public:
     // The default rewrites the whole file atomically; PosixFileSystem appends.
     virtual void appendToFile(const QString &path, const QByteArray &bytes,
                               unsigned permissions = privateFilePermissions);
+
+    // Allocates disk space to the existing file for the length bytes from offset on, without
+    // changing its size or content, and makes the allocation durable: bytes written there later
+    // need no new space, so a full disk does not refuse them. Space already allocated is kept;
+    // the file's readers see nothing of it. A file system that cannot allocate ahead fails with
+    // EOPNOTSUPP; the default (a file system that keeps nothing on disk) has nothing to do.
+    virtual void reserveSpace(const QString &path, std::int64_t offset, std::int64_t length)
+    {
+        (void)path;
+        (void)offset;
+        (void)length;
+    }
 };
 
 // The temporary files of writeFileAtomically are named "." + the target's name + ".tmp-" and

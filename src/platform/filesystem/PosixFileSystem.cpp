@@ -340,6 +340,23 @@ void PosixFileSystem::appendToFile(const QString &path, const QByteArray &bytes,
     }
 }
 
+void PosixFileSystem::reserveSpace(const QString &path, std::int64_t offset, std::int64_t length)
+{
+    const auto failure = [&](int error) {
+        return FileSystemError(FileOperation::write, path, error);
+    };
+    if (const int error = injectedError(FileSystemStep::reserveSpace, path))
+        throw failure(error);
+    FileDescriptor file(::open(nativePath(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.isOpen())
+        throw failure(errno);
+    if (::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, off_t(offset), off_t(length)) != 0)
+        throw failure(errno == ENOSYS ? EOPNOTSUPP : errno);
+    // The allocation is metadata past the file's end, which fdatasync need not write.
+    if (::fsync(file.get()) != 0)
+        throw failure(errno);
+}
+
 void PosixFileSystem::syncFolderOfWrite(const QString &path, const QString &folder)
 {
     int error = injectedError(FileSystemStep::syncFolder, path);

@@ -35,6 +35,7 @@ enum class FileSystemStep {
     appendToFile,
     appendData,
     readFilePart,
+    reserveSpace,
 };
 
 // The Linux file system, through POSIX calls. It holds no state, so one instance can serve
@@ -63,6 +64,7 @@ public:
     void syncFolder(const QString &path) override;
     void appendToFile(const QString &path, const QByteArray &bytes,
                       unsigned permissions = privateFilePermissions) override;
+    void reserveSpace(const QString &path, std::int64_t offset, std::int64_t length) override;
 
 protected:
     // Called before each step; a non-zero result is an errno that makes the step fail as if

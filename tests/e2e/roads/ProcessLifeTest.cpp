@@ -4,6 +4,7 @@
 #include "app/LaunchNotice.h"
 #include "e2e/support/AppUnderTest.h"
 #include "e2e/support/CopiesFromOtherProcesses.h"
+#include "storage/ManifestJournal.h"
 #include "support/EventLoop.h"
 #include "support/PrivateSession.h"
 
@@ -55,7 +56,10 @@ protected:
         if (saved->clips.first().title != title)
             return ::testing::AssertionFailure()
                    << "newest: " << saved->clips.first().title.toStdString();
-        if (QFile::exists(app.historyFolder() + u"/History.journal"_qs))
+        // A folded journal goes on as its header alone, holding no change.
+        QFile journal(app.historyFolder() + u"/History.journal"_qs);
+        if (journal.open(QIODevice::ReadOnly) &&
+            ManifestJournal::read(journal.readAll()).lineCount() > 0)
             return ::testing::AssertionFailure() << "the journal was not folded into the manifest";
         return ::testing::AssertionSuccess();
     }

@@ -145,6 +145,33 @@ TEST_F(FileSystemTest, AppendCreatesAPrivateFileAddsToItAndCutsBackAFailedAppend
     EXPECT_EQ(files.readFile(target), "one\ntwo\n");
 }
 
+TEST_F(FileSystemTest, SpaceReservedPastAFilesEndChangesNeitherItsSizeNorItsBytes)
+{
+    const QString target = files.path(QStringLiteral("History.journal"));
+    files.appendToFile(target, "one\n");
+    const auto allocated = [&] {
+        struct stat status;
+        EXPECT_EQ(::stat(QFile::encodeName(target).constData(), &status), 0);
+        return qint64(status.st_blocks) * 512;
+    };
+    files.reserveSpace(target, 4, 64 * 1024);
+    EXPECT_GE(allocated(), 4 + 64 * 1024);
+    EXPECT_EQ(files.readFile(target), "one\n");
+    // Asking again for what is allocated allocates nothing more.
+    const qint64 before = allocated();
+    files.reserveSpace(target, 4, 64 * 1024);
+    EXPECT_EQ(allocated(), before);
+    files.appendToFile(target, "two\n");
+    EXPECT_EQ(files.readFile(target), "one\ntwo\n");
+
+    const QString missing = files.path(QStringLiteral("missing"));
+    EXPECT_EQ(errorOf([&] { files.reserveSpace(missing, 0, 10); }),
+              FileSystemError(FileOperation::write, missing, ENOENT));
+    files.failNext(FileSystemStep::reserveSpace, ENOSPC);
+    EXPECT_EQ(errorOf([&] { files.reserveSpace(target, 8, 10); }),
+              FileSystemError(FileOperation::write, target, ENOSPC));
+}
+
 TEST_F(FileSystemTest, AtomicWriteIntoAMissingFolderFails)
 {
     const QString target = files.path(QStringLiteral("Missing/History.json"));
