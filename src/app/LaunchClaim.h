@@ -17,7 +17,7 @@ struct LaunchClaim {
     std::unique_ptr<SingleInstance> singleInstance;
     // The actions on the bus, served under the name only: there as soon as the name is, so
     // that a caller who finds the name while the program starts waits for the answer rather
-    // than being refused. Its calls are answered once the program serves them (finishLaunching).
+    // than being refused. Its calls are answered once the program serves them (LaunchSequence).
     std::unique_ptr<PelloraAutomationService> automation;
     // Held for the life of the process; none when the folder could not be opened (the history
     // store then says why).

@@ -3,14 +3,13 @@
 #include "app/AppDelegate.h"
 #include "app/ClipboardMenuController.h"
 #include "app/LaunchNotice.h"
+#include "app/LaunchSequence.h"
 #include "app/PelloraStatusIconRenderer.h"
 #include "app/ShellUpdateHost.h"
-#include "app/SingleInstance.h"
 #include "app/TerminalPasteChord.h"
 #include "app/UITestHarness.h"
 #include "app/command/ProgramFiles.h"
 #include "app/triggers/DesktopKeyTriggers.h"
-#include "automation/PelloraAutomationService.h"
 #include "automation/PelloraIntentBridge.h"
 #include "backup/PrivateCloudSyncCoordinator.h"
 #include "model/ClipboardImageAnalysis.h"
@@ -61,7 +60,6 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTextStream>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -126,26 +124,6 @@ void saveHistoryInBackground(ViewModel &viewModel)
     });
 }
 
-// Runs the steps from `next` on, each at once while no call to an action is left to serve;
-// when one is, the rest waits until it has been served, so that a caller is answered first.
-void runStepsAfterCalls(QObject *context, QPointer<PelloraAutomationService> service,
-                        std::shared_ptr<std::vector<std::function<void()>>> steps,
-                        std::size_t next = 0)
-{
-    for (; next < steps->size(); ++next) {
-        if (service && service->hasCallsToServe()) {
-            // Resumed from the event loop, not from inside the call just served.
-            service->whenCallsServed([context, service, steps, next] {
-                QTimer::singleShot(0, context, [context, service, steps, next] {
-                    runStepsAfterCalls(context, service, steps, next);
-                });
-            });
-            return;
-        }
-        (*steps)[next]();
-    }
-}
-
 } // namespace
 
 struct PelloraApp::Objects {
@@ -184,9 +162,10 @@ struct PelloraApp::Objects {
     std::unique_ptr<AppUpdateController> updateController;
     std::unique_ptr<ClipboardMenuController> menuController;
     std::unique_ptr<DesktopKeyTriggers> keyTriggers;
-    std::unique_ptr<SingleInstance> singleInstance;
-    std::unique_ptr<PelloraAutomationService> automationService;
     std::unique_ptr<AppDelegate> appDelegate;
+    // The order of the start, once it runs; it holds the bus name and the actions served under
+    // it for the life of the process.
+    LaunchSequence *launch = nullptr;
     // The settings window, made when first asked for and gone when closed.
     std::unique_ptr<SettingsEnvironment> settingsEnvironment;
     QPointer<ContentView> settingsWindow;
@@ -456,9 +435,6 @@ void PelloraApp::finishInterface(const std::optional<QString> &launchNotice)
     }
 
     ClipboardMenuController *controller = o.menuController.get();
-    // A later copy that asked for the picker meanwhile gets it now.
-    if (o.singleInstance)
-        o.singleInstance->setShowHandler([controller] { controller->showFromAnotherInstance(); });
     QObject::connect(o.viewModel.get(), &ViewModel::didStoreClip, controller,
                      [controller] { controller->playCopyFeedback(); });
     // The onboarding sheet whenever the view model asks for it: at a first run (monitoring
@@ -500,7 +476,8 @@ PelloraApp::~PelloraApp()
 void PelloraApp::endInterface()
 {
     // The controller's windows go before the view model they show.
-    m_objects->automationService.reset();
+    if (m_objects->launch)
+        m_objects->launch->endServing();
     m_objects->onboarding.reset();
     delete m_objects->settingsWindow;
     m_objects->appDelegate.reset();
@@ -520,36 +497,30 @@ QString PelloraApp::historyFolder(const RunModes &modes)
     }
 }
 
-bool PelloraApp::finishLaunching(std::unique_ptr<SingleInstance> singleInstance,
-                                 std::unique_ptr<PelloraAutomationService> automation,
-                                 const std::optional<QString> &launchNotice)
+bool PelloraApp::finishLaunching(LaunchSequence &launch)
 {
     Objects &o = *m_objects;
-    // Whether another copy runs was settled before anything was built.
-    o.singleInstance = std::move(singleInstance);
-    // The service answers under the name only: without it, callers of the name reach another
-    // program, never this one.
-    if (o.singleInstance)
-        o.automationService = std::move(automation);
+    o.launch = &launch;
+    return launch.run(LaunchSequence::Steps{
+        [this] { return startDelegate(); },
+        interfaceSteps(launch.notice()),
+        [&o] {
+            if (o.menuController)
+                o.menuController->showFromAnotherInstance();
+        },
+    });
+}
+
+bool PelloraApp::startDelegate()
+{
+    Objects &o = *m_objects;
     o.appDelegate = std::make_unique<AppDelegate>(m_modes, *o.pasteboard, o.scheduler, *o.defaults,
                                                   o.analytics, AppDelegate::SingleInstanceCheck());
     // Every change the poll sees goes to the view model, which captures it only while its
     // observers run (never in a test run).
     QObject::connect(o.appDelegate.get(), &AppDelegate::pasteboardDidChange, o.viewModel.get(),
                      &ViewModel::pasteboardDidChangeNotification);
-    if (!o.appDelegate->applicationDidFinishLaunching())
-        return false;
-    // What the actions use is built: the calls that came in while it was are answered now.
-    if (o.automationService)
-        o.automationService->startServing();
-    // The interface (the windows' icon, the hot keys, the tray icon, the onboarding and the
-    // notices) follows, a step at a time. A call to an action that came in while the program
-    // started is answered before the next step: a script started at login gets its answer
-    // without waiting for the interface, and every change it asks for is saved as ever.
-    runStepsAfterCalls(
-        o.viewModel.get(), o.automationService.get(),
-        std::make_shared<std::vector<std::function<void()>>>(interfaceSteps(launchNotice)));
-    return true;
+    return o.appDelegate->applicationDidFinishLaunching();
 }
 
 void PelloraApp::prepareToEnd()

@@ -11,8 +11,7 @@
 namespace pellora {
 
 class ContentView;
-class PelloraAutomationService;
-class SingleInstance;
+class LaunchSequence;
 
 // The application: builds every long-lived object once, in a fixed order, wires them together
 // and keeps them until the process ends. A test run builds the same graph over test instances:
@@ -29,13 +28,10 @@ public:
     // cannot be known: the history store then says why).
     static QString historyFolder(const RunModes &modes);
 
-    // The launch work, once this copy has settled that it is the one that runs (its bus name
-    // and the actions served under it, when it owns it, and a problem found meanwhile to
-    // show); false when it must end at once. The interface follows, after the calls on the bus
-    // that came in meanwhile when there are any.
-    bool finishLaunching(std::unique_ptr<SingleInstance> singleInstance,
-                         std::unique_ptr<PelloraAutomationService> automation,
-                         const std::optional<QString> &launchNotice);
+    // Hands the launch what each of its steps does, once this copy has settled that it is the
+    // one that runs: the delegate's launch work, the interface, the picker shown to a later
+    // copy. False when it must end at once. The sequence must outlive the application.
+    bool finishLaunching(LaunchSequence &launch);
     // What a quit does before its save, for a desktop that goes on: the pasteboard is no longer
     // watched, the interface goes (its windows, triggers and tray icon) and a key that a paste
     // holds down is let go. Nothing after the save touches the X server.
@@ -48,10 +44,12 @@ public:
     const RunModes &modes() const { return m_modes; }
 
 private:
-    // The interface, in the steps finishLaunching runs: the windows' icon, the hot keys, the
+    // The interface, in the steps the launch runs: the windows' icon, the hot keys, the
     // tray icon and its controller, then the typing triggers, the onboarding sheet and the
     // problems found at start-up.
     std::vector<std::function<void()>> interfaceSteps(const std::optional<QString> &launchNotice);
+    // The delegate, made and started: false when this copy must end.
+    bool startDelegate();
     void makeMenuController();
     void finishInterface(const std::optional<QString> &launchNotice);
     ContentView *makeSettingsWindow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/CallGate.h"
 #include "automation/PelloraItemEntity.h"
 #include "automation/bus/AutomationBus.h"
 
@@ -37,7 +38,7 @@ std::optional<QUuid> parseItemIdentifier(QStringView text);
 // door, on the thread that reads it, and never reaches the main thread. The caller's user is
 // learnt from the bus in the background, once per caller: every call is answered when its work
 // is done, never by waiting for the bus on the main thread.
-class PelloraAutomationService final : public QObject, protected QDBusContext {
+class PelloraAutomationService final : public QObject, public CallGate, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "qen.pellora.Automation")
 
@@ -67,16 +68,16 @@ public:
     // Whether a call to one of the actions has come in (counted where the connection is read,
     // before it reaches the main thread) and is not served yet: on its way to the main thread
     // or waiting to learn its caller's user.
-    bool hasCallsToServe() const;
+    bool hasCallsToServe() const override;
     // Runs `then` once every call that has come in so far is served (its work done, or under
     // way when it answers later): at once when there is none. Calls that come later do not
     // hold it back.
-    void whenCallsServed(std::function<void()> then);
+    void whenCallsServed(std::function<void()> then) override;
     // Lets the calls' work run, those that came in before first: until then a call that has
     // reached the object waits. The program puts the service on the bus, under its name, before
     // it has built what the actions use, so that a caller waits for the answer rather than
     // finding no one; it opens the service once the answers can be given.
-    void startServing();
+    void startServing() override;
     // Registers the record types with Qt's D-Bus marshalling (done by the constructor too).
     static void registerTypes();
 

@@ -1,4 +1,5 @@
 #include "app/LaunchClaim.h"
+#include "app/LaunchSequence.h"
 #include "app/PelloraApp.h"
 #include "app/ProgramEnding.h"
 #include "app/ToolkitOptions.h"
@@ -61,11 +62,12 @@ int main(int argc, char *argv[])
     // Before anything opens the history, grabs a key or shows an icon: a second copy ends here.
     // Before the toolkit starts, too, which takes a good part of the start: a script that finds
     // the name meanwhile waits for its answer instead of being told that Pellora does not run.
-    // The actions answer once the program is ready for them (see finishLaunching).
+    // The actions answer once the program is ready for them (see LaunchSequence).
     pellora::LaunchClaim claim =
         pellora::claimLaunch(modes, pellora::PelloraApp::historyFolder(modes));
     if (claim.exitCode)
         pellora::ProgramEnding::endStart(*claim.exitCode);
+    pellora::LaunchSequence launch(std::move(claim));
     QApplication application(argc, argv);
     // The toolkit has taken out the options it read: anything else left is refused the same.
     refuseUnreadArgument(QApplication::arguments());
@@ -84,8 +86,7 @@ int main(int argc, char *argv[])
     pellora::ProgramEnding::setTidying([&pellora] { pellora.finishSaving(); });
     // A copy that must not run (the delegate found another) ends without tidying a history
     // that is another's to tidy.
-    if (!pellora.finishLaunching(std::move(claim.singleInstance), std::move(claim.automation),
-                                 claim.notice)) {
+    if (!pellora.finishLaunching(launch)) {
         pellora::ProgramEnding::setTidying({});
         pellora::ProgramEnding::endStart(0);
     }
