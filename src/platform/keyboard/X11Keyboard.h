@@ -16,10 +16,9 @@ class PostedKeyEventLedger;
 // The keyboard of an X11 session: the modifier and key state read from the server's key map,
 // the server's repeat timing, the layout's keys, and key events posted through XTEST. It keeps its
 // own connection to the server, opened when first needed (and retried while the server cannot be
-// reached). While it holds the user's typing (XInput 2.2), it stops every master keyboard with
-// a synchronous device grab, grabs the server for the moment of the posted keys and sends them
-// as one run at the head of the core keyboard's queue, whichever keyboard the user types on
-// meanwhile. Main thread only.
+// reached). Its typing hold is an X11TypingHold on that same connection: the hold stops the
+// keyboards and lets the posted keys through as one run, and the keyboard posts them. Main
+// thread only.
 class X11Keyboard final : public KeyEventPoster,
                           public ModifierState,
                           public KeyState,

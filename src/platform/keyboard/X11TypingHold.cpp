@@ -1,0 +1,502 @@
+#include "platform/keyboard/X11TypingHold.h"
+
+#include "platform/keyboard/X11KeyMap.h"
+#include "platform/keyboard/X11ServerErrors.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+// Xlib defines None, Bool and Status as macros: it comes after every C++ header.
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+namespace pellora {
+
+namespace {
+
+std::vector<XIDeviceInfo> devices(Display *display)
+{
+    int count = 0;
+    XIDeviceInfo *list = XIQueryDevice(display, XIAllDevices, &count);
+    std::vector<XIDeviceInfo> copied(list, list + (list ? count : 0));
+    // Only ids, uses and attachments are kept: the names go with the list.
+    for (XIDeviceInfo &device : copied) {
+        device.name = nullptr;
+        device.classes = nullptr;
+        device.num_classes = 0;
+    }
+    if (list)
+        XIFreeDeviceInfo(list);
+    return copied;
+}
+
+using KeyMask = std::array<unsigned char, XIMaskLen(XI_LASTEVENT)>;
+
+KeyMask keyEvents()
+{
+    KeyMask bits{};
+    XISetMask(bits.data(), XI_KeyPress);
+    XISetMask(bits.data(), XI_KeyRelease);
+    return bits;
+}
+
+} // namespace
+
+X11TypingHold::X11TypingHold(Display *display, Poster &poster)
+    : m_display(display)
+    , m_poster(poster)
+{
+}
+
+bool X11TypingHold::leaves(std::initializer_list<State> states) const
+{
+    return std::ranges::find(states, m_state) != states.end();
+}
+
+void X11TypingHold::watchTyping()
+{
+    if (!leaves({State::idle}) || !hasInput2())
+        return;
+    readEvents();
+    selectRawKeys(true);
+    XSync(m_display, False);
+    readEvents();
+    m_state = State::watching;
+}
+
+TypingHold::Outcome X11TypingHold::hold()
+{
+    if (!hasInput2())
+        return Outcome::unavailable;
+    if (!leaves({State::watching}))
+        return Outcome::refused;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    m_core = findCoreKeyboard(m_display);
+    if (!m_core || focus == None || focus == PointerRoot) {
+        releaseEverything();
+        return Outcome::refused;
+    }
+    // The master keyboards are stopped, not the devices that type through them: a slave
+    // grabbed on its own is cut off from its master, which then never hears of a key let
+    // go meanwhile (the space that ended the word, say).
+    std::vector<int> keyboards;
+    for (const XIDeviceInfo &device : devices(m_display)) {
+        if (device.use == XIMasterKeyboard)
+            keyboards.push_back(device.deviceid);
+    }
+    grabServer();
+    bool refused = false;
+    for (const int keyboard : keyboards) {
+        if (grabKeyboard(keyboard, XIGrabModeSync))
+            m_stopped.push_back(keyboard);
+        else
+            refused = true;
+    }
+    // Any key pressed since the watch either reached the window, or waits in a keyboard;
+    // which of the two cannot be told, and the first would be erased.
+    const bool keyCameFirst = readEvents();
+    ungrabServer();
+    if (refused || !isCoreStopped() || keyCameFirst) {
+        releaseEverything();
+        return keyCameFirst ? Outcome::keyCameFirst : Outcome::refused;
+    }
+    grabStopKey();
+    m_state = State::keyboardsHeld;
+    m_poster.lookAtHeldKeysAgain();
+    return Outcome::held;
+}
+
+void X11TypingHold::beginPostedKeys()
+{
+    if (!leaves({State::keyboardsHeld, State::keysSetAside}) || !isCoreStopped())
+        return;
+    grabServer();
+    m_state = State::serverAndKeyboardsHeld;
+    m_posted.clear();
+}
+
+void X11TypingHold::gather(unsigned char keycode, bool down)
+{
+    if (gathersPostedKeys())
+        m_posted.push_back({keycode, down});
+}
+
+TypingHold::Outcome X11TypingHold::letPostedKeysThrough()
+{
+    if (!leaves({State::serverAndKeyboardsHeld}))
+        return isHolding() ? Outcome::held : Outcome::unavailable;
+    // The user's keys typed meanwhile wait for the release: a window that takes a paste some
+    // time after its key would put keys that follow the key at once before the paste.
+    const bool sent = sendFirst(false);
+    m_posted.clear();
+    ungrabServer();
+    m_state = m_taken.empty() ? State::keyboardsHeld : State::keysSetAside;
+    // Otherwise the user's keys kept coming between the posted ones, which were all taken
+    // back: the user's are typed as typed at the release.
+    return sent ? Outcome::held : Outcome::keyCameFirst;
+}
+
+void X11TypingHold::releaseEverything()
+{
+    m_posted.clear();
+    // The stop key's release is the program's own: the window does not see it.
+    if (isCoreStopped() && m_stopKeyReleaseWaits) {
+        grabServer();
+        takeWaitingKeys(false, 1);
+    }
+    typeTheKeysSetAside();
+    if (m_core)
+        ungrabStopKey();
+    for (const int device : m_stopped)
+        XIUngrabDevice(m_display, device, CurrentTime);
+    m_stopped.clear();
+    ungrabServer();
+    m_poster.lookAtHeldKeysAgain();
+    endWatch();
+    m_state = State::idle;
+}
+
+void X11TypingHold::typeTheKeysSetAside()
+{
+    if (isCoreStopped() && !m_taken.empty()) {
+        grabServer();
+        if (!sendFirst(true)) {
+            // Typing without end: the user's taken keys go out as soon as the keyboard is
+            // given back.
+            XIUngrabDevice(m_display, m_core->master, CurrentTime);
+            std::erase(m_stopped, m_core->master);
+            for (const TypedKey &key : keysToType(m_taken, m_display))
+                m_poster.send(key.keycode, key.down);
+        }
+    }
+    m_taken.clear();
+}
+
+std::optional<X11TypingHold::CoreKeyboard> X11TypingHold::findCoreKeyboard(Display *display)
+{
+    int pointer = 0;
+    if (!XIGetClientPointer(display, None, &pointer))
+        return std::nullopt;
+    CoreKeyboard core;
+    int count = 0;
+    XIDeviceInfo *list = XIQueryDevice(display, XIAllDevices, &count);
+    for (int i = 0; list && i < count; ++i) {
+        if (list[i].use == XIMasterPointer && list[i].deviceid == pointer)
+            core.master = list[i].attachment;
+    }
+    const std::string_view suffix = " XTEST keyboard";
+    for (int i = 0; list && i < count; ++i) {
+        const std::string_view name = list[i].name ? list[i].name : "";
+        if (list[i].use == XISlaveKeyboard && list[i].attachment == core.master &&
+            name.ends_with(suffix))
+            core.xtest = list[i].deviceid;
+    }
+    if (list)
+        XIFreeDeviceInfo(list);
+    if (!core.master || !core.xtest)
+        return std::nullopt;
+    return core;
+}
+
+bool X11TypingHold::isCoreStopped() const
+{
+    return m_core && std::ranges::find(m_stopped, m_core->master) != m_stopped.end();
+}
+
+bool X11TypingHold::hasInput2()
+{
+    if (m_xiOpcode < 0) {
+        int event = 0, error = 0, major = 2, minor = 2;
+        m_xiOpcode = XQueryExtension(m_display, "XInputExtension", &m_xiOpcode, &event, &error) &&
+                             XIQueryVersion(m_display, &major, &minor) == Success &&
+                             (major > 2 || (major == 2 && minor >= 2))
+                         ? m_xiOpcode
+                         : 0;
+    }
+    return m_xiOpcode > 0;
+}
+
+void X11TypingHold::selectRawKeys(bool on)
+{
+    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+    if (on) {
+        XISetMask(bits.data(), XI_RawKeyPress);
+        XISetMask(bits.data(), XI_RawKeyRelease);
+    }
+    // From every device, not only the masters: a master stopped by a grab passes its own
+    // raw events on only when it goes again, but the device under it tells at once.
+    XIEventMask mask{XIAllDevices, static_cast<int>(bits.size()), bits.data()};
+    XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
+}
+
+// Reads every event that has arrived. Returns whether a key was pressed on any keyboard
+// since the last read; the keys the grab handed over are kept in m_handed, the raw events
+// of the devices under the keyboards in m_rawKeys. Raw events ignore grabs: a key that
+// waits in a stopped keyboard is told of too.
+bool X11TypingHold::readEvents()
+{
+    bool keyPressed = false;
+    while (XPending(m_display)) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        XGenericEventCookie *cookie = &event.xcookie;
+        if (cookie->type != GenericEvent || cookie->extension != m_xiOpcode ||
+            !XGetEventData(m_display, cookie))
+            continue;
+        if (cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease) {
+            const auto *raw = static_cast<const XIRawEvent *>(cookie->data);
+            const bool down = cookie->evtype == XI_RawKeyPress;
+            keyPressed = keyPressed || down;
+            // A master's raw event repeats its device's, later.
+            if (raw->deviceid == raw->sourceid)
+                m_rawKeys.push_back({m_core && raw->deviceid == m_core->xtest, down});
+        } else if (cookie->evtype == XI_KeyPress || cookie->evtype == XI_KeyRelease) {
+            const auto *key = static_cast<const XIDeviceEvent *>(cookie->data);
+            m_handed.push_back(
+                {static_cast<KeyCode>(key->detail), cookie->evtype == XI_KeyPress, key->sourceid});
+        }
+        XFreeEventData(m_display, cookie);
+    }
+    return keyPressed;
+}
+
+bool X11TypingHold::grabKeyboard(int device, int mode)
+{
+    KeyMask bits = keyEvents();
+    XIEventMask mask{device, static_cast<int>(bits.size()), bits.data()};
+    X11ServerErrorTrap trap(m_display);
+    const Status status = XIGrabDevice(m_display, device, DefaultRootWindow(m_display), CurrentTime,
+                                       None, mode, XIGrabModeAsync, False, &mask);
+    return trap.sync() == 0 && status == GrabSuccess;
+}
+
+// The highest keycode that no layout group gives a symbol.
+std::optional<unsigned char> X11TypingHold::unusedKeycode()
+{
+    int first = 0, last = 0, perKeycode = 0;
+    XDisplayKeycodes(m_display, &first, &last);
+    KeySym *map = XGetKeyboardMapping(m_display, KeyCode(first), last - first + 1, &perKeycode);
+    if (!map)
+        return std::nullopt;
+    std::optional<unsigned char> found;
+    for (int keycode = last; keycode >= first && !found; --keycode) {
+        const KeySym *symbols = map + std::ptrdiff_t(keycode - first) * perKeycode;
+        if (std::all_of(symbols, symbols + perKeycode, [](KeySym k) { return k == NoSymbol; }))
+            found = KeyCode(keycode);
+    }
+    XFree(map);
+    return found;
+}
+
+void X11TypingHold::grabStopKey()
+{
+    m_stopKey = unusedKeycode();
+    if (!m_stopKey)
+        return;
+    KeyMask bits = keyEvents();
+    XIEventMask mask{m_core->master, static_cast<int>(bits.size()), bits.data()};
+    XIGrabModifiers anyModifier{int(XIAnyModifier), 0};
+    X11ServerErrorTrap trap(m_display);
+    const int failed =
+        XIGrabKeycode(m_display, m_core->master, *m_stopKey, DefaultRootWindow(m_display),
+                      XIGrabModeSync, XIGrabModeAsync, False, &mask, 1, &anyModifier);
+    m_stopKeyGrabbed = trap.sync() == 0 && failed == 0;
+}
+
+void X11TypingHold::ungrabStopKey()
+{
+    if (m_stopKeyGrabbed) {
+        XIGrabModifiers anyModifier{int(XIAnyModifier), 0};
+        XIUngrabKeycode(m_display, m_core->master, *m_stopKey, DefaultRootWindow(m_display), 1,
+                        &anyModifier);
+    }
+    m_stopKeyGrabbed = false;
+    m_stopKeyReleaseWaits = false;
+}
+
+bool X11TypingHold::isStopKey(const TypedKey &key) const
+{
+    return m_stopKey && key.keycode == *m_stopKey && key.source == m_core->xtest;
+}
+
+void X11TypingHold::grabServer()
+{
+    if (!m_serverGrabbed)
+        XGrabServer(m_display);
+    m_serverGrabbed = true;
+}
+
+void X11TypingHold::ungrabServer()
+{
+    if (m_serverGrabbed)
+        XUngrabServer(m_display);
+    m_serverGrabbed = false;
+    XFlush(m_display);
+}
+
+// The posted keys (or, with `takenKeys`, the user's taken keys) go to the window as one run
+// at the head of the core keyboard's queue. Keys of the user's that wait in front of them
+// or come among them are taken, so that they follow later, in their order. The posted keys
+// leave the core keyboard stopped right behind them, the user's taken ones let it go on.
+// False when the user's keys came among them every time: then none of the run reached
+// the window. The server is grabbed and the core keyboard stopped.
+bool X11TypingHold::sendFirst(bool takenKeys)
+{
+    m_handed.clear();
+    bool ownKeysQueued = false;
+    for (int run = 0; run < maximumRuns; ++run) {
+        // What waits in the queue is the user's, typed after what was taken before; keys
+        // of a run that did not go through are dropped.
+        takeWaitingKeys(ownKeysQueued);
+        std::vector<TypedKey> keys = takenKeys ? keysToType(m_taken, m_display) : m_posted;
+        if (keys.empty())
+            return true;
+        const bool stopBehind = !takenKeys && m_stopKeyGrabbed;
+        if (stopBehind) {
+            keys.push_back({*m_stopKey, true});
+            keys.push_back({*m_stopKey, false});
+        }
+        // The queue is empty and its next key comes to the program: the run's first key,
+        // or a key of the user's typed in the moment before it.
+        m_rawKeys.clear();
+        for (const TypedKey &key : keys)
+            m_poster.send(key.keycode, key.down);
+        XSync(m_display, False);
+        readEvents();
+        if (m_handed.empty()) {
+            // The keyboard is no longer ours to hold (another grab ended it): the run went
+            // out as sent, and is not sent again.
+            std::erase(m_stopped, m_core->master);
+            return true;
+        }
+        if (m_handed.front().source == m_core->xtest && !isAUserKeyPressedAmongPosted()) {
+            m_handed.clear();
+            if (takenKeys)
+                m_taken.clear();
+            letTheRunGo(!takenKeys, stopBehind);
+            return true;
+        }
+        ownKeysQueued = true;
+    }
+    return false;
+}
+
+// The run at the head of the queue goes to the window as if never held, and the keys
+// behind it follow. With `stopAgain` the core keyboard stops again right behind the run:
+// at its stop key where it ends with one, or else with a grab asked for at once.
+void X11TypingHold::letTheRunGo(bool stopAgain, bool stopBehind)
+{
+    XIAllowEvents(m_display, m_core->master, XIReplayDevice, CurrentTime);
+    if (stopBehind) {
+        XSync(m_display, False);
+        readEvents();
+        const bool stoppedThere = std::ranges::any_of(
+            m_handed, [&](const TypedKey &key) { return isStopKey(key) && key.down; });
+        m_handed.clear();
+        if (stoppedThere) {
+            // Held as our own grab from here on, stopped as it is: a grab that a key
+            // started would end with that key's release.
+            m_stopKeyReleaseWaits = true;
+            if (!grabKeyboard(m_core->master, XIGrabModeSync))
+                std::erase(m_stopped, m_core->master);
+            return;
+        }
+    }
+    if (!stopAgain || !grabKeyboard(m_core->master, XIGrabModeSync))
+        std::erase(m_stopped, m_core->master);
+}
+
+// Whether a key of the user's was pressed before the last event of the run just sent: it
+// would come between the run's keys.
+bool X11TypingHold::isAUserKeyPressedAmongPosted() const
+{
+    const auto sent =
+        std::count_if(m_rawKeys.begin(), m_rawKeys.end(), [](RawKey k) { return k.posted; });
+    std::ptrdiff_t seen = 0;
+    for (const RawKey &key : m_rawKeys) {
+        if (seen == sent)
+            return false;
+        if (key.posted)
+            ++seen;
+        else if (key.down)
+            return true;
+    }
+    return false;
+}
+
+// Hands the program, one at a time, every key waiting in the stopped core keyboard, until
+// none waits: the keyboard's next key then comes to the program too. The user's keys join
+// the taken ones; with `ownKeysAmongThem` the XTEST keys are a run of the program's own
+// (the server is grabbed: no other program posts) and are dropped.
+void X11TypingHold::takeWaitingKeys(bool ownKeysAmongThem, int most)
+{
+    keepTheUsersKeys(ownKeysAmongThem);
+    for (int i = 0; i < most; ++i) {
+        XIAllowEvents(m_display, m_core->master, XISyncDevice, CurrentTime);
+        XSync(m_display, False);
+        readEvents();
+        if (m_handed.empty())
+            return;
+        keepTheUsersKeys(ownKeysAmongThem);
+    }
+}
+
+void X11TypingHold::keepTheUsersKeys(bool ownKeysAmongThem)
+{
+    for (const TypedKey &key : m_handed) {
+        if (isStopKey(key)) {
+            m_stopKeyReleaseWaits = m_stopKeyReleaseWaits && key.down;
+            continue;
+        }
+        if (!ownKeysAmongThem || key.source != m_core->xtest)
+            m_taken.push_back(key);
+    }
+    m_handed.clear();
+}
+
+// The user's taken keys as they are to be typed again, given the keys the core keyboard
+// holds now: a key let go that was pressed before the hold went to the window then, not
+// here; a key the keyboard still holds from its taken press is let go first, as the server
+// drops a press of a key that is down; and a key the user still holds is let go at the
+// end, as its own release may come from a keyboard on which the server never saw it
+// pressed.
+std::vector<X11TypingHold::TypedKey> X11TypingHold::keysToType(const std::vector<TypedKey> &keys,
+                                                               Display *display)
+{
+    X11KeyMap held(display);
+    std::vector<TypedKey> typed;
+    X11KeyMap pressed;
+    for (const TypedKey &key : keys) {
+        if (!key.down && !pressed.isDown(key.keycode))
+            continue;
+        if (key.down && held.isDown(key.keycode) && !pressed.isDown(key.keycode)) {
+            // Its press reaches the XTEST device alone; its release, the keyboard.
+            typed.push_back({key.keycode, true});
+            typed.push_back({key.keycode, false});
+            held.set(key.keycode, false);
+        }
+        typed.push_back({key.keycode, key.down});
+        pressed.set(key.keycode, key.down);
+    }
+    for (int keycode = 8; keycode < 256; ++keycode) {
+        if (pressed.isDown(KeyCode(keycode)))
+            typed.push_back({KeyCode(keycode), false});
+    }
+    return typed;
+}
+
+void X11TypingHold::endWatch()
+{
+    if (m_state == State::idle)
+        return;
+    selectRawKeys(false);
+    XSync(m_display, False);
+    readEvents();
+    m_handed.clear();
+    m_rawKeys.clear();
+}
+
+} // namespace pellora

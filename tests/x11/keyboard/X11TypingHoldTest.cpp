@@ -1,0 +1,238 @@
+// The typing hold's own rules on a real X server: which state each step leaves it in, and that
+// every way out, from every state, leaves nothing grabbed and nothing watched.
+#include "platform/keyboard/X11TypingHold.h"
+#include "support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Xlib defines None, Bool and Status as macros: it comes after every C++ header.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace pellora {
+namespace {
+
+using State = X11TypingHold::State;
+using Outcome = TypingHold::Outcome;
+
+// Posts what the hold lets through, and notes it.
+struct NotingPoster final : X11TypingHold::Poster {
+    void send(unsigned char keycode, bool down) override
+    {
+        sent.emplace_back(keycode, down);
+        XTestFakeKeyEvent(display, keycode, down, CurrentTime);
+    }
+    void lookAtHeldKeysAgain() override { ++looks; }
+
+    Display *display = nullptr;
+    std::vector<std::pair<unsigned char, bool>> sent;
+    int looks = 0;
+};
+
+class X11TypingHoldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        display = XOpenDisplay(nullptr);
+        other = XOpenDisplay(nullptr);
+        ASSERT_TRUE(display && other);
+        // A window of the test's own has the focus: the hold refuses to hold for no window.
+        window = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 80, 40, 0, 0, 0);
+        XMapWindow(other, window);
+        ASSERT_TRUE(test::processEventsUntil([this] {
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(other, window, &attributes);
+            return attributes.map_state == IsViewable;
+        }));
+        XSetInputFocus(other, window, RevertToPointerRoot, CurrentTime);
+        XSync(other, False);
+        poster.display = display;
+        hold.emplace(display, poster);
+    }
+
+    void TearDown() override
+    {
+        hold.reset();
+        XCloseDisplay(display);
+        XDestroyWindow(other, window);
+        XCloseDisplay(other);
+    }
+
+    unsigned char keycodeOf(KeySym keysym) const { return XKeysymToKeycode(other, keysym); }
+
+    // Another program types a key through XTEST; while the keyboards are held it waits.
+    void anotherProgramTypes(KeySym keysym)
+    {
+        for (const bool down : {true, false})
+            XTestFakeKeyEvent(other, keycodeOf(keysym), down, CurrentTime);
+        XSync(other, False);
+    }
+
+    // Nothing of the hold is left: another connection may grab every master keyboard (and is
+    // answered at all: the server is not grabbed), and the hold's connection selects no raw
+    // key events.
+    void expectNothingLeft()
+    {
+        EXPECT_EQ(hold->state(), State::idle);
+        EXPECT_FALSE(hold->isHolding());
+        int count = 0;
+        XIDeviceInfo *list = XIQueryDevice(other, XIAllMasterDevices, &count);
+        for (int i = 0; list && i < count; ++i) {
+            if (list[i].use != XIMasterKeyboard)
+                continue;
+            unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+            XISetMask(bits, XI_KeyPress);
+            XIEventMask mask{list[i].deviceid, sizeof bits, bits};
+            EXPECT_EQ(XIGrabDevice(other, list[i].deviceid, DefaultRootWindow(other), CurrentTime,
+                                   None, XIGrabModeAsync, XIGrabModeAsync, False, &mask),
+                      GrabSuccess)
+                << list[i].name << " is still grabbed";
+            XIUngrabDevice(other, list[i].deviceid, CurrentTime);
+        }
+        if (list)
+            XIFreeDeviceInfo(list);
+        int masks = 0;
+        XIEventMask *selected = XIGetSelectedEvents(display, DefaultRootWindow(display), &masks);
+        for (int i = 0; selected && i < masks; ++i) {
+            for (int bit : {XI_RawKeyPress, XI_RawKeyRelease})
+                EXPECT_FALSE(selected[i].mask_len > bit / 8 && XIMaskIsSet(selected[i].mask, bit))
+                    << "raw key events are still selected";
+        }
+        if (selected)
+            XFree(selected);
+        XSync(other, False);
+    }
+
+    Display *display = nullptr;
+    Display *other = nullptr;
+    Window window = 0;
+    NotingPoster poster;
+    std::optional<X11TypingHold> hold;
+};
+
+TEST_F(X11TypingHoldTest, EachStepMovesOnlyFromTheStateItLeaves)
+{
+    // Out of order: nothing happens.
+    hold->beginPostedKeys();
+    EXPECT_EQ(hold->letPostedKeysThrough(), Outcome::unavailable);
+    EXPECT_EQ(hold->hold(), Outcome::refused) << "nothing is held without a watch";
+    EXPECT_EQ(hold->state(), State::idle);
+
+    hold->watchTyping();
+    hold->watchTyping();
+    EXPECT_EQ(hold->state(), State::watching);
+    ASSERT_EQ(hold->hold(), Outcome::held);
+    EXPECT_EQ(hold->state(), State::keyboardsHeld);
+    EXPECT_TRUE(hold->isHolding());
+    EXPECT_EQ(poster.looks, 1) << "the keys held are read again once held";
+    EXPECT_EQ(hold->hold(), Outcome::refused) << "a hold is not taken twice";
+    EXPECT_EQ(hold->letPostedKeysThrough(), Outcome::held);
+    EXPECT_EQ(hold->state(), State::keyboardsHeld);
+
+    hold->beginPostedKeys();
+    EXPECT_EQ(hold->state(), State::serverAndKeyboardsHeld);
+    EXPECT_TRUE(hold->gathersPostedKeys());
+    const unsigned char a = keycodeOf(XK_a);
+    hold->gather(a, true);
+    hold->gather(a, false);
+    EXPECT_TRUE(poster.sent.empty()) << "gathered keys wait for the run";
+    ASSERT_EQ(hold->letPostedKeysThrough(), Outcome::held);
+    EXPECT_EQ(hold->state(), State::keyboardsHeld);
+    EXPECT_FALSE(hold->gathersPostedKeys());
+    ASSERT_GE(poster.sent.size(), 2u);
+    EXPECT_EQ(poster.sent[0], std::pair(a, true));
+    EXPECT_EQ(poster.sent[1], std::pair(a, false));
+    // A run ends with a key that types nothing, pressed and let go.
+    for (std::size_t i = 2; i < poster.sent.size(); ++i)
+        EXPECT_EQ(XkbKeycodeToKeysym(display, poster.sent[i].first, 0, 0), NoSymbol);
+
+    hold->releaseEverything();
+    expectNothingLeft();
+    const std::size_t sent = poster.sent.size();
+    hold->gather(a, true);
+    hold->releaseEverything();
+    EXPECT_EQ(poster.sent.size(), sent) << "nothing is gathered out of a run";
+}
+
+TEST_F(X11TypingHoldTest, EveryWayOutLetsEverythingGoAndTypesTheKeysSetAside)
+{
+    const unsigned char a = keycodeOf(XK_a);
+    const unsigned char e = keycodeOf(XK_e);
+    struct Row {
+        const char *name;
+        std::function<void(X11TypingHold &)> bringTo;
+        State state;
+        // Keys the way out types: the user's set aside.
+        std::vector<std::pair<unsigned char, bool>> typed;
+    };
+    const auto held = [](X11TypingHold &h) {
+        h.watchTyping();
+        ASSERT_EQ(h.hold(), Outcome::held);
+    };
+    const Row rows[] = {
+        {"watching", [](X11TypingHold &h) { h.watchTyping(); }, State::watching, {}},
+        {"keyboards held", held, State::keyboardsHeld, {}},
+        {"server and keyboards held, posted keys not let through",
+         [&](X11TypingHold &h) {
+             held(h);
+             h.beginPostedKeys();
+             h.gather(a, true);
+             h.gather(a, false);
+         },
+         State::serverAndKeyboardsHeld,
+         {}},
+        {"keys set aside",
+         [&](X11TypingHold &h) {
+             held(h);
+             anotherProgramTypes(XK_e);
+             h.beginPostedKeys();
+             h.gather(a, true);
+             h.gather(a, false);
+             ASSERT_EQ(h.letPostedKeysThrough(), Outcome::held);
+         },
+         State::keysSetAside,
+         {{e, true}, {e, false}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        hold.emplace(display, poster);
+        poster.sent.clear();
+        row.bringTo(*hold);
+        ASSERT_EQ(hold->state(), row.state);
+        const std::size_t before = poster.sent.size();
+        hold->releaseEverything();
+        EXPECT_EQ(std::vector(poster.sent.begin() + std::ptrdiff_t(before), poster.sent.end()),
+                  row.typed);
+        expectNothingLeft();
+    }
+
+    // A hold refused because another program holds a keyboard goes the same way out.
+    hold.emplace(display, poster);
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    int core = 0, count = 0;
+    XIGetClientPointer(other, None, &core);
+    XIDeviceInfo *pointer = XIQueryDevice(other, core, &count);
+    ASSERT_NE(pointer, nullptr);
+    const int keyboard = pointer->attachment;
+    XIFreeDeviceInfo(pointer);
+    XIEventMask mask{keyboard, sizeof bits, bits};
+    ASSERT_EQ(XIGrabDevice(other, keyboard, DefaultRootWindow(other), CurrentTime, None,
+                           XIGrabModeAsync, XIGrabModeAsync, False, &mask),
+              GrabSuccess);
+    XSync(other, False);
+    hold->watchTyping();
+    EXPECT_EQ(hold->hold(), Outcome::refused);
+    XIUngrabDevice(other, keyboard, CurrentTime);
+    expectNothingLeft();
+}
+
+} // namespace
+} // namespace pellora
