@@ -251,7 +251,7 @@ void ClipboardHistoryStore::writeWholeAndAdopt(const StoredManifest &working)
     }
     std::optional<QString> notice;
     try {
-        notice = m_writer->writeWhole([&] { return std::pair(working, m_writer->journalMark()); },
+        notice = m_writer->writeWhole([&] { return std::pair(working, m_writer->linesHeldNow()); },
                                       [&] {
                                           const std::lock_guard held(m_historyMutex);
                                           m_manifest = working;
@@ -262,7 +262,7 @@ void ClipboardHistoryStore::writeWholeAndAdopt(const StoredManifest &working)
             // history as it was goes back in its place, lest the refused one be found later.
             try {
                 m_writer->writeWhole(
-                    [&] { return std::pair(m_manifest, m_writer->journalMark()); });
+                    [&] { return std::pair(m_manifest, m_writer->linesHeldNow()); });
             } catch (const std::exception &) {
             }
         }
@@ -483,8 +483,8 @@ void ClipboardHistoryStore::changeHistory(const Edit &edit, Saving saving, const
             }
             edit.change.applyTo(m_manifest.clips);
         });
-        if (m_folder)
-            m_folder->journalGrew();
+        if (m_foldingThread)
+            m_foldingThread->journalGrew();
     } else {
         // Before appends begin, or with no manifest on disk for a journal to follow: written
         // whole.

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "model/ClipboardItem.h"
-#include "storage/BackgroundJournalFolder.h"
 #include "storage/ClipFolderRemover.h"
 #include "storage/ClipListChange.h"
 #include "storage/HistoryClearRange.h"
 #include "storage/HistoryFileWriter.h"
 #include "storage/HistoryLimits.h"
 #include "storage/HistoryStoreError.h"
+#include "storage/JournalFoldingThread.h"
 #include "storage/ManifestJournal.h"
 #include "storage/StoredManifest.h"
 
@@ -160,11 +160,11 @@ public:
 
     // From now on every change is appended to the journal, and durable there, before it is
     // applied; the journal is folded into the manifest on a thread of its own (see
-    // BackgroundJournalFolder), whose problems report hears of, on that thread (and of the
+    // JournalFoldingThread), whose problems report hears of, on that thread (and of the
     // first fold that succeeds after them, with nullopt). When opening found no newest clips
     // that match the manifest (see NewestClipsFile), that thread writes the history whole at
     // once, changed or not, and finishSaving does if it has not.
-    void saveInBackground(BackgroundJournalFolder::ProblemReport report);
+    void saveInBackground(JournalFoldingThread::ProblemReport report);
     // Blocks until no fold of the journal is under way and the folders of clips the history
     // dropped are deleted.
     void waitUntilSaved();
@@ -453,7 +453,7 @@ private:
     // copy (a failure there only sets latestIssue).
     void writeManifestFiles(const StoredManifest &manifest);
     // The history as it stands and the journal's lines it holds, for a whole write.
-    std::pair<StoredManifest, HistoryFileWriter::JournalMark> snapshotOfHistory();
+    std::pair<StoredManifest, HistoryFileWriter::FoldedLines> snapshotOfHistory();
     // Applies the changes of a journal that belongs to the manifest just read, up to its first
     // damaged line (the whole journal is then kept under "Recovery", and the journal goes on
     // with the intact lines); deletes one the manifest has outgrown; moves into "Recovery" one
@@ -492,7 +492,7 @@ private:
     std::atomic<bool> m_appendsChanges = false;
     // Held while the history changes, and while the folding thread copies it.
     std::mutex m_historyMutex;
-    std::unique_ptr<BackgroundJournalFolder> m_folder;
+    std::unique_ptr<JournalFoldingThread> m_foldingThread;
     // Deletes the folders of clips the history on disk no longer lists. Mutable: the latest
     // issue takes its failures when it is looked at, and folders are placed (forget) by const
     // steps.
