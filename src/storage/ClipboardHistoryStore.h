@@ -6,6 +6,7 @@
 #include "storage/HistoryClearRange.h"
 #include "storage/HistoryFileWriter.h"
 #include "storage/HistoryLimits.h"
+#include "storage/HistorySaving.h"
 #include "storage/HistoryStoreError.h"
 #include "storage/JournalFoldingThread.h"
 #include "storage/ManifestJournal.h"
@@ -395,9 +396,6 @@ private:
     // that fails too, throws combinedError with both descriptions.
     void removeUnsavedFolder(const QUuid &id, const QString &saveFailure,
                              StoreError (*combinedError)(QString)) const;
-    // Writes the history whole and makes it the store's, then deletes the folders. Throws
-    // StoreError::cannotWriteManifest.
-    void commit(StoredManifest working, const QList<QUuid> &foldersToRemove = {});
     // Writes working whole and makes it the history at once, before a fold could take the
     // history as it was. Throws what writing throws.
     void writeWholeAndAdopt(const StoredManifest &working);
@@ -408,16 +406,20 @@ private:
     struct Edit {
         ManifestChange change = {};
         QList<QUuid> foldersToRemove = {};
+        // A history that takes the place of the one there whole (an import, a migrated item),
+        // the change then left empty: always written whole.
+        std::optional<StoredManifest> replacement = {};
     };
     // How a change is saved: a removal (it only takes clips out) may write its journal line
     // into the journal's reserve, for it frees space once it is on disk; a new clip's folder is
     // deleted when its save fails (see saveReferencingNewFolder).
     enum class Saving { change, removal, newClip };
-    // Saves the edit, then applies it to the history: appended to the journal (durable before
-    // it is applied) once saving in the background, else written whole. Throws having changed
-    // nothing, every file in place, when the save fails. Once the change is on disk, hands the
-    // folders it no longer references to the remover. An empty edit changes and saves nothing.
-    void changeHistory(const Edit &edit, Saving saving, const QUuid &newClipID = {});
+    // Every change of the history goes through here. Saves the edit, then applies it to the
+    // history: appended to the journal (durable before it is applied) or written whole, as
+    // m_saving picks. Throws having changed nothing, every file in place, when the save fails.
+    // Once the change is on disk, hands the folders it no longer references to the remover. An
+    // empty edit changes and saves nothing.
+    void save(const Edit &edit, Saving saving, const QUuid &newClipID = {});
     // Runs write, which saves and applies the change; the failures as Saving says.
     template <typename Write> void saveAs(Saving saving, const QUuid &newClipID, Write write);
     // The listed form of what an edit did.
@@ -485,11 +487,9 @@ private:
     mutable std::optional<QString> m_latestIssue;
     // Writes the files; used by the folding thread too.
     std::optional<HistoryFileWriter> m_writer;
-    // A clip folder was moved into "Blobs" without its sync, which the next save does first.
-    // Set by whichever thread places a clip folder (an import places them on a worker).
-    mutable std::atomic<bool> m_blobsNeedSync = false;
-    // Changes are appended to the journal (see saveInBackground).
-    std::atomic<bool> m_appendsChanges = false;
+    // Whether changes are written whole or journalled, and the clip folders whose sync waits
+    // for the next save. Mutable: an import places its folders (a const step) on a worker.
+    mutable HistorySaving m_saving;
     // Held while the history changes, and while the folding thread copies it.
     std::mutex m_historyMutex;
     std::unique_ptr<JournalFoldingThread> m_foldingThread;
@@ -497,9 +497,8 @@ private:
     // issue takes its failures when it is looked at, and folders are placed (forget) by const
     // steps.
     mutable ClipFolderRemover m_folderRemover;
-    // finishSaving, once.
+    // Held through finishSaving, so that every caller returns once the history is tidied.
     std::mutex m_finishMutex;
-    bool m_finished = false;
     // The count of missing blob files, and the latest issue as opening left it. Last, so
     // that the counting thread (which reads m_rootPath) ends before any member goes.
     std::optional<QString> m_issueWhenOpened;

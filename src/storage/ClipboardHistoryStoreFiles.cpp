@@ -387,7 +387,7 @@ ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip, const Q
 
 void ClipboardHistoryStore::saveManifest(const StoredManifest &manifest)
 {
-    Q_ASSERT(!m_appendsChanges);
+    Q_ASSERT(m_saving.stage() == HistorySaving::Stage::wholeOnly);
     try {
         writeManifestFiles(manifest);
     } catch (const std::exception &error) {
@@ -411,7 +411,7 @@ std::pair<StoredManifest, HistoryFileWriter::FoldedLines> ClipboardHistoryStore:
 
 void ClipboardHistoryStore::saveInBackground(JournalFoldingThread::ProblemReport report)
 {
-    if (m_appendsChanges.exchange(true))
+    if (!m_saving.beginJournalling())
         return;
     m_foldingThread = std::make_unique<JournalFoldingThread>(
         *m_writer, [this] { return snapshotOfHistory(); }, std::move(report));
@@ -434,7 +434,7 @@ void ClipboardHistoryStore::finishSaving()
     // What waits to be deleted is left for the next opening: the end is not held up by it.
     m_folderRemover.stop();
     const std::lock_guard finishing(m_finishMutex);
-    if (!m_appendsChanges || std::exchange(m_finished, true))
+    if (!m_saving.finish())
         return;
     // A fold under way when the end came is the end's one whole write.
     if (m_foldingThread->stop())
@@ -661,11 +661,9 @@ void ClipboardHistoryStore::placeStagedBlobs(const QString &stagingPath, const Q
     if (m_fileSystem.exists(finalPath))
         m_fileSystem.removeItem(finalPath);
     m_fileSystem.moveItem(stagingPath, finalPath);
-    if (m_appendsChanges) {
-        // Synced once, right before the journal line that lists the folder is written.
-        m_blobsNeedSync = true;
+    // Journalled changes sync it once, right before the line that lists the folder is written.
+    if (m_saving.deferBlobsSync())
         return;
-    }
     try {
         m_fileSystem.syncFolder(m_blobsPath);
     } catch (const std::exception &) {
