@@ -227,31 +227,20 @@ void ClipboardHistoryStore::removeUnsavedFolder(const QUuid &id, const QString &
     }
 }
 
-void ClipboardHistoryStore::commit(StoredManifest working, const QList<QUuid> &foldersToRemove)
-{
-    try {
-        writeWholeAndAdopt(working);
-    } catch (const std::exception &error) {
-        throw StoreError::cannotWriteManifest(describeError(error));
-    }
-    m_summary.reset();
-    m_folderRemover.remove(foldersToRemove);
-}
-
 void ClipboardHistoryStore::writeWholeAndAdopt(const StoredManifest &working)
 {
     // The clip folders it lists are durable before it is.
-    if (m_blobsNeedSync.exchange(false)) {
+    if (m_saving.takeBlobsSync()) {
         try {
             m_fileSystem.syncFolder(m_blobsPath);
         } catch (const std::exception &) {
-            m_blobsNeedSync = true;
+            m_saving.blobsSyncNotDone();
             throw;
         }
     }
     std::optional<QString> notice;
     try {
-        notice = m_writer->writeWhole([&] { return std::pair(working, m_writer->journalMark()); },
+        notice = m_writer->writeWhole([&] { return std::pair(working, m_writer->linesHeldNow()); },
                                       [&] {
                                           const std::lock_guard held(m_historyMutex);
                                           m_manifest = working;
@@ -262,7 +251,7 @@ void ClipboardHistoryStore::writeWholeAndAdopt(const StoredManifest &working)
             // history as it was goes back in its place, lest the refused one be found later.
             try {
                 m_writer->writeWhole(
-                    [&] { return std::pair(m_manifest, m_writer->journalMark()); });
+                    [&] { return std::pair(m_manifest, m_writer->linesHeldNow()); });
             } catch (const std::exception &) {
             }
         }
@@ -455,16 +444,18 @@ ClipboardHistoryStore::RecordOutcome ClipboardHistoryStore::putFirst(const Store
     }
     const Edit edit{.change = puttingFirst(clip, removed, places),
                     .foldersToRemove = idsOf(dropped)};
-    changeHistory(edit, replaced ? Saving::change : Saving::newClip, clip.id);
+    save(edit, replaced ? Saving::change : Saving::newClip, clip.id);
     updateSummary(takenOut, {clip});
     return {resolveClip(clip), false, listChange(edit)};
 }
 
-void ClipboardHistoryStore::changeHistory(const Edit &edit, Saving saving, const QUuid &newClipID)
+void ClipboardHistoryStore::save(const Edit &edit, Saving saving, const QUuid &newClipID)
 {
-    if (edit.change.isEmpty())
+    if (!edit.replacement && edit.change.isEmpty())
         return;
-    if (m_appendsChanges && m_writer->acceptsChanges()) {
+    const HistorySaving::Change change =
+        edit.replacement ? HistorySaving::Change::replacement : HistorySaving::Change::edit;
+    if (m_saving.writeFor(change, m_writer->acceptsChanges()) == HistorySaving::Write::journal) {
         const QByteArray line = edit.change.encodedLine();
         // A removal may write its line into the journal's reserve: it gives the space back
         // once it is on disk.
@@ -473,21 +464,22 @@ void ClipboardHistoryStore::changeHistory(const Edit &edit, Saving saving, const
                                                        : HistoryFileWriter::Reserve::kept;
         saveAs(saving, newClipID, [&] {
             const std::lock_guard held(m_historyMutex);
-            const bool syncsBlobs = m_blobsNeedSync.exchange(false);
+            const bool syncsBlobs = m_saving.takeBlobsSync();
             try {
                 m_writer->appendToJournal(line, 1, syncsBlobs, reserve);
             } catch (const std::exception &) {
                 if (syncsBlobs)
-                    m_blobsNeedSync = true;
+                    m_saving.blobsSyncNotDone();
                 throw;
             }
             edit.change.applyTo(m_manifest.clips);
         });
-        if (m_folder)
-            m_folder->journalGrew();
+        if (m_foldingThread)
+            m_foldingThread->journalGrew();
+    } else if (edit.replacement) {
+        saveAs(saving, newClipID, [&] { writeWholeAndAdopt(*edit.replacement); });
+        m_summary.reset();
     } else {
-        // Before appends begin, or with no manifest on disk for a journal to follow: written
-        // whole.
         StoredManifest working = m_manifest;
         edit.change.applyTo(working.clips);
         saveAs(saving, newClipID, [&] { writeWholeAndAdopt(working); });
@@ -674,11 +666,11 @@ ClipListChange ClipboardHistoryStore::changeClip(const QUuid &id, Change change)
     Edit edit;
     if (replacement) {
         edit = Edit{.change = replacing(*replacement, index)};
-        changeHistory(edit, Saving::change);
+        save(edit, Saving::change);
         updateSummary({current}, {*replacement});
     } else {
         edit = Edit{.change = removing({id}, {index}), .foldersToRemove = {id}};
-        changeHistory(edit, Saving::removal);
+        save(edit, Saving::removal);
         updateSummary({current}, {});
     }
     return listChange(edit);
@@ -755,7 +747,7 @@ ClipListChange ClipboardHistoryStore::applyStorageLimits(const HistoryLimits &li
     if (dropped.isEmpty())
         return {};
     const Edit edit{.change = removing(idsOf(dropped)), .foldersToRemove = idsOf(dropped)};
-    changeHistory(edit, Saving::removal);
+    save(edit, Saving::removal);
     updateSummary(dropped, {});
     return listChange(edit);
 }
@@ -782,7 +774,7 @@ ClipListChange ClipboardHistoryStore::clearClips(HistoryClearRange range, Date r
         return {};
     const Edit edit{.change = removing(idsOf(selected), places),
                     .foldersToRemove = idsOf(selected)};
-    changeHistory(edit, Saving::removal);
+    save(edit, Saving::removal);
     updateSummary(selected, {});
     return listChange(edit);
 }

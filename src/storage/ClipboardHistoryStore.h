@@ -1,13 +1,14 @@
 #pragma once
 
 #include "model/ClipboardItem.h"
-#include "storage/BackgroundJournalFolder.h"
 #include "storage/ClipFolderRemover.h"
 #include "storage/ClipListChange.h"
 #include "storage/HistoryClearRange.h"
 #include "storage/HistoryFileWriter.h"
 #include "storage/HistoryLimits.h"
+#include "storage/HistorySaving.h"
 #include "storage/HistoryStoreError.h"
+#include "storage/JournalFoldingThread.h"
 #include "storage/ManifestJournal.h"
 #include "storage/StoredManifest.h"
 
@@ -160,11 +161,11 @@ public:
 
     // From now on every change is appended to the journal, and durable there, before it is
     // applied; the journal is folded into the manifest on a thread of its own (see
-    // BackgroundJournalFolder), whose problems report hears of, on that thread (and of the
+    // JournalFoldingThread), whose problems report hears of, on that thread (and of the
     // first fold that succeeds after them, with nullopt). When opening found no newest clips
     // that match the manifest (see NewestClipsFile), that thread writes the history whole at
     // once, changed or not, and finishSaving does if it has not.
-    void saveInBackground(BackgroundJournalFolder::ProblemReport report);
+    void saveInBackground(JournalFoldingThread::ProblemReport report);
     // Blocks until no fold of the journal is under way and the folders of clips the history
     // dropped are deleted.
     void waitUntilSaved();
@@ -395,9 +396,6 @@ private:
     // that fails too, throws combinedError with both descriptions.
     void removeUnsavedFolder(const QUuid &id, const QString &saveFailure,
                              StoreError (*combinedError)(QString)) const;
-    // Writes the history whole and makes it the store's, then deletes the folders. Throws
-    // StoreError::cannotWriteManifest.
-    void commit(StoredManifest working, const QList<QUuid> &foldersToRemove = {});
     // Writes working whole and makes it the history at once, before a fold could take the
     // history as it was. Throws what writing throws.
     void writeWholeAndAdopt(const StoredManifest &working);
@@ -408,16 +406,20 @@ private:
     struct Edit {
         ManifestChange change = {};
         QList<QUuid> foldersToRemove = {};
+        // A history that takes the place of the one there whole (an import, a migrated item),
+        // the change then left empty: always written whole.
+        std::optional<StoredManifest> replacement = {};
     };
     // How a change is saved: a removal (it only takes clips out) may write its journal line
     // into the journal's reserve, for it frees space once it is on disk; a new clip's folder is
     // deleted when its save fails (see saveReferencingNewFolder).
     enum class Saving { change, removal, newClip };
-    // Saves the edit, then applies it to the history: appended to the journal (durable before
-    // it is applied) once saving in the background, else written whole. Throws having changed
-    // nothing, every file in place, when the save fails. Once the change is on disk, hands the
-    // folders it no longer references to the remover. An empty edit changes and saves nothing.
-    void changeHistory(const Edit &edit, Saving saving, const QUuid &newClipID = {});
+    // Every change of the history goes through here. Saves the edit, then applies it to the
+    // history: appended to the journal (durable before it is applied) or written whole, as
+    // m_saving picks. Throws having changed nothing, every file in place, when the save fails.
+    // Once the change is on disk, hands the folders it no longer references to the remover. An
+    // empty edit changes and saves nothing.
+    void save(const Edit &edit, Saving saving, const QUuid &newClipID = {});
     // Runs write, which saves and applies the change; the failures as Saving says.
     template <typename Write> void saveAs(Saving saving, const QUuid &newClipID, Write write);
     // The listed form of what an edit did.
@@ -453,7 +455,7 @@ private:
     // copy (a failure there only sets latestIssue).
     void writeManifestFiles(const StoredManifest &manifest);
     // The history as it stands and the journal's lines it holds, for a whole write.
-    std::pair<StoredManifest, HistoryFileWriter::JournalMark> snapshotOfHistory();
+    std::pair<StoredManifest, HistoryFileWriter::FoldedLines> snapshotOfHistory();
     // Applies the changes of a journal that belongs to the manifest just read, up to its first
     // damaged line (the whole journal is then kept under "Recovery", and the journal goes on
     // with the intact lines); deletes one the manifest has outgrown; moves into "Recovery" one
@@ -485,21 +487,18 @@ private:
     mutable std::optional<QString> m_latestIssue;
     // Writes the files; used by the folding thread too.
     std::optional<HistoryFileWriter> m_writer;
-    // A clip folder was moved into "Blobs" without its sync, which the next save does first.
-    // Set by whichever thread places a clip folder (an import places them on a worker).
-    mutable std::atomic<bool> m_blobsNeedSync = false;
-    // Changes are appended to the journal (see saveInBackground).
-    std::atomic<bool> m_appendsChanges = false;
+    // Whether changes are written whole or journalled, and the clip folders whose sync waits
+    // for the next save. Mutable: an import places its folders (a const step) on a worker.
+    mutable HistorySaving m_saving;
     // Held while the history changes, and while the folding thread copies it.
     std::mutex m_historyMutex;
-    std::unique_ptr<BackgroundJournalFolder> m_folder;
+    std::unique_ptr<JournalFoldingThread> m_foldingThread;
     // Deletes the folders of clips the history on disk no longer lists. Mutable: the latest
     // issue takes its failures when it is looked at, and folders are placed (forget) by const
     // steps.
     mutable ClipFolderRemover m_folderRemover;
-    // finishSaving, once.
+    // Held through finishSaving, so that every caller returns once the history is tidied.
     std::mutex m_finishMutex;
-    bool m_finished = false;
     // The count of missing blob files, and the latest issue as opening left it. Last, so
     // that the counting thread (which reads m_rootPath) ends before any member goes.
     std::optional<QString> m_issueWhenOpened;

@@ -387,7 +387,7 @@ ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip, const Q
 
 void ClipboardHistoryStore::saveManifest(const StoredManifest &manifest)
 {
-    Q_ASSERT(!m_appendsChanges);
+    Q_ASSERT(m_saving.stage() == HistorySaving::Stage::wholeOnly);
     try {
         writeManifestFiles(manifest);
     } catch (const std::exception &error) {
@@ -398,34 +398,34 @@ void ClipboardHistoryStore::saveManifest(const StoredManifest &manifest)
 void ClipboardHistoryStore::writeManifestFiles(const StoredManifest &manifest)
 {
     const std::optional<QString> notice =
-        m_writer->writeWhole([&] { return std::pair(manifest, m_writer->journalMark()); });
+        m_writer->writeWhole([&] { return std::pair(manifest, m_writer->linesHeldNow()); });
     if (notice)
         m_latestIssue = notice;
 }
 
-std::pair<StoredManifest, HistoryFileWriter::JournalMark> ClipboardHistoryStore::snapshotOfHistory()
+std::pair<StoredManifest, HistoryFileWriter::FoldedLines> ClipboardHistoryStore::snapshotOfHistory()
 {
     const std::lock_guard held(m_historyMutex);
-    return {copyOfHistory(), m_writer->journalMark()};
+    return {copyOfHistory(), m_writer->linesHeldNow()};
 }
 
-void ClipboardHistoryStore::saveInBackground(BackgroundJournalFolder::ProblemReport report)
+void ClipboardHistoryStore::saveInBackground(JournalFoldingThread::ProblemReport report)
 {
-    if (m_appendsChanges.exchange(true))
+    if (!m_saving.beginJournalling())
         return;
-    m_folder = std::make_unique<BackgroundJournalFolder>(
+    m_foldingThread = std::make_unique<JournalFoldingThread>(
         *m_writer, [this] { return snapshotOfHistory(); }, std::move(report));
     if (m_newestClipsOutdated)
-        m_folder->writeWholeOnce();
+        m_foldingThread->writeWholeOnce();
     // A journal left by the last run is folded in once the history is quiet.
     else if (m_writer->hasJournal())
-        m_folder->journalGrew();
+        m_foldingThread->journalGrew();
 }
 
 void ClipboardHistoryStore::waitUntilSaved()
 {
-    if (m_folder)
-        m_folder->waitUntilIdle();
+    if (m_foldingThread)
+        m_foldingThread->waitUntilIdle();
     m_folderRemover.waitUntilDone();
 }
 
@@ -434,10 +434,10 @@ void ClipboardHistoryStore::finishSaving()
     // What waits to be deleted is left for the next opening: the end is not held up by it.
     m_folderRemover.stop();
     const std::lock_guard finishing(m_finishMutex);
-    if (!m_appendsChanges || std::exchange(m_finished, true))
+    if (!m_saving.finish())
         return;
     // A fold under way when the end came is the end's one whole write.
-    if (m_folder->stop())
+    if (m_foldingThread->stop())
         return;
     if (m_writer->hasJournal() || (m_newestClipsOutdated && !m_writer->hasWrittenWhole())) {
         try {
@@ -480,14 +480,14 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
     std::optional<ManifestJournal> journal;
     // The journal goes on with journalSize bytes, those of the journal read.
     const auto writer = [&](qsizetype journalSize) {
-        HistoryFileWriter::JournalMark mark;
+        HistoryFileWriter::JournalPosition position;
         if (journalSize > 0 && journal) {
-            mark.generation =
+            position.generation =
                 journal->header ? std::optional(journal->header->generation) : std::nullopt;
-            mark.lines = journal->lineCount();
-            mark.bytes = journalSize;
+            position.lines = journal->lineCount();
+            position.bytes = journalSize;
         }
-        m_writer.emplace(m_fileSystem, files, m_manifest.generation, manifestSize, mark);
+        m_writer.emplace(m_fileSystem, files, m_manifest.generation, manifestSize, position);
     };
     if (!m_fileSystem.exists(m_journalPath))
         return writer(0);
@@ -661,11 +661,9 @@ void ClipboardHistoryStore::placeStagedBlobs(const QString &stagingPath, const Q
     if (m_fileSystem.exists(finalPath))
         m_fileSystem.removeItem(finalPath);
     m_fileSystem.moveItem(stagingPath, finalPath);
-    if (m_appendsChanges) {
-        // Synced once, right before the journal line that lists the folder is written.
-        m_blobsNeedSync = true;
+    // Journalled changes sync it once, right before the line that lists the folder is written.
+    if (m_saving.deferBlobsSync())
         return;
-    }
     try {
         m_fileSystem.syncFolder(m_blobsPath);
     } catch (const std::exception &) {

@@ -165,7 +165,7 @@ ClipboardHistoryStore::ImportResult ClipboardHistoryStore::commitImport(Prepared
     clips.append(std::move(working.clips));
     working.clips = std::move(clips);
     try {
-        commit(std::move(working));
+        save(Edit{.replacement = std::move(working)}, Saving::change);
     } catch (const std::exception &error) {
         rollBackImport(prepared, error);
     }
@@ -264,8 +264,10 @@ void ClipboardHistoryStore::storeMigratedItem(const ClipboardItem &item,
     const StoredClip stored = writeBlobs(copied);
     StoredManifest working = m_manifest;
     working.clips.prepend(stored);
-    if (m_appendsChanges) {
-        commit(std::move(working));
+    // Once changes are journalled the item goes in like any change. Before, the history is
+    // written whole as the opening writes it, and a save that fails takes the item's folder.
+    if (m_saving.stage() != HistorySaving::Stage::wholeOnly) {
+        save(Edit{.replacement = std::move(working)}, Saving::change);
         return;
     }
     saveReferencingNewFolder(working, stored.id, &StoreError::migrationFailed);

@@ -36,7 +36,7 @@ bool isOutOfSpace(const FileSystemError &error)
 
 HistoryFileWriter::HistoryFileWriter(FileSystem &fileSystem, Files files,
                                      std::optional<std::int64_t> generation, qsizetype manifestSize,
-                                     JournalMark journal, std::int64_t maximumBytes)
+                                     JournalPosition journal, std::int64_t maximumBytes)
     : m_fileSystem(fileSystem)
     , m_files(std::move(files))
     , m_maximumBytes(maximumBytes)
@@ -74,13 +74,12 @@ bool HistoryFileWriter::journalWorthFoldingWhenQuiet() const
             m_journal.bytes * journalShareWorthFoldingWhenQuiet >= m_manifestSize);
 }
 
-HistoryFileWriter::JournalMark HistoryFileWriter::journalMark() const
+HistoryFileWriter::FoldedLines HistoryFileWriter::linesHeldNow() const
 {
     const std::lock_guard lock(m_journalMutex);
-    JournalMark mark = m_journal;
-    if (!mark.generation)
-        mark.generation = m_generation;
-    return mark;
+    return {.generation = m_journal.generation ? m_journal.generation : m_generation,
+            .lines = m_journal.lines,
+            .bytes = m_journal.bytes};
 }
 
 bool HistoryFileWriter::hasWrittenWhole() const
@@ -142,7 +141,7 @@ std::optional<QString> HistoryFileWriter::writeWhole(const Snapshot &snapshot,
     return notice;
 }
 
-void HistoryFileWriter::dropFoldedLines(const JournalMark &folded, std::int64_t generation)
+void HistoryFileWriter::dropFoldedLines(const FoldedLines &folded, std::int64_t generation)
 {
     if (m_journal.bytes == 0)
         return;

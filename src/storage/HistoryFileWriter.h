@@ -46,9 +46,19 @@ public:
         QString newestClips;
     };
 
-    // The journal file as it stands: the generation its header names (or the one a journal
-    // begun now would name when there is none), its change lines and its size in bytes.
-    struct JournalMark {
+    // Where the journal file stands: the generation its header names (none when there is no
+    // journal), its change lines and its size in bytes.
+    struct JournalPosition {
+        std::optional<std::int64_t> generation;
+        qsizetype lines = 0;
+        qsizetype bytes = 0;
+    };
+
+    // What a snapshot of the history folds in: the journal's first lines and bytes, of the
+    // generation they follow (the one a journal begun then would name when there was none).
+    // A whole write of the snapshot names them in the manifest and takes them out of the
+    // journal.
+    struct FoldedLines {
         std::optional<std::int64_t> generation;
         qsizetype lines = 0;
         qsizetype bytes = 0;
@@ -75,7 +85,7 @@ public:
     // The files hold a manifest of manifestSize bytes (0: none) of the generation, and a
     // journal (its size 0: none) that belongs to it.
     HistoryFileWriter(FileSystem &fileSystem, Files files, std::optional<std::int64_t> generation,
-                      qsizetype manifestSize, JournalMark journal,
+                      qsizetype manifestSize, JournalPosition journal,
                       std::int64_t maximumBytes = maximumManifestBytes);
 
     const Files &files() const { return m_files; }
@@ -91,13 +101,14 @@ public:
     // Whether a journal that stopped growing is worth folding in: any, beside a small
     // manifest, or one that has grown to a fair share of a large one.
     bool journalWorthFoldingWhenQuiet() const;
-    JournalMark journalMark() const;
+    // The journal's lines a snapshot of the history taken now holds: all it has.
+    FoldedLines linesHeldNow() const;
     // Whether a whole write has put "History.json" on disk.
     bool hasWrittenWhole() const;
 
     // What a whole write writes: the history, and where the journal stood when it was taken
     // (the lines the history holds). Called with no other write of the manifest under way.
-    using Snapshot = std::function<std::pair<StoredManifest, JournalMark>()>;
+    using Snapshot = std::function<std::pair<StoredManifest, FoldedLines>()>;
     // Called once the manifest is on disk, before any other whole write can begin.
     using Written = std::function<void()>;
 
@@ -120,7 +131,7 @@ public:
 private:
     // Under m_journalMutex: takes the lines the manifest of generation now holds out of the
     // journal. A failure leaves the journal as it is: the manifest names what it holds of it.
-    void dropFoldedLines(const JournalMark &folded, std::int64_t generation);
+    void dropFoldedLines(const FoldedLines &folded, std::int64_t generation);
     // Under m_journalMutex, after a failed append: puts the journal back to the lines known to
     // be whole (or takes away one that held none), so that no part of the refused line is
     // found at the next opening. Best effort: what fails leaves the journal suspect.
@@ -143,7 +154,7 @@ private:
     mutable std::mutex m_journalMutex;
     std::optional<std::int64_t> m_generation;
     qsizetype m_manifestSize = 0;
-    JournalMark m_journal;
+    JournalPosition m_journal;
     bool m_hasWrittenWhole = false;
     // An append failed: the journal's end is not known to be whole, and the next append
     // rewrites it.

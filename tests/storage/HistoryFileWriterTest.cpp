@@ -33,7 +33,7 @@ protected:
     // Writes the manifest whole as the history that holds every line of the journal so far.
     static void writeWhole(HistoryFileWriter &files, const StoredManifest &manifest)
     {
-        files.writeWhole([&] { return std::pair(manifest, files.journalMark()); });
+        files.writeWhole([&] { return std::pair(manifest, files.linesHeldNow()); });
     }
 
     static StoredManifest manifestOf(int clips)

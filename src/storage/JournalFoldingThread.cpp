@@ -1,4 +1,4 @@
-#include "storage/BackgroundJournalFolder.h"
+#include "storage/JournalFoldingThread.h"
 
 #include "storage/HistoryStoreError.h"
 
@@ -7,9 +7,9 @@
 
 namespace pellora {
 
-BackgroundJournalFolder::BackgroundJournalFolder(HistoryFileWriter &writer,
-                                                 HistoryFileWriter::Snapshot snapshot,
-                                                 ProblemReport report)
+JournalFoldingThread::JournalFoldingThread(HistoryFileWriter &writer,
+                                           HistoryFileWriter::Snapshot snapshot,
+                                           ProblemReport report)
     : m_writer(writer)
     , m_snapshot(std::move(snapshot))
     , m_report(std::move(report))
@@ -17,12 +17,12 @@ BackgroundJournalFolder::BackgroundJournalFolder(HistoryFileWriter &writer,
 {
 }
 
-BackgroundJournalFolder::~BackgroundJournalFolder()
+JournalFoldingThread::~JournalFoldingThread()
 {
     stop();
 }
 
-bool BackgroundJournalFolder::stop()
+bool JournalFoldingThread::stop()
 {
     std::call_once(m_stopped, [this] {
         {
@@ -38,7 +38,7 @@ bool BackgroundJournalFolder::stop()
     return m_stoppedDuringFold;
 }
 
-void BackgroundJournalFolder::journalGrew()
+void JournalFoldingThread::journalGrew()
 {
     {
         const std::lock_guard lock(m_mutex);
@@ -47,7 +47,7 @@ void BackgroundJournalFolder::journalGrew()
     m_wake.notify_all();
 }
 
-void BackgroundJournalFolder::writeWholeOnce()
+void JournalFoldingThread::writeWholeOnce()
 {
     {
         const std::lock_guard lock(m_mutex);
@@ -56,7 +56,7 @@ void BackgroundJournalFolder::writeWholeOnce()
     m_wake.notify_all();
 }
 
-void BackgroundJournalFolder::waitUntilIdle()
+void JournalFoldingThread::waitUntilIdle()
 {
     std::unique_lock lock(m_mutex);
     // An append made while a failed fold waits to be tried again asks for no fold sooner.
@@ -65,7 +65,7 @@ void BackgroundJournalFolder::waitUntilIdle()
     });
 }
 
-void BackgroundJournalFolder::run()
+void JournalFoldingThread::run()
 {
     std::unique_lock lock(m_mutex);
     const auto stoppingOrGrew = [this] { return m_stopping || m_grew || m_wholeWanted; };
@@ -107,7 +107,7 @@ void BackgroundJournalFolder::run()
     m_idle.notify_all();
 }
 
-void BackgroundJournalFolder::fold()
+void JournalFoldingThread::fold()
 {
     try {
         const std::optional<QString> notice = m_writer.writeWhole(m_snapshot);

@@ -22,19 +22,19 @@ namespace pellora {
 //
 // A fold that fails loses nothing (the journal still holds every change): it is reported, and
 // tried again after a pause that grows while the disk keeps refusing.
-class BackgroundJournalFolder {
+class JournalFoldingThread {
 public:
     // A problem met on the folding thread (the text the user is shown), or nullopt once a fold
     // succeeds after a failed one. Called on the folding thread.
     using ProblemReport = std::function<void(std::optional<QString> problem)>;
 
-    // The writer must outlive the folder; snapshot is called on the folding thread.
-    BackgroundJournalFolder(HistoryFileWriter &writer, HistoryFileWriter::Snapshot snapshot,
-                            ProblemReport report);
+    // The writer must outlive the thread; snapshot is called on the folding thread.
+    JournalFoldingThread(HistoryFileWriter &writer, HistoryFileWriter::Snapshot snapshot,
+                         ProblemReport report);
     // stop().
-    ~BackgroundJournalFolder();
-    BackgroundJournalFolder(const BackgroundJournalFolder &) = delete;
-    BackgroundJournalFolder &operator=(const BackgroundJournalFolder &) = delete;
+    ~JournalFoldingThread();
+    JournalFoldingThread(const JournalFoldingThread &) = delete;
+    JournalFoldingThread &operator=(const JournalFoldingThread &) = delete;
 
     // Told after each append: folds at once when the journal has outgrown the manifest, else
     // once the history has stayed unchanged for a moment.
