@@ -300,7 +300,7 @@ PelloraApp::PelloraApp(RunModes modes)
     o.viewModel->whenHistoryOpens([] { ::malloc_trim(0); });
 
     if (m_modes.isInterfaceTestRun && !m_modes.isOnboardingScenario() &&
-        o.viewModel->historyStore()) {
+        o.viewModel->waitForWholeHistory()) {
         ClipboardHistoryStore &store = *o.viewModel->historyStore();
         startUITestScenario(m_modes.scenario, store, m_modes.testHistoryFolder, o.clock);
         QList<ClipboardItem> seeded;
@@ -536,7 +536,7 @@ void PelloraApp::prepareToEnd()
 void PelloraApp::finishSaving()
 {
     if (ClipboardHistoryStore *store =
-            m_objects->viewModel ? m_objects->viewModel->historyStore() : nullptr) {
+            m_objects->viewModel ? m_objects->viewModel->waitForWholeHistory() : nullptr) {
         store->finishSaving();
     }
     if (m_modes.isTestRun && m_modes.generatedTestHistoryFolder)

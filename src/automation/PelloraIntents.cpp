@@ -96,7 +96,7 @@ QString ClearRecentPelloraHistoryIntent::title()
 void ClearRecentPelloraHistoryIntent::perform() const
 {
     ViewModel &viewModel = reachableViewModel();
-    if (!viewModel.historyStore())
+    if (!viewModel.waitForWholeHistory())
         throw PelloraIntentError::appUnavailable();
     // The history's own words on what kept the change off the disk.
     if (!viewModel.clearHistory(historyClearRange(range)))

@@ -40,7 +40,6 @@ ViewModel::ViewModel(std::unique_ptr<ClipboardHistoryStore> historyStore,
     loadSyncState();
     loadSettings();
     openHistory(std::move(historyStore));
-    loadHistory();
     refreshVisibleClips();
     decideOnboarding();
     refreshCapturePause(now());
@@ -57,9 +56,6 @@ ViewModel::ViewModel(std::unique_ptr<ClipboardHistoryStore> historyStore,
 
 ViewModel::~ViewModel()
 {
-    // The history being opened is waited for: its thread refers to the view model.
-    if (m_historyOpener.joinable())
-        m_historyOpener.join();
     // An export, a validation or a sync switch under way ends before what it uses goes; its
     // outcome is posted and finds the view model gone.
     m_backgroundWork.waitForDone();
@@ -132,71 +128,45 @@ void ViewModel::loadSettings()
 
 void ViewModel::openHistory(std::unique_ptr<ClipboardHistoryStore> givenStore)
 {
+    if (!givenStore && openHistoryWhileShowingNewest())
+        return;
+    openHistoryAtOnce(std::move(givenStore));
+}
+
+void ViewModel::openHistoryAtOnce(std::unique_ptr<ClipboardHistoryStore> givenStore)
+{
+    m_historyOpening.openedAtOnce();
     if (givenStore) {
         m_historyStore = std::move(givenStore);
-        return;
-    }
-    if (openHistoryWhileShowingNewest())
-        return;
-    try {
-        m_historyStore = std::make_unique<ClipboardHistoryStore>(
-            ClipboardHistoryStore::defaultRootURL(), m_environment.fileSystem,
-            m_environment.clock);
-    } catch (const std::exception &error) {
-        m_persistenceError = describeError(error);
-    }
-}
-
-ViewModel::OpenedHistory
-ViewModel::openedHistory(const std::function<std::unique_ptr<ClipboardHistoryStore>()> &open,
-                         const std::optional<QByteArray> &legacyData,
-                         const std::optional<QStringList> &legacyStrings,
-                         std::int64_t maximumStoredBytes, const HistoryLimits &limits, Date date)
-{
-    OpenedHistory opened;
-    try {
-        opened.store = open();
-        opened.store->migrateLegacyHistory(legacyData, legacyStrings, maximumStoredBytes,
-                                           maximumStoredBytes);
-        opened.store->applyStorageLimits(limits, date);
-        // Opening lists the whole history once.
-        opened.clips = opened.store->listClips();
-        opened.migrated = true;
-        opened.problem = opened.store->takeLatestIssue();
-    } catch (const std::exception &error) {
-        opened.problem = describeError(error);
-        // Whatever the store does hold stays visible: a failed migration or clean-up of the
-        // older copy must not look like an empty history.
-        if (opened.store) {
-            try {
-                opened.clips = opened.store->listClips();
-            } catch (const std::exception &) {
-                opened.clips.clear();
-            }
+    } else {
+        try {
+            m_historyStore = std::make_unique<ClipboardHistoryStore>(
+                ClipboardHistoryStore::defaultRootURL(), m_environment.fileSystem,
+                m_environment.clock);
+        } catch (const std::exception &error) {
+            m_persistenceError = describeError(error);
+            return;
         }
     }
-    return opened;
-}
-
-void ViewModel::loadHistory()
-{
-    if (!m_historyStore)
-        return;
     const bool hadLegacyHistory = m_defaults.contains(storedClipsKey);
     std::optional<QByteArray> legacyData = m_defaults.bytesValue(storedClipsKey);
     std::optional<QStringList> legacyStrings;
     if (!legacyData)
         legacyStrings = m_defaults.stringArrayValue(storedClipsKey);
     OpenedHistory opened =
-        openedHistory([this] { return std::move(m_historyStore); }, legacyData, legacyStrings,
-                      m_maximumStoredBytes, historyLimits(), now());
+        HistoryOpening::read([this] { return std::move(m_historyStore); }, legacyData,
+                             legacyStrings, m_maximumStoredBytes, historyLimits(), now());
     if (opened.migrated && hadLegacyHistory) {
         m_defaults.remove(storedClipsKey);
         if (m_defaults.contains(storedClipsKey))
             opened.problem = describeError(
                 HistoryStoreError::migrationFailed(historyStoreTexts().legacyCopyNotRemoved));
     }
-    adoptHistory(std::move(opened), false);
+    // Nothing is shown yet: the start publishes nothing.
+    m_historyStore = std::move(opened.store);
+    m_persistenceError = opened.problem;
+    m_clips = std::move(opened.clips);
+    ++m_clipsVersion;
 }
 
 bool ViewModel::openHistoryWhileShowingNewest()
@@ -210,90 +180,45 @@ bool ViewModel::openHistoryWhileShowingNewest()
     } catch (const std::exception &) {
         return false;
     }
+    HistoryOpening::Handover handover;
+    handover.storeOpened = [this](std::unique_ptr<ClipboardHistoryStore> store,
+                                  std::optional<QString> problem) {
+        m_historyStore = std::move(store);
+        if (problem)
+            setPersistenceError(std::move(problem));
+    };
+    handover.wholeRead = [this](QList<ClipboardItem> clips) {
+        setClips(std::move(clips));
+        refreshVisibleClips();
+        // Images further back than the newest clips still wait for their text.
+        if (m_startsObservers)
+            startPendingImageAnalysis();
+    };
     // What the opening prunes with is what the newest clips are pruned with first.
-    const HistoryLimits limits = historyLimits();
-    const Date date = now();
-    std::optional<ClipboardHistoryStore::NewestClips> newest =
-        ClipboardHistoryStore::readNewestClips(root, m_environment.fileSystem, limits, date);
-    if (!newest)
+    if (!m_historyOpening.startShowingNewest(root, m_environment.fileSystem, m_environment.clock,
+                                             m_maximumStoredBytes, historyLimits(), now(),
+                                             std::move(handover)))
         return false;
-    m_clips = std::move(newest->clips);
-    m_clipCountWhileOpening = newest->clipCount;
+    m_clips = m_historyOpening.newestClips();
     ++m_clipsVersion;
-    std::packaged_task<OpenedHistory()> open(
-        [root, &fileSystem = m_environment.fileSystem, &clock = m_environment.clock,
-         maximumStoredBytes = m_maximumStoredBytes, limits, date] {
-            return openedHistory(
-                [&] { return std::make_unique<ClipboardHistoryStore>(root, fileSystem, clock); },
-                std::nullopt, std::nullopt, maximumStoredBytes, limits, date);
-        });
-    m_openingHistory = open.get_future();
-    m_historyOpener = std::thread([this, open = std::move(open)]() mutable {
-        open();
-        // Dropped when the view model is gone by then; it waits for this thread before.
-        QMetaObject::invokeMethod(
-            this, [this] { finishOpeningHistory(); }, Qt::QueuedConnection);
-    });
     return true;
 }
 
-void ViewModel::finishOpeningHistory()
+ClipboardHistoryStore *ViewModel::waitForWholeHistory()
 {
-    if (!m_openingHistory)
-        return;
-    OpenedHistory opened = m_openingHistory->get();
-    m_openingHistory.reset();
-    m_historyOpener.join();
-    adoptHistory(std::move(opened), true);
-    // Images further back than the newest clips still wait for their text.
-    if (m_startsObservers)
-        startPendingImageAnalysis();
-}
-
-void ViewModel::adoptHistory(OpenedHistory opened, bool publishes)
-{
-    m_historyStore = std::move(opened.store);
-    if (publishes && opened.problem)
-        setPersistenceError(opened.problem);
-    else if (!publishes)
-        m_persistenceError = opened.problem;
-    // Whatever waited for the store (the saving thread among them) is in place before the
-    // history is shown and anything can change it.
-    for (const auto &action : std::exchange(m_whenHistoryOpens, {}))
-        action();
-    if (publishes) {
-        setClips(std::move(opened.clips));
-        refreshVisibleClips();
-    } else {
-        m_clips = std::move(opened.clips);
-        ++m_clipsVersion;
-    }
-}
-
-ClipboardHistoryStore *ViewModel::openedHistoryStore()
-{
-    finishOpeningHistory();
+    m_historyOpening.waitForWholeHistory();
     return m_historyStore.get();
 }
 
 const QList<ClipboardItem> &ViewModel::wholeHistory()
 {
-    finishOpeningHistory();
+    m_historyOpening.waitForWholeHistory();
     return m_clips;
-}
-
-ClipboardHistoryStore *ViewModel::historyStore() const
-{
-    // Waiting for the history changes what the view model shows, not what it is.
-    return const_cast<ViewModel *>(this)->openedHistoryStore();
 }
 
 void ViewModel::whenHistoryOpens(std::function<void()> action)
 {
-    if (m_openingHistory)
-        m_whenHistoryOpens.push_back(std::move(action));
-    else
-        action();
+    m_historyOpening.whenWhole(std::move(action));
 }
 
 void ViewModel::decideOnboarding()
@@ -374,10 +299,10 @@ void ViewModel::setClips(QList<ClipboardItem> clips)
 void ViewModel::publishStoredChange(const ClipListChange &change)
 {
     // What the change took out was listed, and the rest of the history with it.
-    const qsizetype storedBefore =
-        openedHistoryStore()->manifest().clips.size() + change.removed.size() - change.front.size();
+    const qsizetype storedBefore = waitForWholeHistory()->manifest().clips.size() +
+                                   change.removed.size() - change.front.size();
     if (m_clips.size() != storedBefore) {
-        setClips(openedHistoryStore()->listClips());
+        setClips(waitForWholeHistory()->listClips());
         return;
     }
     if (change.isEmpty())

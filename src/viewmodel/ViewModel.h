@@ -22,6 +22,7 @@
 #include "storage/HistoryClearRange.h"
 #include "storage/HistoryLimits.h"
 #include "storage/HistoryRetentionPeriod.h"
+#include "viewmodel/HistoryOpening.h"
 #include "viewmodel/ImageAnalysisTask.h"
 #include "viewmodel/IntentTextLimit.h"
 #include "viewmodel/PelloraAppearance.h"
@@ -42,11 +43,9 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace pellora {
@@ -291,16 +290,20 @@ public:
     const UserDefaultsKeys &userDefaultsKeys() const { return m_userDefaultsKeys; }
     DefaultsStore &defaults() const { return m_defaults; }
     Pasteboard &systemPasteboard() const { return m_systemPasteboard; }
-    // Absent when opening the history failed at start-up. While the history is still being
-    // opened (see isOpeningHistory), waits for it.
-    ClipboardHistoryStore *historyStore() const;
+    // Absent when opening the history failed at start-up, and while only the newest clips are
+    // shown (see isOpeningHistory); waitForWholeHistory waits for it then.
+    ClipboardHistoryStore *historyStore() const { return m_historyStore.get(); }
+    // Waits for the whole history while it is still being read (showing it), then gives the
+    // store: absent when opening the history failed.
+    ClipboardHistoryStore *waitForWholeHistory();
     // Whether the newest clips are shown while the history is opened on a thread of its own;
     // the whole history replaces them, on the main thread, once it is open.
-    bool isOpeningHistory() const { return m_openingHistory.has_value(); }
+    bool isOpeningHistory() const { return m_historyOpening.isShowingNewest(); }
     // How many clips the history holds, also while only the newest are shown.
     qsizetype clipCount() const
     {
-        return isOpeningHistory() ? m_clipCountWhileOpening : m_clips.size();
+        return m_historyOpening.isShowingNewest() ? m_historyOpening.clipCountWhileShowingNewest()
+                                                  : m_clips.size();
     }
     // Runs action on the main thread once the history is open or opening it failed (at once
     // when that is so already), before the whole history is shown and before any change.
@@ -720,32 +723,12 @@ private:
     void loadSettings();
     void loadSyncState();
     void openHistory(std::unique_ptr<ClipboardHistoryStore> givenStore);
-    // Migrates the older history, applies the limits and loads the items.
-    void loadHistory();
-    // What opening the history on a thread of its own ends with.
-    struct OpenedHistory {
-        std::unique_ptr<ClipboardHistoryStore> store;
-        QList<ClipboardItem> clips;
-        std::optional<QString> problem;
-        // The older history was moved in (its copy in the settings may go).
-        bool migrated = false;
-    };
-    // Opens the store, migrates the older history, applies the limits and lists the items;
-    // touches nothing of the view model, so that it runs on any thread.
-    static OpenedHistory
-    openedHistory(const std::function<std::unique_ptr<ClipboardHistoryStore>()> &open,
-                  const std::optional<QByteArray> &legacyData,
-                  const std::optional<QStringList> &legacyStrings, std::int64_t maximumStoredBytes,
-                  const HistoryLimits &limits, Date date);
+    // Opens the given store or the default one, migrates the older history, applies the limits
+    // and loads the items, showing nothing yet.
+    void openHistoryAtOnce(std::unique_ptr<ClipboardHistoryStore> givenStore);
     // Starts opening the history on a thread of its own when its newest clips can be shown
     // meanwhile; false when it cannot (it is then opened at once).
     bool openHistoryWhileShowingNewest();
-    // Waits for the history opened on its own thread, if it still is, and makes it the view
-    // model's: the store, the whole list, the problem opening found.
-    void finishOpeningHistory();
-    // Makes the opened history the view model's, publishing the change or (at start) not.
-    void adoptHistory(OpenedHistory opened, bool publishes);
-    ClipboardHistoryStore *openedHistoryStore();
     // Every clip: an answer naming items waits for the history still being opened, where the
     // newest alone would leave older ones out.
     const QList<ClipboardItem> &wholeHistory();
@@ -902,11 +885,7 @@ private:
     PermissionRequestHandler m_permissionRequestHandler;
     PostEventAccessRequestHandler m_postEventAccessRequestHandler;
     std::unique_ptr<ClipboardHistoryStore> m_historyStore;
-    // The history being opened on a thread of its own (see isOpeningHistory).
-    std::optional<std::future<OpenedHistory>> m_openingHistory;
-    std::thread m_historyOpener;
-    qsizetype m_clipCountWhileOpening = 0;
-    std::vector<std::function<void()>> m_whenHistoryOpens;
+    HistoryOpening m_historyOpening;
     bool m_startsObservers = false;
     bool m_didRequestPostEventAccessForCurrentGrant = false;
     bool m_didConfirmPostEventAccessForCurrentGrant = false;

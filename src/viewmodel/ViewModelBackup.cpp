@@ -195,7 +195,7 @@ void ViewModel::importValidatedBackup()
     // An import during an export or validation would change the history under it.
     if (m_isBackupOperationInProgress)
         return;
-    if (!openedHistoryStore()) {
+    if (!waitForWholeHistory()) {
         setPersistenceError(storageUnavailableMessage());
         return;
     }
@@ -232,7 +232,7 @@ void ViewModel::importValidatedBackup()
     m_backupImport.setMaxThreadCount(1);
     runInBackground(
         m_backupImport,
-        [store = openedHistoryStore(), items, snapshot = openedHistoryStore()->manifest(),
+        [store = waitForWholeHistory(), items, snapshot = waitForWholeHistory()->manifest(),
          maximumItemBytes = std::max(m_maximumStoredBytes, sizes.largestItem),
          maximumRepresentationBytes = std::max(m_maximumStoredBytes, sizes.largestRepresentation),
          reportProgress] {
@@ -254,8 +254,8 @@ void ViewModel::backupImportDidEnd(std::optional<ClipboardHistoryStore::Prepared
     try {
         if (error)
             std::rethrow_exception(error);
-        result = openedHistoryStore()->commitImport(std::move(*prepared));
-        clips = openedHistoryStore()->listClips();
+        result = waitForWholeHistory()->commitImport(std::move(*prepared));
+        clips = waitForWholeHistory()->listClips();
     } catch (const std::exception &failure) {
         setEcosystemError(describeError(failure));
         m_environment.analytics.logErrorEvent(backupArea, u"import"_qs);

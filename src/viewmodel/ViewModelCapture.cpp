@@ -65,7 +65,7 @@ void ViewModel::handlePasteboardChange()
 
     // Reading the owner's data and staging the new item's files both take time (an owner may
     // answer slowly, an image is re-encoded): neither runs on the main thread.
-    ClipboardHistoryStore *store = openedHistoryStore();
+    ClipboardHistoryStore *store = waitForWholeHistory();
     const std::int64_t maximumBytes = m_maximumStoredBytes;
     const std::uint64_t clearsBefore = m_historyClears.count;
     m_pendingCapture =
@@ -113,13 +113,13 @@ void ViewModel::captureDidEnd(const std::shared_ptr<PreparedCapture> &capture)
         return;
     std::optional<ClipboardHistoryStore::RecordOutcome> recorded;
     try {
-        if (!openedHistoryStore() || !capture->prepared)
+        if (!waitForWholeHistory() || !capture->prepared)
             throw HistoryStoreError::cannotCreateStorage(
                 PrivacyTexts::historyStoreUnavailable.toString());
         std::optional<QUuid> selectedID;
         if (const std::optional<ClipboardItem> selected = selectedClip())
             selectedID = selected->id();
-        recorded = openedHistoryStore()->record(std::move(*capture->prepared), historyLimits());
+        recorded = waitForWholeHistory()->record(std::move(*capture->prepared), historyLimits());
         noteStoreOutcome(nullptr);
         publishStoredChange(recorded->change);
         refreshVisibleClips(selectedID);

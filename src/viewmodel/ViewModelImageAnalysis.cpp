@@ -85,12 +85,12 @@ void ViewModel::cancelImageAnalysisTasks()
 
 void ViewModel::applyImageAnalysis(const ClipboardImageAnalysis &analysis, const QUuid &id)
 {
-    if (!openedHistoryStore()) {
+    if (!waitForWholeHistory()) {
         setPersistenceError(storageUnavailableMessage());
         return;
     }
     try {
-        const ClipListChange change = openedHistoryStore()->updateImageAnalysis(
+        const ClipListChange change = waitForWholeHistory()->updateImageAnalysis(
             id, analysis.recognizedText, analysis.qrPayloads);
         publishStoredChange(change);
     } catch (const std::exception &error) {

@@ -142,7 +142,7 @@ void ViewModel::createPinnedClip(const QString &text, const std::optional<QStrin
 {
     sendEvent(AnalyticsEvent::appIntent,
               {{u"action"_qs, u"create_pinned_item"_qs}, {u"as_snippet"_qs, asSnippet}});
-    if (!openedHistoryStore())
+    if (!waitForWholeHistory())
         throw PelloraIntentError::appUnavailable();
     const QByteArray bytes = text.toUtf8();
     if (bytes.size() > maximumIntentTextBytes)
@@ -164,7 +164,7 @@ void ViewModel::createPinnedClip(const QString &text, const std::optional<QStrin
     // The size settings never refuse an item made here; the other limits still prune.
     const std::int64_t largest = std::max<std::int64_t>(m_maximumStoredBytes, bytes.size());
     const ClipboardHistoryStore::RecordOutcome outcome =
-        openedHistoryStore()->record(item, historyLimits(), largest, largest);
+        waitForWholeHistory()->record(item, historyLimits(), largest, largest);
     // Each change is shown once it is stored: a later one that fails leaves the earlier ones
     // listed.
     publishStoredChange(outcome.change);
@@ -172,11 +172,11 @@ void ViewModel::createPinnedClip(const QString &text, const std::optional<QStrin
         // The same content was stored already and was only moved to the front: it becomes the
         // pinned item that was asked for.
         const ClipboardItem &stored = outcome.clip;
-        publishStoredChange(openedHistoryStore()->setPinned(stored.id(), true));
-        publishStoredChange(openedHistoryStore()->updateDetails(
+        publishStoredChange(waitForWholeHistory()->setPinned(stored.id(), true));
+        publishStoredChange(waitForWholeHistory()->updateDetails(
             stored.id(), itemTitle, stored.note(), stored.editedText()));
         if (snippet)
-            publishStoredChange(openedHistoryStore()->updateSnippet(stored.id(), snippet));
+            publishStoredChange(waitForWholeHistory()->updateSnippet(stored.id(), snippet));
     }
     refreshVisibleClips();
     publishStoreIssue();

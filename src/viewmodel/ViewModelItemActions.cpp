@@ -68,7 +68,7 @@ void ViewModel::saveClipEdits(const ClipboardItem &item, const QString &title,
                               const std::optional<QString> &note,
                               const std::optional<QString> &editedText)
 {
-    if (!openedHistoryStore()) {
+    if (!waitForWholeHistory()) {
         setPersistenceError(storageUnavailableMessage());
         return;
     }

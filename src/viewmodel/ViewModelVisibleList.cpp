@@ -62,12 +62,12 @@ HistoryLimits ViewModel::historyLimits() const
 bool ViewModel::changeHistory(
     const std::function<ClipListChange(ClipboardHistoryStore &)> &operation)
 {
-    if (!openedHistoryStore()) {
+    if (!waitForWholeHistory()) {
         setPersistenceError(storageUnavailableMessage());
         return false;
     }
     try {
-        const ClipListChange change = operation(*openedHistoryStore());
+        const ClipListChange change = operation(*waitForWholeHistory());
         noteStoreOutcome(nullptr);
         publishStoredChange(change);
     } catch (const std::exception &error) {
@@ -79,7 +79,7 @@ bool ViewModel::changeHistory(
 
 void ViewModel::applyHistoryLimits()
 {
-    if (!openedHistoryStore())
+    if (!waitForWholeHistory())
         return;
     if (!changeHistory([this](ClipboardHistoryStore &store) {
             return store.applyStorageLimits(historyLimits(), now());
@@ -116,20 +116,20 @@ void ViewModel::recordClipUse(const QUuid &id)
 
 void ViewModel::publishStoreIssue()
 {
-    if (!openedHistoryStore() || !openedHistoryStore()->latestIssue())
+    if (!waitForWholeHistory() || !waitForWholeHistory()->latestIssue())
         return;
-    setPersistenceError(openedHistoryStore()->takeLatestIssue());
+    setPersistenceError(waitForWholeHistory()->takeLatestIssue());
 }
 
 void ViewModel::handlePersistenceError(const std::exception &error)
 {
     setPersistenceError(describeError(error));
     noteStoreOutcome(&error);
-    if (!openedHistoryStore())
+    if (!waitForWholeHistory())
         return;
     QList<ClipboardItem> reloaded;
     try {
-        reloaded = openedHistoryStore()->listClips();
+        reloaded = waitForWholeHistory()->listClips();
     } catch (const std::exception &) {
         return; // the error above is what the user needs to see
     }

@@ -111,7 +111,7 @@ TEST_F(ViewModelStartUpTest, WhatTheRetentionDropsIsNeitherShownNorAnsweredFirst
     EXPECT_EQ(titles(model.clips()), (QStringList{u"clip 214"_qs}));
     EXPECT_EQ(model.latestClipText(), u"clip 214"_qs);
     EXPECT_EQ(model.clipCount(), 1);
-    ASSERT_TRUE(model.historyStore());
+    ASSERT_TRUE(model.waitForWholeHistory());
     EXPECT_EQ(titles(model.clips()), (QStringList{u"clip 214"_qs}));
 }
 
