@@ -110,12 +110,22 @@ void ClipFolderRemover::run()
     m_done.notify_all();
 }
 
+QString ClipFolderRemover::folderPath(const QString &blobsPath, const QUuid &id)
+{
+    return blobsPath + u'/' + json::uuidString(id);
+}
+
+void ClipFolderRemover::removeNow(const QUuid &id) const
+{
+    const QString path = folderPath(m_blobsPath, id);
+    if (m_fileSystem.exists(path))
+        m_fileSystem.removeItem(path);
+}
+
 std::optional<QString> ClipFolderRemover::removeFolder(const QUuid &id) const
 {
-    const QString path = m_blobsPath + u'/' + json::uuidString(id);
     try {
-        if (m_fileSystem.exists(path))
-            m_fileSystem.removeItem(path);
+        removeNow(id);
         return std::nullopt;
     } catch (const std::exception &error) {
         return HistoryStoreError::cannotRemoveStoredData(describeError(error)).errorDescription();

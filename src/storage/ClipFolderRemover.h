@@ -33,6 +33,11 @@ public:
     ClipFolderRemover(const ClipFolderRemover &) = delete;
     ClipFolderRemover &operator=(const ClipFolderRemover &) = delete;
 
+    // Where the clip's folder lies in the "Blobs" folder at blobsPath.
+    static QString folderPath(const QString &blobsPath, const QUuid &id);
+    // Deletes the clip's folder, when it exists, here and now; throws what the file system
+    // throws.
+    void removeNow(const QUuid &id) const;
     // Queues the clips' folders for deletion, in order. After stop(), nothing is deleted.
     void remove(const QList<QUuid> &ids);
     // Makes sure no deletion of the clip's folder is queued or under way: one queued is done
@@ -50,7 +55,7 @@ public:
 
 private:
     void run();
-    // Deletes the folder when it exists; returns the failure's text.
+    // removeNow(), returning the failure's text.
     std::optional<QString> removeFolder(const QUuid &id) const;
 
     FileSystem &m_fileSystem;

@@ -582,7 +582,7 @@ QString ClipboardHistoryStore::preserveDamagedJournal(const QByteArray &bytes)
 
 QString ClipboardHistoryStore::blobFolderPath(const QUuid &id) const
 {
-    return joinedPath(m_blobsPath, json::uuidString(id));
+    return ClipFolderRemover::folderPath(m_blobsPath, id);
 }
 
 StoredClip ClipboardHistoryStore::writeBlobs(const ClipboardItem &item)
@@ -699,9 +699,7 @@ void ClipboardHistoryStore::removeBlobFolders(const QList<QUuid> &ids)
 
 void ClipboardHistoryStore::removeBlobFolder(const QUuid &id) const
 {
-    const QString path = blobFolderPath(id);
-    if (m_fileSystem.exists(path))
-        m_fileSystem.removeItem(path);
+    m_folderRemover.removeNow(id);
 }
 
 } // namespace pellora
