@@ -102,7 +102,9 @@ struct PasteboardItemContents {
 // writeItems or setString) advances it exactly once, and a backend never counts the same change
 // twice (for instance when the display server reports our own ownership change back to us), so
 // a caller that keeps the count it got back after a write can recognise that change as its own.
-// A refused write leaves the count as it was.
+// A refused write leaves the count as it was. Contents that merely go away with the application
+// that offered them, leaving the pasteboard empty, are no new contents: the count stays, and
+// what a reader read of them before they went stands.
 class Pasteboard {
 public:
     virtual ~Pasteboard() = default;

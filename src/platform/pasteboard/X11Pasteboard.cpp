@@ -59,12 +59,14 @@ struct X11Pasteboard::Shared {
     QList<PasteboardItemContents> ownContents;
 
     // Called with mutex held. The owner changes of our own writes have been counted when they
-    // were made.
+    // were made. A clipboard left without owner (its owner exited or gave it up) holds nothing
+    // new: the server reports that change after every answer the owner sent before it went, so
+    // a read that had its answers stands, and counting the change would throw it away.
     void countOwnerChanges()
     {
         const unsigned long ownWindow = connection.ownWindow();
         for (unsigned long owner : connection.takeOwnerChanges()) {
-            if (owner == 0 || owner != ownWindow)
+            if (owner != 0 && owner != ownWindow)
                 ++changeCount;
         }
     }

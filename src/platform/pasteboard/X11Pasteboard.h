@@ -27,7 +27,9 @@ namespace pellora {
 //
 // The change count advances once for every owner change that XFixes reports, except those
 // that our own writes cause: each of our writes advances it exactly once, at once, and the
-// value it returns is the one later reads of changeCount() see until the next change.
+// value it returns is the one later reads of changeCount() see until the next change. Nor does
+// the clipboard left without owner count: an owner that answers one paste and exits at once
+// (a script's `xclip -loops 1`) leaves nothing new behind, and what was read from it stands.
 class X11Pasteboard : public Pasteboard {
 public:
     explicit X11Pasteboard(X11ClipboardConnection::Limits limits = {});

@@ -100,8 +100,7 @@ protected:
             process.write(input);
             process.closeWriteChannel();
         }
-        // The change seen may be the clipboard emptied by the last test's owner, whose end the
-        // X server can notice only now: the copy is there once the clipboard has an owner again.
+        // Counted, and the clipboard has an owner: the copy is there.
         EXPECT_TRUE(test::processEventsUntil(
             [&] { return pasteboard->changeCount() > before && clipboardHasAnOwner(); }, 10))
             << "the copy of " << program.toStdString() << " was never seen";
@@ -341,17 +340,24 @@ TEST_F(X11PasteboardTest, InvalidAtomsAmongTheTargetsAreIgnored)
     EXPECT_EQ(item->title(), QStringLiteral("still here"));
 }
 
-TEST_F(X11PasteboardTest, OwnerThatExitsEmptiesTheClipboard)
+TEST_F(X11PasteboardTest, OwnerThatExitsEmptiesTheClipboardButCopiesNothing)
 {
     QProcess &owner = xclipCopy("UTF8_STRING", "short-lived");
     const std::int64_t before = pasteboard->changeCount();
     owner.kill();
     owner.waitForFinished(5000);
-    ASSERT_TRUE(test::processEventsUntil([&] { return pasteboard->changeCount() > before; }, 5));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !clipboardHasAnOwner(); }, 5));
+    pasteboard->synchronize(); // has seen the owner go
+    EXPECT_EQ(pasteboard->changeCount(), before);
     const std::optional<QList<PasteboardItem>> items = pasteboard->items();
     ASSERT_TRUE(items);
     EXPECT_TRUE(items->isEmpty());
     EXPECT_FALSE(capture());
+
+    // The next copy counts once.
+    xclipCopy("UTF8_STRING", "next");
+    pasteboard->synchronize();
+    EXPECT_EQ(pasteboard->changeCount(), before + 1);
 }
 
 TEST_F(X11PasteboardTest, OwnWriteIsReadBackByAnotherClientTypeByType)

@@ -1,6 +1,7 @@
 // Capture on a real X server: copies of another process (xclip) reach the history, a copy
-// made while a password manager's window is in front does not, and the view model's own
-// write never comes back as a new item.
+// made while a password manager's window is in front does not, the view model's own write
+// never comes back as a new item, and a copy whose owner exits right after answering is kept.
+#include "app/AppDelegate.h"
 #include "backup/PrivateCloudSyncCoordinator.h"
 #include "platform/accessibility/RecordingAccessibilityAnnouncer.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
@@ -23,9 +24,11 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace pellora {
 namespace {
@@ -53,9 +56,16 @@ protected:
 
     void TearDown() override
     {
+        delegate.reset();
         viewModel.reset();
         for (QProcess *process : {&xclip, &window})
             test::stopProcess(*process);
+        for (const std::unique_ptr<QProcess> &process : owners)
+            test::stopProcess(*process);
+        // stress-ng ends its workers when it is asked to end, not when it is killed.
+        load.terminate();
+        if (!load.waitForFinished(10000))
+            test::stopProcess(load);
     }
 
     // Another process copies the text (xclip keeps owning it); the view model is told of the
@@ -70,8 +80,8 @@ protected:
         ASSERT_TRUE(xclip.waitForStarted(5000));
         xclip.write(text);
         xclip.closeWriteChannel();
-        // The old owner's exit is a change too, and it may be seen only after `before` was
-        // read: wait for the new copy itself.
+        // The count may have seen an earlier copy only after `before` was read: wait for the
+        // new copy itself.
         ASSERT_TRUE(test::processEventsUntil(
             [&] { return pasteboard.changeCount() > before && clipboardText() == text; }, 10));
         notify();
@@ -99,6 +109,117 @@ protected:
         return result;
     }
 
+    // A window of another application in front: the source of the copies made meanwhile.
+    void bringWindowToFront(const QString &instance, const QString &windowClass)
+    {
+        window.start(QStringLiteral(PELLORA_WORKSPACE_FIXTURE_WINDOW), {instance, windowClass});
+        ASSERT_TRUE(test::processEventsUntil(
+            [&] {
+                const std::optional<RunningApplication> front = applications.frontmostApplication();
+                return front && front->isNamedBy(windowClass.toLower());
+            },
+            10))
+            << "the window never came to the front";
+    }
+
+    // The application's poll and change listener tell the view model of each change, as in
+    // the running application: every change starts a capture of its own, which cancels the
+    // one in progress.
+    void watchAsTheApplicationDoes()
+    {
+        delegate = std::make_unique<AppDelegate>(RunModes{}, pasteboard, scheduler, defaults,
+                                                 nullptr, AppDelegate::SingleInstanceCheck());
+        QObject::connect(delegate.get(), &AppDelegate::pasteboardDidChange, viewModel.get(),
+                         &ViewModel::handlePasteboardChange);
+        QObject::connect(viewModel.get(), &ViewModel::didStoreClip, viewModel.get(),
+                         [this](const ClipboardItem &clip) {
+                             stored.append(clip.title() + u" from "_qs +
+                                           clip.sourceApplicationBundleIdentifier().value_or(
+                                               u"nowhere"_qs));
+                         });
+        ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    }
+
+    QProcess &startOwner(const QString &program, const QStringList &arguments,
+                         const QByteArray &input = {})
+    {
+        owners.push_back(std::make_unique<QProcess>());
+        QProcess &owner = *owners.back();
+        owner.start(program, arguments);
+        EXPECT_TRUE(owner.waitForStarted(5000)) << program.toStdString();
+        if (!input.isNull()) {
+            owner.write(input);
+            owner.closeWriteChannel();
+        }
+        return owner;
+    }
+
+    // xclip offering the text for one paste only: it exits once it has served it.
+    QProcess &xclipForOnePaste(const QByteArray &text)
+    {
+        return startOwner(u"xclip"_qs,
+                          {u"-selection"_qs, u"clipboard"_qs, u"-quiet"_qs, u"-loops"_qs, u"1"_qs},
+                          text);
+    }
+
+    QProcess &ownerOfTheTest(const QStringList &arguments)
+    {
+        return startOwner(QStringLiteral(PELLORA_CLIPBOARD_OWNER), arguments);
+    }
+
+    // An owner that ends on its own once our capture has asked it what it had to answer: the
+    // capture has started by then, and this returns once it has ended.
+    void captureOnceItExits(QProcess &owner, const QString &what)
+    {
+        EXPECT_TRUE(test::processEventsUntil(
+            [&] { return owner.state() == QProcess::NotRunning; }, 15))
+            << what.toStdString() << " never exited";
+        viewModel->waitForCapture();
+    }
+
+    // Copies whose owners leave at once, `rounds` times over, each kind after the other: xclip
+    // for one paste, an owner that answers once and exits, one that exits between the list of
+    // its formats and the text (which nobody can read), and a copy replacing one that is being
+    // read. Every copy that could be read is stored, in order, with the application in front
+    // as its source; nothing else is, and no error is shown.
+    void copiesWhoseOwnersLeave(int rounds)
+    {
+        bringWindowToFront(u"mousepad"_qs, u"Mousepad"_qs);
+        const QString source = applications.frontmostApplication()->bundleIdentifier;
+        viewModel->setMaximumStoredClips(4 * rounds);
+        watchAsTheApplicationDoes();
+        QStringList expected;
+        for (int round = 0; round < rounds; ++round) {
+            const QString number = QString::number(round);
+            captureOnceItExits(xclipForOnePaste("xclip " + number.toUtf8()), u"xclip"_qs);
+            expected.append(u"xclip "_qs + number + u" from "_qs + source);
+
+            captureOnceItExits(ownerOfTheTest({u"once"_qs, u"once "_qs + number}), u"once"_qs);
+            expected.append(u"once "_qs + number + u" from "_qs + source);
+
+            captureOnceItExits(ownerOfTheTest({u"targets-only"_qs, u"unreadable "_qs + number}),
+                               u"targets-only"_qs);
+
+            QProcess &held = ownerOfTheTest({u"hold"_qs, u"held "_qs + number});
+            QByteArray said;
+            EXPECT_TRUE(test::processEventsUntil([&] {
+                said += held.readAllStandardOutput();
+                return said.contains("asked UTF8_STRING");
+            })) << "the held copy was never read";
+            captureOnceItExits(xclipForOnePaste("replacing " + number.toUtf8()), u"xclip"_qs);
+            expected.append(u"replacing "_qs + number + u" from "_qs + source);
+            test::stopProcess(held);
+
+            ASSERT_FALSE(viewModel->persistenceError())
+                << viewModel->persistenceError()->toStdString();
+        }
+        EXPECT_EQ(stored.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        QStringList newestFirst;
+        for (const QString &copy : std::as_const(expected))
+            newestFirst.prepend(copy.section(u" from "_qs, 0, 0));
+        EXPECT_EQ(titles().join(u'\n').toStdString(), newestFirst.join(u'\n').toStdString());
+    }
+
     QStringList storedClipFolders() const
     {
         return QDir(folder.filePath(QStringLiteral("History/Blobs")))
@@ -124,8 +245,12 @@ protected:
     PrivateCloudSyncCoordinator syncCoordinator{
         std::make_shared<UnavailablePrivateCloudSyncTransport>(false)};
     std::unique_ptr<ViewModel> viewModel;
+    std::unique_ptr<AppDelegate> delegate;
+    QStringList stored;
+    QProcess load;
     QProcess xclip;
     QProcess window;
+    std::vector<std::unique_ptr<QProcess>> owners;
 };
 
 TEST_F(ViewModelCaptureX11Test, ForeignCopiesAreStoredButNotAPasswordManagersOrOurOwn)
@@ -166,6 +291,22 @@ TEST_F(ViewModelCaptureX11Test, ForeignCopiesAreStoredButNotAPasswordManagersOrO
     EXPECT_FALSE(viewModel->ignoredPasteboardChangeCount());
     EXPECT_EQ(viewModel->clips().size(), 2);
     EXPECT_EQ(storedClipFolders().size(), 2);
+}
+
+TEST_F(ViewModelCaptureX11Test, CopiesWhoseOwnersLeaveRightAfterAnsweringAreKept)
+{
+    copiesWhoseOwnersLeave(50);
+}
+
+TEST_F(ViewModelCaptureX11Test, CopiesWhoseOwnersLeaveAreKeptBesideEightBusyProcessors)
+{
+    const QString stress = QStandardPaths::findExecutable(u"stress-ng"_qs);
+    ASSERT_FALSE(stress.isEmpty()) << "stress-ng is not installed (scripts/packages.txt)";
+    // The time limit only ends a load that this test, killed, could not end itself.
+    load.start(stress, {u"--cpu"_qs, u"8"_qs, u"--timeout"_qs, u"900"_qs, u"--quiet"_qs});
+    ASSERT_TRUE(load.waitForStarted(5000));
+    copiesWhoseOwnersLeave(50);
+    EXPECT_EQ(load.state(), QProcess::Running) << "the load ended before the copies";
 }
 
 } // namespace

@@ -16,9 +16,13 @@
 //   many-slow <count> <milliseconds> <text>
 //                               serves UTF8_STRING at once and <count> further targets
 //                               (application/x-slow-1...) each after the delay
+//   once <text>                 answers TARGETS and one UTF8_STRING request, then exits at
+//                               once, as a script offering a text for one paste does
+//   targets-only <text>         lists UTF8_STRING but exits as soon as it has answered TARGETS
 // Prints "owning" once it owns the selection, "asked <target>" when a content request
 // arrives, "served <target>" for every content target it hands over (TARGETS and the hint are
-// not content) and "chunk" for every chunk of an incremental transfer. Runs until killed.
+// not content) and "chunk" for every chunk of an incremental transfer. Runs until killed, but
+// for the modes that exit on their own.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +129,15 @@ public:
     }
 
 private:
+    // Exits at once, once the server has taken every answer sent so far, as a program that
+    // closes its display does: without that, the server now and then drops the last answer
+    // along with the connection, and nobody could read the copy.
+    [[noreturn]] void leave()
+    {
+        XSync(m_display, False);
+        std::exit(0);
+    }
+
     XSelectionEvent replyTo(const XSelectionRequestEvent &request)
     {
         XSelectionEvent reply{};
@@ -212,6 +225,8 @@ private:
         XChangeProperty(m_display, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char *>(list.data()), int(list.size()));
         send(reply);
+        if (m_mode == "targets-only")
+            leave();
     }
 
     void handle(const XEvent &event)
@@ -275,6 +290,8 @@ private:
             answerWithText(request, m_utf8, served.at(0).value);
         } else {
             answerWithText(request, m_utf8, served.at(0).value);
+            if (m_mode == "once")
+                leave();
         }
     }
 
@@ -308,7 +325,8 @@ int main(int argc, char **argv)
         owner.total = std::atol(argv[3]);
     } else if (mode == "incr-exit" && argc == 3) {
         owner.announced = owner.total = std::atol(argv[2]);
-    } else if ((mode == "bad-targets" || mode == "password" || mode == "hold" || mode == "late") &&
+    } else if ((mode == "bad-targets" || mode == "password" || mode == "hold" || mode == "late" ||
+                mode == "once" || mode == "targets-only") &&
                argc == 3) {
         text(2);
     } else if (mode == "slow" && argc == 4) {
