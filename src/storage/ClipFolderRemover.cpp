@@ -43,27 +43,32 @@ void ClipFolderRemover::remove(const QList<QUuid> &ids)
 void ClipFolderRemover::forget(const QUuid &id)
 {
     std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [&] { return m_underWay != id; });
-    if (!m_pending.remove(id))
+    m_done.wait(lock, [&] { return !m_underWay.contains(id); });
+    if (!m_pending.contains(id))
         return;
     std::erase(m_queue, id);
-    // Deleted here, before the caller puts a folder of the same name in its place.
-    if (std::optional<QString> failure = removeFolder(id))
-        m_failure = std::move(failure);
-    if (m_queue.empty())
-        m_done.notify_all();
+    // Deleted here, before the caller puts a folder of the same name in its place; under way
+    // like one the thread deletes, so that the remover's lock is not held meanwhile.
+    deleteUnderWay(id, lock);
 }
 
-bool ClipFolderRemover::isPending(const QUuid &id) const
+void ClipFolderRemover::deleteUnderWay(const QUuid &id, std::unique_lock<std::mutex> &lock)
 {
-    const std::lock_guard lock(m_mutex);
-    return m_pending.contains(id);
+    m_underWay.insert(id);
+    lock.unlock();
+    std::optional<QString> failure = removeFolder(id);
+    lock.lock();
+    m_underWay.remove(id);
+    m_pending.remove(id);
+    if (failure)
+        m_failure = std::move(failure);
+    m_done.notify_all();
 }
 
 void ClipFolderRemover::waitUntilDone()
 {
     std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [this] { return m_stopping || (m_queue.empty() && !m_underWay); });
+    m_done.wait(lock, [this] { return m_stopping || (m_queue.empty() && m_underWay.isEmpty()); });
 }
 
 void ClipFolderRemover::stop()
@@ -97,15 +102,7 @@ void ClipFolderRemover::run()
             break;
         const QUuid id = m_queue.front();
         m_queue.pop_front();
-        m_underWay = id;
-        lock.unlock();
-        std::optional<QString> failure = removeFolder(id);
-        lock.lock();
-        m_underWay.reset();
-        m_pending.remove(id);
-        if (failure)
-            m_failure = std::move(failure);
-        m_done.notify_all();
+        deleteUnderWay(id, lock);
     }
     m_done.notify_all();
 }

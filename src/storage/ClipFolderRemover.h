@@ -41,10 +41,9 @@ public:
     // Queues the clips' folders for deletion, in order. After stop(), nothing is deleted.
     void remove(const QList<QUuid> &ids);
     // Makes sure no deletion of the clip's folder is queued or under way: one queued is done
-    // here, one under way is waited for. Safe on any thread.
+    // here (without the remover's lock, so that other callers go on meanwhile), one under way
+    // is waited for. Safe on any thread.
     void forget(const QUuid &id);
-    // Whether the clip's folder waits to be deleted, or is being deleted.
-    bool isPending(const QUuid &id) const;
     // Blocks until the queue is empty and no deletion is under way.
     void waitUntilDone();
     // Ends the thread once the folder under way is deleted; the rest stays for the next
@@ -57,6 +56,9 @@ private:
     void run();
     // removeNow(), returning the failure's text.
     std::optional<QString> removeFolder(const QUuid &id) const;
+    // Deletes the folder, taken out of the queue, as under way: with the lock released
+    // meanwhile, and taken again.
+    void deleteUnderWay(const QUuid &id, std::unique_lock<std::mutex> &lock);
 
     FileSystem &m_fileSystem;
     const QString m_blobsPath;
@@ -65,9 +67,10 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_done;
     std::deque<QUuid> m_queue;
-    // Queued or under way, for forget() and isPending().
+    // Queued or under way, for forget().
     QSet<QUuid> m_pending;
-    std::optional<QUuid> m_underWay;
+    // Being deleted, by the thread or by forget().
+    QSet<QUuid> m_underWay;
     std::optional<QString> m_failure;
     bool m_stopping = false;
     std::once_flag m_stopped;

@@ -204,18 +204,6 @@ QList<ClipboardItem> ClipboardHistoryStore::listClips(std::optional<qsizetype> m
     return items;
 }
 
-void ClipboardHistoryStore::saveReferencingNewFolder(const StoredManifest &working,
-                                                     const QUuid &newFolderID,
-                                                     StoreError (*combinedError)(QString))
-{
-    try {
-        saveManifest(working);
-    } catch (const std::exception &saveError) {
-        removeUnsavedFolder(newFolderID, describeError(saveError), combinedError);
-        throw;
-    }
-}
-
 void ClipboardHistoryStore::removeUnsavedFolder(const QUuid &id, const QString &saveFailure,
                                                 StoreError (*combinedError)(QString)) const
 {
@@ -495,8 +483,10 @@ void ClipboardHistoryStore::saveAs(Saving saving, const QUuid &newClipID, Write 
         write();
     } catch (const std::exception &error) {
         const QString description = describeError(error);
-        if (saving == Saving::newClip)
-            removeUnsavedFolder(newClipID, description, &StoreError::cannotWriteManifest);
+        if (saving == Saving::newClip || saving == Saving::migratedClip)
+            removeUnsavedFolder(newClipID, description,
+                                saving == Saving::migratedClip ? &StoreError::migrationFailed
+                                                               : &StoreError::cannotWriteManifest);
         throw StoreError::cannotWriteManifest(description);
     }
 }

@@ -164,7 +164,9 @@ public:
     // JournalFoldingThread), whose problems report hears of, on that thread (and of the
     // first fold that succeeds after them, with nullopt). When opening found no newest clips
     // that match the manifest (see NewestClipsFile), that thread writes the history whole at
-    // once, changed or not, and finishSaving does if it has not.
+    // once, changed or not, and finishSaving does if it has not. The journal is made here,
+    // with the space it keeps for removals, when the history has none yet (see
+    // HistoryFileWriter::keepJournal).
     void saveInBackground(JournalFoldingThread::ProblemReport report);
     // Blocks until no fold of the journal is under way and the folders of clips the history
     // dropped are deleted.
@@ -387,11 +389,6 @@ private:
     static std::optional<FileLocation> resolvedBlobFile(const QString &rootPath,
                                                         const QUuid &clipID,
                                                         const StoredRepresentation &representation);
-    // Saves a manifest that references a blob folder written just before; when the save fails
-    // the folder is deleted and the save error rethrown, or, when the folder cannot be
-    // deleted either, combinedError with both descriptions is thrown.
-    void saveReferencingNewFolder(const StoredManifest &working, const QUuid &newFolderID,
-                                  StoreError (*combinedError)(QString));
     // Deletes a new clip's folder after the save that would have referenced it failed; when
     // that fails too, throws combinedError with both descriptions.
     void removeUnsavedFolder(const QUuid &id, const QString &saveFailure,
@@ -411,9 +408,10 @@ private:
         std::optional<StoredManifest> replacement = {};
     };
     // How a change is saved: a removal (it only takes clips out) may write its journal line
-    // into the journal's reserve, for it frees space once it is on disk; a new clip's folder is
-    // deleted when its save fails (see saveReferencingNewFolder).
-    enum class Saving { change, removal, newClip };
+    // into the journal's reserve, for it frees space once it is on disk; a new clip's folder,
+    // or a migrated item's, is deleted when its save fails (see removeUnsavedFolder), and when
+    // that fails too a migrated item's is told as a failed migration.
+    enum class Saving { change, removal, newClip, migratedClip };
     // Every change of the history goes through here. Saves the edit, then applies it to the
     // history: appended to the journal (durable before it is applied) or written whole, as
     // m_saving picks. Throws having changed nothing, every file in place, when the save fails.
@@ -497,7 +495,8 @@ private:
     // issue takes its failures when it is looked at, and folders are placed (forget) by const
     // steps.
     mutable ClipFolderRemover m_folderRemover;
-    // Held through finishSaving, so that every caller returns once the history is tidied.
+    // Held through finishSaving, so that every caller returns once the history is tidied, and
+    // while saveInBackground publishes the stage and the folding thread together.
     std::mutex m_finishMutex;
     // The count of missing blob files, and the latest issue as opening left it. Last, so
     // that the counting thread (which reads m_rootPath) ends before any member goes.

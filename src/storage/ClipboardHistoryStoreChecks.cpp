@@ -71,7 +71,7 @@ void ClipboardHistoryStore::setAsideClipsWithUnsafePaths()
     // The manifest as it is on disk goes to "Recovery" whole, so the clips set aside (and the
     // files they name) stay recoverable; the active history goes on without them.
     // So does the journal: the clips may have come from its lines, which the save below folds
-    // into the manifest and deletes.
+    // into the manifest, leaving the journal its header alone.
     QString folder;
     try {
         const QByteArray listing = m_fileSystem.readFile(m_manifestPath, maximumManifestBytes);

@@ -411,8 +411,12 @@ std::pair<StoredManifest, HistoryFileWriter::FoldedLines> ClipboardHistoryStore:
 
 void ClipboardHistoryStore::saveInBackground(JournalFoldingThread::ProblemReport report)
 {
+    // The stage and the thread that folds are published together, under the lock the end
+    // takes: an end on another thread finds neither or both.
+    const std::lock_guard finishing(m_finishMutex);
     if (!m_saving.beginJournalling())
         return;
+    m_writer->keepJournal();
     m_foldingThread = std::make_unique<JournalFoldingThread>(
         *m_writer, [this] { return snapshotOfHistory(); }, std::move(report));
     if (m_newestClipsOutdated)

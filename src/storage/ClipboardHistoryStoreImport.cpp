@@ -264,15 +264,7 @@ void ClipboardHistoryStore::storeMigratedItem(const ClipboardItem &item,
     const StoredClip stored = writeBlobs(copied);
     StoredManifest working = m_manifest;
     working.clips.prepend(stored);
-    // Once changes are journalled the item goes in like any change. Before, the history is
-    // written whole as the opening writes it, and a save that fails takes the item's folder.
-    if (m_saving.stage() != HistorySaving::Stage::wholeOnly) {
-        save(Edit{.replacement = std::move(working)}, Saving::change);
-        return;
-    }
-    saveReferencingNewFolder(working, stored.id, &StoreError::migrationFailed);
-    m_manifest = std::move(working);
-    m_summary.reset();
+    save(Edit{.replacement = std::move(working)}, Saving::migratedClip, stored.id);
 }
 
 } // namespace pellora

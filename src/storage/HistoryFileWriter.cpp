@@ -141,10 +141,29 @@ std::optional<QString> HistoryFileWriter::writeWhole(const Snapshot &snapshot,
     return notice;
 }
 
+void HistoryFileWriter::keepJournal()
+{
+    const std::lock_guard lock(m_journalMutex);
+    m_keepsJournal = true;
+    makeJournalWhereNone();
+}
+
+void HistoryFileWriter::makeJournalWhereNone()
+{
+    if (!m_keepsJournal || m_journal.bytes > 0 || m_manifestSize == 0 || !m_generation)
+        return;
+    try {
+        rewriteJournal(*m_generation, {}, 0);
+    } catch (const std::exception &) {
+        // A header alone changes nothing, wherever a failure left it: the next append writes
+        // the journal anew.
+    }
+}
+
 void HistoryFileWriter::dropFoldedLines(const FoldedLines &folded, std::int64_t generation)
 {
     if (m_journal.bytes == 0)
-        return;
+        return makeJournalWhereNone();
     // Lines appended to a journal begun after the snapshot, or to one of another generation,
     // are in no manifest yet (a whole write that came first would have taken them): kept.
     if (m_journal.generation != folded.generation || folded.lines > m_journal.lines)

@@ -25,8 +25,8 @@ bool isOutOfSpace(const FileSystemError &error);
 // The one writer of the history's metadata: "History.json" written whole with its recovery
 // copy "History.backup.json", and "History.journal", the changes saved since. Each whole
 // write is the manifest's next generation; the journal's first line names the generation its
-// changes follow, so that a journal the manifest has outgrown (its deletion lost in a crash or
-// a power cut, or refused) is never applied again.
+// changes follow, so that a journal the manifest has outgrown (its rewrite lost in a crash or a
+// power cut, or refused) is never applied again.
 //
 // Safe to use from two threads: the store's, which appends each change before it applies it,
 // and the one that folds the journal into the manifest meanwhile. A whole write never holds up
@@ -119,6 +119,11 @@ public:
     // the largest one read); the files are then as they were. Returns the notice of a recovery
     // copy that could not be updated.
     std::optional<QString> writeWhole(const Snapshot &snapshot, const Written &written = {});
+    // From now on a journal is kept beside the manifest, even one that holds no change: made
+    // here, with its reserve, when there is none and a manifest for it to follow (while the disk
+    // still has room, so that the first removal on a full disk finds its reserve), and after
+    // each whole write that finds none. A failure is left to the next append, which makes it.
+    void keepJournal();
     // Appends the lines (ManifestChange::encodedLine, lineCount of them) to the journal and
     // makes them durable; with syncsBlobs, "Blobs" is synced first (a clip folder the lines
     // list was moved into it). A journal's first lines go in with its header in one atomic
@@ -136,6 +141,8 @@ private:
     // be whole (or takes away one that held none), so that no part of the refused line is
     // found at the next opening. Best effort: what fails leaves the journal suspect.
     void restoreKnownJournal();
+    // Under m_journalMutex: with keepJournal, a journal of its header alone where there is none.
+    void makeJournalWhereNone();
     // Under m_journalMutex: writes the journal anew, under the generation, with the lines, and
     // allocates its reserve (a failure there is left to the next append).
     void rewriteJournal(std::int64_t generation, const QByteArray &lines, qsizetype lineCount);
@@ -156,6 +163,7 @@ private:
     qsizetype m_manifestSize = 0;
     JournalPosition m_journal;
     bool m_hasWrittenWhole = false;
+    bool m_keepsJournal = false;
     // An append failed: the journal's end is not known to be whole, and the next append
     // rewrites it.
     bool m_journalSuspect = false;

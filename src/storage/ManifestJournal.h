@@ -23,9 +23,10 @@ inline const QUuid &clipID(const StoredClip &clip)
 // what changed, not the size of the whole history. The changes since the manifest was last
 // written whole are kept one per line in "History.journal" beside it, after a first line that
 // names the manifest they were made to (its generation); the manifest itself keeps its format
-// and is rewritten whole from time to time, after which the journal is deleted. A journal
-// applies to the manifest it names and to no other: a manifest written whole also holds
-// changes that never became lines, which an older journal would undo.
+// and is rewritten whole from time to time, after which the journal goes on as its header
+// alone, naming the new manifest. A journal applies to the manifest it names and to no other:
+// a manifest written whole also holds changes that never became lines, which an older journal
+// would undo.
 struct ManifestChange : ClipChange<StoredClip> {
     // Brings the manifest's clips up to date with the change, taking out any earlier copy of
     // a clip it puts in front (applyRepeatablyTo): a manifest read from damaged files may hold

@@ -89,7 +89,8 @@ void HistoryOpening::waitForWholeHistory()
 
 void HistoryOpening::whenWhole(std::function<void()> action)
 {
-    if (isShowingNewest())
+    // While the store is handed over, it runs with the others, before the list goes.
+    if (isShowingNewest() || m_state == State::handingOver)
         m_whenWhole.push_back(std::move(action));
     else
         action();
@@ -97,26 +98,39 @@ void HistoryOpening::whenWhole(std::function<void()> action)
 
 void HistoryOpening::finishShowingNewest()
 {
-    if (!isShowingNewest())
-        return;
-    OpenedHistory opened = m_wholeHistory.get();
-    m_opener.join();
-    moveTo(State::whole);
-    m_newestClips.clear();
-    const Handover handover = std::exchange(m_handover, {});
-    handover.storeOpened(std::move(opened.store), std::move(opened.problem));
+    if (isShowingNewest()) {
+        OpenedHistory opened = m_wholeHistory.get();
+        m_opener.join();
+        moveTo(State::handingOver);
+        m_newestClips.clear();
+        m_wholeClips = std::move(opened.clips);
+        m_handover.storeOpened(std::move(opened.store), std::move(opened.problem));
+    }
+    handOverTheRest();
+}
+
+void HistoryOpening::handOverTheRest()
+{
     // Whatever waited for the store (the saving thread among them) is in place before the
     // whole history is shown and anything can change it.
-    for (const auto &action : std::exchange(m_whenWhole, {}))
+    while (m_state == State::handingOver && !m_whenWhole.empty()) {
+        const std::function<void()> action = std::move(m_whenWhole.front());
+        m_whenWhole.erase(m_whenWhole.begin());
         action();
-    handover.wholeRead(std::move(opened.clips));
+    }
+    if (m_state != State::handingOver)
+        return;
+    moveTo(State::whole);
+    const Handover handover = std::exchange(m_handover, {});
+    handover.wholeRead(std::exchange(m_wholeClips, {}));
 }
 
 void HistoryOpening::moveTo(State next)
 {
-    const bool allowed = m_state == State::closed
-                             ? next != State::closed
-                             : m_state == State::showingNewest && next == State::whole;
+    const bool allowed =
+        (m_state == State::closed && (next == State::showingNewest || next == State::whole)) ||
+        (m_state == State::showingNewest && next == State::handingOver) ||
+        (m_state == State::handingOver && next == State::whole);
     Q_ASSERT_X(allowed, "HistoryOpening::moveTo", "no such change of the history's opening");
     m_state = next;
 }

@@ -50,6 +50,8 @@ public:
         closed,
         // The newest clips are shown; the opener thread reads the whole history.
         showingNewest,
+        // The store is handed over; what waited for it runs, then the whole list goes.
+        handingOver,
         // The whole history has been handed over (or opening it failed).
         whole,
     };
@@ -93,15 +95,21 @@ public:
     // How many clips the whole history holds, while only the newest are shown.
     qsizetype clipCountWhileShowingNewest() const { return m_clipCountWhileShowingNewest; }
 
-    // Waits for the whole history, when it is still being read, and hands it over.
+    // Waits for the whole history, when it is still being read, and hands it over; returns once
+    // the whole list is handed over, also when called by what waited for the store (the rest
+    // of the handover is then done here).
     void waitForWholeHistory();
     // Runs action once the store is handed over or opening it failed (at once when that is so
     // already), before the whole list is handed over and anything can change the history.
     void whenWhole(std::function<void()> action);
 
 private:
-    // showingNewest -> whole: takes what the opener thread read and hands it over.
+    // showingNewest -> handingOver: takes what the opener thread read and hands the store over;
+    // then handOverTheRest.
     void finishShowingNewest();
+    // handingOver -> whole: runs what waits for the store, then hands the whole list over. A
+    // call from one of those does the rest itself; the call it came from then finds it done.
+    void handOverTheRest();
     // Every change of state, checked against the transitions allowed.
     void moveTo(State next);
 
@@ -109,6 +117,8 @@ private:
     QList<ClipboardItem> m_newestClips;
     qsizetype m_clipCountWhileShowingNewest = 0;
     Handover m_handover;
+    // The whole list, while it waits to be handed over.
+    QList<ClipboardItem> m_wholeClips;
     std::future<OpenedHistory> m_wholeHistory;
     std::thread m_opener;
     std::vector<std::function<void()>> m_whenWhole;

@@ -451,6 +451,42 @@ TEST_F(BackgroundSavingTest, RemovalOnAFullDiskIsWrittenIntoTheJournalsReserve)
     EXPECT_EQ(openStore()->manifest(), expected);
 }
 
+// The reserve is there from the first session that journals: in a new history, and in one that
+// was only ever written whole (by a version that deleted the journal it folded), a first
+// removal on a full disk finds it.
+TEST_F(BackgroundSavingTest, FirstRemovalOnAFullDiskFindsTheReserveInAHistoryWithoutAJournal)
+{
+    const std::pair<const char *, bool> histories[] = {{"new", true}, {"written whole", false}};
+    for (const auto &[name, isNew] : histories) {
+        SCOPED_TRACE(name);
+        fileSystem.clearFaults();
+        if (exists(QString()))
+            fileSystem.removeItem(rootPath());
+        QUuid removed;
+        if (!isNew) {
+            auto store = openStore();
+            recordText(*store, QStringLiteral("kept"));
+            removed = recordText(*store, QStringLiteral("removed")).clip.id();
+        }
+        auto store = openSavingInBackground();
+        // A new history's first save is written whole.
+        if (isNew)
+            removed = recordText(*store, QStringLiteral("removed")).clip.id();
+        store->waitUntilSaved();
+
+        for (const FileSystemStep step : {FileSystemStep::reserveSpace, FileSystemStep::writeData,
+                                          FileSystemStep::createFolder})
+            fileSystem.failAlways(step, ENOSPC);
+        store->removeClip(removed);
+        const StoredManifest expected = store->manifest();
+        EXPECT_FALSE(expected.containsClip(removed));
+        crashAfterSaving(store);
+        fileSystem.clearFaults();
+        EXPECT_EQ(openStore()->manifest(), expected);
+        EXPECT_FALSE(exists(clipFolder(removed)));
+    }
+}
+
 // The space allocated past the journal's end: there after appends and after the journal is
 // folded into the manifest, never more than the reserve and a line, kept over a restart, and
 // never read as part of the journal.
@@ -466,12 +502,17 @@ TEST_F(BackgroundSavingTest, JournalReserveIsKeptBoundedAndOutOfTheLines)
     // Allocation goes by blocks, and the file system's own records of the file count too.
     const qint64 block = 16 * 1024;
     auto store = openWithJournal();
+    // No fold rewrites the journal under a measurement: the manifest is refused meanwhile, and
+    // the end folds the journal in once the disk takes it again.
+    fileSystem.failAlways(FileSystemStep::writeData, EIO, primaryName);
     for (int round = 0; round < 40; ++round) {
         recordText(*store, QString(2000, QChar(u'a' + round % 26)) + QString::number(round));
         const qint64 allocated = allocatedPastEnd();
         ASSERT_GE(allocated, reserve - block) << "after append " << round;
         ASSERT_LE(allocated, reserve + block) << "after append " << round;
     }
+    fileSystem.clearFaults();
+    store->waitUntilSaved();
     store->finishSaving();
     ASSERT_TRUE(exists(journalName)) << "a folded journal goes on as its header";
     EXPECT_EQ(ManifestJournal::read(readFile(journalName)).lineCount(), 0);

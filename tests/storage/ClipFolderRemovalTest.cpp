@@ -6,6 +6,7 @@
 
 #include "platform/filesystem/PosixFileSystem.h"
 #include "platform/json/Json.h"
+#include "storage/ClipFolderRemover.h"
 #include "storage/ManifestJournal.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace pellora {
 namespace {
@@ -57,10 +59,10 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_held;
     }
-    void waitUntilAHeldDeletionWaits()
+    void waitUntilAHeldDeletionWaits(int count = 1)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_held > 0; });
+        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_held >= count; });
     }
     // How long a held deletion waits at most.
     std::chrono::milliseconds longestHold{3000};
@@ -193,6 +195,32 @@ TEST_F(ClipFolderRemoval, ClipStoredUnderTheNameOfAFolderWaitingToBeDeletedKeeps
     EXPECT_EQ(clips[0].id(), reused);
     EXPECT_EQ(clips[0].items()[0].representations[0].loadData(), "new content");
     EXPECT_EQ(clipFolders(), QStringList{json::uuidString(reused)});
+}
+
+// A queued folder that forget() deletes at once is under way like one the thread deletes: the
+// remover's lock is not held meanwhile, so that the store's next change goes on.
+TEST_F(ClipFolderRemoval, FolderDeletedAtOnceHoldsUpNoOtherCaller)
+{
+    const QString blobs = files.root() + QStringLiteral("/Blobs");
+    const QUuid underWay = QUuid::createUuid(), queued = QUuid::createUuid(),
+                later = QUuid::createUuid();
+    for (const QUuid &id : {underWay, queued, later})
+        ASSERT_TRUE(QDir().mkpath(ClipFolderRemover::folderPath(blobs, id)));
+    ClipFolderRemover remover(files, blobs);
+    files.hold();
+    remover.remove({underWay, queued});
+    files.waitUntilAHeldDeletionWaits();
+    std::thread forgetting([&] { remover.forget(queued); });
+    files.waitUntilAHeldDeletionWaits(2);
+
+    remover.remove({later});
+    EXPECT_FALSE(remover.takeFailure());
+    EXPECT_FALSE(files.heldTooLong()) << "waited for the folder forget() deletes";
+
+    files.letGo();
+    forgetting.join();
+    remover.waitUntilDone();
+    EXPECT_TRUE(clipFolders().isEmpty());
 }
 
 TEST_F(ClipFolderRemoval, EndDoesNotWaitForTheFoldersAndTheNextOpeningDeletesThem)

@@ -293,6 +293,28 @@ TEST(Folding, ChangesMadeWhileTheManifestIsWrittenWholeGoOnInTheJournal)
         << "the changes made during the fold are still lines of the journal";
 }
 
+// An end on another thread just as saving in the background begins finds the history either
+// not yet journalled or journalled with the thread that folds it, never one without the other.
+TEST_F(FoldingTest, EndingFromAnotherThreadAsSavingInTheBackgroundBegins)
+{
+    for (int round = 0; round < 100; ++round) {
+        std::atomic<bool> go = false;
+        std::thread ending([&] {
+            while (!go)
+                std::this_thread::yield();
+            store->finishSaving();
+        });
+        go = true;
+        store->saveInBackground({});
+        ending.join();
+        record(QStringLiteral("after the end %1").arg(round));
+        const StoredManifest expected = store->manifest();
+        store.reset();
+        store = openStore();
+        ASSERT_EQ(store->manifest(), expected);
+    }
+}
+
 TEST_F(FoldingTest, EndingFromTwoThreadsAtOnceSavesOnceAndReturnsToBoth)
 {
     store->saveInBackground({});

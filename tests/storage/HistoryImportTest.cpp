@@ -275,6 +275,25 @@ TEST_F(Migration, AFailedSaveRemovesTheItemsFolder)
     EXPECT_EQ(titles(store->listClips()), texts({"first"}));
 }
 
+// A manifest renamed into place whose folder cannot be synced may or may not survive: the item
+// is refused, the manifest as it was goes back, and every later start migrates the item afresh.
+TEST_F(Migration, SaveWhoseFolderCannotBeSyncedLeavesTheHistoryAsItWas)
+{
+    migrateStrings({QStringLiteral("first")});
+    const QStringList strings{QStringLiteral("first"), QStringLiteral("second")};
+    fileSystem.failNext(FileSystemStep::syncFolder, EIO, QStringLiteral("History.json"));
+    EXPECT_THROW(migrateStrings(strings), HistoryStoreError);
+    EXPECT_EQ(titles(store->listClips()), texts({"first"}));
+    store.reset();
+
+    store = openStore();
+    EXPECT_EQ(titles(store->listClips()), texts({"first"})) << "no item listed without its files";
+    migrateStrings(strings);
+    EXPECT_EQ(titles(store->listClips()), texts({"second", "first"}));
+    for (const ClipboardItem &item : store->listClips())
+        EXPECT_NO_THROW(item.allRepresentations()[0].loadData(fileSystem));
+}
+
 TEST_F(Migration, FromTheDefaultsStoreTheOlderValueGoesOnlyAfterSuccess)
 {
     InMemoryDefaultsStore defaults;

@@ -101,6 +101,27 @@ TEST_F(HistoryOpeningTest, TheNewestShowFirstAndAnExplicitWaitHandsTheWholeHisto
     EXPECT_EQ(steps.last(), u"late waiter"_qs);
 }
 
+// A wait from what waited for the store returns once the whole list is handed over, as any wait
+// does: it hands over the rest itself, and the handover it came from then finds it done.
+TEST_F(HistoryOpeningTest, AWaitFromAWaiterReturnsOnceTheWholeListIsHandedOver)
+{
+    const QList<ClipboardItem> whole = writeHistory(NewestClipsFile::newestCount + 1);
+    HistoryOpening opening;
+    ASSERT_TRUE(startShowingNewest(opening));
+    opening.whenWhole([&] {
+        opening.waitForWholeHistory();
+        EXPECT_EQ(opening.state(), HistoryOpening::State::whole);
+        steps.append(u"waiter waited"_qs);
+    });
+    opening.whenWhole([&] { steps.append(u"second waiter"_qs); });
+
+    opening.waitForWholeHistory();
+    deliverPostedEvents();
+    EXPECT_EQ(steps,
+              (QStringList{u"store"_qs, u"second waiter"_qs, u"whole"_qs, u"waiter waited"_qs}));
+    EXPECT_EQ(wholeHistory, whole);
+}
+
 TEST_F(HistoryOpeningTest, TheOpenerThreadHandsTheWholeHistoryOverByItself)
 {
     const QList<ClipboardItem> whole = writeHistory(NewestClipsFile::newestCount + 1);

@@ -74,12 +74,20 @@ void FaultInjectingFileSystem::resetCallCounts()
 
 int FaultInjectingFileSystem::injectedError(FileSystemStep step, const QString &path) const
 {
-    const std::lock_guard lock(m_mutex);
-    m_calls.emplace_back(step, path);
-    for (const auto &[actionStep, action] : m_actions) {
-        if (actionStep == step)
-            action(path);
+    std::vector<std::function<void(const QString &)>> actions;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_calls.emplace_back(step, path);
+        for (const auto &[actionStep, action] : m_actions) {
+            if (actionStep == step)
+                actions.push_back(action);
+        }
     }
+    // Run without the lock: an action may wait for another thread that takes a step meanwhile,
+    // or take a lock of the code under test that a thread holds while it takes one.
+    for (const auto &action : actions)
+        action(path);
+    const std::lock_guard lock(m_mutex);
     for (auto fault = m_faults.begin(); fault != m_faults.end(); ++fault) {
         if (fault->step != step || !path.contains(fault->pathContaining))
             continue;

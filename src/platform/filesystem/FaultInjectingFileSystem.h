@@ -40,8 +40,9 @@ public:
     void failAlways(FileSystemStep step, int errorNumber = EIO, const QString &pathContaining = {});
     void clearFaults();
 
-    // Runs action(path) each time step is reached, before any injected failure; to change the
-    // files under an operation that is under way (e.g. truncate a file that is being read).
+    // Runs action(path) each time step is reached, before any injected failure, on the thread
+    // that takes the step and with no lock of this file system held; to change the files under
+    // an operation that is under way (e.g. truncate a file that is being read).
     void runAtStep(FileSystemStep step, std::function<void(const QString &path)> action);
     void clearActions();
 
@@ -56,8 +57,8 @@ protected:
 private:
     QTemporaryDir m_folder;
     // The history saves on a thread of its own while the test's thread writes: the faults, the
-    // calls and the actions are shared by both. Recursive, for an action that uses the files.
-    mutable std::recursive_mutex m_mutex;
+    // calls and the actions are shared by both. Never held while an action runs.
+    mutable std::mutex m_mutex;
     mutable std::vector<FileFault> m_faults;
     mutable std::vector<std::pair<FileSystemStep, QString>> m_calls;
     std::vector<std::pair<FileSystemStep, std::function<void(const QString &)>>> m_actions;

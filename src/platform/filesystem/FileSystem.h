@@ -132,7 +132,7 @@ public:
                               unsigned permissions = privateFilePermissions);
 
     // Allocates disk space to the existing file for the length bytes from offset on, without
-    // changing its size or content, and makes the allocation durable: bytes written there later
+    // changing its size or content, and makes a new allocation durable: bytes written there later
     // need no new space, so a full disk does not refuse them. Space already allocated is kept;
     // the file's readers see nothing of it. A file system that cannot allocate ahead fails with
     // EOPNOTSUPP; the default (a file system that keeps nothing on disk) has nothing to do.

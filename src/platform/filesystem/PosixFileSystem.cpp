@@ -350,11 +350,24 @@ void PosixFileSystem::reserveSpace(const QString &path, std::int64_t offset, std
     FileDescriptor file(::open(nativePath(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.isOpen())
         throw failure(errno);
+    struct stat before;
+    if (::fstat(file.get(), &before) != 0)
+        throw failure(errno);
     if (::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, off_t(offset), off_t(length)) != 0)
         throw failure(errno == ENOSYS ? EOPNOTSUPP : errno);
-    // The allocation is metadata past the file's end, which fdatasync need not write.
-    if (::fsync(file.get()) != 0)
+    // The allocation is metadata past the file's end, which fdatasync need not write. Most
+    // calls find the range allocated already (the file's blocks are as they were): nothing
+    // new to make durable.
+    struct stat after;
+    if (::fstat(file.get(), &after) != 0)
         throw failure(errno);
+    if (after.st_blocks != before.st_blocks && ::fsync(file.get()) != 0) {
+        const int error = errno;
+        // Given back, so that the next call allocates it again and makes it durable then.
+        (void)::fallocate(file.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(offset),
+                          off_t(length));
+        throw failure(error);
+    }
 }
 
 void PosixFileSystem::syncFolderOfWrite(const QString &path, const QString &folder)

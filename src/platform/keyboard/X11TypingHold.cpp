@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 // Xlib defines None, Bool and Status as macros: it comes after every C++ header.
 #include <X11/Xlib.h>
@@ -49,9 +50,20 @@ X11TypingHold::X11TypingHold(Display *display, Poster &poster)
 {
 }
 
+X11TypingHold::State X11TypingHold::state() const
+{
+    if (!m_watching)
+        return State::idle;
+    if (m_stopped.empty())
+        return State::watching;
+    if (m_serverGrabbed)
+        return State::serverAndKeyboardsHeld;
+    return m_taken.empty() ? State::keyboardsHeld : State::keysSetAside;
+}
+
 bool X11TypingHold::leaves(std::initializer_list<State> states) const
 {
-    return std::ranges::find(states, m_state) != states.end();
+    return std::ranges::find(states, state()) != states.end();
 }
 
 void X11TypingHold::watchTyping()
@@ -62,7 +74,7 @@ void X11TypingHold::watchTyping()
     selectRawKeys(true);
     XSync(m_display, False);
     readEvents();
-    m_state = State::watching;
+    m_watching = true;
 }
 
 TypingHold::Outcome X11TypingHold::hold()
@@ -104,7 +116,6 @@ TypingHold::Outcome X11TypingHold::hold()
         return keyCameFirst ? Outcome::keyCameFirst : Outcome::refused;
     }
     grabStopKey();
-    m_state = State::keyboardsHeld;
     m_poster.lookAtHeldKeysAgain();
     return Outcome::held;
 }
@@ -114,7 +125,6 @@ void X11TypingHold::beginPostedKeys()
     if (!leaves({State::keyboardsHeld, State::keysSetAside}) || !isCoreStopped())
         return;
     grabServer();
-    m_state = State::serverAndKeyboardsHeld;
     m_posted.clear();
 }
 
@@ -133,7 +143,6 @@ TypingHold::Outcome X11TypingHold::letPostedKeysThrough()
     const bool sent = sendFirst(false);
     m_posted.clear();
     ungrabServer();
-    m_state = m_taken.empty() ? State::keyboardsHeld : State::keysSetAside;
     // Otherwise the user's keys kept coming between the posted ones, which were all taken
     // back: the user's are typed as typed at the release.
     return sent ? Outcome::held : Outcome::keyCameFirst;
@@ -148,31 +157,32 @@ void X11TypingHold::releaseEverything()
         takeWaitingKeys(false, 1);
     }
     typeTheKeysSetAside();
-    if (m_core)
-        ungrabStopKey();
-    for (const int device : m_stopped)
-        XIUngrabDevice(m_display, device, CurrentTime);
-    m_stopped.clear();
+    ungrabStopKey();
+    for (const int device : std::exchange(m_stopped, {}))
+        ungrabKeyboard(device);
     ungrabServer();
     m_poster.lookAtHeldKeysAgain();
     endWatch();
-    m_state = State::idle;
 }
 
 void X11TypingHold::typeTheKeysSetAside()
 {
-    if (isCoreStopped() && !m_taken.empty()) {
+    if (m_taken.empty())
+        return;
+    if (isCoreStopped()) {
         grabServer();
-        if (!sendFirst(true)) {
-            // Typing without end: the user's taken keys go out as soon as the keyboard is
-            // given back.
-            XIUngrabDevice(m_display, m_core->master, CurrentTime);
-            std::erase(m_stopped, m_core->master);
-            for (const TypedKey &key : keysToType(m_taken, m_display))
-                m_poster.send(key.keycode, key.down);
+        if (sendFirst(true)) {
+            m_taken.clear();
+            return;
         }
+        // Typing without end: the user's taken keys go out as soon as the keyboard is given
+        // back.
+        ungrabKeyboard(m_core->master);
+        std::erase(m_stopped, m_core->master);
     }
-    m_taken.clear();
+    // A keyboard no longer held (another grab ended it, or it is gone) takes them at once.
+    for (const TypedKey &key : keysToType(std::exchange(m_taken, {}), m_display))
+        m_poster.send(key.keycode, key.down);
 }
 
 std::optional<X11TypingHold::CoreKeyboard> X11TypingHold::findCoreKeyboard(Display *display)
@@ -273,6 +283,23 @@ bool X11TypingHold::grabKeyboard(int device, int mode)
     return trap.sync() == 0 && status == GrabSuccess;
 }
 
+bool X11TypingHold::allowCoreEvents(int mode)
+{
+    X11ServerErrorTrap trap(m_display);
+    XIAllowEvents(m_display, m_core->master, mode, CurrentTime);
+    if (trap.sync() == 0)
+        return true;
+    std::erase(m_stopped, m_core->master);
+    return false;
+}
+
+void X11TypingHold::ungrabKeyboard(int device)
+{
+    X11ServerErrorTrap trap(m_display);
+    XIUngrabDevice(m_display, device, CurrentTime);
+    trap.sync();
+}
+
 // The highest keycode that no layout group gives a symbol.
 std::optional<unsigned char> X11TypingHold::unusedKeycode()
 {
@@ -293,27 +320,30 @@ std::optional<unsigned char> X11TypingHold::unusedKeycode()
 
 void X11TypingHold::grabStopKey()
 {
-    m_stopKey = unusedKeycode();
-    if (!m_stopKey)
+    const std::optional<unsigned char> unused = unusedKeycode();
+    if (!unused)
         return;
     KeyMask bits = keyEvents();
     XIEventMask mask{m_core->master, static_cast<int>(bits.size()), bits.data()};
     XIGrabModifiers anyModifier{int(XIAnyModifier), 0};
     X11ServerErrorTrap trap(m_display);
     const int failed =
-        XIGrabKeycode(m_display, m_core->master, *m_stopKey, DefaultRootWindow(m_display),
+        XIGrabKeycode(m_display, m_core->master, *unused, DefaultRootWindow(m_display),
                       XIGrabModeSync, XIGrabModeAsync, False, &mask, 1, &anyModifier);
-    m_stopKeyGrabbed = trap.sync() == 0 && failed == 0;
+    if (trap.sync() == 0 && failed == 0)
+        m_stopKey = unused;
 }
 
 void X11TypingHold::ungrabStopKey()
 {
-    if (m_stopKeyGrabbed) {
+    if (m_stopKey) {
         XIGrabModifiers anyModifier{int(XIAnyModifier), 0};
+        X11ServerErrorTrap trap(m_display);
         XIUngrabKeycode(m_display, m_core->master, *m_stopKey, DefaultRootWindow(m_display), 1,
                         &anyModifier);
+        trap.sync();
     }
-    m_stopKeyGrabbed = false;
+    m_stopKey.reset();
     m_stopKeyReleaseWaits = false;
 }
 
@@ -354,7 +384,7 @@ bool X11TypingHold::sendFirst(bool takenKeys)
         std::vector<TypedKey> keys = takenKeys ? keysToType(m_taken, m_display) : m_posted;
         if (keys.empty())
             return true;
-        const bool stopBehind = !takenKeys && m_stopKeyGrabbed;
+        const bool stopBehind = !takenKeys && m_stopKey;
         if (stopBehind) {
             keys.push_back({*m_stopKey, true});
             keys.push_back({*m_stopKey, false});
@@ -389,9 +419,9 @@ bool X11TypingHold::sendFirst(bool takenKeys)
 // at its stop key where it ends with one, or else with a grab asked for at once.
 void X11TypingHold::letTheRunGo(bool stopAgain, bool stopBehind)
 {
-    XIAllowEvents(m_display, m_core->master, XIReplayDevice, CurrentTime);
+    if (!allowCoreEvents(XIReplayDevice))
+        return;
     if (stopBehind) {
-        XSync(m_display, False);
         readEvents();
         const bool stoppedThere = std::ranges::any_of(
             m_handed, [&](const TypedKey &key) { return isStopKey(key) && key.down; });
@@ -435,8 +465,8 @@ void X11TypingHold::takeWaitingKeys(bool ownKeysAmongThem, int most)
 {
     keepTheUsersKeys(ownKeysAmongThem);
     for (int i = 0; i < most; ++i) {
-        XIAllowEvents(m_display, m_core->master, XISyncDevice, CurrentTime);
-        XSync(m_display, False);
+        if (!allowCoreEvents(XISyncDevice))
+            return;
         readEvents();
         if (m_handed.empty())
             return;
@@ -490,7 +520,7 @@ std::vector<X11TypingHold::TypedKey> X11TypingHold::keysToType(const std::vector
 
 void X11TypingHold::endWatch()
 {
-    if (m_state == State::idle)
+    if (!std::exchange(m_watching, false))
         return;
     selectRawKeys(false);
     XSync(m_display, False);

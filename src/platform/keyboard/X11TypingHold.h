@@ -25,9 +25,12 @@ namespace pellora {
 // device is added: programs that follow one keyboard only (Chromium) or set a cursor on every
 // pointer (GTK) see the session's devices unchanged.
 //
-// The hold is always in one of its states, and each transition checks the state it leaves;
-// releaseEverything() is the one way back to idle, from any state. Main thread only, on the
-// key poster's own connection.
+// The hold is always in one of its states, told by what it holds (the watch, the keyboards it
+// stops, the server's grab and the keys it set aside), so that the two never disagree; each
+// transition checks the state it leaves, in one place (leaves), and releaseEverything() is the
+// one way back to idle, from any state. A master keyboard may vanish while it is held (a
+// keyboard unplugged, a master removed): every request on one is trapped like the grabs, and
+// one that is gone is no longer held. Main thread only, on the key poster's own connection.
 class X11TypingHold {
 public:
     using Outcome = TypingHold::Outcome;
@@ -66,7 +69,7 @@ public:
     X11TypingHold(const X11TypingHold &) = delete;
     X11TypingHold &operator=(const X11TypingHold &) = delete;
 
-    State state() const { return m_state; }
+    State state() const;
 
     // idle -> watching.
     void watchTyping();
@@ -76,7 +79,7 @@ public:
     // stopped.
     void beginPostedKeys();
     // Whether a key posted now is gathered (it goes out with the run), not sent at once.
-    bool gathersPostedKeys() const { return m_state == State::serverAndKeyboardsHeld; }
+    bool gathersPostedKeys() const { return state() == State::serverAndKeyboardsHeld; }
     void gather(unsigned char keycode, bool down);
     // serverAndKeyboardsHeld -> keyboardsHeld, or keysSetAside when keys of the user's were
     // taken off the queue.
@@ -110,6 +113,7 @@ private:
     // How many keys one emptying of the queue takes at most (a key held down repeats).
     static constexpr int maximumTakenAtOnce = 4096;
 
+    // Whether the state is one of those a step leaves.
     bool leaves(std::initializer_list<State> states) const;
     static std::optional<CoreKeyboard> findCoreKeyboard(Display *display);
     bool isCoreStopped() const;
@@ -117,6 +121,9 @@ private:
     void selectRawKeys(bool on);
     bool readEvents();
     bool grabKeyboard(int device, int mode);
+    // XIAllowEvents on the core keyboard; false, the keyboard no longer held, when it is gone.
+    bool allowCoreEvents(int mode);
+    void ungrabKeyboard(int device);
     std::optional<unsigned char> unusedKeycode();
     void grabStopKey();
     void ungrabStopKey();
@@ -134,13 +141,15 @@ private:
 
     Display *m_display;
     Poster &m_poster;
-    State m_state = State::idle;
+    // The raw key events of every device are selected.
+    bool m_watching = false;
     int m_xiOpcode = -1; // 0: the server has no XInput 2.2
     std::optional<CoreKeyboard> m_core;
     // The master keyboards stopped by a synchronous grab. The core keyboard leaves it when it
     // is no longer the hold's to stop (another grab ended it, or the run let it go).
     std::vector<int> m_stopped;
-    // Grabbed for a moment inside a transition too, and throughout serverAndKeyboardsHeld.
+    // Between steps only while the program's posted keys are gathered (a step may grab it for
+    // a moment too).
     bool m_serverGrabbed = false;
     // What the program posts in serverAndKeyboardsHeld, sent as one run; and the user's keys
     // taken off the core keyboard's queue, in their order, to be typed after the posted ones.
@@ -153,8 +162,8 @@ private:
     // grab of its own while it holds the typing: a run that must leave the keyboard stopped
     // behind it ends with a press and release of it, and the server stops the keyboard there,
     // in the queue's own order, with no moment in which a key of the user's could slip past.
+    // None while no such grab is held.
     std::optional<unsigned char> m_stopKey;
-    bool m_stopKeyGrabbed = false;
     // The stop key's release waits at the head of the stopped keyboard's queue.
     bool m_stopKeyReleaseWaits = false;
 };

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -355,6 +358,27 @@ TEST_F(FileSystemTest, FaultsMatchPathsSkipCallsAndRepeatWhenAsked)
     files.writeFileAtomically(copy, "3");
     EXPECT_EQ(files.readFile(copy), "3");
     EXPECT_EQ(files.callCount(FileSystemStep::readFile), 1);
+}
+
+// An action may wait for another thread that takes a step meanwhile: none of the file
+// system's own locks is held while it runs.
+TEST_F(FileSystemTest, ActionWaitingForAStepOnAnotherThreadGoesOn)
+{
+    const QString waited = files.path(QStringLiteral("waited"));
+    std::future<void> writing;
+    std::future_status other = std::future_status::deferred;
+    files.runAtStep(FileSystemStep::writeData, [&](const QString &path) {
+        if (path.contains(QStringLiteral("waited")))
+            return;
+        writing = std::async(std::launch::async,
+                             [&] { files.writeFileAtomically(waited, "other thread"); });
+        // Far longer than the write takes; reached only when the other thread cannot go on.
+        other = writing.wait_for(std::chrono::seconds(10));
+    });
+    files.writeFileAtomically(files.path(QStringLiteral("first")), "first");
+    writing.get();
+    EXPECT_EQ(other, std::future_status::ready);
+    EXPECT_EQ(files.readFile(waited), "other thread");
 }
 
 TEST_F(FileSystemTest, PermissionsAndExistence)

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -231,6 +232,38 @@ TEST_F(X11TypingHoldTest, EveryWayOutLetsEverythingGoAndTypesTheKeysSetAside)
     hold->watchTyping();
     EXPECT_EQ(hold->hold(), Outcome::refused);
     XIUngrabDevice(other, keyboard, CurrentTime);
+    expectNothingLeft();
+}
+
+// A master keyboard that goes while it is held (a second seat's, removed) is let go without a
+// request the server refuses: such an error would end the program.
+TEST_F(X11TypingHoldTest, AMasterKeyboardGoneDuringAHoldEndsNothing)
+{
+    char name[] = "Going";
+    XIAddMasterInfo add{XIAddMaster, name, True, True};
+    XIChangeHierarchy(other, reinterpret_cast<XIAnyHierarchyChangeInfo *>(&add), 1);
+    XSync(other, False);
+    int going = 0, count = 0;
+    XIDeviceInfo *list = XIQueryDevice(other, XIAllMasterDevices, &count);
+    for (int i = 0; list && i < count; ++i) {
+        if (list[i].use == XIMasterKeyboard && std::string_view(list[i].name) == "Going keyboard")
+            going = list[i].deviceid;
+    }
+    if (list)
+        XIFreeDeviceInfo(list);
+    ASSERT_NE(going, 0);
+
+    hold->watchTyping();
+    ASSERT_EQ(hold->hold(), Outcome::held);
+    XIRemoveMasterInfo remove{XIRemoveMaster, going, XIFloating, 0, 0};
+    XIChangeHierarchy(other, reinterpret_cast<XIAnyHierarchyChangeInfo *>(&remove), 1);
+    XSync(other, False);
+
+    hold->beginPostedKeys();
+    hold->gather(keycodeOf(XK_a), true);
+    hold->gather(keycodeOf(XK_a), false);
+    EXPECT_EQ(hold->letPostedKeysThrough(), Outcome::held);
+    hold->releaseEverything();
     expectNothingLeft();
 }
 
