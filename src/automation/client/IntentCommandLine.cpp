@@ -244,13 +244,16 @@ std::string replyEntityLines(DBusMessage *reply)
     return lines;
 }
 
-// What the caller is told when the bus could not start Pellora for the call.
-std::string startFailureText(std::string_view name, std::string_view message,
-                             const std::string &unavailable)
+// What the caller is told when the bus could not start Pellora for the call; none when the
+// call is to go ahead.
+std::optional<std::string> startFailureText(std::string_view name, std::string_view message,
+                                            const std::string &unavailable)
 {
-    // No service file names Pellora where this bus looks (it is not installed for it).
+    // No service file names Pellora where this bus looks (a copy run from the build folder, or
+    // one the bus was not told of): the bus says so even while Pellora runs, and only the call
+    // finds out whether it does.
     if (name == DBUS_ERROR_SERVICE_UNKNOWN)
-        return unavailable;
+        return std::nullopt;
     const std::string ownStatus =
         " status " + std::to_string(serviceStart::noGraphicalSessionStatus);
     if (name == DBUS_ERROR_SPAWN_CHILD_EXITED && message.ends_with(ownStatus))
@@ -264,8 +267,8 @@ std::string startFailureText(std::string_view name, std::string_view message,
 }
 
 // Pellora may not run yet: the session bus starts it from its service file and answers once
-// Pellora has taken its name (a call then waits for the answer, as any call does). Returns the
-// text to show when it neither runs nor could be started.
+// Pellora has taken its name (a call then waits for the answer, as any call does), at once
+// when it runs. Returns the text to show when the bus could not start it.
 std::optional<std::string> startFailure(DBusConnection *bus, const std::string &unavailable)
 {
     const Message request(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,

@@ -35,10 +35,11 @@ protected:
         // this test outlives it.
         const qint64 started = startedProcessId;
         test::stopProcess(bus);
-        if (started > 0)
+        if (started > 0) {
             EXPECT_TRUE(test::processEventsUntil(
                 [&] { return !QFileInfo::exists(u"/proc/%1"_qs.arg(started)); }, 60))
                 << "the started copy outlived its bus";
+        }
         if (!connectionName.isEmpty())
             QDBusConnection::disconnectFromBus(connectionName);
     }
@@ -54,7 +55,8 @@ protected:
                      "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                      "<busconfig><type>session</type><listen>unix:path=%1</listen>"
                      "<servicedir>%2</servicedir>"
-                     "<policy context=\"default\"><allow send_destination=\"*\"/>"
+                     "<auth>EXTERNAL</auth><policy context=\"default\">"
+                     "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
                      "<allow own=\"*\"/></policy></busconfig>\n"_qs
                          .arg(folder.filePath(u"bus"_qs), QStringLiteral(PELLORA_BUS_SERVICES))
                          .toUtf8());

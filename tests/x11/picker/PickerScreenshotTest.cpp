@@ -224,7 +224,7 @@ const PickerState states[] = {
     {"HundredThousandClips", false,
      [](ViewModel &viewModel) {
          QList<ClipboardItem> items;
-         const Date copied = Date::fromUnixSeconds(1'780'000'000);
+         const Date copied = Date::fromUnixSeconds(1'700'000'000);
          for (int index = 0; index < 100'000; ++index)
              items.append(viewmodeltest::textItem(u"Copied %1"_qs.arg(index), copied));
          viewModel.setClips(items);
