@@ -20,6 +20,11 @@ inline const QString busNameOfAnotherUser = QStringLiteral(
 inline const QString anotherCopyNotAnswering = QStringLiteral(
     "Another copy of Pellora is running but does not answer, so this copy ends. If it stays "
     "unresponsive, end it and start Pellora again.");
+// Said on the standard error stream by a start without a display, which then ends.
+inline const QString needsGraphicalSession = QStringLiteral(
+    "Pellora needs a graphical session: no X display is set (DISPLAY), so it does not start. "
+    "Start it in your desktop session; to let the session bus start it for scripts, give the "
+    "bus the session's display with dbus-update-activation-environment DISPLAY XAUTHORITY.");
 // %1: the history folder.
 inline const QString historyInUse = QStringLiteral(
     "Another copy of Pellora is already using the clipboard history in %1, so this copy ends.");

@@ -44,6 +44,9 @@ char lateMessage[512] = {};
 std::size_t lateMessageLength = 0;
 // The handler the toolkit's messages went to before.
 QtMessageHandler earlierMessageHandler = nullptr;
+// SIGHUP was ignored by whatever started the program (nohup, a service manager): the program
+// was asked to outlive its terminal, and keeps it ignored.
+bool hangUpIgnoredAtStart = false;
 
 bool onMainThread()
 {
@@ -83,8 +86,16 @@ void setAction(void (*handler)(int))
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signalNumber : terminationSignals)
-        ::sigaction(signalNumber, &action, nullptr);
+    for (const int signalNumber : terminationSignals) {
+        if (signalNumber != SIGHUP || !hangUpIgnoredAtStart)
+            ::sigaction(signalNumber, &action, nullptr);
+    }
+}
+
+bool isIgnored(int signalNumber)
+{
+    struct sigaction current {};
+    return ::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 // The toolkit ends the process with exit(1) right after saying this, on the main thread, when
@@ -134,6 +145,7 @@ void ProgramEnding::catchTerminationSignals()
     lateMessageLength = std::min<std::size_t>(std::size_t(late.size()), sizeof lateMessage);
     std::memcpy(lateMessage, late.constData(), lateMessageLength);
     earlierMessageHandler = qInstallMessageHandler(&endWhenTheToolkitLosesItsServer);
+    hangUpIgnoredAtStart = isIgnored(SIGHUP);
     // The deadline's thread never takes a termination signal: their handler runs on the
     // threads that do the program's work. It is made with them held (as the `pellora` command
     // holds them for the start), and so are they until the handler is in place: a signal that

@@ -36,10 +36,11 @@ public:
     // Called on the first line of main, before any other thread exists: SIGTERM, SIGHUP and
     // SIGINT ask for the end from here on (one that the `pellora` command held pending since
     // it started, too), and the X server that the toolkit loses ends the program through
-    // endNow().
+    // endNow(). A SIGHUP that the starter ignored (nohup) stays ignored.
     static void catchTerminationSignals();
     // For a launch without an interface (a command that answers and ends): the signals have
-    // their default action again, and one caught meanwhile is raised again.
+    // their default action again (an ignored SIGHUP stays ignored), and one caught meanwhile is
+    // raised again.
     static void giveSignalsBack();
 
     // Asks the main thread to end the program. Safe in a signal handler and on any thread;

@@ -1,8 +1,7 @@
 #include "model/ClipboardCaptureError.h"
 
-#include "platform/pasteboard/PasteboardType.h"
+#include "model/ContentTypeName.h"
 
-#include <QHash>
 #include <array>
 #include <utility>
 
@@ -17,23 +16,6 @@ struct ClipboardCaptureErrorTexts {
     // bound is known) and the limit, both in the limit's unit.
     QString representationTooLarge = QStringLiteral("The %1 is %2, exceeding the limit of %3.");
     QString moreThan = QStringLiteral("more than %1");
-    // Content of a type without a name of its own: its type as the clipboard names it.
-    QString otherContent = QStringLiteral("%1 content");
-    QHash<QString, QString> contentNames{
-        {PasteboardType::string, QStringLiteral("text")},
-        {PasteboardType::rtf, QStringLiteral("rich text")},
-        {PasteboardType::html, QStringLiteral("HTML")},
-        {PasteboardType::fileURL, QStringLiteral("file list")},
-        {PasteboardType::url, QStringLiteral("link")},
-        {PasteboardType::png, QStringLiteral("PNG image")},
-        {PasteboardType::tiff, QStringLiteral("TIFF image")},
-        {PasteboardType::jpeg, QStringLiteral("JPEG image")},
-        {PasteboardType::heic, QStringLiteral("HEIC image")},
-        {PasteboardType::heif, QStringLiteral("HEIF image")},
-        {PasteboardType::gif, QStringLiteral("GIF image")},
-        {PasteboardType::webp, QStringLiteral("WebP image")},
-        {PasteboardType::pdf, QStringLiteral("PDF document")},
-    };
     struct Unit {
         std::int64_t bytes;
         QString name;
@@ -53,11 +35,6 @@ const ClipboardCaptureErrorTexts &texts()
 {
     static const ClipboardCaptureErrorTexts table;
     return table;
-}
-
-QString contentName(const QString &type)
-{
-    return texts().contentNames.value(type, texts().otherContent.arg(type));
 }
 
 // bytes in the unit, to one decimal rounded up (so a size just over the limit never reads as
@@ -125,7 +102,7 @@ QString ClipboardCaptureError::errorDescription() const
         const QString limit = sizeIn(m_limit, unit);
         const QString size =
             m_sizeIsLowerBound ? texts().moreThan.arg(limit) : sizeIn(m_size, unit);
-        return texts().representationTooLarge.arg(contentName(m_type), size, limit);
+        return texts().representationTooLarge.arg(contentTypeName(m_type), size, limit);
     }
     case Case::transactionTooLarge:
         return texts().transactionTooLarge.arg(QString::number(m_size), QString::number(m_limit));

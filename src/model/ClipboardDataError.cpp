@@ -1,5 +1,7 @@
 #include "model/ClipboardDataError.h"
 
+#include "model/ContentTypeName.h"
+
 #include <utility>
 
 namespace pellora {
@@ -105,14 +107,14 @@ QString ClipboardDataError::errorDescription() const
         return text.severalMissingFiles.arg(QString::number(m_paths.size()),
                                             m_paths.isEmpty() ? text.unknownFile : m_paths.first());
     case Case::missingBackingFile:
-        return text.missingBackingFile.arg(m_type);
+        return text.missingBackingFile.arg(contentTypeName(m_type));
     case Case::cannotRead:
-        return text.cannotRead.arg(m_type, m_underlying);
+        return text.cannotRead.arg(contentTypeName(m_type), m_underlying);
     case Case::sizeMismatch:
-        return text.sizeMismatch.arg(m_type, QString::number(m_expected),
+        return text.sizeMismatch.arg(contentTypeName(m_type), QString::number(m_expected),
                                      QString::number(m_actual));
     case Case::hashMismatch:
-        return text.hashMismatch.arg(m_type);
+        return text.hashMismatch.arg(contentTypeName(m_type));
     case Case::pasteboardWriteFailed:
         return text.pasteboardWriteFailed;
     case Case::plainTextUnavailable:

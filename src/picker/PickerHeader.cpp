@@ -92,6 +92,9 @@ PickerHeader::PickerHeader(PlainCallback onResume, PlainCallback onIgnoreNext, Q
     m_status->setFont(pickerFonts::caption2(font()));
     m_status->setTextFormat(Qt::PlainText);
     m_status->setMinimumWidth(0);
+    // The line takes the room the title, the menu and the count leave; when the count is long
+    // (100,000 clips) it goes on to a second line rather than being cut.
+    m_status->setWordWrap(true);
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_status, 1);
 

@@ -7,10 +7,12 @@
 #include "viewmodel/EcosystemTexts.h"
 #include "viewmodel/ViewModel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -26,9 +28,15 @@ constexpr int iconSide = 22;
 QPushButton *plainButton(QStringView title, QWidget *parent)
 {
     auto *button = new QPushButton(title.toString(), parent);
-    // Return in the filter field must not pick whatever happens to be selected.
+    // Return goes to the default button (Choose), whichever button has the focus.
     button->setAutoDefault(false);
     return button;
+}
+
+bool movesInList(int key)
+{
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+           key == Qt::Key_PageDown;
 }
 
 } // namespace
@@ -62,6 +70,9 @@ ApplicationChooser::ApplicationChooser(InstalledApplications &applications,
     auto *other = plainButton(ApplicationChooserTexts::otherFile, this);
     auto *cancel = plainButton(ApplicationChooserTexts::cancel, this);
     m_chooseButton = plainButton(ApplicationChooserTexts::choose, this);
+    // Return chooses the highlighted application, also while the filter field has the keys;
+    // Choose is disabled (and Return does nothing) while nothing is highlighted.
+    m_chooseButton->setDefault(true);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(other);
@@ -82,7 +93,19 @@ ApplicationChooser::ApplicationChooser(InstalledApplications &applications,
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(other, &QPushButton::clicked, this, &ApplicationChooser::chooseOtherFile);
     updateChooseButton();
+    // The arrow keys move the highlight while the user types in the filter field.
+    m_filter->installEventFilter(this);
     m_filter->setFocus();
+}
+
+bool ApplicationChooser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_filter && event->type() == QEvent::KeyPress &&
+        movesInList(static_cast<QKeyEvent *>(event)->key())) {
+        QCoreApplication::sendEvent(m_list, event);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 std::optional<QString> ApplicationChooser::chooseApplication(InstalledApplications &applications,

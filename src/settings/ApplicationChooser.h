@@ -54,6 +54,9 @@ public:
     // Accepts the dialog with this .desktop file (what picking a file in "Other…" does).
     void acceptFile(const QString &path);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void fillList(InstalledApplications &applications, const Workspace &workspace);
     void applyFilter(const QString &text);

@@ -5,6 +5,7 @@
 #include "settings/LabeledRow.h"
 #include "settings/MessagePanel.h"
 #include "settings/MetricTile.h"
+#include "settings/PaneLayout.h"
 #include "settings/SettingsControls.h"
 #include "settings/SettingsEnvironment.h"
 #include "settings/SettingsPanel.h"
@@ -82,14 +83,17 @@ private:
 };
 
 HistorySettingsView::HistorySettingsView(SettingsEnvironment &environment, QWidget *parent)
-    : QWidget(parent)
+    : QScrollArea(parent)
     , m_environment(environment)
 {
     setObjectName(QStringLiteral("historyPane"));
     ViewModel &viewModel = environment.viewModel;
-    auto *stack = new QVBoxLayout(this);
+    // The rows keep their heights and the pane scrolls when they are more than it shows (the
+    // storage problem's panel under them, Accessibility Mode's larger text).
+    auto *content = new QWidget;
+    auto *stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(14);
+    stack->setSpacing(paneLayout::sectionSpacing);
 
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(12);
@@ -167,6 +171,7 @@ HistorySettingsView::HistorySettingsView(SettingsEnvironment &environment, QWidg
     m_storageProblem->addRow(dismissRow);
     stack->addWidget(m_storageProblem);
     stack->addStretch(1);
+    paneLayout::makeScrollingPane(this, content);
 
     for (auto signal :
          {&ViewModel::clipsChanged, &ViewModel::maximumStoredClipsChanged,

@@ -4,7 +4,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
-#include <QWidget>
+#include <QScrollArea>
 
 class QComboBox;
 class QPushButton;
@@ -21,7 +21,7 @@ struct SettingsEnvironment;
 
 // The History pane: the item count and stored size, the four history limits, clearing by time
 // range (everything only after a confirmation) and the last storage problem.
-class HistorySettingsView : public QWidget {
+class HistorySettingsView : public QScrollArea {
     Q_OBJECT
 
 public:

@@ -20,21 +20,24 @@ TEST(ClipboardDataErrorTest, DescriptionsAreTheExactTexts)
          "This clipboard transaction is unavailable because 0 referenced files are missing, "
          "including: Unknown file"},
         {ClipboardDataError::missingBackingFile("public.png"),
-         "The stored public.png representation is missing."},
+         "The stored PNG image representation is missing."},
         {ClipboardDataError::cannotRead("public.png", "No such file."),
-         "The stored public.png representation could not be read: No such file."},
+         "The stored PNG image representation could not be read: No such file."},
         {ClipboardDataError::sizeMismatch("public.rtf", 12, 0),
-         "The stored public.rtf representation has an unexpected size (expected 12 bytes, "
+         "The stored rich text representation has an unexpected size (expected 12 bytes, "
          "found 0)."},
         {ClipboardDataError::hashMismatch("public.html"),
-         "The stored public.html representation is damaged and was not restored."},
+         "The stored HTML representation is damaged and was not restored."},
         {ClipboardDataError::pasteboardWriteFailed(),
          "Linux rejected the restored clipboard transaction."},
         {ClipboardDataError::plainTextUnavailable(),
          "This clipboard transaction has no safe plain-text representation."},
         // Values are inserted once: placeholders inside them stay as they are.
         {ClipboardDataError::cannotRead("x-%2", "%1 and %3"),
-         "The stored x-%2 representation could not be read: %1 and %3"},
+         "The stored x-%2 content representation could not be read: %1 and %3"},
+        // A type without a name of its own reads as the clipboard names it.
+        {ClipboardDataError::missingBackingFile("application/x-sketch"),
+         "The stored application/x-sketch content representation is missing."},
         {ClipboardDataError::missingReferencedFiles({"/tmp/%1"}),
          "The referenced file no longer exists: /tmp/%1"},
     };

@@ -146,7 +146,7 @@ TEST(ClipboardRepresentationTest, ReadFailureCarriesTheFileLayersDescription)
             FileSystemError(FileOperation::read, path, EIO).errorDescription();
         EXPECT_EQ(error, ClipboardDataError::cannotRead(stringType, underlying));
         EXPECT_EQ(error.errorDescription(),
-                  "The stored public.utf8-plain-text representation could not be read: " +
+                  "The stored text representation could not be read: " +
                       underlying);
     }
 }

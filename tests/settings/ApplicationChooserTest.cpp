@@ -50,14 +50,55 @@ TEST_F(ApplicationChooserTest, ListsTheMenuApplicationsByNameAndRunsNothing)
     chooser.filterField()->setFocus();
     QTest::keyClicks(chooser.filterField(), u"notes"_qs);
     EXPECT_EQ(shownNames(), QStringList{u"Harmless Not"_qs});
-    // Return in the filter field picks nothing by itself; Choose does.
-    QTest::keyClick(chooser.filterField(), Qt::Key_Return);
-    EXPECT_FALSE(chooser.chosenPath());
     QTest::mouseClick(button(u"Choose"_qs), Qt::LeftButton);
 
     EXPECT_EQ(chooser.result(), QDialog::Accepted);
     EXPECT_EQ(chooser.chosenPath(), fixture.pathOf(u"org.example.Harmful"_qs));
     EXPECT_FALSE(QFile::exists(fixture.harmfulMarker()));
+}
+
+// The filter field has the keys when the chooser opens: the arrows move the highlight there and
+// Return chooses the highlighted application, as in the list itself.
+TEST_F(ApplicationChooserTest, ReturnChoosesTheHighlightedApplicationWhereverTheKeysAre)
+{
+    struct Case {
+        QString typed;
+        QList<Qt::Key> keys;
+        bool fromList;
+        QString chosenId;
+    };
+    const Case cases[] = {
+        {{}, {Qt::Key_Return}, false, u"org.example.Archiver"_qs},
+        {{}, {Qt::Key_Down, Qt::Key_Return}, false, u"org.example.Editor"_qs},
+        {{}, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}, false,
+         u"org.example.Editor"_qs},
+        {u"notes"_qs, {Qt::Key_Return}, false, u"org.example.Harmful"_qs},
+        {{}, {Qt::Key_Down, Qt::Key_Return}, true, u"org.example.Editor"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + " " + std::to_string(c.keys.size()));
+        ApplicationChooser fresh{applications, workspace};
+        fresh.show();
+        QWidget *keys = c.fromList ? static_cast<QWidget *>(fresh.applicationList())
+                                   : fresh.filterField();
+        keys->setFocus();
+        QTest::keyClicks(fresh.filterField(), c.typed);
+        for (const Qt::Key key : c.keys)
+            QTest::keyClick(keys, key);
+        EXPECT_EQ(fresh.result(), QDialog::Accepted);
+        EXPECT_EQ(fresh.chosenPath(), fixture.pathOf(c.chosenId));
+    }
+    EXPECT_FALSE(QFile::exists(fixture.harmfulMarker()));
+}
+
+// Return with nothing highlighted chooses nothing and keeps the chooser open.
+TEST_F(ApplicationChooserTest, ReturnWithNothingMatchingChoosesNothing)
+{
+    chooser.show();
+    QTest::keyClicks(chooser.filterField(), u"no such application"_qs);
+    QTest::keyClick(chooser.filterField(), Qt::Key_Return);
+    EXPECT_TRUE(chooser.isVisible());
+    EXPECT_FALSE(chooser.chosenPath());
 }
 
 TEST_F(ApplicationChooserTest, ChooseIsOffWhileNothingMatchesAndCancelChoosesNothing)

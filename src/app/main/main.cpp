@@ -1,10 +1,13 @@
+#include "app/GraphicalSession.h"
 #include "app/LaunchClaim.h"
+#include "app/LaunchNotice.h"
 #include "app/LaunchSequence.h"
 #include "app/PelloraApp.h"
 #include "app/ProgramEnding.h"
 #include "app/ToolkitOptions.h"
 #include "app/command/ProgramCommandLine.h"
 #include "app/command/ProgramFiles.h"
+#include "automation/client/ServiceStart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,9 +59,19 @@ int main(int argc, char *argv[])
     const QStringList arguments =
         pellora::withoutToolkitOptions(pellora::launchArguments(argc, argv));
     refuseUnreadArgument(arguments);
-    const pellora::RunModes modes =
-        pellora::RunModes::decide(arguments, QProcessEnvironment::systemEnvironment(),
-                                  QApplication::applicationPid(), QDir::tempPath());
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Without a display (started by the session bus for a script's call, from an environment
+    // no desktop session filled in) it ends at once with a word on why, before it takes its
+    // name: the bus then tells the caller that the start failed, and nobody waits for a
+    // program that cannot come up.
+    if (!pellora::hasGraphicalSession(pellora::launchArguments(argc, argv), environment)) {
+        const QByteArray notice =
+            (pellora::LaunchNoticeText::needsGraphicalSession + u'\n').toLocal8Bit();
+        std::fputs(notice.constData(), stderr);
+        pellora::ProgramEnding::endStart(pellora::serviceStart::noGraphicalSessionStatus);
+    }
+    const pellora::RunModes modes = pellora::RunModes::decide(
+        arguments, environment, QApplication::applicationPid(), QDir::tempPath());
     // Before anything opens the history, grabs a key or shows an icon: a second copy ends here.
     // Before the toolkit starts, too, which takes a good part of the start: a script that finds
     // the name meanwhile waits for its answer instead of being told that Pellora does not run.

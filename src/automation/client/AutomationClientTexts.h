@@ -14,6 +14,14 @@ inline constexpr std::string_view resumeMonitoringTitle = "Resume Pellora Monito
 // The application's name where a phrase names it.
 inline constexpr std::string_view applicationName = "Pellora";
 
+// A call while Pellora does not run, whose start by the session bus failed: the bus's reason
+// follows the first.
+inline constexpr std::string_view startFailed = "Pellora could not be started: ";
+inline constexpr std::string_view needsGraphicalSession =
+    "Pellora needs a graphical session, and the session bus that was to start it knows no "
+    "display (DISPLAY). Start Pellora in your desktop session, or give the bus the session's "
+    "display with dbus-update-activation-environment DISPLAY XAUTHORITY.";
+
 // The command line.
 inline constexpr std::string_view pinnedColumn = "pinned";
 inline constexpr std::string_view usage =

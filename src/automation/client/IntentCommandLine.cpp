@@ -3,6 +3,7 @@
 #include "automation/client/AutomationAddress.h"
 #include "automation/client/AutomationClientTexts.h"
 #include "automation/client/PelloraShortcutsProvider.h"
+#include "automation/client/ServiceStart.h"
 #include "viewmodel/IntentTextLimit.h"
 #include "viewmodel/PelloraIntentErrorCase.h"
 
@@ -243,6 +244,48 @@ std::string replyEntityLines(DBusMessage *reply)
     return lines;
 }
 
+// What the caller is told when the bus could not start Pellora for the call; none when the
+// call is to go ahead.
+std::optional<std::string> startFailureText(std::string_view name, std::string_view message,
+                                            const std::string &unavailable)
+{
+    // No service file names Pellora where this bus looks (a copy run from the build folder, or
+    // one the bus was not told of): the bus says so even while Pellora runs, and only the call
+    // finds out whether it does.
+    if (name == DBUS_ERROR_SERVICE_UNKNOWN)
+        return std::nullopt;
+    const std::string ownStatus =
+        " status " + std::to_string(serviceStart::noGraphicalSessionStatus);
+    if (name == DBUS_ERROR_SPAWN_CHILD_EXITED && message.ends_with(ownStatus))
+        return std::string(automationClientTexts::needsGraphicalSession) + '\n';
+    // The bus's own reason: the program could not be run, ended, or took too long; or the
+    // service manager that starts it for the bus says why.
+    if (name.starts_with("org.freedesktop.DBus.Error.Spawn.") ||
+        name.starts_with("org.freedesktop.systemd1."))
+        return std::string(automationClientTexts::startFailed) + std::string(message) + '\n';
+    return unavailable;
+}
+
+// Pellora may not run yet: the session bus starts it from its service file and answers once
+// Pellora has taken its name (a call then waits for the answer, as any call does), at once
+// when it runs. Returns the text to show when the bus could not start it.
+std::optional<std::string> startFailure(DBusConnection *bus, const std::string &unavailable)
+{
+    const Message request(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
+                                                       DBUS_INTERFACE_DBUS, "StartServiceByName"));
+    const char *name = automationAddress::serviceName.data();
+    const dbus_uint32_t flags = 0;
+    if (!request || !dbus_message_append_args(request.get(), DBUS_TYPE_STRING, &name,
+                                              DBUS_TYPE_UINT32, &flags, DBUS_TYPE_INVALID))
+        return unavailable;
+    BusError error;
+    const Message reply(dbus_connection_send_with_reply_and_block(
+        bus, request.get(), callTimeoutMilliseconds, error.get()));
+    if (reply)
+        return std::nullopt;
+    return startFailureText(error.name(), error.message(), unavailable);
+}
+
 void print(std::FILE *stream, std::string_view text)
 {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -307,6 +350,10 @@ int IntentCommandLine::perform(Call call, std::FILE *out, std::FILE *err)
     }
     // The client ends when its call is answered, not when the bus goes away.
     dbus_connection_set_exit_on_disconnect(bus.get(), false);
+    if (const std::optional<std::string> failure = startFailure(bus.get(), unavailable)) {
+        print(err, *failure);
+        return failed;
+    }
     const Message message(dbus_message_new_method_call(
         automationAddress::serviceName.data(), automationAddress::objectPath.data(),
         automationAddress::interfaceName.data(), call.method.c_str()));
@@ -314,7 +361,7 @@ int IntentCommandLine::perform(Call call, std::FILE *out, std::FILE *err)
         print(err, unavailable);
         return failed;
     }
-    // Only a running Pellora answers: the call never starts one.
+    // Pellora runs now (started above): the call itself never starts another.
     dbus_message_set_auto_start(message.get(), false);
     const Message reply(dbus_connection_send_with_reply_and_block(
         bus.get(), message.get(), callTimeoutMilliseconds, error.get()));

@@ -27,14 +27,33 @@ Finished runToTheEnd(const QString &program, const QStringList &arguments)
             QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
+QString contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 TEST(InstalledCopyTest, AnInstallUnderAnyPrefixIsStrippedAndLoadsItsOwnModules)
 {
-    QTemporaryDir prefix;
-    ASSERT_TRUE(prefix.isValid());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A folder name that the files naming the command must quote.
+    const QDir prefix(folder.filePath(u"Pellora copy"_qs));
     const Finished install = runToTheEnd(
         QStringLiteral(PELLORA_CMAKE),
         {u"--install"_qs, QStringLiteral(PELLORA_BUILD_DIR), u"--prefix"_qs, prefix.path()});
     ASSERT_EQ(install.exitCode, 0) << install.err.toStdString();
+
+    // The session bus starts this copy's command for a call while Pellora does not run; a bus
+    // that systemd runs asks systemd for the unit, which runs the same command.
+    const QString command = prefix.filePath(u"bin/pellora"_qs);
+    EXPECT_EQ(contentsOf(prefix.filePath(u"share/dbus-1/services/qen.pellora.service"_qs)),
+              u"[D-BUS Service]\nName=qen.pellora\nExec=\"%1\"\n"
+              u"SystemdService=qen.pellora.service\n"_qs.arg(command));
+    const QString unit = contentsOf(prefix.filePath(u"share/systemd/user/qen.pellora.service"_qs));
+    EXPECT_TRUE(unit.contains(u"\nType=dbus\nBusName=qen.pellora\nExecStart=\"%1\"\n"_qs
+                                  .arg(command)))
+        << unit.toStdString();
 
     const QString application = prefix.filePath(u"libexec/pellora"_qs);
     const QString modules =

@@ -140,6 +140,38 @@ TEST_F(ProcessLifeTest, TheSignalsASessionEndsWithQuitNormally)
     ASSERT_TRUE(startWithOneClip());
 }
 
+// Whether the process ignores the signal, as the kernel tells (the SigIgn mask of its status).
+bool ignoresSignal(qint64 processId, int signalNumber)
+{
+    QFile status(u"/proc/%1/status"_qs.arg(processId));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigIgn:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1;
+    }
+    return false;
+}
+
+// `nohup pellora` asks the program to outlive its terminal: the hang-up stays ignored, while
+// the signals of a logout and of Ctrl+C still end it through the normal quit.
+TEST_F(ProcessLifeTest, AHangUpTheStarterIgnoredStaysIgnored)
+{
+    for (const int ending : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(ending);
+        app.startThrough(u"nohup"_qs);
+        ASSERT_TRUE(app.start());
+        EXPECT_TRUE(ignoresSignal(app.processId(), SIGHUP));
+        EXPECT_FALSE(ignoresSignal(app.processId(), ending));
+        ASSERT_TRUE(app.sendSignal(SIGHUP));
+        // Answered after the hang-up: the program is still serving.
+        EXPECT_TRUE(app.runIntent({u"create"_qs, u"after the hang-up"_qs}));
+        EXPECT_TRUE(app.isRunning());
+        ASSERT_TRUE(app.sendSignal(ending));
+        EXPECT_TRUE(app.waitForQuit());
+    }
+}
+
 // The first-run guide refuses to be closed while it waits for the user's choice; the end of a
 // session must not wait for it.
 TEST_F(ProcessLifeTest, ASignalEndsTheProgramWhileTheFirstRunGuideShows)

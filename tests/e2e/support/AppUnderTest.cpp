@@ -100,7 +100,10 @@ bool AppUnderTest::launch()
     const QDBusConnection appBus = bus();
     if (!test::processEventsUntil([&] { return !pelloraOwnsItsBusNameOn(appBus); }, 10))
         return false;
-    m_process.start(QStringLiteral(PELLORA_APP), {});
+    if (m_launcher.isEmpty())
+        m_process.start(QStringLiteral(PELLORA_APP), {});
+    else
+        m_process.start(m_launcher, {QStringLiteral(PELLORA_APP)});
     return m_process.waitForStarted(10000);
 }
 

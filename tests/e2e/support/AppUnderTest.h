@@ -67,6 +67,8 @@ public:
     // Puts the app's widgets on the accessibility bus, as a running screen reader would have
     // it, so a test can find and work them there. Before start().
     void showWidgetsOnTheAccessibilityBus();
+    // Starts the app through a program that runs it in its own process (nohup). Before start().
+    void startThrough(const QString &launcher) { m_launcher = launcher; }
     // Runs the app on another X server (":5"). Before start().
     void useDisplay(const QString &display);
     // Runs the app on another X server and session bus (see PrivateSession). Before start().
@@ -101,6 +103,7 @@ private:
     QProcessEnvironment m_environment;
     QProcess m_process;
     QString m_busName;
+    QString m_launcher;
 };
 
 // Runs xdotool on the display (empty: the session's own) and returns its output, trimmed.

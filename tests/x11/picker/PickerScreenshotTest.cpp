@@ -220,6 +220,16 @@ const PickerState states[] = {
      false,
      {},
      true},
+    // The count's widest text: the status line beside it still shows whole.
+    {"HundredThousandClips", false,
+     [](ViewModel &viewModel) {
+         QList<ClipboardItem> items;
+         const Date copied = Date::fromUnixSeconds(1'700'000'000);
+         for (int index = 0; index < 100'000; ++index)
+             items.append(viewmodeltest::textItem(u"Copied %1"_qs.arg(index), copied));
+         viewModel.setClips(items);
+         viewModel.refreshVisibleClips();
+     }},
     {"HistoryCannotBeSaved",
      true,
      [](ViewModel &viewModel) {

@@ -12,6 +12,7 @@
 #include "support/Screenshot.h"
 #include "viewmodel/ViewModel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -153,6 +154,22 @@ TEST_P(SettingsOnScreenTest, ShowsSidebarHeaderAndPane)
         EXPECT_TRUE(test::isNotBlank(shot, regionOf(u"clearHistoryMenu"_qs)));
         if (GetParam().withProblems) {
             EXPECT_TRUE(test::isNotBlank(shot, regionOf(u"storageProblemPanel"_qs)));
+        }
+        // Every control keeps its height, the storage problem's panel or not: the pane
+        // scrolls rather than squash them.
+        for (const QString &name : {u"maximumItemsStepper"_qs, u"maximumItemSizePicker"_qs,
+                                    u"retentionPicker"_qs, u"maximumTotalStoragePicker"_qs,
+                                    u"clearHistoryMenu"_qs}) {
+            const auto *control = window->findChild<QWidget *>(name);
+            ASSERT_NE(control, nullptr) << name.toStdString();
+            QList<const QWidget *> parts{control};
+            for (const QAbstractButton *button : control->findChildren<QAbstractButton *>())
+                parts.append(button);
+            for (const QWidget *part : parts) {
+                EXPECT_GE(part->height(), part->sizeHint().height())
+                    << name.toStdString() << " " << part->metaObject()->className()
+                    << " is squashed";
+            }
         }
         break;
     }

@@ -3,6 +3,8 @@
 // item is pasted into the window the user was in (a one-line editor of another process); a
 // shortcut another process holds is reported, and so are settings set aside; without a tray
 // the picker opens at the pointer; an argument it does not read ends the launch.
+#include "app/LaunchNotice.h"
+#include "automation/client/ServiceStart.h"
 #include "e2e/support/AppUnderTest.h"
 #include "platform/defaults/JsonFileDefaultsStore.h"
 #include "platform/filesystem/PosixFileSystem.h"
@@ -380,6 +382,33 @@ TEST_F(AppLaunchTest, AnArgumentItDoesNotReadEndsTheLaunchBeforeAnythingOpens)
                 EXPECT_FALSE(e2e::pelloraOwnsItsBusName());
             }
         }
+    }
+}
+
+// Without a display the program cannot come up: it says so and ends before it claims anything,
+// whether a user or the session bus started it (the bus reports the status to its caller).
+TEST_F(AppLaunchTest, WithoutADisplayItSaysItNeedsAGraphicalSessionAndEnds)
+{
+    QProcessEnvironment withoutDisplay = environment;
+    withoutDisplay.remove(u"DISPLAY"_qs);
+    withoutDisplay.remove(u"WAYLAND_DISPLAY"_qs);
+    withoutDisplay.remove(u"QT_QPA_PLATFORM"_qs);
+    QProcessEnvironment xcbNamed = withoutDisplay;
+    xcbNamed.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+    for (const QProcessEnvironment &session : {withoutDisplay, xcbNamed}) {
+        SCOPED_TRACE(session.value(u"QT_QPA_PLATFORM"_qs).toStdString());
+        pellora.setProcessEnvironment(session);
+        pellora.start(QStringLiteral(PELLORA_APP), {});
+        ASSERT_TRUE(pellora.waitForStarted(10000));
+        ASSERT_TRUE(
+            processEventsUntil([&] { return pellora.state() == QProcess::NotRunning; }, 20))
+            << "it went on starting";
+        EXPECT_EQ(pellora.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(pellora.exitCode(), serviceStart::noGraphicalSessionStatus);
+        EXPECT_EQ(QString::fromLocal8Bit(pellora.readAllStandardError()),
+                  LaunchNoticeText::needsGraphicalSession + u'\n');
+        EXPECT_FALSE(QFileInfo::exists(historyFolder()));
+        EXPECT_FALSE(e2e::pelloraOwnsItsBusName());
     }
 }
 
