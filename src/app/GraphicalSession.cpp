@@ -25,7 +25,8 @@ QString toolkitOption(const QStringList &arguments, QStringView name)
 
 } // namespace
 
-bool hasGraphicalSession(const QStringList &launchArguments, const QProcessEnvironment &environment)
+bool hasGraphicalSession(const QStringList &launchArguments,
+                         const QProcessEnvironment &environment)
 {
     QString platform = toolkitOption(launchArguments, u"platform");
     if (platform.isEmpty())

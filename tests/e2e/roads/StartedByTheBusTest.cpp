@@ -63,7 +63,8 @@ protected:
         config.close();
         // What the bus starts talks to this bus, as a session's services do to theirs.
         QProcessEnvironment services = environment;
-        services.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, u"unix:path="_qs + folder.filePath(u"bus"_qs));
+        services.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs,
+                        u"unix:path="_qs + folder.filePath(u"bus"_qs));
         bus.setProcessEnvironment(services);
         bus.start(u"dbus-daemon"_qs, {u"--config-file="_qs + config.fileName(), u"--nofork"_qs,
                                       u"--print-address=1"_qs});
@@ -129,8 +130,9 @@ TEST_F(StartedByTheBusTest, ACallWhilePelloraDoesNotRunStartsItAndIsAnswered)
     ASSERT_TRUE(name.open(QIODevice::ReadOnly));
     EXPECT_EQ(name.readAll(), "pellora\n");
     EXPECT_FALSE(app.isRunning());
-    EXPECT_TRUE(app.waitForClip(
-        [&](const StoredClip &clip) { return app.holdsText(clip, u"made while Pellora slept"_qs); }));
+    EXPECT_TRUE(app.waitForClip([&](const StoredClip &clip) {
+        return app.holdsText(clip, u"made while Pellora slept"_qs);
+    }));
 }
 
 TEST_F(StartedByTheBusTest, WithoutADisplayTheCallerIsToldPelloraNeedsAGraphicalSession)
