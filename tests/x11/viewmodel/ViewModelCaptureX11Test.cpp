@@ -135,9 +135,9 @@ protected:
                          &ViewModel::handlePasteboardChange);
         QObject::connect(viewModel.get(), &ViewModel::didStoreClip, viewModel.get(),
                          [this](const ClipboardItem &clip) {
-                             stored.append(clip.title() + u" from "_qs +
-                                           clip.sourceApplicationBundleIdentifier().value_or(
-                                               u"nowhere"_qs));
+                             stored.append(
+                                 clip.title() + u" from "_qs +
+                                 clip.sourceApplicationBundleIdentifier().value_or(u"nowhere"_qs));
                          });
         ASSERT_TRUE(delegate->applicationDidFinishLaunching());
     }
@@ -173,8 +173,8 @@ protected:
     // capture has started by then, and this returns once it has ended.
     void captureOnceItExits(QProcess &owner, const QString &what)
     {
-        EXPECT_TRUE(test::processEventsUntil(
-            [&] { return owner.state() == QProcess::NotRunning; }, 15))
+        EXPECT_TRUE(
+            test::processEventsUntil([&] { return owner.state() == QProcess::NotRunning; }, 15))
             << what.toStdString() << " never exited";
         viewModel->waitForCapture();
     }
@@ -204,10 +204,13 @@ protected:
 
             QProcess &held = ownerOfTheTest({u"hold"_qs, u"held "_qs + number});
             QByteArray said;
-            EXPECT_TRUE(test::processEventsUntil([&] {
-                said += held.readAllStandardOutput();
-                return said.contains("asked UTF8_STRING");
-            }, 15)) << "the held copy was never read";
+            EXPECT_TRUE(test::processEventsUntil(
+                [&] {
+                    said += held.readAllStandardOutput();
+                    return said.contains("asked UTF8_STRING");
+                },
+                15))
+                << "the held copy was never read";
             captureOnceItExits(xclipForOnePaste("replacing " + number.toUtf8()), u"xclip"_qs);
             expected.append(u"replacing "_qs + number + u" from "_qs + source);
             test::stopProcess(held);
