@@ -109,17 +109,19 @@ protected:
         return result;
     }
 
-    // A window of another application in front: the source of the copies made meanwhile.
-    void bringWindowToFront(const QString &instance, const QString &windowClass)
+    // A window of another application (its window class only, no desktop entry) in front:
+    // the source of the copies made meanwhile, known by `name`.
+    void bringWindowToFront(const QString &windowClass, const QString &name)
     {
-        window.start(QStringLiteral(PELLORA_WORKSPACE_FIXTURE_WINDOW), {instance, windowClass});
+        window.start(QStringLiteral(PELLORA_WORKSPACE_FIXTURE_WINDOW),
+                     {windowClass.toLower(), windowClass});
         ASSERT_TRUE(test::processEventsUntil(
             [&] {
                 const std::optional<RunningApplication> front = applications.frontmostApplication();
-                return front && front->isNamedBy(windowClass.toLower());
+                return front && front->isNamedBy(name);
             },
             10))
-            << "the window never came to the front";
+            << windowClass.toStdString() << "'s window never came to the front";
     }
 
     // The application's poll and change listener tell the view model of each change, as in
@@ -133,9 +135,9 @@ protected:
                          &ViewModel::handlePasteboardChange);
         QObject::connect(viewModel.get(), &ViewModel::didStoreClip, viewModel.get(),
                          [this](const ClipboardItem &clip) {
-                             stored.append(clip.title() + u" from "_qs +
-                                           clip.sourceApplicationBundleIdentifier().value_or(
-                                               u"nowhere"_qs));
+                             stored.append(
+                                 clip.title() + u" from "_qs +
+                                 clip.sourceApplicationBundleIdentifier().value_or(u"nowhere"_qs));
                          });
         ASSERT_TRUE(delegate->applicationDidFinishLaunching());
     }
@@ -171,8 +173,8 @@ protected:
     // capture has started by then, and this returns once it has ended.
     void captureOnceItExits(QProcess &owner, const QString &what)
     {
-        EXPECT_TRUE(test::processEventsUntil(
-            [&] { return owner.state() == QProcess::NotRunning; }, 15))
+        EXPECT_TRUE(
+            test::processEventsUntil([&] { return owner.state() == QProcess::NotRunning; }, 15))
             << what.toStdString() << " never exited";
         viewModel->waitForCapture();
     }
@@ -184,7 +186,7 @@ protected:
     // as its source; nothing else is, and no error is shown.
     void copiesWhoseOwnersLeave(int rounds)
     {
-        bringWindowToFront(u"mousepad"_qs, u"Mousepad"_qs);
+        bringWindowToFront(u"Mousepad"_qs, u"mousepad"_qs);
         const QString source = applications.frontmostApplication()->bundleIdentifier;
         viewModel->setMaximumStoredClips(4 * rounds);
         watchAsTheApplicationDoes();
@@ -202,10 +204,13 @@ protected:
 
             QProcess &held = ownerOfTheTest({u"hold"_qs, u"held "_qs + number});
             QByteArray said;
-            EXPECT_TRUE(test::processEventsUntil([&] {
-                said += held.readAllStandardOutput();
-                return said.contains("asked UTF8_STRING");
-            })) << "the held copy was never read";
+            EXPECT_TRUE(test::processEventsUntil(
+                [&] {
+                    said += held.readAllStandardOutput();
+                    return said.contains("asked UTF8_STRING");
+                },
+                15))
+                << "the held copy was never read";
             captureOnceItExits(xclipForOnePaste("replacing " + number.toUtf8()), u"xclip"_qs);
             expected.append(u"replacing "_qs + number + u" from "_qs + source);
             test::stopProcess(held);
@@ -259,16 +264,8 @@ TEST_F(ViewModelCaptureX11Test, ForeignCopiesAreStoredButNotAPasswordManagersOrO
     ASSERT_EQ(titles(), QStringList{QStringLiteral("first copy")});
     EXPECT_EQ(storedClipFolders().size(), 1);
 
-    // A password manager's window (its window class only, no desktop entry) in front.
-    window.start(QStringLiteral(PELLORA_WORKSPACE_FIXTURE_WINDOW),
-                 {QStringLiteral("keepassxc"), QStringLiteral("keepassxc")});
-    ASSERT_TRUE(test::processEventsUntil(
-        [&] {
-            const std::optional<RunningApplication> front = applications.frontmostApplication();
-            return front && front->isNamedBy(QStringLiteral("org.keepassxc.keepassxc"));
-        },
-        10))
-        << "the password manager's window never came to the front";
+    // A password manager's window in front.
+    bringWindowToFront(u"keepassxc"_qs, u"org.keepassxc.keepassxc"_qs);
     copyElsewhere("hunter2");
     EXPECT_EQ(titles(), QStringList{QStringLiteral("first copy")});
     EXPECT_EQ(storedClipFolders().size(), 1);
