@@ -14,6 +14,15 @@ inline constexpr std::string_view resumeMonitoringTitle = "Resume Pellora Monito
 // The application's name where a phrase names it.
 inline constexpr std::string_view applicationName = "Pellora";
 
+// How the application and the command say that a program of another user holds the service's
+// name on a bus that admits other users.
+inline constexpr std::string_view nameHeldByAnotherUser =
+    "Another user's program holds Pellora's name on the session bus";
+// The command's end of that sentence, after the holder's user ID in brackets: it sends such a
+// program nothing, and prints none of its answers.
+inline constexpr std::string_view onlyOwnPelloraCalled =
+    ": pellora --intent works only with your own Pellora.";
+
 // The command line.
 inline constexpr std::string_view pinnedColumn = "pinned";
 inline constexpr std::string_view usage =
