@@ -10,14 +10,18 @@
 #include "support/EventLoop.h"
 #include "support/KeyboardState.h"
 #include "support/Processes.h"
+#include "support/Screenshot.h"
 #include "viewmodel/PelloraIntentError.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPixmap>
 #include <QPoint>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -373,12 +377,16 @@ TEST_F(AppLaunchTest, SettingsOfAnotherUserEndTheStartAndStayAsTheyAre)
         },
         20))
         << errors.toStdString();
-    // The window that says so; the start ends once it is closed.
+    // The window that says so (the screen is kept for people to look at); the start ends once
+    // it is closed.
     EXPECT_EQ(pellora.state(), QProcess::Running);
     QProcess close;
-    close.start(u"xdotool"_qs,
-                {u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Pellora$"_qs,
-                 u"windowactivate"_qs, u"--sync"_qs, u"key"_qs, u"Return"_qs});
+    close.start(u"xdotool"_qs, {u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs, u"--name"_qs,
+                                u"^Pellora$"_qs, u"windowactivate"_qs, u"--sync"_qs});
+    EXPECT_TRUE(close.waitForFinished(10000));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        test::screenshotFolder() + u"/settings-of-another-user.png"_qs);
+    close.start(u"xdotool"_qs, {u"key"_qs, u"Return"_qs});
     EXPECT_TRUE(close.waitForFinished(10000));
     ASSERT_TRUE(processEventsUntil([&] { return pellora.state() == QProcess::NotRunning; }, 10));
     EXPECT_EQ(pellora.exitCode(), 1);
