@@ -25,4 +25,12 @@ QWidget *showNotice(const QString &message, QSystemTrayIcon *tray)
     return box;
 }
 
+void showRefusalToStart(const QString &message)
+{
+    QTextStream(stderr) << "Pellora: " << message << Qt::endl;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Pellora"), message, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("pellora.refusalToStart"));
+    box.exec();
+}
+
 } // namespace pellora

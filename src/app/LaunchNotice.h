@@ -1,5 +1,7 @@
 #pragma once
 
+#include "automation/bus/AutomationTexts.h"
+
 #include <QString>
 
 class QSystemTrayIcon;
@@ -14,9 +16,10 @@ inline const QString sessionBusUnavailable = QStringLiteral(
     "The session bus is not available, so another copy of Pellora cannot be detected and "
     "scripts cannot reach Pellora through D-Bus or pellora --intent. Clipboard history keeps "
     "working.");
-inline const QString busNameOfAnotherUser = QStringLiteral(
-    "Another user's program holds Pellora's name on the session bus, so scripts and a second start "
-    "cannot reach this copy. Clipboard history keeps working.");
+inline const QString busNameOfAnotherUser =
+    automationTexts::textOf(automationClientTexts::nameHeldByAnotherUser) +
+    QStringLiteral(", so scripts and a second start cannot reach this copy. Clipboard history "
+                   "keeps working.");
 inline const QString anotherCopyNotAnswering = QStringLiteral(
     "Another copy of Pellora is running but does not answer, so this copy ends. If it stays "
     "unresponsive, end it and start Pellora again.");
@@ -25,6 +28,11 @@ inline const QString needsGraphicalSession = QStringLiteral(
     "Pellora needs a graphical session: no X display is set (DISPLAY), so it does not start. "
     "Start it in your desktop session; to let the session bus start it for scripts, give the "
     "bus the session's display with dbus-update-activation-environment DISPLAY XAUTHORITY.");
+// %1: the settings store's refusal, which names the settings folder or file and its owner.
+inline const QString settingsOfAnotherUser = QStringLiteral(
+    "%1 Pellora did not start, so that it neither runs with that user's settings nor puts its "
+    "default limits on your clipboard history. Move the settings aside or remove them, then "
+    "start Pellora again.");
 // %1: the history folder.
 inline const QString historyInUse = QStringLiteral(
     "Another copy of Pellora is already using the clipboard history in %1, so this copy ends.");
@@ -41,5 +49,8 @@ inline const QString endTookTooLong = QStringLiteral(
 // so tests can look at it; it deletes itself when closed). The text also goes to the standard
 // error stream.
 QWidget *showNotice(const QString &message, QSystemTrayIcon *tray);
+// Shows why Pellora does not start, in a window of its own, and returns once the user has
+// closed it (or the program is asked to end). The text also goes to the standard error stream.
+void showRefusalToStart(const QString &message);
 
 } // namespace pellora

@@ -5,6 +5,7 @@
 #include "app/LaunchNotice.h"
 #include "app/LaunchSequence.h"
 #include "app/PelloraStatusIconRenderer.h"
+#include "app/ProgramEnding.h"
 #include "app/ShellUpdateHost.h"
 #include "app/TerminalPasteChord.h"
 #include "app/UITestHarness.h"
@@ -73,6 +74,19 @@ namespace {
 {
     QTextStream(stderr) << "Pellora: the test run cannot start: " << message << Qt::endl;
     std::exit(EXIT_FAILURE);
+}
+
+// Settings that another user owns are neither used nor traded for the defaults: on the
+// defaults the program would put their history limits on the user's history at once, and the
+// first-run guide would ask for a consent it cannot keep. The start ends, saying why.
+void refuseSettingsOfAnotherUser(const JsonFileDefaultsStore &settings, bool testRun)
+{
+    if (!settings.refusal())
+        return;
+    if (testRun)
+        endTestRun(*settings.refusal());
+    showRefusalToStart(LaunchNoticeText::settingsOfAnotherUser.arg(*settings.refusal()));
+    ProgramEnding::endStart(EXIT_FAILURE);
 }
 
 // Keeps where the settings window was when it closed, so the next one opens there.
@@ -211,6 +225,7 @@ PelloraApp::PelloraApp(RunModes modes)
         if (!o.defaults)
             endTestRun(QStringLiteral("the defaults suite \"%1\" cannot be opened.")
                            .arg(m_modes.testSuiteName));
+        refuseSettingsOfAnotherUser(*o.defaults, testRun);
         if (m_modes.isInterfaceTestRun) {
             if (QApplication::arguments().contains(RunModes::accessibilityModeArgument))
                 o.defaults->setValue(QStringLiteral("settings.accessibilityModeEnabled"),
@@ -230,6 +245,7 @@ PelloraApp::PelloraApp(RunModes modes)
     } else {
         o.defaults =
             JsonFileDefaultsStore::open(o.fileSystem, JsonFileDefaultsStore::standardSuiteName);
+        refuseSettingsOfAnotherUser(*o.defaults, testRun);
         // Login starts the `pellora` command, as a user would, not the application behind it.
         const QString application = QApplication::applicationFilePath();
         const std::optional<std::string> command =

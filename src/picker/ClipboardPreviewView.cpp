@@ -244,6 +244,9 @@ QWidget *ClipboardPreviewView::makeContent()
     state->setObjectName(QStringLiteral("pellora.preview.noSafePreview"));
     state->setTexts({u"eye.slash"_qs, pickerTexts::noSafePreview.toString(),
                      pickerTexts::noSafePreviewDescription.toString()});
+    // The pane is narrower than the list whose short notes the state is made for: its
+    // explanation takes the pane's width and the lines it needs there.
+    state->showWholeExplanation();
     return state;
 }
 

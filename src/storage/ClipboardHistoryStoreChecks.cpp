@@ -5,6 +5,7 @@
 #include "storage/ClipboardHistoryStore.h"
 
 #include "platform/filesystem/FileSystem.h"
+#include "platform/filesystem/PrivatePlaces.h"
 #include "storage/HistoryStoreTexts.h"
 
 #include <QRegularExpression>
@@ -12,12 +13,6 @@
 #include <exception>
 
 namespace pellora {
-
-namespace {
-
-constexpr unsigned accessForOthers = 077;
-
-} // namespace
 
 std::optional<QString> ClipboardHistoryStore::secureHistoryFolders()
 {
@@ -36,16 +31,16 @@ std::optional<QString> ClipboardHistoryStore::secureHistoryFolders()
     const QString parent = m_rootPath.left(m_rootPath.lastIndexOf(u'/'));
     if (parent.endsWith(QStringLiteral("/Pellora")) && !m_fileSystem.isSymbolicLink(parent))
         folders.prepend(parent);
+    PrivatePlaces places(m_fileSystem);
     QStringList tightened;
-    for (const QString &folder : std::as_const(folders)) {
-        try {
-            if ((m_fileSystem.permissions(folder) & accessForOthers) == 0)
-                continue;
-            m_fileSystem.setPermissions(folder, FileSystem::privateFolderPermissions);
-        } catch (const std::exception &error) {
-            throw StoreError::cannotCreateStorage(describeError(error));
+    try {
+        if (const std::optional<ItemOfAnotherUser> item = places.firstOfAnotherUser(folders)) {
+            throw StoreError::cannotCreateStorage(
+                texts.folderOfAnotherUser.arg(item->path, item->ownerName()));
         }
-        tightened.append(folder);
+        tightened = places.makePrivate(folders, FileSystem::privateFolderPermissions);
+    } catch (const FileSystemError &error) {
+        throw StoreError::cannotCreateStorage(describeError(error));
     }
     if (tightened.isEmpty())
         return std::nullopt;

@@ -31,6 +31,9 @@ struct HistoryStoreTexts {
     QString symbolicLinkInHistory = QStringLiteral(
         "%1 is a symbolic link. Pellora never writes, moves or deletes stored data through a "
         "link; replace it with a folder.");
+    QString folderOfAnotherUser = QStringLiteral(
+        "The history folder %1 belongs to another user, %2. Pellora neither reads nor changes a "
+        "history that another user owns.");
     QString dataFolderUnavailable = QStringLiteral("~/.local/share is unavailable.");
     QString rootNotAbsoluteLocalFolder =
         QStringLiteral("The history location %1 is not an absolute local folder.");

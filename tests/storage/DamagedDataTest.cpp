@@ -284,6 +284,29 @@ TEST_F(StoreTest, LinksForTheHistorysFoldersAreRefusedAndNothingIsDoneThroughThe
     }
 }
 
+TEST_F(StoreTest, AHistoryFolderOfAnotherUserIsRefusedAndLeftAsItIs)
+{
+    openStore();
+    const QByteArray manifest = readFile(primaryName);
+    for (const QString &folder : {rootPath(), path(QStringLiteral("Blobs"))}) {
+        SCOPED_TRACE(folder.toStdString());
+        // Handed to another user (nobody), as only root can.
+        if (::geteuid() != 0 || ::chown(QFile::encodeName(folder).constData(), 65534, 65534) != 0)
+            GTEST_SKIP() << "only root can hand a folder to another user";
+        try {
+            openStore();
+            ADD_FAILURE() << "opened";
+        } catch (const HistoryStoreError &error) {
+            EXPECT_EQ(error, HistoryStoreError::cannotCreateStorage(
+                                 historyStoreTexts().folderOfAnotherUser.arg(
+                                     folder, QStringLiteral("nobody (user ID 65534)"))));
+        }
+        EXPECT_EQ(fileSystem.owner(folder), 65534u);
+        EXPECT_EQ(readFile(primaryName), manifest);
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, 0), 0);
+    }
+}
+
 TEST_F(StoreTest, LooseFolderModesAreMadePrivateAndTheUserIsTold)
 {
     const QString parent = fileSystem.path(QStringLiteral("data/Pellora"));

@@ -21,6 +21,14 @@ inline constexpr std::string_view needsGraphicalSession =
     "Pellora needs a graphical session, and the session bus that was to start it knows no "
     "display (DISPLAY). Start Pellora in your desktop session, or give the bus the session's "
     "display with dbus-update-activation-environment DISPLAY XAUTHORITY.";
+// How the application and the command say that a program of another user holds the service's
+// name on a bus that admits other users.
+inline constexpr std::string_view nameHeldByAnotherUser =
+    "Another user's program holds Pellora's name on the session bus";
+// The command's end of that sentence, after the holder's user ID in brackets: it sends such a
+// program nothing, and prints none of its answers.
+inline constexpr std::string_view onlyOwnPelloraCalled =
+    ": pellora --intent works only with your own Pellora.";
 
 // The command line.
 inline constexpr std::string_view pinnedColumn = "pinned";

@@ -2,6 +2,7 @@
 
 #include "automation/client/AutomationAddress.h"
 #include "automation/client/AutomationClientTexts.h"
+#include "automation/client/BusNameHolder.h"
 #include "automation/client/PelloraShortcutsProvider.h"
 #include "automation/client/ServiceStart.h"
 #include "viewmodel/IntentTextLimit.h"
@@ -291,6 +292,17 @@ void print(std::FILE *stream, std::string_view text)
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+// Says that the holder is a program of another user, when it is.
+bool isAnotherUsers(const BusNameHolder &holder, std::FILE *err)
+{
+    if (holder.isOwnUser())
+        return false;
+    print(err, std::string(automationClientTexts::nameHeldByAnotherUser) + " (user ID " +
+                   std::to_string(holder.userID) + ')' +
+                   std::string(automationClientTexts::onlyOwnPelloraCalled) + '\n');
+    return true;
+}
+
 } // namespace
 
 bool IntentCommandLine::isRequested(int argc, char **argv)
@@ -354,9 +366,17 @@ int IntentCommandLine::perform(Call call, std::FILE *out, std::FILE *err)
         print(err, *failure);
         return failed;
     }
+    // Only the user's own Pellora is called: on a bus that admits other users, a program of
+    // another user may hold the name. The call goes to the holder that was checked, so the name
+    // changing hands meanwhile cannot take it elsewhere.
+    const std::optional<BusNameHolder> holder =
+        BusNameHolder::of(bus.get(), automationAddress::serviceName.data());
+    if (holder && isAnotherUsers(*holder, err))
+        return failed;
     const Message message(dbus_message_new_method_call(
-        automationAddress::serviceName.data(), automationAddress::objectPath.data(),
-        automationAddress::interfaceName.data(), call.method.c_str()));
+        holder ? holder->uniqueName.c_str() : automationAddress::serviceName.data(),
+        automationAddress::objectPath.data(), automationAddress::interfaceName.data(),
+        call.method.c_str()));
     if (!message || !append(message.get(), call.arguments)) {
         print(err, unavailable);
         return failed;
@@ -371,6 +391,18 @@ int IntentCommandLine::perform(Call call, std::FILE *out, std::FILE *err)
         else
             print(err, unavailable);
         return failed;
+    }
+    // Sent to the name itself (nothing held it when asked): whoever answered is checked the
+    // same, and an answer from a sender the bus no longer knows is not taken.
+    if (!holder) {
+        const std::optional<BusNameHolder> answerer =
+            BusNameHolder::of(bus.get(), dbus_message_get_sender(reply.get()));
+        if (!answerer) {
+            print(err, unavailable);
+            return failed;
+        }
+        if (isAnotherUsers(*answerer, err))
+            return failed;
     }
     switch (call.output) {
     case Call::Output::nothing:

@@ -1,6 +1,7 @@
 #include "platform/defaults/JsonFileDefaultsStore.h"
 
 #include "platform/filesystem/FileSystem.h"
+#include "platform/filesystem/PrivatePlaces.h"
 #include "platform/json/Json.h"
 
 #include <QDateTime>
@@ -215,8 +216,52 @@ JsonFileDefaultsStore::JsonFileDefaultsStore(FileSystem &fileSystem, QString sui
     , m_folder(QDir::cleanPath(folder))
     , m_filePath(m_folder + u'/' + m_suiteName + QStringLiteral(".json"))
 {
+    const std::optional<QString> madePrivate = isAnotherUsers() ? std::nullopt : makePrivate();
     m_values = readFile().values;
-    m_openingIssue = m_lastIssue;
+    QStringList notices;
+    for (const std::optional<QString> &notice : {madePrivate, m_lastIssue}) {
+        if (notice)
+            notices.append(*notice);
+    }
+    if (!notices.isEmpty())
+        m_openingIssue = notices.join(u' ');
+}
+
+bool JsonFileDefaultsStore::isAnotherUsers()
+{
+    if (m_refusal)
+        return true;
+    std::optional<ItemOfAnotherUser> item;
+    try {
+        item = PrivatePlaces(m_fileSystem).firstOfAnotherUser({m_folder, m_filePath});
+    } catch (const FileSystemError &) {
+        // What cannot be looked at cannot be read either: the read says why.
+        return false;
+    }
+    if (!item)
+        return false;
+    const QString &text = item->path == m_folder ? folderOfAnotherUser : fileOfAnotherUser;
+    m_refusal = text.arg(item->path, item->ownerName());
+    m_lastIssue = m_refusal;
+    m_canSave = false;
+    return true;
+}
+
+std::optional<QString> JsonFileDefaultsStore::makePrivate()
+{
+    PrivatePlaces places(m_fileSystem);
+    QStringList notices;
+    try {
+        if (!places.makePrivate({m_folder}, FileSystem::privateFolderPermissions).isEmpty())
+            notices.append(folderMadePrivate.arg(m_folder));
+        if (!places.makePrivate({m_filePath}, FileSystem::privateFilePermissions).isEmpty())
+            notices.append(fileMadePrivate.arg(m_filePath));
+    } catch (const FileSystemError &error) {
+        notices.append(error.errorDescription());
+    }
+    if (notices.isEmpty())
+        return std::nullopt;
+    return notices.join(u' ');
 }
 
 std::optional<DefaultsValue> JsonFileDefaultsStore::storedValue(const QString &key) const
@@ -244,6 +289,10 @@ void JsonFileDefaultsStore::remove(const QString &key)
 
 JsonFileDefaultsStore::FileContent JsonFileDefaultsStore::readFile()
 {
+    // Looked at before every read, the reads before each save included: the folder may change
+    // hands while the program runs.
+    if (isAnotherUsers())
+        return {FileState::refused, {}};
     QByteArray bytes;
     try {
         bytes = m_fileSystem.readFile(m_filePath);

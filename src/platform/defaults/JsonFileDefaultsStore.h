@@ -19,9 +19,26 @@ class FileSystem;
 // so two stores on one suite do not undo each other's keys. A damaged or unreadable file is
 // never overwritten: it is moved aside to "<suite>.json.corrupt-<UTC time>" and the store
 // starts empty; when it cannot be moved aside, changes stay in memory only.
+//
+// The folder and the file are the user's own: one that another user owns (who could have put
+// anything there, as a folder that others may write to allows) is neither read nor written,
+// at the opening or at any later save, and the store says whose it is. An own folder or file
+// that others may reach is made private when the suite is opened, and the store says so.
 class JsonFileDefaultsStore final : public DefaultsStore {
 public:
     static inline const QString standardSuiteName = QStringLiteral("qen.pellora");
+
+    // The texts of the guard of the folder and file. %1: the path; %2: the owner.
+    static inline const QString folderOfAnotherUser = QStringLiteral(
+        "The settings folder %1 belongs to another user, %2. Pellora neither reads nor changes "
+        "settings that another user owns.");
+    static inline const QString fileOfAnotherUser = QStringLiteral(
+        "The settings file %1 belongs to another user, %2. Pellora neither reads nor changes "
+        "settings that another user owns.");
+    static inline const QString folderMadePrivate =
+        QStringLiteral("The settings folder %1 was open to other users; Pellora made it private.");
+    static inline const QString fileMadePrivate =
+        QStringLiteral("The settings file %1 was open to other users; Pellora made it private.");
 
     // $XDG_CONFIG_HOME/pellora, or ~/.config/pellora when that is unset, empty or relative.
     static QString defaultFolder();
@@ -46,13 +63,17 @@ public:
     // reset to their defaults, or the file that was moved aside. Later loads and saves leave it
     // as it was.
     const std::optional<QString> &openingIssue() const { return m_openingIssue; }
+    // Set once the folder or the file has been found to be another user's (the text says
+    // whose): nothing of it was read since, and nothing is written. The values read before
+    // stay, and changes are kept in memory only.
+    const std::optional<QString> &refusal() const { return m_refusal; }
 
     using DefaultsStore::contains;
     using DefaultsStore::remove;
 
 private:
     using Values = QMap<QString, DefaultsValue>;
-    enum class FileState { loaded, missing, movedAside, stuck };
+    enum class FileState { loaded, missing, movedAside, stuck, refused };
     struct FileContent {
         FileState state;
         Values values;
@@ -61,6 +82,10 @@ private:
     JsonFileDefaultsStore(FileSystem &fileSystem, QString suiteName, QString folder);
 
     FileContent readFile();
+    // Whether the folder or the file is another user's; the first finding sets the refusal.
+    bool isAnotherUsers();
+    // The notice of the own folder and file made private; none when they were already.
+    std::optional<QString> makePrivate();
     void moveAside(const QString &problem);
     void change(const QString &key, const std::optional<DefaultsValue> &value);
 
@@ -75,6 +100,7 @@ private:
     bool m_canSave = true;
     std::optional<QString> m_lastIssue;
     std::optional<QString> m_openingIssue;
+    std::optional<QString> m_refusal;
 };
 
 } // namespace pellora

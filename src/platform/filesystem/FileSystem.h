@@ -115,6 +115,8 @@ public:
     virtual bool isSymbolicLink(const QString &path) const = 0;
     // The POSIX permission bits (e.g. 0755) of the item itself, a symbolic link not followed.
     virtual unsigned permissions(const QString &path) const = 0;
+    // The user ID that owns the item itself, a symbolic link not followed.
+    virtual unsigned owner(const QString &path) const = 0;
     // Sets the POSIX permission bits (e.g. 0600) of the item, following symbolic links.
     virtual void setPermissions(const QString &path, unsigned permissions) = 0;
     // Makes the folder's entries durable (fsync of the folder): after a rename into it, a move

@@ -518,6 +518,11 @@ unsigned PosixFileSystem::permissions(const QString &path) const
     return unsigned(attributes(path, false).st_mode & 07777);
 }
 
+unsigned PosixFileSystem::owner(const QString &path) const
+{
+    return unsigned(attributes(path, false).st_uid);
+}
+
 void PosixFileSystem::setPermissions(const QString &path, unsigned permissions)
 {
     auto failure = [&](int error) {

@@ -60,6 +60,7 @@ public:
     std::int64_t fileSize(const QString &path) const override;
     bool isSymbolicLink(const QString &path) const override;
     unsigned permissions(const QString &path) const override;
+    unsigned owner(const QString &path) const override;
     void setPermissions(const QString &path, unsigned permissions) override;
     void syncFolder(const QString &path) override;
     void appendToFile(const QString &path, const QByteArray &bytes,

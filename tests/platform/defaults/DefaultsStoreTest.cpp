@@ -10,6 +10,7 @@
 #include <limits>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pellora {
 namespace {
@@ -21,6 +22,12 @@ unsigned permissionsOf(const QString &path)
     struct stat status;
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
     return status.st_mode & 07777;
+}
+
+// Hands the item to another user (nobody), as only root can; false elsewhere.
+bool giveToAnotherUser(const QString &path)
+{
+    return ::geteuid() == 0 && ::lchown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
 }
 
 class JsonFileDefaultsStoreTest : public ::testing::Test {
@@ -173,6 +180,87 @@ TEST_F(JsonFileDefaultsStoreTest, SuiteFolderAndFileArePrivateWhateverTheUmask)
     EXPECT_EQ(permissionsOf(files.path(QStringLiteral("config"))), 0700u);
     EXPECT_EQ(permissionsOf(folder), 0700u);
     EXPECT_EQ(permissionsOf(suitePath()), 0600u);
+}
+
+TEST_F(JsonFileDefaultsStoreTest, SettingsOfAnotherUserAreNeitherReadNorWritten)
+{
+    const QByteArray planted =
+        "{\"onboarding.hasCompleted\": {\"type\": \"bool\", \"value\": true}}";
+    const struct {
+        QString item;
+        const QString &text;
+    } cases[] = {
+        {folder, JsonFileDefaultsStore::folderOfAnotherUser},
+        {suitePath(), JsonFileDefaultsStore::fileOfAnotherUser},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.item.toStdString());
+        if (files.exists(folder))
+            files.removeItem(folder);
+        writeSuiteFile(planted);
+        if (!giveToAnotherUser(testCase.item))
+            GTEST_SKIP() << "only root can hand a file to another user";
+
+        auto store = openStore();
+
+        const QString refusal = testCase.text.arg(testCase.item, u"nobody (user ID 65534)"_qs);
+        EXPECT_EQ(store->refusal(), refusal);
+        EXPECT_EQ(store->openingIssue(), refusal);
+        EXPECT_TRUE(store->keys().isEmpty());
+        // A change holds for this run only: nothing is written there, nothing moved aside.
+        store->setBool(u"settings.isMonitoringEnabled"_qs, false);
+        EXPECT_EQ(store->boolValue(u"settings.isMonitoringEnabled"_qs), false);
+        EXPECT_EQ(files.readFile(suitePath()), planted);
+        EXPECT_EQ(files.listFolder(folder), QStringList{suiteFileName});
+        EXPECT_EQ(files.owner(testCase.item), 65534u);
+    }
+}
+
+// The folder changes hands while the program runs: the next save neither reads what the other
+// user put there nor writes into it, and the values of this run stay.
+TEST_F(JsonFileDefaultsStoreTest, AFolderThatChangesHandsIsNoLongerReadOrWritten)
+{
+    auto store = openStore();
+    store->setInteger(u"settings.maximumStoredClips"_qs, 500);
+    const QByteArray planted = "{\"settings.maximumStoredClips\": {\"type\": \"integer\", "
+                               "\"value\": 1}}";
+    writeSuiteFile(planted);
+    if (!giveToAnotherUser(folder) || !giveToAnotherUser(suitePath()))
+        GTEST_SKIP() << "only root can hand a file to another user";
+
+    store->setBool(u"settings.storesImages"_qs, false);
+
+    EXPECT_EQ(store->integerValue(u"settings.maximumStoredClips"_qs), 500);
+    EXPECT_EQ(store->boolValue(u"settings.storesImages"_qs), false);
+    EXPECT_EQ(store->lastIssue(),
+              JsonFileDefaultsStore::folderOfAnotherUser.arg(folder, u"nobody (user ID 65534)"_qs));
+    EXPECT_EQ(store->openingIssue(), std::nullopt);
+    EXPECT_EQ(files.readFile(suitePath()), planted);
+}
+
+TEST_F(JsonFileDefaultsStoreTest, AnOwnFolderAndFileOpenToOthersAreMadePrivateAndSaid)
+{
+    writeSuiteFile("{\"kept\": {\"type\": \"bool\", \"value\": true}}");
+    files.setPermissions(folder, 0777);
+    files.setPermissions(suitePath(), 0644);
+
+    auto store = openStore();
+
+    EXPECT_EQ(store->openingIssue(), JsonFileDefaultsStore::folderMadePrivate.arg(folder) + u' ' +
+                                         JsonFileDefaultsStore::fileMadePrivate.arg(suitePath()));
+    EXPECT_EQ(permissionsOf(folder), 0700u);
+    EXPECT_EQ(permissionsOf(suitePath()), 0600u);
+    EXPECT_EQ(store->boolValue(u"kept"_qs), true);
+    EXPECT_EQ(store->refusal(), std::nullopt);
+    EXPECT_EQ(openStore()->openingIssue(), std::nullopt);
+
+    // Said together with what reading the file found.
+    files.setPermissions(folder, 0750);
+    writeSuiteFile("{\"kept\": true}");
+    EXPECT_EQ(openStore()->openingIssue(),
+              JsonFileDefaultsStore::folderMadePrivate.arg(folder) +
+                  u" The setting “kept” in “qen.pellora.json” could not be read and was reset "
+                  "to its default."_qs);
 }
 
 TEST_F(JsonFileDefaultsStoreTest, DamagedFilesAreMovedAsideAndTheStoreStartsEmpty)

@@ -170,6 +170,27 @@ TEST_F(PreviewAndSheetsScreenshotTest, FileAndMissingFile)
         QRect(explanation->mapTo(column->preview(), QPoint()), explanation->size())));
 }
 
+// Content with no safe preview (a format of another application's own) says so whole, with a
+// two-line title above it and a transaction below it.
+TEST_F(PreviewAndSheetsScreenshotTest, NoSafePreview)
+{
+    const ClipboardPayloadItem privateFormat =
+        one(u"com.example.drawing-layers"_qs, QByteArray(4096, 'd'));
+    const WindowShot shot = showPreviewOf(
+        previewItem(u"Layers of the cover drawing, second version\nwith the guides"_qs,
+                    ClipboardItem::Kind::content, {privateFormat, privateFormat}),
+        "preview-no-safe-preview");
+    auto *state = part<EmptyState>("pellora.preview.noSafePreview");
+    ASSERT_TRUE(state && state->isVisible());
+    EXPECT_EQ(state->title(), u"No Safe Preview"_qs);
+    auto *explanation = state->findChild<QLabel *>(u"pellora.emptyState.explanation"_qs);
+    EXPECT_EQ(explanation->text(), u"The original formats remain available for copying."_qs);
+    EXPECT_TRUE(test::showsItsWholeText(explanation));
+    EXPECT_TRUE(state->rect().contains(
+        QRect(explanation->mapTo(state, QPoint()), explanation->size())));
+    EXPECT_TRUE(test::hasDarkTextOnBackground(shot, state));
+}
+
 TEST_F(PreviewAndSheetsScreenshotTest, RichTextAndTransaction)
 {
     const WindowShot shot = showPreviewOf(

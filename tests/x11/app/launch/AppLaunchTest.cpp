@@ -11,17 +11,22 @@
 #include "support/EventLoop.h"
 #include "support/KeyboardState.h"
 #include "support/Processes.h"
+#include "support/Screenshot.h"
 #include "viewmodel/PelloraIntentError.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPixmap>
 #include <QPoint>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pellora {
 namespace {
@@ -335,6 +340,65 @@ TEST_F(AppLaunchTest, SettingsSetAsideAtStartAreNamedOnceAmongTheStartUpNotices)
         EXPECT_EQ(errors.count(testCase.notice), 1) << errors.toStdString();
         test::stopProcess(pellora);
     }
+}
+
+// Settings that another user owns (one who may write into a shared ~/.config) are neither used
+// nor traded for the defaults: the start ends with a window that says whose they are, and they
+// stay as they are.
+TEST_F(AppLaunchTest, SettingsOfAnotherUserEndTheStartAndStayAsTheyAre)
+{
+    const QString folder = home.filePath(u"config/pellora"_qs);
+    const QString file = folder + u"/qen.pellora.json"_qs;
+    // Consent given, monitoring on, one clip kept: what another user may plant.
+    const QByteArray planted =
+        "{\"onboarding.hasCompleted\": {\"type\": \"bool\", \"value\": true},\n"
+        " \"settings.isMonitoringEnabled\": {\"type\": \"bool\", \"value\": true},\n"
+        " \"settings.maximumStoredClips\": {\"type\": \"integer\", \"value\": 1}}\n";
+    {
+        QFile settings(file);
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(planted);
+    }
+    // Handed to another user (nobody), as only root can.
+    if (::geteuid() != 0 || ::chown(QFile::encodeName(folder).constData(), 65534, 65534) != 0 ||
+        ::chown(QFile::encodeName(file).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "only root can hand the settings to another user";
+
+    pellora.setProcessEnvironment(environment);
+    pellora.setProcessChannelMode(QProcess::SeparateChannels);
+    pellora.start(QStringLiteral(PELLORA_APP), {});
+    ASSERT_TRUE(pellora.waitForStarted(10000));
+    const QString refusal = LaunchNoticeText::settingsOfAnotherUser.arg(
+        JsonFileDefaultsStore::folderOfAnotherUser.arg(folder, u"nobody (user ID 65534)"_qs));
+    QString errors;
+    EXPECT_TRUE(processEventsUntil(
+        [&] {
+            errors += QString::fromUtf8(pellora.readAllStandardError());
+            return errors.contains(refusal);
+        },
+        20))
+        << errors.toStdString();
+    // The window that says so (the screen is kept for people to look at); the start ends once
+    // it is closed.
+    EXPECT_EQ(pellora.state(), QProcess::Running);
+    QProcess close;
+    close.start(u"xdotool"_qs, {u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs, u"--name"_qs,
+                                u"^Pellora$"_qs, u"windowactivate"_qs, u"--sync"_qs});
+    EXPECT_TRUE(close.waitForFinished(10000));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        test::screenshotFolder() + u"/settings-of-another-user.png"_qs);
+    close.start(u"xdotool"_qs, {u"key"_qs, u"Return"_qs});
+    EXPECT_TRUE(close.waitForFinished(10000));
+    ASSERT_TRUE(processEventsUntil([&] { return pellora.state() == QProcess::NotRunning; }, 10));
+    EXPECT_EQ(pellora.exitCode(), 1);
+    EXPECT_FALSE(e2e::pelloraOwnsItsBusName());
+
+    QFile settings(file);
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settings.readAll(), planted);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{u"qen.pellora.json"_qs});
+    EXPECT_FALSE(QFileInfo::exists(historyFolder() + u"/History.json"_qs));
 }
 
 // The same refusal inside the desktop session and outside any (a console, a service), made
