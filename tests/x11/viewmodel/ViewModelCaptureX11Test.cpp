@@ -1,6 +1,7 @@
 // Capture on a real X server: copies of another process (xclip) reach the history, a copy
 // made while a password manager's window is in front does not, and the view model's own
-// write never comes back as a new item.
+// write never comes back as a new item. Long file lists are stored whole, within the history's
+// storage limit, and a copy made after one follows it.
 #include "backup/PrivateCloudSyncCoordinator.h"
 #include "platform/accessibility/RecordingAccessibilityAnnouncer.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
@@ -22,10 +23,13 @@
 #include "viewmodel/ViewModel.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 namespace pellora {
 namespace {
@@ -62,27 +66,40 @@ protected:
     // change, as the application's poll tells it, and its capture ends.
     void copyElsewhere(const QByteArray &text)
     {
-        test::stopProcess(xclip);
-        const std::int64_t before = pasteboard.changeCount();
-        xclip.start(
-            QStringLiteral("xclip"),
-            {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-quiet")});
-        ASSERT_TRUE(xclip.waitForStarted(5000));
-        xclip.write(text);
-        xclip.closeWriteChannel();
-        // The old owner's exit is a change too, and it may be seen only after `before` was
-        // read: wait for the new copy itself.
-        ASSERT_TRUE(test::processEventsUntil(
-            [&] { return pasteboard.changeCount() > before && clipboardText() == text; }, 10));
+        offerElsewhere(text, {}, [&] { return clipboardText() == text; });
         notify();
     }
 
-    QByteArray clipboardText() const
+    // Another process (xclip) owns the clipboard with the bytes as the MIME type (its default
+    // when empty), once copied() says the copy is there.
+    void offerElsewhere(const QByteArray &bytes, const QString &mimeType,
+                        const std::function<bool()> &copied)
+    {
+        test::stopProcess(xclip);
+        const std::int64_t before = pasteboard.changeCount();
+        QStringList arguments{QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                              QStringLiteral("-quiet")};
+        if (!mimeType.isEmpty())
+            arguments << QStringLiteral("-t") << mimeType;
+        xclip.start(QStringLiteral("xclip"), arguments);
+        ASSERT_TRUE(xclip.waitForStarted(5000));
+        xclip.write(bytes);
+        xclip.closeWriteChannel();
+        // The old owner's exit is a change too, and it may be seen only after `before` was
+        // read: wait for the new copy itself.
+        ASSERT_TRUE(
+            test::processEventsUntil([&] { return pasteboard.changeCount() > before && copied(); },
+                                     30));
+    }
+
+    QByteArray clipboardText() const { return firstItemData(PasteboardType::string); }
+
+    QByteArray firstItemData(const QString &type) const
     {
         const std::optional<QList<PasteboardItem>> items = pasteboard.items();
         if (!items || items->isEmpty())
             return {};
-        return items->first().data(PasteboardType::string).value_or(QByteArray());
+        return items->first().data(type).value_or(QByteArray());
     }
 
     void notify()
@@ -166,6 +183,58 @@ TEST_F(ViewModelCaptureX11Test, ForeignCopiesAreStoredButNotAPasswordManagersOrO
     EXPECT_FALSE(viewModel->ignoredPasteboardChangeCount());
     EXPECT_EQ(viewModel->clips().size(), 2);
     EXPECT_EQ(storedClipFolders().size(), 2);
+}
+
+// What the files under the folder take on disk.
+std::int64_t sizeOnDisk(const QString &folder)
+{
+    std::int64_t bytes = 0;
+    QDirIterator files(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        struct stat status;
+        if (::lstat(QFile::encodeName(files.next()).constData(), &status) == 0)
+            bytes += std::int64_t(status.st_blocks) * 512;
+    }
+    return bytes;
+}
+
+// A file manager's select-all in a large folder: a list of 100,000 files, CRLF-ended as the
+// URI list format has it.
+QByteArray uriList(const QByteArray &folder)
+{
+    QByteArray list;
+    for (int index = 0; index < 100'000; ++index)
+        list += "file:///home/user/" + folder + "/IMG_" + QByteArray::number(index) + ".jpg\r\n";
+    return list;
+}
+
+// Each list takes over 400 MB on disk (a block a file), though its bytes are 4 MB: the limits
+// let one in, not two. A text copied after the second list is stored after it, and the
+// history folder stays within the storage limit.
+TEST_F(ViewModelCaptureX11Test, LongFileListsAreStoredWithinTheStorageLimit)
+{
+    constexpr std::int64_t limit = 700'000'000;
+    viewModel->setMaximumStoredBytes(limit);
+    viewModel->setMaximumHistoryStorageBytes(limit);
+    for (const QByteArray folderName : {QByteArrayLiteral("Pictures"), QByteArrayLiteral("Music")}) {
+        const QByteArray first = "file:///home/user/" + folderName + "/IMG_0.jpg";
+        offerElsewhere(uriList(folderName), QStringLiteral("text/uri-list"),
+                       [&] { return firstItemData(PasteboardType::fileURL) == first; });
+        notify();
+        ASSERT_FALSE(viewModel->persistenceError()) << viewModel->persistenceError()->toStdString();
+    }
+    copyElsewhere("copied after the lists");
+
+    const QList<ClipboardItem> clips = viewModel->clips();
+    ASSERT_EQ(clips.size(), 2);
+    EXPECT_EQ(clips[0].title(), QStringLiteral("copied after the lists"));
+    ASSERT_EQ(clips[1].items().size(), 100'000);
+    EXPECT_EQ(clips[1].items().last().representations.first().loadData(),
+              "file:///home/user/Music/IMG_99999.jpg");
+    // The first list's folder is deleted off the main thread.
+    ASSERT_TRUE(test::processEventsUntil([&] { return storedClipFolders().size() == 2; }, 60));
+    EXPECT_LE(sizeOnDisk(folder.filePath(QStringLiteral("History"))), limit);
 }
 
 } // namespace
