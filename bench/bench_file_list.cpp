@@ -15,6 +15,8 @@
 #include "platform/pasteboard/PasteboardType.h"
 #include "storage/ClipboardHistoryStore.h"
 
+#include "CopiedItem.h"
+
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -30,17 +32,8 @@ SystemClock systemClock;
 ClipboardItem itemOf(ClipboardItem::Kind kind, const QString &title,
                      QList<ClipboardPayloadItem> items)
 {
-    const Date now = systemClock.now();
-    return ClipboardItem({
-        .id = QUuid::createUuid(),
-        .createdAt = now,
-        .lastCopiedAt = now,
-        .kind = kind,
-        .title = title,
-        .sourceApplicationName = QStringLiteral("Files"),
-        .sourceApplicationBundleIdentifier = QStringLiteral("org.gnome.Nautilus"),
-        .items = std::move(items),
-    });
+    return bench::copiedItem(systemClock.now(), kind, title, std::move(items),
+                             {QStringLiteral("Files"), QStringLiteral("org.gnome.Nautilus")});
 }
 
 // The list as the capture builds it: one payload item per URI, its bytes hashed.
@@ -49,9 +42,8 @@ ClipboardItem fileList(qsizetype count)
     QList<ClipboardPayloadItem> items;
     items.reserve(count);
     for (qsizetype index = 0; index < count; ++index) {
-        const QByteArray url =
-            "file:///home/user/Pictures/IMG_" + QByteArray::number(index).rightJustified(6, '0') +
-            ".jpg";
+        const QByteArray url = "file:///home/user/Pictures/IMG_" +
+                               QByteArray::number(index).rightJustified(6, '0') + ".jpg";
         items.append(ClipboardPayloadItem({ClipboardRepresentation(PasteboardType::fileURL, url)}));
     }
     return itemOf(ClipboardItem::Kind::file, QStringLiteral("%1 files").arg(count),
@@ -61,8 +53,8 @@ ClipboardItem fileList(qsizetype count)
 ClipboardItem text(const QString &content)
 {
     return itemOf(ClipboardItem::Kind::text, content,
-                  {ClipboardPayloadItem({ClipboardRepresentation(PasteboardType::string,
-                                                                 content.toUtf8())})});
+                  {ClipboardPayloadItem(
+                      {ClipboardRepresentation(PasteboardType::string, content.toUtf8())})});
 }
 
 // What the folder's files take on disk, in bytes.
@@ -90,8 +82,8 @@ void recordFileListThenText(benchmark::State &state)
         state.PauseTiming();
         auto folder = std::make_unique<QTemporaryDir>();
         const QString root = folder->filePath(QStringLiteral("History"));
-        auto store = std::make_unique<ClipboardHistoryStore>(QUrl::fromLocalFile(root),
-                                                             fileSystem, systemClock);
+        auto store = std::make_unique<ClipboardHistoryStore>(QUrl::fromLocalFile(root), fileSystem,
+                                                             systemClock);
         store->saveInBackground({});
         store->record(text(QStringLiteral("before the list")), limits, largeItem, largeItem);
         ClipboardItem list = fileList(count);
@@ -118,7 +110,7 @@ BENCHMARK(recordFileListThenText)
     ->UseRealTime();
 BENCHMARK(recordFileListThenText)
     ->Arg(100'000)
-    ->Iterations(2)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

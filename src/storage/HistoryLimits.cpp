@@ -118,8 +118,8 @@ std::int64_t SizeOnDisk::ofRepresentation(std::int64_t byteCount) const
         return bytes;
     const std::int64_t block = *m_blockSize;
     const std::int64_t blocks = std::max<std::int64_t>(bytes / block + (bytes % block ? 1 : 0), 1);
-    if (blocks > (std::numeric_limits<std::int64_t>::max() - metadataBytesPerRepresentation) /
-                     block)
+    if (blocks >
+        (std::numeric_limits<std::int64_t>::max() - metadataBytesPerRepresentation) / block)
         return std::numeric_limits<std::int64_t>::max();
     return blocks * block + metadataBytesPerRepresentation;
 }

@@ -248,8 +248,8 @@ TEST(SizeOnDisk, CountsWholeBlocksAtLeastOneAFile)
     EXPECT_THROW(validateSizeLimits(list, 4096 + 3 * (4096 + record) - 1, 4096, 4096),
                  ClipboardCaptureError);
     // The representation limit stays in bytes: a representation of exactly the limit passes.
-    EXPECT_NO_THROW(validateSizeLimits(list, 1 << 20, list.items()[0].representations[0].byteCount,
-                                       4096));
+    EXPECT_NO_THROW(
+        validateSizeLimits(list, 1 << 20, list.items()[0].representations[0].byteCount, 4096));
 
     StoredManifest manifest = manifestOf(QStringLiteral("uuu"));
     EXPECT_TRUE(pruneClips(manifest, {.maximumTotalBytes = 30}, now).isEmpty());

@@ -313,8 +313,8 @@ constexpr qsizetype filesSyncedOneByOne = 4;
 void PosixFileSystem::writeNewFiles(const QString &folder, const QList<NewFile> &files,
                                     unsigned permissions)
 {
-    FileDescriptor directory(::open(nativePath(folder).constData(),
-                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor directory(
+        ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!directory.isOpen())
         throw FileSystemError(FileOperation::write, folder, errno);
     for (const NewFile &newFile : files) {

@@ -26,8 +26,8 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
 
@@ -87,9 +87,8 @@ protected:
         xclip.closeWriteChannel();
         // The old owner's exit is a change too, and it may be seen only after `before` was
         // read: wait for the new copy itself.
-        ASSERT_TRUE(
-            test::processEventsUntil([&] { return pasteboard.changeCount() > before && copied(); },
-                                     30));
+        ASSERT_TRUE(test::processEventsUntil(
+            [&] { return pasteboard.changeCount() > before && copied(); }, 30));
     }
 
     QByteArray clipboardText() const { return firstItemData(PasteboardType::string); }
@@ -217,7 +216,8 @@ TEST_F(ViewModelCaptureX11Test, LongFileListsAreStoredWithinTheStorageLimit)
     constexpr std::int64_t limit = 700'000'000;
     viewModel->setMaximumStoredBytes(limit);
     viewModel->setMaximumHistoryStorageBytes(limit);
-    for (const QByteArray folderName : {QByteArrayLiteral("Pictures"), QByteArrayLiteral("Music")}) {
+    for (const QByteArray folderName :
+         {QByteArrayLiteral("Pictures"), QByteArrayLiteral("Music")}) {
         const QByteArray first = "file:///home/user/" + folderName + "/IMG_0.jpg";
         offerElsewhere(uriList(folderName), QStringLiteral("text/uri-list"),
                        [&] { return firstItemData(PasteboardType::fileURL) == first; });
