@@ -216,7 +216,7 @@ TEST_F(ViewModelCaptureX11Test, LongFileListsAreStoredWithinTheStorageLimit)
     constexpr std::int64_t limit = 700'000'000;
     viewModel->setMaximumStoredBytes(limit);
     viewModel->setMaximumHistoryStorageBytes(limit);
-    for (const QByteArray folderName :
+    for (const QByteArray &folderName :
          {QByteArrayLiteral("Pictures"), QByteArrayLiteral("Music")}) {
         const QByteArray first = "file:///home/user/" + folderName + "/IMG_0.jpg";
         offerElsewhere(uriList(folderName), QStringLiteral("text/uri-list"),
@@ -232,8 +232,9 @@ TEST_F(ViewModelCaptureX11Test, LongFileListsAreStoredWithinTheStorageLimit)
     ASSERT_EQ(clips[1].items().size(), 100'000);
     EXPECT_EQ(clips[1].items().last().representations.first().loadData(),
               "file:///home/user/Music/IMG_99999.jpg");
-    // The first list's folder is deleted off the main thread.
-    ASSERT_TRUE(test::processEventsUntil([&] { return storedClipFolders().size() == 2; }, 60));
+    // The first list's folder is deleted off the main thread: waited for.
+    viewModel->waitForWholeHistory()->waitUntilSaved();
+    EXPECT_EQ(storedClipFolders().size(), 2);
     EXPECT_LE(sizeOnDisk(folder.filePath(QStringLiteral("History"))), limit);
 }
 
