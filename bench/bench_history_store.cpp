@@ -16,6 +16,7 @@
 #include "storage/ClipboardHistoryStore.h"
 #include "storage/StoredManifest.h"
 
+#include "CopiedItem.h"
 #include "HistoryFiles.h"
 
 #include <QBuffer>
@@ -51,17 +52,9 @@ QByteArray textOfSize(qsizetype size, qint64 serial)
 ClipboardItem itemOf(ClipboardItem::Kind kind, const QString &title,
                      QList<ClipboardRepresentation> representations)
 {
-    const Date now = systemClock.now();
-    return ClipboardItem({
-        .id = QUuid::createUuid(),
-        .createdAt = now,
-        .lastCopiedAt = now,
-        .kind = kind,
-        .title = title,
-        .sourceApplicationName = QStringLiteral("Text Editor"),
-        .sourceApplicationBundleIdentifier = QStringLiteral("org.gnome.TextEditor"),
-        .items = {ClipboardPayloadItem(std::move(representations))},
-    });
+    return bench::copiedItem(
+        systemClock.now(), kind, title, {ClipboardPayloadItem(std::move(representations))},
+        {QStringLiteral("Text Editor"), QStringLiteral("org.gnome.TextEditor")});
 }
 
 ClipboardItem textItem(const QByteArray &text)

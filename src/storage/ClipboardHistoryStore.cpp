@@ -126,6 +126,7 @@ ClipboardHistoryStore::ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fi
     } catch (const std::exception &error) {
         throw StoreError::cannotCreateStorage(describeError(error));
     }
+    m_blockSize = m_fileSystem.blockSize(m_rootPath);
     const std::optional<QString> foldersNotice = secureHistoryFolders();
     LoadedManifest loaded =
         loadManifest(m_rootPath, m_manifestPath, m_backupManifestPath, m_fileSystem, m_clock);
@@ -166,7 +167,9 @@ ClipboardHistoryStore::readNewestClips(const QUrl &rootURL, FileSystem &fileSyst
             }
         }
         // Nothing the limits drop at opening is shown or answered meanwhile.
-        NewestClipsFile::applyLimits(*read, limits, now);
+        HistoryLimits countedOnDisk = limits;
+        countedOnDisk.blockSize = fileSystem.blockSize(root);
+        NewestClipsFile::applyLimits(*read, countedOnDisk, now);
         NewestClips result;
         result.clipCount = read->clipCount;
         result.clips.reserve(read->newest.clips.size());
@@ -306,8 +309,8 @@ ClipboardHistoryStore::record(const ClipboardItem &item, const HistoryLimits &li
 {
     // Computed once: for an image it decodes the picture and encodes it as PNG again.
     const QString fingerprint = item.duplicateFingerprint();
-    return recordContent(item, fingerprint, limits, [&] {
-        validateSizeLimits(item, maximumItemBytes, maximumRepresentationBytes);
+    return recordContent(item, fingerprint, countedOnDisk(limits), [&] {
+        validateSizeLimits(item, maximumItemBytes, maximumRepresentationBytes, m_blockSize);
         return writeBlobs(item, fingerprint, DeclaredContent::trust);
     });
 }
@@ -318,7 +321,7 @@ ClipboardHistoryStore::prepareRecord(const ClipboardItem &item, std::int64_t max
 {
     PreparedRecord prepared(item, item.duplicateFingerprint(), m_fileSystem);
     try {
-        validateSizeLimits(item, maximumItemBytes, maximumRepresentationBytes);
+        validateSizeLimits(item, maximumItemBytes, maximumRepresentationBytes, m_blockSize);
         StagedBlobs staged = stageBlobs(item, DeclaredContent::trust);
         prepared.m_stagingPath = std::move(staged.stagingPath);
         prepared.m_storedItems = std::move(staged.items);
@@ -331,7 +334,7 @@ ClipboardHistoryStore::prepareRecord(const ClipboardItem &item, std::int64_t max
 ClipboardHistoryStore::RecordOutcome ClipboardHistoryStore::record(PreparedRecord prepared,
                                                                    const HistoryLimits &limits)
 {
-    return recordContent(prepared.m_item, prepared.m_fingerprint, limits, [&] {
+    return recordContent(prepared.m_item, prepared.m_fingerprint, countedOnDisk(limits), [&] {
         if (prepared.m_failure)
             std::rethrow_exception(prepared.m_failure);
         const QString stagingPath = std::exchange(prepared.m_stagingPath, QString());
@@ -523,9 +526,11 @@ std::size_t idKey(const QUuid &id)
 
 } // namespace
 
-ClipboardHistoryStore::Summary ClipboardHistoryStore::Summary::of(const QList<StoredClip> &clips)
+ClipboardHistoryStore::Summary
+ClipboardHistoryStore::Summary::of(const QList<StoredClip> &clips,
+                                   std::optional<std::int64_t> blockSize)
 {
-    Summary summary;
+    Summary summary{.totals = HistoryTotals(blockSize), .keyCounts = {}};
     summary.keyCounts.reserve(clips.size() * 2);
     for (const StoredClip &clip : clips)
         summary.add(clip);
@@ -570,7 +575,7 @@ bool ClipboardHistoryStore::Summary::mayHoldID(const QUuid &id) const
 const ClipboardHistoryStore::Summary &ClipboardHistoryStore::historySummary()
 {
     if (!m_summary)
-        m_summary = Summary::of(m_manifest.clips);
+        m_summary = Summary::of(m_manifest.clips, m_blockSize);
     return *m_summary;
 }
 
@@ -727,8 +732,21 @@ ClipboardHistoryStore::updateTitleAndSnippet(const QUuid &id, const QString &tit
     });
 }
 
-ClipListChange ClipboardHistoryStore::applyStorageLimits(const HistoryLimits &limits, Date date)
+std::int64_t ClipboardHistoryStore::sizeOnDisk(const ClipboardItem &item) const
 {
+    return SizeOnDisk(m_blockSize).ofItem(item);
+}
+
+HistoryLimits ClipboardHistoryStore::countedOnDisk(HistoryLimits limits) const
+{
+    limits.blockSize = m_blockSize;
+    return limits;
+}
+
+ClipListChange ClipboardHistoryStore::applyStorageLimits(const HistoryLimits &givenLimits,
+                                                         Date date)
+{
+    const HistoryLimits limits = countedOnDisk(givenLimits);
     StoredManifest working = m_manifest;
     // A summary is not worked out for this: at start it would only slow the opening.
     const QList<StoredClip> dropped = m_summary

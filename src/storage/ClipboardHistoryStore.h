@@ -197,6 +197,9 @@ public:
     // writing and saving; the history is then unchanged.
     RecordOutcome record(const ClipboardItem &item, const HistoryLimits &limits,
                          std::int64_t maximumItemBytes, std::int64_t maximumRepresentationBytes);
+    // The room the item would take in this history, as the item-size and storage limits count
+    // it (SizeOnDisk): a caller that must let an item through raises its item limit to this.
+    std::int64_t sizeOnDisk(const ClipboardItem &item) const;
     // The slow, stateless half of record, safe on any thread (see PreparedRecord).
     PreparedRecord prepareRecord(const ClipboardItem &item, std::int64_t maximumItemBytes,
                                  std::int64_t maximumRepresentationBytes) const;
@@ -427,6 +430,8 @@ private:
     // room for the clip, and the save's errors.
     RecordOutcome putFirst(const StoredClip &clip, qsizetype replacedIndex,
                            const HistoryLimits &limits, Date now);
+    // The limits, a clip's size counted as what it takes on this history's disk (SizeOnDisk).
+    HistoryLimits countedOnDisk(HistoryLimits limits) const;
     // A copy of the history that shares no list with it, for the folding thread.
     StoredManifest copyOfHistory() const;
     // What the store keeps beside its history, so that a change of a few clips costs what it
@@ -438,7 +443,7 @@ private:
         // here is held by no clip; one present may be (the list then tells which).
         QHash<std::size_t, int> keyCounts;
 
-        static Summary of(const QList<StoredClip> &clips);
+        static Summary of(const QList<StoredClip> &clips, std::optional<std::int64_t> blockSize);
         void add(const StoredClip &clip);
         void remove(const StoredClip &clip);
         bool mayHoldContent(const StoredFingerprint &fingerprint, const QString &pictureKey) const;
@@ -478,6 +483,8 @@ private:
     // whole once it is saved in the background (see saveInBackground).
     bool m_newestClipsOutdated = false;
     StoredManifest m_manifest;
+    // The file system's block size, in which the limits count the room clips take.
+    std::optional<std::int64_t> m_blockSize;
     // The summary of m_manifest.clips: kept up to date by the changes made in place, and
     // forgotten when the history is replaced whole.
     std::optional<Summary> m_summary;

@@ -633,23 +633,28 @@ ClipboardHistoryStore::StagedBlobs ClipboardHistoryStore::stageBlobs(const Clipb
                                   FileSystem::privateFolderPermissions);
         QList<StoredPayloadItem> storedItems;
         storedItems.reserve(item.items().size());
+        QList<NewFile> files;
         for (qsizetype i = 0; i < item.items().size(); ++i) {
             const QList<ClipboardRepresentation> &representations = item.items()[i].representations;
             StoredPayloadItem storedItem;
             storedItem.representations.reserve(representations.size());
             for (qsizetype j = 0; j < representations.size(); ++j) {
                 const ClipboardRepresentation &representation = representations[j];
-                const QByteArray bytes = representation.loadData(m_fileSystem);
+                QByteArray bytes = representation.loadData(m_fileSystem);
                 if (declared == DeclaredContent::verify)
                     checkDeclaredContent(representation, bytes);
-                m_fileSystem.writeFileAtomically(joinedPath(stagingPath, blobFileName(i, j)),
-                                                 bytes);
+                files.append({blobFileName(i, j), std::move(bytes)});
                 storedItem.representations.append({representation.type, representation.byteCount,
                                                    representation.contentHash,
                                                    blobRelativePath(item.id(), i, j)});
             }
             storedItems.append(std::move(storedItem));
         }
+        // The staging folder is the clip's one atomic step: nothing names it until it is moved
+        // into place, so its files need no rename of their own. They are written, then made
+        // durable together, and their names with the folder, before that move.
+        m_fileSystem.writeNewFiles(stagingPath, files);
+        m_fileSystem.syncFolder(stagingPath);
         return {stagingPath, std::move(storedItems)};
     } catch (const std::exception &error) {
         discardStagingAfter(describeError(error), stagingPath);

@@ -18,7 +18,6 @@ namespace pellora {
 namespace {
 
 struct RepresentationSizes {
-    std::int64_t total = 0;
     std::int64_t largest = 0;
 };
 
@@ -26,11 +25,8 @@ RepresentationSizes representationSizes(const ClipboardItem &item)
 {
     RepresentationSizes sizes;
     for (const ClipboardPayloadItem &payloadItem : item.items()) {
-        for (const ClipboardRepresentation &representation : payloadItem.representations) {
-            sizes.total =
-                addByteCounts(sizes.total, std::max<std::int64_t>(representation.byteCount, 0));
+        for (const ClipboardRepresentation &representation : payloadItem.representations)
             sizes.largest = std::max(sizes.largest, representation.byteCount);
-        }
     }
     return sizes;
 }
@@ -117,7 +113,7 @@ ClipboardHistoryStore::prepareImport(const QList<ClipboardItem> &items,
                 item = item.updatingIdentifier(freshID);
                 ++prepared.result.reidentified;
             }
-            validateSizeLimits(item, maximumItemBytes, maximumRepresentationBytes);
+            validateSizeLimits(item, maximumItemBytes, maximumRepresentationBytes, m_blockSize);
             // A backup's items declare their own sizes and hashes: a clip whose files would
             // not match them could never be read back.
             StoredClip stored = writeBlobs(item, fingerprint, DeclaredContent::verify);
@@ -221,7 +217,7 @@ void ClipboardHistoryStore::migrateLegacyHistory(const std::optional<QByteArray>
 
     for (auto it = legacyItems.crbegin(); it != legacyItems.crend(); ++it) {
         const RepresentationSizes sizes = representationSizes(*it);
-        storeMigratedItem(*it, std::max(maximumItemBytes, sizes.total),
+        storeMigratedItem(*it, std::max(maximumItemBytes, sizeOnDisk(*it)),
                           std::max(maximumRepresentationBytes, sizes.largest));
     }
 
@@ -257,7 +253,7 @@ void ClipboardHistoryStore::storeMigratedItem(const ClipboardItem &item,
 {
     if (m_manifest.containsClip(item.id()))
         return;
-    validateSizeLimits(item, maximumItemBytes, maximumRepresentationBytes);
+    validateSizeLimits(item, maximumItemBytes, maximumRepresentationBytes, m_blockSize);
     const ClipboardItem copied = item.updatingLastCopied(
         m_clock.now(), item.sourceApplicationName(), item.sourceApplicationBundleIdentifier(),
         item.sourceApplicationIconReference());

@@ -52,13 +52,14 @@ std::int64_t allowedUnpinnedCount(const HistoryLimits &limits)
     return std::max<std::int64_t>(limits.maximumItemCount, 0);
 }
 
-void dropOverBytes(QList<StoredClip> &clips, DroppedClips &dropped, std::int64_t ceiling)
+void dropOverBytes(QList<StoredClip> &clips, DroppedClips &dropped, std::int64_t ceiling,
+                   const SizeOnDisk &size)
 {
     // Wide enough for any number of clips of any declared size: a crafted count can neither
     // overflow the sum nor, once saturated, make the walk stop too early.
     __int128 total = 0;
     for (const StoredClip &clip : clips)
-        total += clip.totalByteCount();
+        total += size.ofClip(clip);
     if (total <= ceiling)
         return;
     QSet<QUuid> overflow;
@@ -70,7 +71,7 @@ void dropOverBytes(QList<StoredClip> &clips, DroppedClips &dropped, std::int64_t
             break;
         overflow.insert(clip.id);
         dropped.add(clip);
-        total -= clip.totalByteCount();
+        total -= size.ofClip(clip);
     }
     if (overflow.isEmpty())
         return;
@@ -100,14 +101,58 @@ QList<StoredClip> pruneClips(StoredManifest &manifest, const HistoryLimits &limi
     });
 
     if (limits.maximumTotalBytes)
-        dropOverBytes(clips, dropped, *limits.maximumTotalBytes);
+        dropOverBytes(clips, dropped, *limits.maximumTotalBytes, SizeOnDisk(limits.blockSize));
 
     return dropped.takeClips();
 }
 
-HistoryTotals HistoryTotals::of(const QList<StoredClip> &clips)
+SizeOnDisk::SizeOnDisk(std::optional<std::int64_t> blockSize)
+    : m_blockSize(blockSize && *blockSize > 1 ? blockSize : std::nullopt)
 {
-    HistoryTotals totals;
+}
+
+std::int64_t SizeOnDisk::ofRepresentation(std::int64_t byteCount) const
+{
+    const std::int64_t bytes = std::max<std::int64_t>(byteCount, 0);
+    if (!m_blockSize)
+        return bytes;
+    const std::int64_t block = *m_blockSize;
+    const std::int64_t blocks = std::max<std::int64_t>(bytes / block + (bytes % block ? 1 : 0), 1);
+    if (blocks >
+        (std::numeric_limits<std::int64_t>::max() - metadataBytesPerRepresentation) / block)
+        return std::numeric_limits<std::int64_t>::max();
+    return blocks * block + metadataBytesPerRepresentation;
+}
+
+std::int64_t SizeOnDisk::ofClip(const StoredClip &clip) const
+{
+    std::int64_t total = folder();
+    for (const StoredPayloadItem &item : clip.items) {
+        for (const StoredRepresentation &representation : item.representations)
+            total = addByteCounts(total, ofRepresentation(representation.byteCount));
+    }
+    return total;
+}
+
+std::int64_t SizeOnDisk::ofItem(const ClipboardItem &item) const
+{
+    std::int64_t total = folder();
+    for (const ClipboardPayloadItem &payloadItem : item.items()) {
+        for (const ClipboardRepresentation &representation : payloadItem.representations)
+            total = addByteCounts(total, ofRepresentation(representation.byteCount));
+    }
+    return total;
+}
+
+HistoryTotals::HistoryTotals(std::optional<std::int64_t> blockSize)
+    : m_size(blockSize)
+{
+}
+
+HistoryTotals HistoryTotals::of(const QList<StoredClip> &clips,
+                                std::optional<std::int64_t> blockSize)
+{
+    HistoryTotals totals(blockSize);
     for (const StoredClip &clip : clips)
         totals.add(clip);
     return totals;
@@ -115,9 +160,10 @@ HistoryTotals HistoryTotals::of(const QList<StoredClip> &clips)
 
 void HistoryTotals::add(const StoredClip &clip)
 {
-    m_totalBytes += clip.totalByteCount();
+    const std::int64_t size = m_size.ofClip(clip);
+    m_totalBytes += size;
     if (clip.pinned()) {
-        m_pinnedBytes += clip.totalByteCount();
+        m_pinnedBytes += size;
         return;
     }
     ++m_unpinnedCount;
@@ -127,9 +173,10 @@ void HistoryTotals::add(const StoredClip &clip)
 
 void HistoryTotals::remove(const StoredClip &clip)
 {
-    m_totalBytes -= clip.totalByteCount();
+    const std::int64_t size = m_size.ofClip(clip);
+    m_totalBytes -= size;
     if (clip.pinned())
-        m_pinnedBytes -= clip.totalByteCount();
+        m_pinnedBytes -= size;
     else
         --m_unpinnedCount;
 }
@@ -157,7 +204,7 @@ positionsOnlyTheCountRuleDrops(const QList<StoredClip> &clips, const HistoryLimi
         if (index == passedOver || clips[index].pinned())
             continue;
         positions.append(index);
-        bytesLeft -= clips[index].totalByteCount();
+        bytesLeft -= SizeOnDisk(limits.blockSize).ofClip(clips[index]);
     }
     // The clip put first would go too: only a walk tells what then happens.
     if (positions.size() < over)
@@ -201,24 +248,25 @@ bool pruningDropsClipPutFirst(const HistoryTotals &totals, const StoredClip *rep
         return false;
     // The byte rule drops unpinned clips from the end until the rest fit; the first clip goes
     // last, only when it does not fit beside the pinned ones, which no rule drops.
+    const SizeOnDisk size(limits.blockSize);
     __int128 pinnedBytes = totals.pinnedBytes();
     if (replaced && replaced->pinned())
-        pinnedBytes -= replaced->totalByteCount();
-    return pinnedBytes + clip.totalByteCount() > *limits.maximumTotalBytes;
+        pinnedBytes -= size.ofClip(*replaced);
+    return pinnedBytes + size.ofClip(clip) > *limits.maximumTotalBytes;
 }
 
 void validateSizeLimits(const ClipboardItem &item, std::int64_t maximumTransactionBytes,
-                        std::int64_t maximumRepresentationBytes)
+                        std::int64_t maximumRepresentationBytes,
+                        std::optional<std::int64_t> blockSize)
 {
-    std::int64_t total = 0;
     for (const ClipboardPayloadItem &payloadItem : item.items()) {
         for (const ClipboardRepresentation &representation : payloadItem.representations) {
             if (representation.byteCount > maximumRepresentationBytes)
                 throw ClipboardCaptureError::representationTooLarge(
                     representation.type, representation.byteCount, maximumRepresentationBytes);
-            total = addByteCounts(total, std::max<std::int64_t>(representation.byteCount, 0));
         }
     }
+    const std::int64_t total = SizeOnDisk(blockSize).ofItem(item);
     if (total > maximumTransactionBytes)
         throw ClipboardCaptureError::transactionTooLarge(total, maximumTransactionBytes);
 }

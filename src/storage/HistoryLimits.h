@@ -20,8 +20,34 @@ struct HistoryLimits {
     std::optional<double> maximumAge = std::nullopt;
     // Ceiling on the summed size of all stored clips; none: no ceiling.
     std::optional<std::int64_t> maximumTotalBytes = std::nullopt;
+    // How a clip's size is counted (see SizeOnDisk): none counts its bytes as declared; the
+    // store sets its file system's block size, so that the ceiling bounds the history folder.
+    std::optional<std::int64_t> blockSize = std::nullopt;
 
     friend bool operator==(const HistoryLimits &, const HistoryLimits &) = default;
+};
+
+// The room clips take, as the limits count it. Without a block size: the representations'
+// byte counts as declared. With the file system's block size: what the clip takes on disk,
+// each representation's file rounded up to whole blocks (at least one: an empty file still
+// takes its entry and inode, so a list of many small files is many blocks), plus its record
+// in the history's metadata (the manifest, its recovery copy, the journal and the newest
+// clips each hold it), plus one block for the clip's folder.
+class SizeOnDisk {
+public:
+    // The share of the metadata files one representation's record takes, all copies together.
+    static constexpr std::int64_t metadataBytesPerRepresentation = 1024;
+
+    explicit SizeOnDisk(std::optional<std::int64_t> blockSize = std::nullopt);
+
+    std::int64_t ofRepresentation(std::int64_t byteCount) const;
+    // Never overflows: a crafted byte count saturates.
+    std::int64_t ofClip(const StoredClip &clip) const;
+    std::int64_t ofItem(const ClipboardItem &item) const;
+
+private:
+    std::int64_t folder() const { return m_blockSize.value_or(0); }
+    std::optional<std::int64_t> m_blockSize;
 };
 
 // Applies the limits to manifest.clips in place (age, then count, then bytes; pinned clips
@@ -33,12 +59,16 @@ QList<StoredClip> pruneClips(StoredManifest &manifest, const HistoryLimits &limi
 // pruning it after a small change need not walk the whole list.
 class HistoryTotals {
 public:
-    static HistoryTotals of(const QList<StoredClip> &clips);
+    // Sizes counted with the block size, as SizeOnDisk does.
+    explicit HistoryTotals(std::optional<std::int64_t> blockSize = std::nullopt);
+    static HistoryTotals of(const QList<StoredClip> &clips,
+                            std::optional<std::int64_t> blockSize = std::nullopt);
     void add(const StoredClip &clip);
     void remove(const StoredClip &clip);
 
     std::int64_t unpinnedCount() const { return m_unpinnedCount; }
-    // The sums of totalByteCount(), wide enough never to overflow: of all clips, of the pinned.
+    // The sums of the clips' sizes (SizeOnDisk), wide enough never to overflow: of all clips,
+    // of the pinned.
     __int128 totalBytes() const { return m_totalBytes; }
     __int128 pinnedBytes() const { return m_pinnedBytes; }
     // No later than the copy date of any unpinned clip (removals leave it where it was); none
@@ -46,6 +76,7 @@ public:
     std::optional<Date> earliestUnpinnedCopy() const { return m_earliestUnpinnedCopy; }
 
 private:
+    SizeOnDisk m_size;
     std::int64_t m_unpinnedCount = 0;
     __int128 m_totalBytes = 0;
     __int128 m_pinnedBytes = 0;
@@ -79,10 +110,11 @@ positionsOnlyTheCountRuleDrops(const QList<StoredClip> &clips, const HistoryLimi
 bool limitsRefuseNewestClip(const StoredClip &clip, const HistoryLimits &limits, Date now);
 
 // Throws ClipboardCaptureError::representationTooLarge for the first representation (in
-// allRepresentations order) above maximumRepresentationBytes, else transactionTooLarge when
-// the sum of all byte counts is above maximumTransactionBytes. A value equal to a limit
-// passes.
+// allRepresentations order) whose byte count is above maximumRepresentationBytes, else
+// transactionTooLarge when the item's size (SizeOnDisk with the block size) is above
+// maximumTransactionBytes. A value equal to a limit passes.
 void validateSizeLimits(const ClipboardItem &item, std::int64_t maximumTransactionBytes,
-                        std::int64_t maximumRepresentationBytes);
+                        std::int64_t maximumRepresentationBytes,
+                        std::optional<std::int64_t> blockSize = std::nullopt);
 
 } // namespace pellora

@@ -67,17 +67,16 @@ struct PlanSizes {
     std::int64_t largestItem = 0;
 };
 
-PlanSizes sizesOf(const QList<ClipboardItem> &items)
+PlanSizes sizesOf(const QList<ClipboardItem> &items, const ClipboardHistoryStore &store)
 {
     PlanSizes sizes;
     for (const ClipboardItem &item : items) {
-        std::int64_t itemTotal = 0;
         for (const ClipboardRepresentation &representation : item.allRepresentations()) {
             sizes.largestRepresentation =
                 std::max(sizes.largestRepresentation, representation.byteCount);
-            itemTotal += representation.byteCount;
         }
-        sizes.largestItem = std::max(sizes.largestItem, itemTotal);
+        // As the store counts it: what the item takes on disk.
+        sizes.largestItem = std::max(sizes.largestItem, store.sizeOnDisk(item));
     }
     return sizes;
 }
@@ -211,7 +210,7 @@ void ViewModel::importValidatedBackup()
     // largest sizes. The files are written on a worker against a snapshot of the history; the
     // store takes the whole plan or nothing back here.
     const QList<ClipboardItem> &items = m_backupImportPlan->clips;
-    const PlanSizes sizes = sizesOf(items);
+    const PlanSizes sizes = sizesOf(items, *waitForWholeHistory());
     QPointer<ViewModel> self(this);
     const auto reportProgress = [self, stopped = m_backupImportStopped](qsizetype done,
                                                                         qsizetype total) {

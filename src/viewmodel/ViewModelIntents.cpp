@@ -162,9 +162,10 @@ void ViewModel::createPinnedClip(const QString &text, const std::optional<QStrin
                               .items = {ClipboardPayloadItem(
                                   {ClipboardRepresentation(PasteboardType::string, bytes)})}});
     // The size settings never refuse an item made here; the other limits still prune.
+    ClipboardHistoryStore &store = *waitForWholeHistory();
     const std::int64_t largest = std::max<std::int64_t>(m_maximumStoredBytes, bytes.size());
     const ClipboardHistoryStore::RecordOutcome outcome =
-        waitForWholeHistory()->record(item, historyLimits(), largest, largest);
+        store.record(item, historyLimits(), std::max(largest, store.sizeOnDisk(item)), largest);
     // Each change is shown once it is stored: a later one that fails leaves the earlier ones
     // listed.
     publishStoredChange(outcome.change);

@@ -69,8 +69,9 @@ TEST_F(BlobFiles, AnExistingFolderForTheSameIdentifierIsReplacedWhole)
 
 TEST_F(BlobFiles, AnyFailedStepLeavesNoFolderBehind)
 {
-    for (const FileSystemStep step : {FileSystemStep::createFolder, FileSystemStep::writeData,
-                                      FileSystemStep::renameIntoPlace, FileSystemStep::moveItem}) {
+    for (const FileSystemStep step :
+         {FileSystemStep::createFolder, FileSystemStep::newFile, FileSystemStep::syncNewFiles,
+          FileSystemStep::syncFolderEntries, FileSystemStep::moveItem}) {
         SCOPED_TRACE(int(step));
         fileSystem.failNext(step, ENOSPC);
         try {
@@ -102,7 +103,7 @@ TEST_F(BlobFiles, UnreadableSourceBytesFailTheWrite)
 
 TEST_F(BlobFiles, AStagingFolderThatCannotBeRemovedIsNamedInTheError)
 {
-    fileSystem.failNext(FileSystemStep::writeData, ENOSPC);
+    fileSystem.failNext(FileSystemStep::newFile, ENOSPC);
     fileSystem.failNext(FileSystemStep::removeItem, EBUSY, QStringLiteral(".staging-"));
     try {
         store->writeBlobs(twoPayloadItems());

@@ -53,7 +53,9 @@ TEST_P(ClipListChangeTest, PatchingTheListedClipsGivesTheNewListing)
     EXPECT_TRUE(again.wasDuplicate);
     EXPECT_EQ(storagetest::titles(store->listClips()), storagetest::texts({"c", "d", "b"}));
     record(*store, QStringLiteral("e"), threeUnpinned);
-    record(*store, QStringLiteral("f"), {.maximumItemCount = 3, .maximumTotalBytes = 2});
+    // Room for two one-letter texts: the pinned one and the new one.
+    const std::int64_t twoTexts = 2 * store->sizeOnDisk(textItem(QStringLiteral("f"), clock.now()));
+    record(*store, QStringLiteral("f"), {.maximumItemCount = 3, .maximumTotalBytes = twoTexts});
     EXPECT_EQ(storagetest::titles(store->listClips()), storagetest::texts({"f", "b"}));
 
     // Refused by the limits: nothing changes, on disk either.

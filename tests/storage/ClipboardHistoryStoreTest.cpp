@@ -6,7 +6,9 @@
 #include "platform/pasteboard/PasteboardType.h"
 #include "storage/HistoryStoreTexts.h"
 
+#include <QDirIterator>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace pellora {
 namespace {
@@ -140,6 +142,34 @@ TEST_F(HistoryStore, ItemsOverTheSizeLimitsLeaveNoTrace)
         ClipboardCaptureError);
     EXPECT_EQ(writes(), writesBefore);
     EXPECT_TRUE(blobFolders().isEmpty());
+}
+
+// A list of many small files takes a block a file: the item limit and the storage limit count
+// that, so the history folder stays within the storage limit.
+TEST_F(HistoryStore, TheLimitsCountWhatClipsTakeOnDisk)
+{
+    // 1,000 URIs of some 20 bytes: 20 KB of content, 4 MB on disk.
+    EXPECT_THROW(store->record(fileListItem(1000, clock.now()), unlimited(), 1'000'000, largeLimit),
+                 ClipboardCaptureError);
+    EXPECT_TRUE(blobFolders().isEmpty());
+
+    constexpr std::int64_t limit = 3'200'000;
+    for (const char *name : {"a", "b", "c", "d"}) {
+        clock.advance(1);
+        store->record(fileListItem(200, clock.now(), QString::fromLatin1(name)),
+                      {.maximumTotalBytes = limit}, largeLimit, largeLimit);
+    }
+    EXPECT_EQ(store->manifest().clips.size(), 3);
+    store->waitUntilSaved();
+    std::int64_t usage = 0;
+    QDirIterator files(rootPath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        struct stat status;
+        ASSERT_EQ(::lstat(QFile::encodeName(files.next()).constData(), &status), 0);
+        usage += std::int64_t(status.st_blocks) * 512;
+    }
+    EXPECT_LE(usage, limit);
 }
 
 TEST_F(HistoryStore, PruningAppliesTheLimitsAndDeletesDroppedFoldersAfterTheSave)

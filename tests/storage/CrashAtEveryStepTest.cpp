@@ -91,8 +91,9 @@ qint64 roundedUpToBlocks(qint64 size, qint64 block)
 // The POSIX file system over a temporary folder, which takes two pictures of the folder at
 // every step that changes the disk, before the step: as a crash (kill -9) leaves it, every call
 // made so far done, and as a power cut leaves it, where what was never made durable is undone:
-// a rename, a deletion, a new file or folder whose folder was not synced since, and bytes
-// appended but not yet synced (a torn line).
+// a rename, a deletion, a new file or folder whose folder was not synced since, bytes appended
+// but not yet synced (a torn line), and the bytes of new files written but not yet synced
+// (found empty).
 class PictureTakingFileSystem final : public PosixFileSystem {
 public:
     struct Picture {
@@ -134,6 +135,19 @@ public:
     {
         {
             const std::lock_guard lock(m_mutex);
+            // What is not durable inside a folder moves with it: its names, unsynced in the
+            // folder, and its files' bytes, unsynced.
+            const QString inside = source + u'/';
+            const auto moved = [&](QString &path) {
+                if (path == source || path.startsWith(inside))
+                    path = destination + path.mid(source.size());
+            };
+            for (Undo &undo : m_undo) {
+                moved(undo.folder);
+                moved(undo.path);
+            }
+            for (QString &path : m_unsyncedFiles)
+                moved(path);
             m_undo.push_back({folderOf(source), source, Item::at(source)});
             m_undo.push_back({folderOf(destination), destination, Item::at(destination)});
         }
@@ -200,6 +214,18 @@ protected:
             return takesTheLastRoom() ? ENOSPC : 0;
         case FileSystemStep::reserveSpace:
             return takesTheLastRoom() ? ENOSPC : 0;
+        case FileSystemStep::newFile:
+            takePictures(step);
+            if (takesTheLastRoom())
+                return ENOSPC;
+            m_undo.push_back({folderOf(path), path, std::nullopt});
+            m_unsyncedFiles.push_back(path);
+            break;
+        case FileSystemStep::syncNewFiles:
+            takePictures(step);
+            std::erase_if(m_unsyncedFiles,
+                          [&](const QString &file) { return folderOf(file) == path; });
+            break;
         case FileSystemStep::syncFile:
         case FileSystemStep::moveItem:
         case FileSystemStep::removeItem:
@@ -275,6 +301,10 @@ private:
         };
         for (auto undo = m_undo.rbegin(); undo != m_undo.rend(); ++undo)
             replaceWith(inPowerCut(undo->path), undo->previous);
+        for (const QString &file : m_unsyncedFiles) {
+            if (QFileInfo::exists(inPowerCut(file)))
+                QFile::resize(inPowerCut(file), 0);
+        }
         if (m_appending && step == FileSystemStep::appendData) {
             // Written, not yet synced: half of it reached the disk.
             QFile::resize(inPowerCut(m_appending->path),
@@ -288,6 +318,8 @@ private:
     QDir m_pictures_folder{m_picturesFolder.path()};
     mutable std::recursive_mutex m_mutex;
     mutable std::vector<Undo> m_undo;
+    // New files whose bytes were written and not yet synced.
+    mutable std::vector<QString> m_unsyncedFiles;
     std::optional<Append> m_appending;
     std::atomic<const std::atomic<int> *> m_operation = nullptr;
     mutable std::vector<Picture> m_pictures;
@@ -304,14 +336,15 @@ Listing listingOf(const StoredManifest &manifest)
 }
 
 // The titles of the clips in the history folder that are listed without every one of their
-// files, joined with ", ".
+// files whole, joined with ", ".
 std::string clipsWithoutTheirFiles(const QString &folder, const StoredManifest &manifest)
 {
     QStringList titles;
     for (const StoredClip &clip : manifest.clips) {
         for (const StoredPayloadItem &item : clip.items) {
             for (const StoredRepresentation &representation : item.representations) {
-                if (!QFile::exists(folder + u'/' + representation.relativePath.toString()) &&
+                const QFileInfo file(folder + u'/' + representation.relativePath.toString());
+                if ((!file.exists() || file.size() != representation.byteCount) &&
                     !titles.contains(clip.title))
                     titles.append(clip.title.left(20));
             }
@@ -398,8 +431,16 @@ TEST_P(CrashAtEveryStep, ReopenedHistoryIsTheLastSavedOrTheOneBeingSaved)
     // Larger than the journal may grow: written whole.
     const QString large(70 * 1024, u'x');
     QUuid password, note;
+    // A clip of a few files is synced file by file, one of many with the whole file system.
+    const auto recordFiles = [&](qsizetype count) {
+        clock.advance(1);
+        store->record(storagetest::fileListItem(count, clock.now()), unlimited,
+                      storagetest::largeLimit, storagetest::largeLimit);
+    };
     const std::vector<std::function<void()>> operations{
         [&] { note = record(QStringLiteral("note"), unlimited); },
+        [&] { recordFiles(3); },
+        [&] { recordFiles(12); },
         [&] { password = record(QStringLiteral("password"), unlimited); },
         [&] { store->setPinned(note, true); },
         [&] { record(QStringLiteral("three"), unlimited); },

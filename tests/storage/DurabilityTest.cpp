@@ -6,6 +6,7 @@
 #include "platform/filesystem/FileSystem.h"
 #include "storage/HistoryStoreTexts.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -60,6 +61,53 @@ TEST_F(DurabilityTest, NewClipFolderIsSyncedIntoBlobsBeforeTheManifestReferences
     EXPECT_LT(moved, synced) << log.join(u'\n').toStdString();
     EXPECT_LT(synced, saved) << log.join(u'\n').toStdString();
     EXPECT_TRUE(exists(folder));
+}
+
+// A clip's files are written, then made durable together, with the staging folder's names,
+// before the folder is moved into place and the manifest names it; what that costs in syncs
+// does not follow the number of files.
+TEST_F(DurabilityTest, AClipsFilesAreSyncedTogetherBeforeTheFolderIsPlaced)
+{
+    const auto store = openStore();
+    logSteps();
+    for (const auto &[step, name] : {std::pair{FileSystemStep::newFile, "new"},
+                                     std::pair{FileSystemStep::syncNewFiles, "sync files"}}) {
+        fileSystem.runAtStep(step, [this, name = QString::fromLatin1(name)](const QString &p) {
+            log.append(name + u' ' + relativeToRoot(p).section(u'/', 0, 1));
+        });
+    }
+    const auto syncsOf = [&](qsizetype fileCount) {
+        fileSystem.resetCallCounts();
+        clock.advance(1);
+        store->record(storagetest::fileListItem(fileCount, clock.now(), QString::number(fileCount)),
+                      storagetest::unlimited(), storagetest::largeLimit, storagetest::largeLimit);
+        int syncs = 0;
+        for (const FileSystemStep step :
+             {FileSystemStep::syncFile, FileSystemStep::syncFolder,
+              FileSystemStep::syncFolderEntries, FileSystemStep::syncNewFiles})
+            syncs += fileSystem.callCount(step);
+        return syncs;
+    };
+
+    EXPECT_EQ(syncsOf(2), syncsOf(300));
+    const QString trace = log.join(u'\n');
+    const auto lastStartingWith = [&](const QString &prefix) {
+        return log.lastIndexOf(QRegularExpression(QRegularExpression::escape(prefix) + ".*"));
+    };
+    const qsizetype lastNew = lastStartingWith(QStringLiteral("new "));
+    const qsizetype synced = lastStartingWith(QStringLiteral("sync files "));
+    ASSERT_GE(synced, 0) << trace.toStdString();
+    const QString staging = log.at(synced).section(u' ', 2);
+    const qsizetype stagingSynced = log.lastIndexOf(QStringLiteral("sync ") + staging);
+    const qsizetype moved = lastStartingWith(QStringLiteral("move "));
+    const qsizetype blobsSynced = log.lastIndexOf(QStringLiteral("sync Blobs"));
+    const qsizetype saved = log.lastIndexOf(QStringLiteral("write ") + primaryName);
+    EXPECT_EQ(log.count(QStringLiteral("sync files ") + staging), 1) << trace.toStdString();
+    EXPECT_LT(lastNew, synced) << trace.toStdString();
+    EXPECT_LT(synced, stagingSynced) << trace.toStdString();
+    EXPECT_LT(stagingSynced, moved) << trace.toStdString();
+    EXPECT_LT(moved, blobsSynced) << trace.toStdString();
+    EXPECT_LT(blobsSynced, saved) << trace.toStdString();
 }
 
 TEST_F(DurabilityTest, FolderThatCannotBeSyncedIsNotReferenced)

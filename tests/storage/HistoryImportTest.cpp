@@ -94,7 +94,7 @@ TEST_F(ImportClips, AnyFailureRollsBackEveryFolderAndKeepsBothFiles)
     // Too large (the first backup item is taken last), a blob that cannot be written, and a
     // manifest that cannot be saved.
     EXPECT_THROW(store->importClips(backup, 3, largeLimit), ClipboardCaptureError);
-    fileSystem.inject({FileSystemStep::writeData, ENOSPC, QStringLiteral(".blob"), 1, false});
+    fileSystem.inject({FileSystemStep::newFile, ENOSPC, QStringLiteral(".blob"), 1, false});
     EXPECT_THROW(store->importClips(backup, largeLimit, largeLimit), HistoryStoreError);
     fileSystem.failNext(FileSystemStep::writeData, ENOSPC, QStringLiteral("History.json"));
     EXPECT_THROW(store->importClips(backup, largeLimit, largeLimit), HistoryStoreError);

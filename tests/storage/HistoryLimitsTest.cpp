@@ -4,6 +4,7 @@
 #include "storage/HistoryLimits.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace pellora {
 namespace {
@@ -223,6 +224,38 @@ TEST_F(ValidateSizeLimits, ReportsTheFirstLargeRepresentationBeforeTheTotal)
     EXPECT_THROW(
         validateSizeLimits(ClipboardItem({.id = QUuid::createUuid(), .createdAt = now}), -1, 0),
         ClipboardCaptureError);
+}
+
+// On a disk of 4 KiB blocks a file takes whole blocks, at least one, beside its record in the
+// metadata; the clip's folder takes a block. Without a block size the bytes count as declared.
+TEST(SizeOnDisk, CountsWholeBlocksAtLeastOneAFile)
+{
+    const SizeOnDisk onDisk(4096);
+    const SizeOnDisk declared;
+    constexpr std::int64_t record = SizeOnDisk::metadataBytesPerRepresentation;
+    const std::pair<std::int64_t, std::int64_t> cases[] = {
+        {0, 4096 + record}, {1, 4096 + record}, {4096, 4096 + record}, {4097, 8192 + record}};
+    for (const auto &[bytes, counted] : cases) {
+        EXPECT_EQ(onDisk.ofRepresentation(bytes), counted) << bytes;
+        EXPECT_EQ(declared.ofRepresentation(bytes), bytes);
+    }
+    EXPECT_EQ(onDisk.ofRepresentation(std::numeric_limits<std::int64_t>::max()),
+              std::numeric_limits<std::int64_t>::max());
+
+    const ClipboardItem list = storagetest::fileListItem(3, now);
+    EXPECT_EQ(onDisk.ofItem(list), 4096 + 3 * (4096 + record));
+    EXPECT_NO_THROW(validateSizeLimits(list, 4096 + 3 * (4096 + record), 4096, 4096));
+    EXPECT_THROW(validateSizeLimits(list, 4096 + 3 * (4096 + record) - 1, 4096, 4096),
+                 ClipboardCaptureError);
+    // The representation limit stays in bytes: a representation of exactly the limit passes.
+    EXPECT_NO_THROW(
+        validateSizeLimits(list, 1 << 20, list.items()[0].representations[0].byteCount, 4096));
+
+    StoredManifest manifest = manifestOf(QStringLiteral("uuu"));
+    EXPECT_TRUE(pruneClips(manifest, {.maximumTotalBytes = 30}, now).isEmpty());
+    const auto dropped =
+        pruneClips(manifest, {.maximumTotalBytes = 2 * (8192 + record), .blockSize = 4096}, now);
+    EXPECT_EQ(titlesOf(dropped), QStringList{QStringLiteral("2")});
 }
 
 } // namespace

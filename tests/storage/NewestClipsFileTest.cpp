@@ -243,6 +243,8 @@ TEST_F(NewestClipsTest, WhatTheLimitsDropIsNeverShownFirst)
         store->setPinned(ids.at(0), true);
         store->setPinned(ids.at(100), true);
     };
+    // What one clip takes on disk: they are all the same size.
+    const std::int64_t clip = openStore()->sizeOnDisk(storagetest::textItem(u"clip 000"_qs, {}));
     const struct {
         const char *name;
         HistoryLimits limits;
@@ -250,9 +252,9 @@ TEST_F(NewestClipsTest, WhatTheLimitsDropIsNeverShownFirst)
     } cases[] = {
         {"a month", {.maximumAge = 30 * day + 0.5}, 31 + 2},
         {"fifty clips", {.maximumItemCount = 50}, 50 + 2},
-        {"320 bytes", {.maximumTotalBytes = 40 * 8}, 38 + 2},
+        {"room for 40 clips", {.maximumTotalBytes = 40 * clip}, 38 + 2},
         {"all three",
-         {.maximumItemCount = 20, .maximumAge = 100 * day, .maximumTotalBytes = 320},
+         {.maximumItemCount = 20, .maximumAge = 100 * day, .maximumTotalBytes = 40 * clip},
          20 + 2},
     };
     for (const auto &[name, limits, kept] : cases) {

@@ -38,6 +38,24 @@ ClipboardItem itemWithRepresentations(const QList<QPair<QString, QByteArray>> &r
     });
 }
 
+ClipboardItem fileListItem(qsizetype count, Date date, const QString &namePrefix)
+{
+    QList<ClipboardPayloadItem> items;
+    items.reserve(count);
+    for (qsizetype index = 0; index < count; ++index) {
+        const QByteArray url = "file:///files/" + namePrefix.toUtf8() + QByteArray::number(index);
+        items.append(ClipboardPayloadItem({ClipboardRepresentation(PasteboardType::fileURL, url)}));
+    }
+    return ClipboardItem({
+        .id = QUuid::createUuid(),
+        .createdAt = date,
+        .lastCopiedAt = date,
+        .kind = ClipboardItem::Kind::file,
+        .title = QStringLiteral("%1 files").arg(count),
+        .items = std::move(items),
+    });
+}
+
 StoredClip storedClip(Date copied, bool pinned, std::int64_t bytes, QUuid id)
 {
     StoredClip clip;
@@ -141,7 +159,8 @@ QStringList StoreTest::blobFolders() const
 int StoreTest::writes() const
 {
     // The newest clips written beside a manifest are only a shortcut to reading it.
-    return fileSystem.callCount(FileSystemStep::writeFileAtomically) -
+    return fileSystem.callCount(FileSystemStep::writeFileAtomically) +
+           fileSystem.callCount(FileSystemStep::newFile) -
            fileSystem.callCount(FileSystemStep::writeFileAtomically,
                                 QStringLiteral("History.newest.json"));
 }

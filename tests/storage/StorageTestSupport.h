@@ -22,6 +22,10 @@ ClipboardItem textItem(const QString &text, Date date, QUuid id = QUuid::createU
 ClipboardItem itemWithRepresentations(const QList<QPair<QString, QByteArray>> &representations,
                                       Date date, QUuid id = QUuid::createUuid());
 
+// A list of files as a file manager copies it: one payload item per file, each holding its
+// file URL (file:///files/<name prefix><index>).
+ClipboardItem fileListItem(qsizetype count, Date date, const QString &namePrefix = {});
+
 // A stored clip with one representation of the given size, for the pure operations.
 StoredClip storedClip(Date copied, bool pinned = false, std::int64_t bytes = 10,
                       QUuid id = QUuid::createUuid());
@@ -81,7 +85,8 @@ protected:
     QStringList recoveryFolders() const;
     // The folders under "Blobs".
     QStringList blobFolders() const;
-    // How many files of the history have been written atomically so far.
+    // How many files of the history have been written so far: atomically, or as a clip's new
+    // files.
     int writes() const;
     // Whether the manifest alone holds the history: "History.journal" is missing, or holds its
     // header alone (what folding it into the manifest leaves).

@@ -1,6 +1,7 @@
 #include "platform/filesystem/FileSystem.h"
 
 #include <QDir>
+#include <cerrno>
 #include <cstring>
 
 namespace pellora {
@@ -131,6 +132,17 @@ std::optional<QString> resolvedPathInsideFolder(const QString &root, const QStri
 void FileSystem::appendToFile(const QString &path, const QByteArray &bytes, unsigned permissions)
 {
     writeFileAtomically(path, exists(path) ? readFile(path) + bytes : bytes, permissions);
+}
+
+void FileSystem::writeNewFiles(const QString &folder, const QList<NewFile> &files,
+                               unsigned permissions)
+{
+    for (const NewFile &file : files) {
+        const QString path = folder + u'/' + file.name;
+        if (exists(path))
+            throw FileSystemError(FileOperation::write, path, EEXIST);
+        writeFileAtomically(path, file.bytes, permissions);
+    }
 }
 
 } // namespace pellora

@@ -60,6 +60,12 @@ enum class FolderCreation {
 
 enum class ExistingDestination { refuse, replace };
 
+// One file of a set that writeNewFiles writes together: its name in the folder and its bytes.
+struct NewFile {
+    QString name;
+    QByteArray bytes;
+};
+
 // The file operations the rest of the system performs. Paths are absolute, local paths.
 // Every operation that can fail throws FileSystemError; exists() and isFolder() never throw.
 class FileSystem {
@@ -87,6 +93,24 @@ public:
     // the rename: the write has failed, and its content must not be counted on.
     virtual void writeFileAtomically(const QString &path, const QByteArray &bytes,
                                      unsigned permissions = privateFilePermissions) = 0;
+
+    // Writes a set of new files into the folder and makes their bytes durable together: each is
+    // created (never over an existing item, a symbolic link not followed) with permissions
+    // before its first byte, all are written, and only then are they synced, in one step
+    // whose cost does not follow the number of files (no sync per file). The folder's entries
+    // are not synced here: the caller syncs the folder (syncFolder) before anything relies on
+    // them. On failure the files written so far stay, for the caller to delete with the
+    // folder. The default writes each file atomically.
+    virtual void writeNewFiles(const QString &folder, const QList<NewFile> &files,
+                               unsigned permissions = privateFilePermissions);
+
+    // The file system's unit of allocation at path (statvfs): a file takes whole blocks of it.
+    // None when it cannot be told, or (in memory) there is none.
+    virtual std::optional<std::int64_t> blockSize(const QString &path) const
+    {
+        (void)path;
+        return std::nullopt;
+    }
 
     // Creates the folder; every folder created here is chmod-ed to permissions after mkdir,
     // whatever the umask. Folders that already existed keep their permissions.

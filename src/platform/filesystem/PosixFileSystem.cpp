@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace pellora {
@@ -297,6 +298,68 @@ void PosixFileSystem::writeFileAtomically(const QString &path, const QByteArray 
     // The new content is in place, but until its folder is synced a power cut may bring the
     // old content back.
     syncFolderOfWrite(path, folder);
+}
+
+namespace {
+
+// Up to this many files are synced one by one (fdatasync): a sync of the whole file system
+// would also wait for whatever other programs have written. Beyond it, one syncfs makes every
+// file durable at once: each fdatasync commits the file system's journal on its own, a few
+// milliseconds a file, where one commit serves them all.
+constexpr qsizetype filesSyncedOneByOne = 4;
+
+} // namespace
+
+void PosixFileSystem::writeNewFiles(const QString &folder, const QList<NewFile> &files,
+                                    unsigned permissions)
+{
+    FileDescriptor directory(
+        ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!directory.isOpen())
+        throw FileSystemError(FileOperation::write, folder, errno);
+    for (const NewFile &newFile : files) {
+        const QString path = folder + u'/' + newFile.name;
+        const QByteArray name = nativePath(newFile.name);
+        int error = injectedError(FileSystemStep::newFile, path);
+        if (!error) {
+            FileDescriptor file(::openat(directory.get(), name.constData(),
+                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                         mode_t(permissions)));
+            if (!file.isOpen())
+                error = errno;
+            // Private before the first byte, whatever the umask gave the new file.
+            else if (::fchmod(file.get(), mode_t(permissions)) != 0)
+                error = errno;
+            else if (!(error = writeAll(file.get(), newFile.bytes)))
+                error = file.close();
+        }
+        if (error)
+            throw FileSystemError(FileOperation::write, path, error);
+    }
+    int error = injectedError(FileSystemStep::syncNewFiles, folder);
+    if (!error && files.size() > filesSyncedOneByOne) {
+        error = ::syncfs(directory.get()) == 0 ? 0 : errno;
+    } else {
+        for (const NewFile &newFile : files) {
+            if (error)
+                break;
+            FileDescriptor file(::openat(directory.get(), nativePath(newFile.name).constData(),
+                                         O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (!file.isOpen() || ::fdatasync(file.get()) != 0)
+                error = errno;
+        }
+    }
+    if (error)
+        throw FileSystemError(FileOperation::write, folder, error);
+}
+
+std::optional<std::int64_t> PosixFileSystem::blockSize(const QString &path) const
+{
+    struct statvfs status;
+    if (::statvfs(nativePath(path).constData(), &status) != 0)
+        return std::nullopt;
+    const auto size = std::int64_t(status.f_frsize ? status.f_frsize : status.f_bsize);
+    return size > 0 ? std::optional(size) : std::nullopt;
 }
 
 void PosixFileSystem::appendToFile(const QString &path, const QByteArray &bytes,

@@ -36,6 +36,10 @@ enum class FileSystemStep {
     appendData,
     readFilePart,
     reserveSpace,
+    // writeNewFiles(): newFile before each file is created (with its path), then syncNewFiles
+    // before the files written are synced (with the folder's path).
+    newFile,
+    syncNewFiles,
 };
 
 // The Linux file system, through POSIX calls. It holds no state, so one instance can serve
@@ -66,6 +70,9 @@ public:
     void appendToFile(const QString &path, const QByteArray &bytes,
                       unsigned permissions = privateFilePermissions) override;
     void reserveSpace(const QString &path, std::int64_t offset, std::int64_t length) override;
+    void writeNewFiles(const QString &folder, const QList<NewFile> &files,
+                       unsigned permissions = privateFilePermissions) override;
+    std::optional<std::int64_t> blockSize(const QString &path) const override;
 
 protected:
     // Called before each step; a non-zero result is an errno that makes the step fail as if

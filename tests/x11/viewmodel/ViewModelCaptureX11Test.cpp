@@ -1,6 +1,8 @@
 // Capture on a real X server: copies of another process (xclip) reach the history, a copy
 // made while a password manager's window is in front does not, the view model's own write
 // never comes back as a new item, and a copy whose owner exits right after answering is kept.
+// Long file lists are stored whole, within the history's storage limit, and a copy made
+// after one follows it.
 #include "app/AppDelegate.h"
 #include "backup/PrivateCloudSyncCoordinator.h"
 #include "platform/accessibility/RecordingAccessibilityAnnouncer.h"
@@ -23,12 +25,15 @@
 #include "viewmodel/ViewModel.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
+#include <sys/stat.h>
 
 namespace pellora {
 namespace {
@@ -72,27 +77,39 @@ protected:
     // change, as the application's poll tells it, and its capture ends.
     void copyElsewhere(const QByteArray &text)
     {
+        offerElsewhere(text, {}, [&] { return clipboardText() == text; });
+        notify();
+    }
+
+    // Another process (xclip) owns the clipboard with the bytes as the MIME type (its default
+    // when empty), once copied() says the copy is there.
+    void offerElsewhere(const QByteArray &bytes, const QString &mimeType,
+                        const std::function<bool()> &copied)
+    {
         test::stopProcess(xclip);
         const std::int64_t before = pasteboard.changeCount();
-        xclip.start(
-            QStringLiteral("xclip"),
-            {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-quiet")});
+        QStringList arguments{QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                              QStringLiteral("-quiet")};
+        if (!mimeType.isEmpty())
+            arguments << QStringLiteral("-t") << mimeType;
+        xclip.start(QStringLiteral("xclip"), arguments);
         ASSERT_TRUE(xclip.waitForStarted(5000));
-        xclip.write(text);
+        xclip.write(bytes);
         xclip.closeWriteChannel();
         // The count may have seen an earlier copy only after `before` was read: wait for the
         // new copy itself.
         ASSERT_TRUE(test::processEventsUntil(
-            [&] { return pasteboard.changeCount() > before && clipboardText() == text; }, 10));
-        notify();
+            [&] { return pasteboard.changeCount() > before && copied(); }, 30));
     }
 
-    QByteArray clipboardText() const
+    QByteArray clipboardText() const { return firstItemData(PasteboardType::string); }
+
+    QByteArray firstItemData(const QString &type) const
     {
         const std::optional<QList<PasteboardItem>> items = pasteboard.items();
         if (!items || items->isEmpty())
             return {};
-        return items->first().data(PasteboardType::string).value_or(QByteArray());
+        return items->first().data(type).value_or(QByteArray());
     }
 
     void notify()
@@ -304,6 +321,60 @@ TEST_F(ViewModelCaptureX11Test, CopiesWhoseOwnersLeaveAreKeptBesideEightBusyProc
     ASSERT_TRUE(load.waitForStarted(5000));
     copiesWhoseOwnersLeave(50);
     EXPECT_EQ(load.state(), QProcess::Running) << "the load ended before the copies";
+}
+
+// What the files under the folder take on disk.
+std::int64_t sizeOnDisk(const QString &folder)
+{
+    std::int64_t bytes = 0;
+    QDirIterator files(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        struct stat status;
+        if (::lstat(QFile::encodeName(files.next()).constData(), &status) == 0)
+            bytes += std::int64_t(status.st_blocks) * 512;
+    }
+    return bytes;
+}
+
+// A file manager's select-all in a large folder: a list of 100,000 files, CRLF-ended as the
+// URI list format has it.
+QByteArray uriList(const QByteArray &folder)
+{
+    QByteArray list;
+    for (int index = 0; index < 100'000; ++index)
+        list += "file:///home/user/" + folder + "/IMG_" + QByteArray::number(index) + ".jpg\r\n";
+    return list;
+}
+
+// Each list takes over 400 MB on disk (a block a file), though its bytes are 4 MB: the limits
+// let one in, not two. A text copied after the second list is stored after it, and the
+// history folder stays within the storage limit.
+TEST_F(ViewModelCaptureX11Test, LongFileListsAreStoredWithinTheStorageLimit)
+{
+    constexpr std::int64_t limit = 700'000'000;
+    viewModel->setMaximumStoredBytes(limit);
+    viewModel->setMaximumHistoryStorageBytes(limit);
+    for (const QByteArray &folderName :
+         {QByteArrayLiteral("Pictures"), QByteArrayLiteral("Music")}) {
+        const QByteArray first = "file:///home/user/" + folderName + "/IMG_0.jpg";
+        offerElsewhere(uriList(folderName), QStringLiteral("text/uri-list"),
+                       [&] { return firstItemData(PasteboardType::fileURL) == first; });
+        notify();
+        ASSERT_FALSE(viewModel->persistenceError()) << viewModel->persistenceError()->toStdString();
+    }
+    copyElsewhere("copied after the lists");
+
+    const QList<ClipboardItem> clips = viewModel->clips();
+    ASSERT_EQ(clips.size(), 2);
+    EXPECT_EQ(clips[0].title(), QStringLiteral("copied after the lists"));
+    ASSERT_EQ(clips[1].items().size(), 100'000);
+    EXPECT_EQ(clips[1].items().last().representations.first().loadData(),
+              "file:///home/user/Music/IMG_99999.jpg");
+    // The first list's folder is deleted off the main thread: waited for.
+    viewModel->waitForWholeHistory()->waitUntilSaved();
+    EXPECT_EQ(storedClipFolders().size(), 2);
+    EXPECT_LE(sizeOnDisk(folder.filePath(QStringLiteral("History"))), limit);
 }
 
 } // namespace
