@@ -88,7 +88,7 @@ DesktopProgram::~DesktopProgram()
         test::xdotool({QStringLiteral("windowactivate"), m_window});
     // A toolkit builds its accessible widgets when first asked, and a browser its page's a
     // while after that.
-    if (test::processEventsUntil([&] { return inFront() && focusedField(); }, 60))
+    if (test::processEventsUntil([&] { return inFront() && focusedField(); }, 120))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << m_windowTitle.toStdString() << (inFront() ? " shows no focused field:\n"

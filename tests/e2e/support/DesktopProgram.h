@@ -40,7 +40,7 @@ public:
 
     // Starts it and waits until its window is in front and a field has the focus on the
     // accessibility bus.
-    ::testing::AssertionResult start(double timeoutSeconds = 60);
+    ::testing::AssertionResult start(double timeoutSeconds = 120);
     // Brings its window to the front and waits until its field has the focus again.
     ::testing::AssertionResult bringToFront();
     // Waits until the focused field's role is `role` (after Tab, say).
