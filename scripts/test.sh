@@ -5,6 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
+# The real desktop programs the end-to-end tests type into; the application needs none of them.
+"$root/scripts/install-packages.sh" --no-recommends "$root/scripts/test-packages.txt"
 "$root/scripts/setup.sh" "$build"
 
 # Tests never touch the real user's settings or history.

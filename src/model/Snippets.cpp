@@ -52,9 +52,8 @@ SnippetExpansion expandSnippetTemplate(const QString &snippetTemplate,
     return {before + after, text::graphemeCount(after)};
 }
 
-bool isFocusedElementSecureTextField(FocusedElementReader &reader)
+bool isFocusedElementSecureTextField(const std::optional<FocusedElementAttributes> &focused)
 {
-    const std::optional<FocusedElementAttributes> focused = reader.focusedElement();
     if (!focused)
         return true;
     if (!focused->role && !focused->subrole)

@@ -47,7 +47,7 @@ SnippetExpansion expandSnippetTemplate(const QString &snippetTemplate,
 
 // Whether the focused element is, or may be, a password field. Fails closed: an unreachable
 // service, no focused element or an element without role and subrole all count as one.
-bool isFocusedElementSecureTextField(FocusedElementReader &reader);
+bool isFocusedElementSecureTextField(const std::optional<FocusedElementAttributes> &focused);
 
 // The text without whitespace and newlines at both ends; none when nothing is left.
 std::optional<QString> trimmedNonEmpty(QStringView text);

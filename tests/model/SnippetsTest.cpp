@@ -121,12 +121,9 @@ TEST(SecureTextFieldTest, FailsClosedOnEveryDoubt)
         {std::nullopt, true}, // unreachable, no permission or no focused element
     };
     for (const Case &c : cases) {
-        InMemoryFocusedElementReader reader;
-        reader.setFocusedElement(c.focused);
-        EXPECT_EQ(isFocusedElementSecureTextField(reader), c.secure)
+        EXPECT_EQ(isFocusedElementSecureTextField(c.focused), c.secure)
             << (c.focused && c.focused->role ? c.focused->role->toStdString() : "-") << " / "
             << (c.focused && c.focused->subrole ? c.focused->subrole->toStdString() : "-");
-        EXPECT_EQ(reader.readCount(), 1);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "model/ClipboardCapture.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/Scheduler.h"
+#include "platform/focus/FocusedElement.h"
 #include "platform/keymonitor/KeyMonitor.h"
 #include "platform/pasteboard/Pasteboard.h"
 #include "platform/pasteboard/PasteboardType.h"
@@ -61,6 +62,8 @@ bool isPrivateApplication(const RunningApplication &application, const ViewModel
 {
     if (!own.bundleIdentifier.isEmpty() && application.bundleIdentifier == own.bundleIdentifier)
         return true;
+    if (own.processIdentifier > 0 && application.processIdentifier == own.processIdentifier)
+        return true;
     const QList<ExcludedApplication> &excluded = viewModel.excludedApplications();
     return std::any_of(excluded.cbegin(), excluded.cend(), [&](const ExcludedApplication &entry) {
         return application.isNamedBy(entry.bundleIdentifier);
@@ -93,8 +96,16 @@ KeywordExpander::~KeywordExpander()
 void KeywordExpander::focusChanged()
 {
     forgetTypedText();
-    m_typingIsPrivate.reset();
+    forgetFieldJudgement();
     ++m_focusGeneration;
+}
+
+void KeywordExpander::forgetFieldJudgement()
+{
+    m_typingIsPrivate.reset();
+    m_askingField = false;
+    // An answer still on its way is about where the focus was.
+    ++m_fieldQuestion;
 }
 
 void KeywordExpander::forgetTypedText()
@@ -139,7 +150,7 @@ void KeywordExpander::handleKeyPress(const RawInputEvent &event)
     const bool isShortcut =
         event.modifiers & (EventFlag::command | EventFlag::control | EventFlag::option);
     if (isShortcut || !typesText)
-        m_typingIsPrivate.reset();
+        forgetFieldJudgement();
     if (!m_viewModel.snippetExpansionEnabled() ||
         m_viewModel.automaticPasteAvailability() != AutomaticPasteAvailability::ready ||
         (event.modifiers & (EventFlag::command | EventFlag::control))) {
@@ -151,38 +162,56 @@ void KeywordExpander::handleKeyPress(const RawInputEvent &event)
         forgetTypedText();
         return;
     }
-    if (isTypingPrivate()) {
+    if (isTypingPrivate().value_or(false)) {
         forgetTypedText();
         // The field may have been judged private only because it could not be read yet (an
         // application that builds its accessibility tree when first asked can take longer
         // than a read may): it is asked again once the word ends, so at most once a word.
         if (endsWord(event.text))
-            m_typingIsPrivate.reset();
+            forgetFieldJudgement();
         return;
     }
+    // While the answer is on its way the keys are kept: it wipes them should the field be
+    // private, and a word that ends before it comes is judged again on its own.
     const std::optional<TypedKeywordBuffer::EndedWord> word =
         m_buffer.type(deleteBackward, deleteBackward ? QString() : event.text);
     if (word && !word->keyword.isEmpty())
         expand(*word);
 }
 
-bool KeywordExpander::isTypingPrivate()
+std::optional<bool> KeywordExpander::isTypingPrivate()
 {
     // The application said the focus moved (a field of the same window, a dialog's field).
     if (m_services.focusedElement.focusMoves() != m_focusMovesJudged) {
-        m_typingIsPrivate.reset();
+        forgetFieldJudgement();
         forgetTypedText();
     }
-    if (!m_typingIsPrivate) {
+    if (!m_typingIsPrivate && !m_askingField) {
         m_focusMovesJudged = m_services.focusedElement.focusMoves();
         RunningApplications &applications = m_services.applications;
         const std::optional<RunningApplication> frontmost = applications.frontmostApplication();
-        m_typingIsPrivate =
-            (frontmost &&
-             isPrivateApplication(*frontmost, m_viewModel, applications.currentApplication())) ||
-            isFocusedElementSecureTextField(m_services.focusedElement);
+        if (frontmost &&
+            isPrivateApplication(*frontmost, m_viewModel, applications.currentApplication()))
+            m_typingIsPrivate = true;
+        else
+            askWhetherFieldIsPrivate();
     }
-    return *m_typingIsPrivate;
+    return m_typingIsPrivate;
+}
+
+void KeywordExpander::askWhetherFieldIsPrivate()
+{
+    const quint64 question = ++m_fieldQuestion;
+    m_askingField = true;
+    m_services.focusedElement.readFocusedElement(
+        [self = QPointer(this), question](std::optional<FocusedElementAttributes> focused) {
+            if (!self || question != self->m_fieldQuestion)
+                return;
+            self->m_askingField = false;
+            self->m_typingIsPrivate = isFocusedElementSecureTextField(focused);
+            if (*self->m_typingIsPrivate)
+                self->forgetTypedText();
+        });
 }
 
 void KeywordExpander::expand(const TypedKeywordBuffer::EndedWord &word)
@@ -200,14 +229,26 @@ void KeywordExpander::expand(const TypedKeywordBuffer::EndedWord &word)
     std::optional<QString> bundleIdentifier;
     if (frontmost && !frontmost->bundleIdentifier.isEmpty())
         bundleIdentifier = frontmost->bundleIdentifier;
-    const bool secureField = isFocusedElementSecureTextField(m_services.focusedElement);
-    if (!m_viewModel.isSnippetExpansionAllowed(*item, bundleIdentifier, secureField))
-        return;
-
+    // Where the word ended: a key, a click or a focus move while the answer is on its way
+    // stops the replacement.
     const TypingPlace place = currentPlace();
     const int deleteCount = int(text::graphemeCount(word.keyword) + word.endingLength);
     const Date now = m_services.clock.now();
-    const auto expandWith = [self = QPointer(this), item = *item, deleteCount, now,
+    m_services.focusedElement.readFocusedElement(
+        [self = QPointer(this), item = *item, bundleIdentifier, place, deleteCount,
+         now](std::optional<FocusedElementAttributes> focused) {
+            if (!self || !self->isStillAt(place) ||
+                !self->m_viewModel.isSnippetExpansionAllowed(
+                    item, bundleIdentifier, isFocusedElementSecureTextField(focused)))
+                return;
+            self->expandAt(item, deleteCount, now, place);
+        });
+}
+
+void KeywordExpander::expandAt(const ClipboardItem &item, int deleteCount, Date now,
+                               const TypingPlace &place)
+{
+    const auto expandWith = [self = QPointer(this), item, deleteCount, now,
                              place](std::optional<QString> clipboardText) {
         if (!self)
             return;
@@ -218,7 +259,7 @@ void KeywordExpander::expand(const TypedKeywordBuffer::EndedWord &word)
         self->replace(item, expandSnippetTemplate(item.snippet()->templateText, context),
                       deleteCount, place);
     };
-    if (usesClipboard(item->snippet()->templateText))
+    if (usesClipboard(item.snippet()->templateText))
         readClipboardText(expandWith);
     else
         expandWith(std::nullopt);

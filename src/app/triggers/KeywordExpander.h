@@ -44,7 +44,12 @@ struct RawInputEvent;
 // buffer is wiped on each of these, on a Ctrl or Super shortcut, on a click, whenever another
 // application comes to the front and when keys go to another window. Whether the field is a
 // password field is asked again after every shortcut, every key that moves rather than types
-// and every focus move heard of, and (where it was judged private) after every word. Main
+// and every focus move heard of, and (where it was judged private) after every word. The
+// accessibility service that tells is other programs, so it is never waited for: the keys
+// typed while its answer is on its way are kept until it comes (and wiped should it say the
+// field is private), and an ended word is asked about again and replaced only once the answer
+// says, within the reader's limit, that its field is not a password field. Keys typed in
+// Pellora's own windows are never a keyword's, and its windows are never asked about. Main
 // thread only.
 class KeywordExpander final : public QObject {
 public:
@@ -92,8 +97,13 @@ private:
     };
 
     void handleKeyPress(const RawInputEvent &event);
-    bool isTypingPrivate();
+    // Whether the field typed in is private; none while the accessibility service is asked.
+    std::optional<bool> isTypingPrivate();
+    void askWhetherFieldIsPrivate();
+    void forgetFieldJudgement();
+    // Asks whether the field is private, then expands where the word was typed.
     void expand(const TypedKeywordBuffer::EndedWord &word);
+    void expandAt(const ClipboardItem &item, int deleteCount, Date now, const TypingPlace &place);
     TypingPlace currentPlace();
     bool isStillAt(const TypingPlace &place);
     // The same, after the key presses on their way have been handed over.
@@ -110,6 +120,10 @@ private:
     // Whether the current field is private, judged at the first key typed after the focus
     // may have moved; none until then.
     std::optional<bool> m_typingIsPrivate;
+    // The accessibility service is being asked whether it is; answers to questions older than
+    // m_fieldQuestion are about a field the keyboard has left.
+    bool m_askingField = false;
+    quint64 m_fieldQuestion = 0;
     // The focus moves heard of when it was judged.
     quint64 m_focusMovesJudged = 0;
     // Every key press handed over, of any window: one after a word ended stops its replacement.

@@ -1,14 +1,19 @@
 #include "platform/focus/AtSpiFocusedElementReader.h"
 
 #include "platform/focus/AtSpiReplies.h"
+#include "platform/focus/FocusFollower.h"
+#include "platform/focus/FocusedElementSearch.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <QTimer>
 #include <vector>
 
 namespace pellora {
@@ -19,16 +24,14 @@ const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString focusedEvent = QStringLiteral("object:state-changed:focused");
 
-} // namespace
-
-struct AtSpiFocusedElementReader::Bus final : AccessibleTree {
+struct AtSpiBus final : AccessibleTree {
     QString connectionName;
     QDBusConnection connection{QString()};
     int callTimeout = 250;
     // Bus names are never reused while the bus runs, so their processes are asked once.
     QHash<QString, qint64> processes;
 
-    ~Bus() override
+    ~AtSpiBus() override
     {
         if (!connectionName.isEmpty())
             QDBusConnection::disconnectFromBus(connectionName);
@@ -114,27 +117,69 @@ struct AtSpiFocusedElementReader::Bus final : AccessibleTree {
     }
 };
 
-AtSpiFocusedElementReader::AtSpiFocusedElementReader(ActiveWindowProcess &activeWindow,
-                                                     int callTimeoutMilliseconds)
-    : m_activeWindow(activeWindow)
-    , m_callTimeout(callTimeoutMilliseconds)
-    , m_focus(callTimeoutMilliseconds)
-{
-}
+} // namespace
 
-AtSpiFocusedElementReader::AtSpiFocusedElementReader(ActiveWindowProcess &activeWindow,
-                                                     QString accessibilityBusAddress,
-                                                     int callTimeoutMilliseconds)
-    : m_activeWindow(activeWindow)
-    , m_busAddress(std::move(accessibilityBusAddress))
-    , m_callTimeout(callTimeoutMilliseconds)
-    , m_focus(callTimeoutMilliseconds)
-{
-}
+// The reader's side on the bus thread: the connection, the focus events and the searches.
+class AtSpiFocusWorker final : public QObject {
+    Q_OBJECT
 
-AtSpiFocusedElementReader::~AtSpiFocusedElementReader() = default;
+public:
+    AtSpiFocusWorker(std::optional<QString> busAddress, int callTimeout, qint64 ownProcess,
+                     std::atomic<quint64> &focusMoves)
+        : m_busAddress(std::move(busAddress))
+        , m_callTimeout(callTimeout)
+        , m_ownProcess(ownProcess)
+        , m_focusMoves(focusMoves)
+        , m_focus(callTimeout)
+    {
+    }
 
-bool AtSpiFocusedElementReader::ensureConnected()
+    // The focused element of the application whose process is frontmost; none when there is
+    // none or the bus cannot be reached.
+    std::optional<FocusedElementAttributes> find(qint64 frontmost)
+    {
+        if (!ensureConnected())
+            return std::nullopt;
+        const std::optional<AccessibleRef> focused = findFrontmostFocusedElement(
+            *m_bus, m_focus.lastFocused(), frontmost,
+            FocusedElementSearchLimits{.callTimeoutMilliseconds = m_callTimeout});
+        if (!focused)
+            return std::nullopt;
+        m_focus.foundFocused(*m_bus, *focused);
+        m_focusMoves.store(m_focus.moves());
+        return FocusedElementAttributes{m_bus->roleName(*focused), std::nullopt};
+    }
+
+private Q_SLOTS:
+    void onStateChanged(const QDBusMessage &message)
+    {
+        if (!m_bus)
+            return;
+        const QList<QVariant> arguments = message.arguments();
+        if (arguments.size() < 2 || arguments.at(0).toString() != QLatin1String("focused"))
+            return;
+        // Our own windows' objects are served by our main thread: they are never asked about,
+        // and keys typed there are never a keyword's.
+        if (m_bus->processId(message.service(), m_callTimeout) == m_ownProcess)
+            return;
+        m_focus.focusChanged(*m_bus, AccessibleRef{message.service(), message.path()},
+                             arguments.at(1).toInt() == 1);
+        m_focusMoves.store(m_focus.moves());
+    }
+
+private:
+    bool ensureConnected();
+
+    std::optional<QString> m_busAddress;
+    int m_callTimeout;
+    qint64 m_ownProcess;
+    std::atomic<quint64> &m_focusMoves;
+    std::unique_ptr<AtSpiBus> m_bus;
+    // Outlives a reconnection, so that the count of moves never goes back.
+    FocusFollower m_focus;
+};
+
+bool AtSpiFocusWorker::ensureConnected()
 {
     if (m_bus && m_bus->connection.isConnected())
         return true;
@@ -156,7 +201,7 @@ bool AtSpiFocusedElementReader::ensureConnected()
     if (address.isEmpty())
         return false;
 
-    auto bus = std::make_unique<Bus>();
+    auto bus = std::make_unique<AtSpiBus>();
     bus->callTimeout = m_callTimeout;
     bus->connectionName = QStringLiteral("pellora-focus-%1").arg(quintptr(this), 0, 16);
     bus->connection = QDBusConnection::connectToBus(address, bus->connectionName);
@@ -184,32 +229,111 @@ bool AtSpiFocusedElementReader::ensureConnected()
     return true;
 }
 
-std::optional<FocusedElementAttributes> AtSpiFocusedElementReader::focusedElement()
+AtSpiFocusedElementReader::AtSpiFocusedElementReader(ActiveWindowProcess &activeWindow,
+                                                     Limits limits)
+    : AtSpiFocusedElementReader(activeWindow, std::optional<QString>(), limits)
 {
-    if (!ensureConnected())
-        return std::nullopt;
-    // Only the frontmost window's application is answered for; without one, nothing is.
-    const std::optional<qint64> frontmost = m_activeWindow.activeWindowProcessId();
-    if (!frontmost)
-        return std::nullopt;
-    const std::optional<AccessibleRef> focused = findFrontmostFocusedElement(
-        *m_bus, m_focus.lastFocused(), *frontmost,
-        FocusedElementSearchLimits{.callTimeoutMilliseconds = m_callTimeout});
-    if (!focused)
-        return std::nullopt;
-    m_focus.foundFocused(*m_bus, *focused);
-    return FocusedElementAttributes{m_bus->roleName(*focused), std::nullopt};
 }
 
-void AtSpiFocusedElementReader::onStateChanged(const QDBusMessage &message)
+AtSpiFocusedElementReader::AtSpiFocusedElementReader(ActiveWindowProcess &activeWindow,
+                                                     QString accessibilityBusAddress,
+                                                     Limits limits)
+    : AtSpiFocusedElementReader(activeWindow,
+                                std::optional<QString>(std::move(accessibilityBusAddress)),
+                                limits)
 {
-    if (!m_bus)
+}
+
+AtSpiFocusedElementReader::AtSpiFocusedElementReader(ActiveWindowProcess &activeWindow,
+                                                     std::optional<QString> busAddress,
+                                                     Limits limits)
+    : m_activeWindow(activeWindow)
+    , m_limits(limits)
+    , m_ownProcess(QCoreApplication::applicationPid())
+{
+    m_worker = new AtSpiFocusWorker(std::move(busAddress), limits.callTimeoutMilliseconds,
+                                    m_ownProcess, m_focusMoves);
+    m_worker->moveToThread(&m_thread);
+    // The worker and its connection go on the thread that used them.
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.setObjectName(QStringLiteral("pellora-focus"));
+    m_thread.start();
+}
+
+AtSpiFocusedElementReader::~AtSpiFocusedElementReader()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void AtSpiFocusedElementReader::readFocusedElement(FocusedElementAnswer answer)
+{
+    // No window in front, or one of ours: nothing to ask the bus.
+    const std::optional<qint64> frontmost = m_activeWindow.activeWindowProcessId();
+    if (!frontmost || *frontmost == m_ownProcess) {
+        answer(std::nullopt);
         return;
-    const QList<QVariant> arguments = message.arguments();
-    if (arguments.size() < 2 || arguments.at(0).toString() != QLatin1String("focused"))
+    }
+    const quint64 question = ++m_lastQuestion;
+    m_questions.insert(question, std::move(answer));
+    m_waitingForSearch.push_back(question);
+    if (!m_searching)
+        startSearch();
+}
+
+void AtSpiFocusedElementReader::startSearch()
+{
+    // Read now: the window in front when the search begins is the one the questions are about.
+    const std::optional<qint64> frontmost = m_activeWindow.activeWindowProcessId();
+    m_askedOfSearch = std::exchange(m_waitingForSearch, {});
+    if (!frontmost || *frontmost == m_ownProcess) {
+        searchEnded(m_lastSearch, std::nullopt);
         return;
-    m_focus.focusChanged(*m_bus, AccessibleRef{message.service(), message.path()},
-                         arguments.at(1).toInt() == 1);
+    }
+    m_searching = true;
+    const quint64 search = ++m_lastSearch;
+    // The limit runs from the search's start: a question asked while another application's
+    // search was still running waits for it first (at most one search, not a queue of them).
+    for (const quint64 question : m_askedOfSearch)
+        QTimer::singleShot(m_limits.answerLimitMilliseconds, this,
+                           [this, question] { settle(question, std::nullopt); });
+    AtSpiFocusWorker *worker = m_worker;
+    QMetaObject::invokeMethod(worker, [worker, reader = this, search, process = *frontmost] {
+        std::optional<FocusedElementAttributes> focused = worker->find(process);
+        // The reader waits for this thread before it goes; should it go before the answer is
+        // delivered, the answer is dropped with it.
+        QMetaObject::invokeMethod(
+            reader,
+            [reader, search, focused = std::move(focused)] {
+                reader->searchEnded(search, focused);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AtSpiFocusedElementReader::searchEnded(quint64 search,
+                                            std::optional<FocusedElementAttributes> focused)
+{
+    if (search != m_lastSearch)
+        return;
+    m_searching = false;
+    for (const quint64 question : std::exchange(m_askedOfSearch, {}))
+        settle(question, focused);
+    if (!m_waitingForSearch.empty())
+        startSearch();
+}
+
+void AtSpiFocusedElementReader::settle(quint64 question,
+                                       const std::optional<FocusedElementAttributes> &focused)
+{
+    const auto waiting = m_questions.find(question);
+    if (waiting == m_questions.end())
+        return;
+    const FocusedElementAnswer answer = std::move(*waiting);
+    m_questions.erase(waiting);
+    answer(focused);
 }
 
 } // namespace pellora
+
+#include "AtSpiFocusedElementReader.moc"

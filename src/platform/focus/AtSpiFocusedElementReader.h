@@ -2,16 +2,25 @@
 
 #include "platform/focus/ActiveWindowProcess.h"
 #include "platform/focus/FocusedElement.h"
-#include "platform/focus/FocusFollower.h"
-#include "platform/focus/FocusedElementSearch.h"
 
-#include <QDBusConnection>
+#include <QHash>
 #include <QObject>
+#include <QThread>
+#include <atomic>
 #include <memory>
-
-class QDBusMessage;
+#include <vector>
 
 namespace pellora {
+
+class AtSpiFocusWorker;
+
+struct AtSpiFocusLimits {
+    // Each call to the bus gives up after this long.
+    int callTimeoutMilliseconds = 250;
+    // A question gets none when its answer has not come back within this long after its
+    // search began: a search (at most a second) and the element's role.
+    int answerLimitMilliseconds = 1500;
+};
 
 // Finds the focused element of the frontmost window's application over AT-SPI, the desktop's
 // accessibility bus. The bus address is asked of org.a11y.Bus on the session bus (or given
@@ -21,40 +30,58 @@ namespace pellora {
 // through the "focused" state-change events (FocusFollower tells which of them are moves);
 // when the latest one does not name an element of that application that still says it is
 // focused, its active windows are searched, within a bounded number of elements.
-// Every call to the bus is bounded in time, so a hung application cannot freeze the caller.
+//
+// Every application on the bus is another program, so the bus is read on a thread of the
+// reader's own, over a connection of its own: the caller's thread never waits for it. One
+// search runs at a time; the questions asked meanwhile share the next one, and a question
+// whose search has not answered within the answer limit gets none. This process's own windows are
+// never asked about (their accessible objects are served by this process's main thread): with
+// one of them in front the answer is none at once, and their focus events are not followed.
 // The role is AT-SPI's role name, with secureTextFieldRole for a password field; AT-SPI has no
-// subrole.
+// subrole. Lives on the main thread.
 class AtSpiFocusedElementReader final : public QObject, public FocusedElementReader {
     Q_OBJECT
 
 public:
+    using Limits = AtSpiFocusLimits;
+
     // Uses the accessibility bus announced on the session bus. The active window must outlive
     // the reader.
-    explicit AtSpiFocusedElementReader(ActiveWindowProcess &activeWindow,
-                                       int callTimeoutMilliseconds = 250);
+    explicit AtSpiFocusedElementReader(ActiveWindowProcess &activeWindow, Limits limits = {});
     // Uses the accessibility bus at this address (tests, or a bus found another way).
     AtSpiFocusedElementReader(ActiveWindowProcess &activeWindow, QString accessibilityBusAddress,
-                              int callTimeoutMilliseconds);
+                              Limits limits = {});
+    // Waits for the search in progress on the bus thread, if any, to end.
     ~AtSpiFocusedElementReader() override;
 
-    std::optional<FocusedElementAttributes> focusedElement() override;
+    void readFocusedElement(FocusedElementAnswer answer) override;
     // Counts the moves to another field that the "focused" events told of since the bus was
     // first reached.
-    quint64 focusMoves() const override { return m_focus.moves(); }
-
-private Q_SLOTS:
-    void onStateChanged(const QDBusMessage &message);
+    quint64 focusMoves() const override { return m_focusMoves.load(); }
 
 private:
-    struct Bus;
-    bool ensureConnected();
+    AtSpiFocusedElementReader(ActiveWindowProcess &activeWindow,
+                              std::optional<QString> accessibilityBusAddress, Limits limits);
+    // Sends the questions waiting for the next search to the bus thread.
+    void startSearch();
+    void searchEnded(quint64 search, std::optional<FocusedElementAttributes> focused);
+    void settle(quint64 question, const std::optional<FocusedElementAttributes> &focused);
 
     ActiveWindowProcess &m_activeWindow;
-    std::optional<QString> m_busAddress;
-    int m_callTimeout;
-    std::unique_ptr<Bus> m_bus;
-    // Outlives a reconnection, so that the count of moves never goes back.
-    FocusFollower m_focus;
+    Limits m_limits;
+    qint64 m_ownProcess;
+    std::atomic<quint64> m_focusMoves{0};
+    QThread m_thread;
+    AtSpiFocusWorker *m_worker = nullptr;
+    // Questions not answered yet, by number.
+    QHash<quint64, FocusedElementAnswer> m_questions;
+    quint64 m_lastQuestion = 0;
+    // One search runs on the bus thread at a time; questions asked meanwhile wait for the next
+    // one (the focus may have moved since the running one began).
+    bool m_searching = false;
+    quint64 m_lastSearch = 0;
+    std::vector<quint64> m_askedOfSearch;
+    std::vector<quint64> m_waitingForSearch;
 };
 
 } // namespace pellora

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace pellora {
 
@@ -20,26 +23,36 @@ struct FocusedElementAttributes {
 // The role (or subrole) of a password field, where typed text is hidden.
 inline constexpr QStringView secureTextFieldRole = u"password text";
 
-// Reads the focused element through the desktop's accessibility service.
+// The answer to a question about the focused element: none when the service cannot be
+// reached, nothing has the focus, the element cannot be read or no answer came in time.
+using FocusedElementAnswer = std::function<void(std::optional<FocusedElementAttributes>)>;
+
+// Reads the focused element through the desktop's accessibility service. The service is
+// another program: it is never waited for, the answer comes later.
 class FocusedElementReader {
 public:
     virtual ~FocusedElementReader() = default;
 
-    // None when the service cannot be reached, nothing has the focus or the element cannot be
-    // read: callers that protect secrets treat none as a password field.
-    virtual std::optional<FocusedElementAttributes> focusedElement() = 0;
+    // Asks for the element that has the keyboard focus in the frontmost application; `answer`
+    // is called exactly once on the caller's thread, at once or later, unless the reader goes
+    // first. Callers that protect secrets treat none as a password field.
+    virtual void readFocusedElement(FocusedElementAnswer answer) = 0;
     // How many times the keyboard focus was heard to move to another element (within a
     // window too); a reader that hears nothing of it stays at 0.
     virtual quint64 focusMoves() const { return 0; }
 };
 
-// A reader whose answer a test sets.
+// A reader whose answer a test sets. It answers at once, or, while answers are held, when the
+// test releases them (a service that takes its time).
 class InMemoryFocusedElementReader final : public FocusedElementReader {
 public:
-    std::optional<FocusedElementAttributes> focusedElement() override
+    void readFocusedElement(FocusedElementAnswer answer) override
     {
         ++m_readCount;
-        return m_focused;
+        if (m_holdsAnswers)
+            m_held.push_back(std::move(answer));
+        else
+            answer(m_focused);
     }
 
     void setFocusedElement(std::optional<FocusedElementAttributes> focused)
@@ -52,11 +65,22 @@ public:
         setFocusedElement(std::move(focused));
         ++m_focusMoves;
     }
+    // Questions are kept unanswered until releaseAnswers().
+    void holdAnswers() { m_holdsAnswers = true; }
+    // Answers every question kept, with the element set now, and answers at once again.
+    void releaseAnswers()
+    {
+        m_holdsAnswers = false;
+        for (FocusedElementAnswer &answer : std::exchange(m_held, {}))
+            answer(m_focused);
+    }
     quint64 focusMoves() const override { return m_focusMoves; }
     int readCount() const { return m_readCount; }
 
 private:
     std::optional<FocusedElementAttributes> m_focused;
+    bool m_holdsAnswers = false;
+    std::vector<FocusedElementAnswer> m_held;
     int m_readCount = 0;
     quint64 m_focusMoves = 0;
 };

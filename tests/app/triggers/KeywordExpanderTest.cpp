@@ -535,14 +535,59 @@ TEST(TypedKeywordBufferTest, CharactersDroppedTakenBackOrForgottenAreOverwritten
     })) << "the ended word is forgotten";
 }
 
-TEST_F(KeywordExpanderTest, OwnWindowsNeverExpand)
+TEST_F(KeywordExpanderTest, OwnWindowsNeverExpandAndAreNeverAskedAbout)
 {
+    const int asked = focus.readCount();
     type(u"sig "_qs, true);
     EXPECT_TRUE(replacementsAfterTheWait().empty());
+    // Ours by its process alone, as a window without a desktop entry is.
     RunningApplication own = runningApplications.currentApplication();
+    own.bundleIdentifier.clear();
+    own.linuxNames.clear();
     runningApplications.bringToFront(own);
     type(u"sig "_qs);
     EXPECT_TRUE(replacementsAfterTheWait().empty());
+    EXPECT_EQ(focus.readCount(), asked);
+}
+
+TEST_F(KeywordExpanderTest, TheAccessibilityServiceIsNeverWaitedFor)
+{
+    struct Case {
+        const char *name;
+        std::optional<FocusedElementAttributes> answer;
+        // Typed after the word, before the answer.
+        QString typedOn;
+        bool replaced;
+    };
+    const std::vector<Case> cases{
+        {"an ordinary field", FocusedElementAttributes{u"text"_qs, std::nullopt}, {}, true},
+        {"a password field",
+         FocusedElementAttributes{secureTextFieldRole.toString(), std::nullopt}, {}, false},
+        {"no answer in time", std::nullopt, {}, false},
+        {"a key typed on while the answer is on its way",
+         FocusedElementAttributes{u"text"_qs, std::nullopt}, u"n"_qs, false},
+    };
+    // What was kept while the answer was on its way goes when it says the field is private.
+    focus.holdAnswers();
+    type(u"si"_qs);
+    EXPECT_EQ(expander.typedLength(), 2);
+    focus.setFocusedElement(FocusedElementAttributes{secureTextFieldRole.toString(), std::nullopt});
+    focus.releaseAnswers();
+    EXPECT_EQ(expander.typedLength(), 0);
+
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        expander.focusChanged();
+        focus.holdAnswers();
+        type(u"si"_qs);
+        EXPECT_EQ(expander.typedLength(), 2) << "kept while the answer is on its way";
+        type(u"g "_qs + testCase.typedOn);
+        EXPECT_TRUE(replacementsAfterTheWait().empty()) << "nothing before the answer";
+        focus.setFocusedElement(testCase.answer);
+        focus.releaseAnswers();
+        EXPECT_EQ(replacementsAfterTheWait().size(), testCase.replaced ? 1u : 0u);
+        focus.setFocusedElement(FocusedElementAttributes{u"text"_qs, std::nullopt});
+    }
 }
 
 } // namespace

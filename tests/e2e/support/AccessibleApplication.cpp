@@ -132,6 +132,11 @@ std::optional<AccessibleRef> AccessibleApplication::find(const QString &role, co
     });
 }
 
+std::optional<AccessibleRef> AccessibleApplication::findFocused()
+{
+    return findFirst([&](const AccessibleRef &element, int) { return isFocused(element); });
+}
+
 std::optional<AccessibleRef>
 AccessibleApplication::waitFor(const QString &role, const QString &name, double timeoutSeconds)
 {

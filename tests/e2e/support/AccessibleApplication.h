@@ -27,6 +27,9 @@ public:
     // The first showing element with the role and the name, in any of the application's
     // windows, searched depth first; none when there is none now. An empty role takes any.
     std::optional<AccessibleRef> find(const QString &role, const QString &name);
+    // The showing element that has the keyboard focus, in any of the application's windows;
+    // none when none has it.
+    std::optional<AccessibleRef> findFocused();
     // Waits until such an element shows and returns it.
     std::optional<AccessibleRef> waitFor(const QString &role, const QString &name,
                                          double timeoutSeconds = 20);
@@ -36,6 +39,8 @@ public:
     bool isShowing(const AccessibleRef &element);
     bool isEnabled(const AccessibleRef &element);
     bool isFocused(const AccessibleRef &element);
+    // AT-SPI's name of the element's role ("text", "paragraph", "password text"...).
+    QString roleName(const AccessibleRef &element);
     // Waits until the element is enabled (a button whose operation has ended, say).
     bool waitUntilEnabled(const AccessibleRef &element, double timeoutSeconds = 20);
 
@@ -57,7 +62,6 @@ private:
     std::optional<AccessibleRef>
     findFirst(const std::function<bool(const AccessibleRef &, int depth)> &visit);
     std::optional<quint64> states(const AccessibleRef &element);
-    QString roleName(const AccessibleRef &element);
     QString name(const AccessibleRef &element);
 
     qint64 m_processId;

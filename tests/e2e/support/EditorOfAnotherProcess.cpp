@@ -3,6 +3,7 @@
 #include "e2e/support/AppUnderTest.h"
 #include "platform/focus/ActiveWindowProcess.h"
 #include "platform/focus/AtSpiFocusedElementReader.h"
+#include "support/FocusedElementAnswer.h"
 #include "support/EventLoop.h"
 #include "support/Processes.h"
 
@@ -25,6 +26,9 @@ EditorOfAnotherProcess::EditorOfAnotherProcess(QProcessEnvironment environment, 
     if (kind.pasteDelayMilliseconds > 0)
         environment.insert(QStringLiteral("PELLORA_TARGET_PASTE_DELAY_MS"),
                            QString::number(kind.pasteDelayMilliseconds));
+    if (kind.stallMilliseconds > 0)
+        environment.insert(QStringLiteral("PELLORA_TARGET_STALL_MS"),
+                           QString::number(kind.stallMilliseconds));
     // Qt puts its widgets on the accessibility bus only when asked to; without them the app
     // must take the focused field for a password field and would never expand a keyword.
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
@@ -53,7 +57,7 @@ bool EditorOfAnotherProcess::start(double timeoutSeconds)
     editorInFront.processId = m_process.processId();
     AtSpiFocusedElementReader accessibility(editorInFront);
     const auto fieldIsOnTheAccessibilityBus = [&] {
-        const std::optional<FocusedElementAttributes> focused = accessibility.focusedElement();
+        const std::optional<FocusedElementAttributes> focused = test::answerOf(accessibility);
         return focused && focused->role;
     };
     return test::processEventsUntil(fieldIsOnTheAccessibilityBus, timeoutSeconds);

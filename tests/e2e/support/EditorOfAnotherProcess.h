@@ -23,6 +23,9 @@ public:
         // How long it waits before it asks for the clipboard after Ctrl+V, taking the keys
         // typed meanwhile first, as some toolkits do; 0: it asks at once.
         int pasteDelayMilliseconds;
+        // How long its main thread stops after each key press, so that what it serves on the
+        // accessibility bus answers that late; 0: it does not stop.
+        int stallMilliseconds;
     };
 
     explicit EditorOfAnotherProcess(QProcessEnvironment environment, Kind kind = {});
@@ -40,6 +43,7 @@ public:
     bool bringToFront();
     // The text it holds now, as it last reported it.
     QString text();
+    qint64 processId() const { return m_process.processId(); }
     // Everything it reported, for failure messages.
     std::string transcript() const { return m_transcript.toStdString(); }
 

@@ -2,6 +2,8 @@
 #include "platform/focus/FrontmostApplicationProcess.h"
 #include "platform/workspace/InMemoryRunningApplications.h"
 
+#include "support/FocusedElementAnswer.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,10 +17,10 @@ TEST(AtSpiFocusedElementReaderTest, AnUnreachableAccessibilityBusGivesNoElement)
     const QString address = QStringLiteral("unix:path=") + folder.filePath("no-bus");
     InMemoryActiveWindowProcess activeWindow;
     activeWindow.processId = 1;
-    AtSpiFocusedElementReader reader(activeWindow, address, 250);
-    EXPECT_EQ(reader.focusedElement(), std::nullopt);
+    AtSpiFocusedElementReader reader(activeWindow, address);
+    EXPECT_EQ(test::answerOf(reader), std::nullopt);
     // Still none on a second call, and nothing is left half connected.
-    EXPECT_EQ(reader.focusedElement(), std::nullopt);
+    EXPECT_EQ(test::answerOf(reader), std::nullopt);
 }
 
 TEST(AtSpiFocusedElementReaderTest, ASessionWithoutAnAccessibilityBusGivesNoElement)
@@ -27,8 +29,8 @@ TEST(AtSpiFocusedElementReaderTest, ASessionWithoutAnAccessibilityBusGivesNoElem
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pellora-test-bus");
     InMemoryActiveWindowProcess activeWindow;
     activeWindow.processId = 1;
-    AtSpiFocusedElementReader reader(activeWindow, 250);
-    EXPECT_EQ(reader.focusedElement(), std::nullopt);
+    AtSpiFocusedElementReader reader(activeWindow);
+    EXPECT_EQ(test::answerOf(reader), std::nullopt);
 }
 
 TEST(FrontmostApplicationProcessTest, IsTheFrontmostApplicationsProcessWhenItNamesOne)
@@ -51,10 +53,10 @@ TEST(FrontmostApplicationProcessTest, IsTheFrontmostApplicationsProcessWhenItNam
 TEST(InMemoryFocusedElementReaderTest, GivesWhatTheTestSet)
 {
     InMemoryFocusedElementReader reader;
-    EXPECT_EQ(reader.focusedElement(), std::nullopt);
+    EXPECT_EQ(test::answerOf(reader), std::nullopt);
     const FocusedElementAttributes field{QStringLiteral("text"), std::nullopt};
     reader.setFocusedElement(field);
-    EXPECT_EQ(reader.focusedElement(), field);
+    EXPECT_EQ(test::answerOf(reader), field);
     EXPECT_EQ(reader.readCount(), 2);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/focus/FrontmostApplicationProcess.h"
 #include "platform/workspace/X11RunningApplications.h"
 #include "support/EventLoop.h"
+#include "support/FocusedElementAnswer.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ protected:
     {
         return test::processEventsUntil(
             [&] {
-                const std::optional<FocusedElementAttributes> focused = reader.focusedElement();
+                const std::optional<FocusedElementAttributes> focused = test::answerOf(reader);
                 return focused && focused->role && wanted(*focused->role);
             },
             10.0);
@@ -88,11 +89,11 @@ TEST_F(AtSpiFocusTest, FollowsTheFocusBetweenAPasswordFieldAndAnOrdinaryOne)
     AtSpiFocusedElementReader reader(activeWindow);
     focus("secret");
     ASSERT_TRUE(readerSees(reader, isSecure));
-    EXPECT_TRUE(isFocusedElementSecureTextField(reader));
+    EXPECT_TRUE(isFocusedElementSecureTextField(test::answerOf(reader)));
 
     focus("plain");
     ASSERT_TRUE(readerSees(reader, [](const QString &role) { return !isSecure(role); }));
-    EXPECT_FALSE(isFocusedElementSecureTextField(reader));
+    EXPECT_FALSE(isFocusedElementSecureTextField(test::answerOf(reader)));
 
     focus("secret");
     ASSERT_TRUE(readerSees(reader, isSecure));
@@ -106,7 +107,7 @@ TEST_F(AtSpiFocusTest, FindsTheFocusedFieldWithoutHavingSeenAFocusEvent)
     EXPECT_TRUE(test::processEventsUntil(
         [&] {
             AtSpiFocusedElementReader reader(activeWindow);
-            const std::optional<FocusedElementAttributes> focused = reader.focusedElement();
+            const std::optional<FocusedElementAttributes> focused = test::answerOf(reader);
             return focused && focused->role && isSecure(*focused->role);
         },
         10.0));
@@ -133,7 +134,7 @@ TEST_F(AtSpiFocusTest, AnswersOnlyForTheApplicationOfTheFrontmostWindow)
     ASSERT_TRUE(test::processEventsUntil(
         [&] { return activeWindow.activeWindowProcessId() == other.processId(); }));
     ASSERT_TRUE(readerSees(reader, [](const QString &role) { return !isSecure(role); }));
-    EXPECT_FALSE(isFocusedElementSecureTextField(reader));
+    EXPECT_FALSE(isFocusedElementSecureTextField(test::answerOf(reader)));
 
     // Back to the first window: its password field again.
     focus("secret");
@@ -145,13 +146,13 @@ TEST_F(AtSpiFocusTest, AFrontmostWindowWithoutAProcessFailsClosed)
     focus("plain");
     InMemoryActiveWindowProcess unknown;
     AtSpiFocusedElementReader reader(unknown);
-    EXPECT_EQ(reader.focusedElement(), std::nullopt);
-    EXPECT_TRUE(isFocusedElementSecureTextField(reader));
+    EXPECT_EQ(test::answerOf(reader), std::nullopt);
+    EXPECT_TRUE(isFocusedElementSecureTextField(test::answerOf(reader)));
     // Another process in front, one that shows nothing on the accessibility bus.
     unknown.processId = window.processId() + 100000;
-    EXPECT_EQ(reader.focusedElement(), std::nullopt);
+    EXPECT_EQ(test::answerOf(reader), std::nullopt);
     unknown.processId = window.processId();
-    EXPECT_TRUE(test::processEventsUntil([&] { return reader.focusedElement().has_value(); }));
+    EXPECT_TRUE(test::processEventsUntil([&] { return test::answerOf(reader).has_value(); }));
 }
 
 } // namespace

@@ -11,11 +11,14 @@
 // With PELLORA_TARGET_PASTE_DELAY_MS it takes Ctrl+V (with no other modifier) as some toolkits
 // do: it asks for the clipboard only after that many milliseconds, takes the keys typed
 // meanwhile, and puts the text where the caret is once it has it.
+// With PELLORA_TARGET_STALL_MS its main thread stops for that many milliseconds after each key
+// press, so whatever it serves (its widgets on the accessibility bus) answers that late.
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -53,6 +56,26 @@ protected:
 private:
     QLineEdit *m_edit;
     bool m_pastesWithCtrlShiftV;
+};
+
+class Stall final : public QObject {
+public:
+    Stall(QObject *parent, int milliseconds)
+        : QObject(parent)
+        , m_milliseconds(milliseconds)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            QThread::msleep(m_milliseconds);
+        return false;
+    }
+
+private:
+    int m_milliseconds;
 };
 
 class SlowPaste final : public QObject {
@@ -106,6 +129,9 @@ int main(int argc, char **argv)
     const int pasteDelay = qEnvironmentVariableIntValue("PELLORA_TARGET_PASTE_DELAY_MS");
     if (pasteDelay > 0)
         edit->installEventFilter(new SlowPaste(edit, pasteDelay));
+    const int stall = qEnvironmentVariableIntValue("PELLORA_TARGET_STALL_MS");
+    if (stall > 0)
+        edit->installEventFilter(new Stall(edit, stall));
     QTextStream out(stdout);
     auto report = [&] {
         out << edit->cursorPosition() << ':' << edit->text() << '\n';
