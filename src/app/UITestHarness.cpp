@@ -38,7 +38,7 @@ void startUITestScenario(const std::optional<QString> &scenario, ClipboardHistor
         fixtures.append(fixture(ClipboardItem::Kind::file, u"Missing UI Fixture"_qs,
                                 PasteboardType::fileURL, missing.toString().toUtf8(), now));
     } else {
-        for (const QString title : {u"Alpha project"_qs, u"Beta note"_qs, u"Gamma link"_qs})
+        for (const QString &title : {u"Alpha project"_qs, u"Beta note"_qs, u"Gamma link"_qs})
             fixtures.append(fixture(ClipboardItem::Kind::text, title, PasteboardType::string,
                                     title.toUtf8(), now));
     }

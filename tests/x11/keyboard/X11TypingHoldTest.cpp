@@ -258,6 +258,10 @@ TEST_F(X11TypingHoldTest, AMasterKeyboardGoneDuringAHoldEndsNothing)
     XIRemoveMasterInfo remove{XIRemoveMaster, going, XIFloating, 0, 0};
     XIChangeHierarchy(other, reinterpret_cast<XIAnyHierarchyChangeInfo *>(&remove), 1);
     XSync(other, False);
+    XIDeviceInfo *gone = XIQueryDevice(other, going, &count);
+    EXPECT_EQ(gone, nullptr) << "the master keyboard is still there";
+    if (gone)
+        XIFreeDeviceInfo(gone);
 
     hold->beginPostedKeys();
     hold->gather(keycodeOf(XK_a), true);
