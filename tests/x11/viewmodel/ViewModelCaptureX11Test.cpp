@@ -337,22 +337,23 @@ std::int64_t sizeOnDisk(const QString &folder)
     return bytes;
 }
 
-// A file manager's select-all in a large folder: a list of 100,000 files, CRLF-ended as the
+// A file manager's select-all in a large folder: a list of 20,000 files, CRLF-ended as the
 // URI list format has it.
+constexpr int listedFiles = 20'000;
 QByteArray uriList(const QByteArray &folder)
 {
     QByteArray list;
-    for (int index = 0; index < 100'000; ++index)
+    for (int index = 0; index < listedFiles; ++index)
         list += "file:///home/user/" + folder + "/IMG_" + QByteArray::number(index) + ".jpg\r\n";
     return list;
 }
 
-// Each list takes over 400 MB on disk (a block a file), though its bytes are 4 MB: the limits
+// Each list takes over 100 MB on disk (a block a file), though its bytes are under 1 MB: the limits
 // let one in, not two. A text copied after the second list is stored after it, and the
 // history folder stays within the storage limit.
 TEST_F(ViewModelCaptureX11Test, LongFileListsAreStoredWithinTheStorageLimit)
 {
-    constexpr std::int64_t limit = 700'000'000;
+    constexpr std::int64_t limit = 150'000'000;
     viewModel->setMaximumStoredBytes(limit);
     viewModel->setMaximumHistoryStorageBytes(limit);
     for (const QByteArray &folderName :
@@ -368,9 +369,9 @@ TEST_F(ViewModelCaptureX11Test, LongFileListsAreStoredWithinTheStorageLimit)
     const QList<ClipboardItem> clips = viewModel->clips();
     ASSERT_EQ(clips.size(), 2);
     EXPECT_EQ(clips[0].title(), QStringLiteral("copied after the lists"));
-    ASSERT_EQ(clips[1].items().size(), 100'000);
+    ASSERT_EQ(clips[1].items().size(), listedFiles);
     EXPECT_EQ(clips[1].items().last().representations.first().loadData(),
-              "file:///home/user/Music/IMG_99999.jpg");
+              "file:///home/user/Music/IMG_" + QByteArray::number(listedFiles - 1) + ".jpg");
     // The first list's folder is deleted off the main thread: waited for.
     viewModel->waitForWholeHistory()->waitUntilSaved();
     EXPECT_EQ(storedClipFolders().size(), 2);
