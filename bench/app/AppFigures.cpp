@@ -995,8 +995,12 @@ DesktopFigures desktopRounds(App &app, PostedKeys &keys, ActiveWindow &activeWin
             if (const std::optional<Paints> paints = paintsAfter(app, typed, 150, 30000))
                 figures.letters.push_back(paints->first);
         }
-        keys.press({XK_Escape});
-        settle(app);
+        // The first Escape clears the search, the second closes the picker and gives the
+        // browser the keyboard back.
+        for (int escape = 0; escape < 2; ++escape) {
+            keys.press({XK_Escape});
+            settle(app);
+        }
     }
     return figures;
 }
