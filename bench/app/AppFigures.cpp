@@ -281,11 +281,30 @@ private:
     std::int64_t m_storedBytes = 0;
 };
 
+// A connection of the bench's own to the X server, closed with it.
+class DisplayConnection {
+public:
+    DisplayConnection()
+        : m_display(XOpenDisplay(nullptr))
+    {
+    }
+    ~DisplayConnection()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    DisplayConnection(const DisplayConnection &) = delete;
+    DisplayConnection &operator=(const DisplayConnection &) = delete;
+    Display *get() const { return m_display; }
+
+private:
+    Display *m_display;
+};
+
 // Tells when another client takes the clipboard: the moment a copy is made.
 class ClipboardOwnerWatch {
 public:
     ClipboardOwnerWatch()
-        : m_display(XOpenDisplay(nullptr))
     {
         int events = 0, errors = 0;
         if (!m_display || !XFixesQueryExtension(m_display, &events, &errors))
@@ -295,11 +314,6 @@ public:
                                    XInternAtom(m_display, "CLIPBOARD", False),
                                    XFixesSetSelectionOwnerNotifyMask);
         XSync(m_display, False);
-    }
-    ~ClipboardOwnerWatch()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
     }
 
     // Whether the owner changed since the last call.
@@ -315,7 +329,8 @@ public:
     }
 
 private:
-    Display *m_display;
+    DisplayConnection m_connection;
+    Display *m_display = m_connection.get();
     int m_notify = -1;
 };
 
@@ -647,15 +662,6 @@ std::int64_t monotonicNow()
 // starts between the moment taken and the press.
 class PostedKeys {
 public:
-    PostedKeys()
-        : m_display(XOpenDisplay(nullptr))
-    {
-    }
-    ~PostedKeys()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
     bool isOpen() const { return m_display != nullptr; }
 
     // Presses the keys in order and lets go of them in reverse: a chord, or one key.
@@ -669,7 +675,8 @@ public:
     }
 
 private:
-    Display *m_display;
+    DisplayConnection m_connection;
+    Display *m_display = m_connection.get();
 };
 
 // The frames painted after `start` until the picker has been quiet for `quietMilliseconds`:
@@ -858,16 +865,6 @@ private:
 // The window that has the keyboard, as the window manager says, and its process.
 class ActiveWindow {
 public:
-    ActiveWindow()
-        : m_display(XOpenDisplay(nullptr))
-    {
-    }
-    ~ActiveWindow()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-
     // The process of the active window; none when there is none.
     std::optional<qint64> process()
     {
@@ -912,7 +909,8 @@ private:
         return value;
     }
 
-    Display *m_display;
+    DisplayConnection m_connection;
+    Display *m_display = m_connection.get();
 };
 
 // A browser window holding one text area that has the keyboard, with its renderer's

@@ -21,7 +21,8 @@ IdleWork::~IdleWork()
 
 void IdleWork::start()
 {
-    if (!isDone())
+    // Without an event loop there is no idle moment, and nothing runs.
+    if (!isDone() && QThread::currentThread()->eventDispatcher())
         atNextIdleMoment();
 }
 
