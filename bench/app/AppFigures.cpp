@@ -3,9 +3,12 @@
 // process until its clip is in the manifest on disk, the memory the idle program holds, a key
 // press until the picker's frame is on the screen, and a letter typed into its search until the
 // letter and then the list it filters are on the screen (the program marks each painted frame
-// when PELLORA_PAINT_MARKS is set), and how long a clean end takes. Prints one "name value unit"
-// line per figure. Arguments name the groups to run (launch, copy, memory, picker, start,
-// durable, quit); none runs all.
+// when PELLORA_PAINT_MARKS is set), the first opening of the picker after a start against the
+// later ones, and how long a clean end takes. On request, the same picker figures on a user's
+// desktop: after a sentence typed into a browser, with the accessibility bus and keyword
+// expansion on and off. Prints one "name value unit" line per figure. Arguments name the groups
+// to run (launch, copy, memory, picker, firstopen, start, durable, quit, desktop); none runs
+// all but desktop.
 #include "HistoryFiles.h"
 #include "RealisticHistory.h"
 #include "platform/defaults/JsonFileDefaultsStore.h"
@@ -17,6 +20,8 @@
 #include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,12 +38,14 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 // Xlib defines None, Bool and Status as macros: it comes after every C++ header.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
@@ -99,15 +106,20 @@ public:
                                         seed == Seed::asWritten ? std::optional<std::int64_t>(1)
                                                                 : std::nullopt);
         // A user who keeps this many clips has said so: no count or age limit prunes them.
+        setSetting(QStringLiteral("settings.maximumStoredClips"), DefaultsValue::integer(100000));
+        setSetting(QStringLiteral("settings.retentionPeriod"),
+                   DefaultsValue::string(QStringLiteral("forever")));
+        setSetting(QStringLiteral("onboarding.hasCompleted"), DefaultsValue::boolean(true));
+    }
+
+    // A setting as the settings window stores it; read at the next start.
+    void setSetting(const QString &key, const DefaultsValue &value)
+    {
         PosixFileSystem fileSystem;
         auto settings =
             JsonFileDefaultsStore::open(fileSystem, QStringLiteral("qen.pellora"),
                                         m_home.filePath(QStringLiteral("config/pellora")));
-        settings->setValue(QStringLiteral("settings.maximumStoredClips"),
-                           DefaultsValue::integer(100000));
-        settings->setValue(QStringLiteral("settings.retentionPeriod"),
-                           DefaultsValue::string(QStringLiteral("forever")));
-        settings->setValue(QStringLiteral("onboarding.hasCompleted"), DefaultsValue::boolean(true));
+        settings->setValue(key, value);
     }
 
     ~App() { stop(); }
@@ -269,11 +281,30 @@ private:
     std::int64_t m_storedBytes = 0;
 };
 
+// A connection of the bench's own to the X server, closed with it.
+class DisplayConnection {
+public:
+    DisplayConnection()
+        : m_display(XOpenDisplay(nullptr))
+    {
+    }
+    ~DisplayConnection()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    DisplayConnection(const DisplayConnection &) = delete;
+    DisplayConnection &operator=(const DisplayConnection &) = delete;
+    Display *get() const { return m_display; }
+
+private:
+    Display *m_display;
+};
+
 // Tells when another client takes the clipboard: the moment a copy is made.
 class ClipboardOwnerWatch {
 public:
     ClipboardOwnerWatch()
-        : m_display(XOpenDisplay(nullptr))
     {
         int events = 0, errors = 0;
         if (!m_display || !XFixesQueryExtension(m_display, &events, &errors))
@@ -283,11 +314,6 @@ public:
                                    XInternAtom(m_display, "CLIPBOARD", False),
                                    XFixesSetSelectionOwnerNotifyMask);
         XSync(m_display, False);
-    }
-    ~ClipboardOwnerWatch()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
     }
 
     // Whether the owner changed since the last call.
@@ -303,7 +329,8 @@ public:
     }
 
 private:
-    Display *m_display;
+    DisplayConnection m_connection;
+    Display *m_display = m_connection.get();
     int m_notify = -1;
 };
 
@@ -635,15 +662,6 @@ std::int64_t monotonicNow()
 // starts between the moment taken and the press.
 class PostedKeys {
 public:
-    PostedKeys()
-        : m_display(XOpenDisplay(nullptr))
-    {
-    }
-    ~PostedKeys()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
     bool isOpen() const { return m_display != nullptr; }
 
     // Presses the keys in order and lets go of them in reverse: a chord, or one key.
@@ -657,17 +675,19 @@ public:
     }
 
 private:
-    Display *m_display;
+    DisplayConnection m_connection;
+    Display *m_display = m_connection.get();
 };
 
 // The frames painted after `start` until the picker has been quiet for `quietMilliseconds`:
 // milliseconds from `start` to the first and to the last; none when nothing was painted
-// within five seconds.
+// within `limitMilliseconds`.
 struct Paints {
     double first;
     double last;
 };
-std::optional<Paints> paintsAfter(App &app, std::int64_t start, int quietMilliseconds)
+std::optional<Paints> paintsAfter(App &app, std::int64_t start, int quietMilliseconds,
+                                  int limitMilliseconds = 5000)
 {
     std::optional<std::int64_t> first;
     std::optional<std::int64_t> last;
@@ -675,7 +695,7 @@ std::optional<Paints> paintsAfter(App &app, std::int64_t start, int quietMillise
     sinceStart.start();
     QElapsedTimer quiet;
     quiet.start();
-    while (sinceStart.elapsed() < 5000) {
+    while (sinceStart.elapsed() < limitMilliseconds) {
         for (const std::int64_t mark : app.takePaintMarks(5)) {
             if (mark > start) {
                 if (!first)
@@ -754,13 +774,297 @@ void pickerFigures()
         pickerFigures(clips);
 }
 
+// The history size of the figures that compare one desktop with another: 10,000 clips, or
+// the first size in PELLORA_BENCH_HISTORY_SIZES.
+int comparedHistorySize()
+{
+    return qEnvironmentVariableIsSet("PELLORA_BENCH_HISTORY_SIZES") ? historySizes().front()
+                                                                  : 10000;
+}
+
+// The first opening after a start against the openings after it, over several starts: the
+// program readies the picker in the idle time after its start, so the first costs what any
+// other does.
+void firstOpeningFigures()
+{
+    const int clips = comparedHistorySize();
+    PostedKeys keys;
+    if (!keys.isOpen())
+        return;
+    App app(clips, true);
+    std::vector<double> first;
+    std::vector<double> later;
+    for (int start = 0; start < 7; ++start) {
+        if (!app.start())
+            continue;
+        QThread::sleep(2); // past start-up, as a user's first shortcut comes
+        app.takePaintMarks(0);
+        for (int opening = 0; opening < 4; ++opening) {
+            const std::int64_t pressed = monotonicNow();
+            keys.press({XK_Super_L, XK_v});
+            if (const std::optional<Paints> paints = paintsAfter(app, pressed, 300))
+                (opening == 0 ? first : later).push_back(paints->first);
+            keys.press({XK_Escape});
+            settle(app);
+        }
+        app.stop();
+    }
+    const QByteArray size = "_" + QByteArray::number(clips) + "_clips";
+    printSeries("hotkey_to_first_paint_first_open_after_start" + size, first, "ms");
+    printSeries("hotkey_to_first_paint_later_open" + size, later, "ms");
+    if (!first.empty() && !later.empty())
+        print(("first_open_over_later_open" + size).constData(),
+              quantile(first, 0.5) / quantile(later, 0.5), "x");
+}
+
+// The accessibility bus of a desktop that runs a screen reader or asks for it: its launcher
+// runs for the whole group, and whether applications serve their widgets on it is switched
+// before each program starts (each reads it at its start).
+class AccessibilityBus {
+public:
+    AccessibilityBus()
+    {
+        m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_launcher.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
+                         {QStringLiteral("--launch-immediately")});
+        m_launcher.waitForStarted(5000);
+        auto *bus = QDBusConnection::sessionBus().interface();
+        QElapsedTimer waited;
+        waited.start();
+        while (!bus->isServiceRegistered(QStringLiteral("org.a11y.Bus")) &&
+               waited.elapsed() < 10000)
+            QThread::msleep(20);
+    }
+    ~AccessibilityBus()
+    {
+        setEnabled(false);
+        m_launcher.terminate();
+        if (!m_launcher.waitForFinished(5000))
+            m_launcher.kill();
+    }
+    bool isUp() const
+    {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("org.a11y.Bus"));
+    }
+
+    void setEnabled(bool enabled)
+    {
+        QDBusMessage set = QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+        set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
+            << QVariant::fromValue(QDBusVariant(enabled));
+        QDBusConnection::sessionBus().call(set, QDBus::Block, 5000);
+    }
+
+private:
+    QProcess m_launcher;
+};
+
+// The window that has the keyboard, as the window manager says, and its process.
+class ActiveWindow {
+public:
+    // The process of the active window; none when there is none.
+    std::optional<qint64> process()
+    {
+        const std::optional<unsigned long> window =
+            cardinal(DefaultRootWindow(m_display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        if (!window || *window == 0)
+            return std::nullopt;
+        const std::optional<unsigned long> pid = cardinal(*window, "_NET_WM_PID", XA_CARDINAL);
+        if (!pid)
+            return std::nullopt;
+        return qint64(*pid);
+    }
+
+    // Waits until a window of the process has the keyboard, at most `milliseconds`.
+    bool waitForProcess(qint64 pid, int milliseconds)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < milliseconds) {
+            if (process() == pid)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+private:
+    std::optional<unsigned long> cardinal(Window window, const char *name, Atom type)
+    {
+        Atom actualType = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        const int status =
+            XGetWindowProperty(m_display, window, XInternAtom(m_display, name, False), 0, 1,
+                               False, type, &actualType, &format, &count, &after, &data);
+        std::optional<unsigned long> value;
+        if (status == Success && data && count == 1 && format == 32)
+            value = *reinterpret_cast<unsigned long *>(data);
+        if (data)
+            XFree(data);
+        return value;
+    }
+
+    DisplayConnection m_connection;
+    Display *m_display = m_connection.get();
+};
+
+// A browser window holding one text area that has the keyboard, with its renderer's
+// accessibility on (as a screen reader's user has it): where the user types a sentence
+// before opening the picker.
+class BrowserTextArea {
+public:
+    explicit BrowserTextArea(ActiveWindow &activeWindow)
+    {
+        m_browser.setStandardOutputFile(QProcess::nullDevice());
+        m_browser.setStandardErrorFile(QProcess::nullDevice());
+        m_browser.start(QStringLiteral("chromium"),
+                        {QStringLiteral("--force-renderer-accessibility"),
+                         // The bench runs as any user, root included.
+                         QStringLiteral("--no-sandbox"), QStringLiteral("--no-first-run"),
+                         QStringLiteral("--no-default-browser-check"),
+                         QStringLiteral("--disable-gpu"), QStringLiteral("--password-store=basic"),
+                         QStringLiteral("--user-data-dir=") + m_profile.path(),
+                         QStringLiteral("--window-position=100,100"),
+                         QStringLiteral("--window-size=800,500"),
+                         QStringLiteral("--app=data:text/html,<title>Notes</title><textarea "
+                                        "autofocus style='width:95%;height:90%'></textarea>")});
+        m_ready = m_browser.waitForStarted(10000) &&
+                  activeWindow.waitForProcess(m_browser.processId(), 30000);
+        // The page is loaded and its text area focused a moment after the window shows.
+        QThread::sleep(3);
+    }
+    ~BrowserTextArea()
+    {
+        m_browser.terminate();
+        if (!m_browser.waitForFinished(10000))
+            m_browser.kill();
+    }
+    bool isReady() const { return m_ready; }
+    qint64 process() const { return m_browser.processId(); }
+
+private:
+    QTemporaryDir m_profile;
+    QProcess m_browser;
+    bool m_ready = false;
+};
+
+// Keysyms of the letters, spaces and full stop of a sentence.
+std::vector<KeySym> keysOf(const char *text)
+{
+    std::vector<KeySym> keys;
+    for (const char *c = text; *c; ++c)
+        keys.push_back(*c == ' ' ? XK_space : *c == '.' ? XK_period : KeySym(*c));
+    return keys;
+}
+
+struct DesktopFigures {
+    std::vector<double> hotKey;
+    std::vector<double> letters;
+};
+
+// A sentence typed into the browser at a quick typist's pace, then the shortcut until the
+// picker is painted, then a word typed into its search, each letter until it is painted.
+DesktopFigures desktopRounds(App &app, PostedKeys &keys, ActiveWindow &activeWindow,
+                             const BrowserTextArea &browser)
+{
+    DesktopFigures figures;
+    const std::vector<KeySym> sentence = keysOf("the quick brown fox jumps over the lazy dog. ");
+    for (int round = 0; round < 7; ++round) {
+        if (!activeWindow.waitForProcess(browser.process(), 10000))
+            break;
+        for (const KeySym key : sentence) {
+            keys.press({key});
+            QThread::msleep(60);
+        }
+        app.takePaintMarks(0);
+        const std::int64_t pressed = monotonicNow();
+        keys.press({XK_Super_L, XK_v});
+        // A picker that trails the keys by seconds is a figure too.
+        if (const std::optional<Paints> paints = paintsAfter(app, pressed, 300, 30000))
+            figures.hotKey.push_back(paints->first);
+        for (const KeySym key : keysOf("fox")) {
+            const std::int64_t typed = monotonicNow();
+            keys.press({key});
+            if (const std::optional<Paints> paints = paintsAfter(app, typed, 150, 30000))
+                figures.letters.push_back(paints->first);
+        }
+        // The first Escape clears the search, the second closes the picker and gives the
+        // browser the keyboard back.
+        for (int escape = 0; escape < 2; ++escape) {
+            keys.press({XK_Escape});
+            settle(app);
+        }
+    }
+    return figures;
+}
+
+// The picker on a user's real desktop: after a sentence typed in a browser, with the
+// accessibility bus and keyword expansion each on and off. Accessibility on must cost the
+// picker little: the figures end with its cost as on over off.
+void desktopFigures()
+{
+    const int clips = comparedHistorySize();
+    AccessibilityBus accessibility;
+    PostedKeys keys;
+    ActiveWindow activeWindow;
+    if (!accessibility.isUp() || !keys.isOpen()) {
+        std::fprintf(stderr, "desktop: no accessibility bus launcher or no display\n");
+        return;
+    }
+    const QByteArray size = "_" + QByteArray::number(clips) + "_clips";
+    // The medians of the hot key and of the letters, by keyword expansion and accessibility.
+    std::map<std::pair<bool, bool>, std::pair<double, double>> medians;
+    for (const bool keywords : {false, true}) {
+        for (const bool accessible : {false, true}) {
+            accessibility.setEnabled(accessible);
+            App app(clips, true);
+            app.setSetting(QStringLiteral("features.snippetExpansionEnabled"),
+                           DefaultsValue::boolean(keywords));
+            if (!app.start())
+                continue;
+            QThread::sleep(2); // past start-up
+            BrowserTextArea browser(activeWindow);
+            if (!browser.isReady()) {
+                std::fprintf(stderr, "desktop: the browser did not come up (chromium)\n");
+                return;
+            }
+            const DesktopFigures figures = desktopRounds(app, keys, activeWindow, browser);
+            const QByteArray desktop = QByteArray("_accessibility_") +
+                                       (accessible ? "on" : "off") + "_keywords_" +
+                                       (keywords ? "on" : "off") + size;
+            printSeries("desktop_hotkey_to_first_paint" + desktop, figures.hotKey, "ms");
+            printSeries("desktop_keystroke_to_painted_letter" + desktop, figures.letters, "ms");
+            if (!figures.hotKey.empty() && !figures.letters.empty())
+                medians[{keywords, accessible}] = {quantile(figures.hotKey, 0.5),
+                                                   quantile(figures.letters, 0.5)};
+        }
+    }
+    for (const bool keywords : {false, true}) {
+        if (!medians.count({keywords, true}) || !medians.count({keywords, false}))
+            continue;
+        const auto [hotKeyOn, lettersOn] = medians[{keywords, true}];
+        const auto [hotKeyOff, lettersOff] = medians[{keywords, false}];
+        const QByteArray desktop =
+            QByteArray("_accessibility_on_over_off_keywords_") + (keywords ? "on" : "off") + size;
+        print(("desktop_hotkey_to_first_paint" + desktop).constData(), hotKeyOn / hotKeyOff,
+              "x");
+        print(("desktop_keystroke_to_painted_letter" + desktop).constData(),
+              lettersOn / lettersOff, "x");
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication application(argc, argv); // images are encoded here
-    // With arguments, only the named groups run: launch, copy, memory, picker, start, durable,
-    // quit.
+    // With arguments, only the named groups run: launch, copy, memory, picker, firstopen,
+    // start, durable, quit, and desktop (only when named: it needs a browser, see run.sh).
     const QStringList groups = application.arguments().mid(1);
     const auto wanted = [&](const QString &group) {
         return groups.isEmpty() || groups.contains(group);
@@ -773,6 +1077,10 @@ int main(int argc, char **argv)
         memoryFigures();
     if (wanted(QStringLiteral("picker")))
         pickerFigures();
+    if (wanted(QStringLiteral("firstopen")))
+        firstOpeningFigures();
+    if (groups.contains(QStringLiteral("desktop")))
+        desktopFigures();
     if (wanted(QStringLiteral("start")))
         startFigures();
     if (wanted(QStringLiteral("durable")))

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Measures the real application under a private X session and prints one "name value unit"
-# line per figure (medians and 95th percentiles of repeated runs).
-# Usage: bench/app/run.sh [launch|copy|memory|picker|start|durable|quit]...   (all by default)
+# line per figure (medians and 95th percentiles of repeated runs, and ratios marked "x").
+# Usage: bench/app/run.sh [launch|copy|memory|picker|firstopen|start|durable|quit|desktop]...
+# (all but desktop by default). The desktop group measures the picker after a sentence typed
+# into Chromium, with the accessibility bus and keyword expansion each on and off; it needs the
+# Debian package chromium, which the project's package list does not install
+# (`apt-get install chromium`), beside at-spi2-core's bus launcher, which it does.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${PELLORA_BUILD:-$root/build}

@@ -253,6 +253,31 @@ PickerPopover &ClipboardMenuController::ensurePopover()
     return *m_popover;
 }
 
+std::vector<std::function<void()>> ClipboardMenuController::pickerPreparation()
+{
+    if (!m_statusItem)
+        return {};
+    const QPointer<ClipboardMenuController> self(this);
+    // An opened picker has been through every piece already.
+    const auto unopened = [self] {
+        return self && !(self->m_popover && self->m_popover->isVisible());
+    };
+    return {
+        [self, unopened] {
+            if (unopened())
+                self->ensurePopover();
+        },
+        [self, unopened] {
+            if (unopened() && self->m_popover)
+                self->m_popover->prepareWindow();
+        },
+        [self, unopened] {
+            if (unopened() && self->m_popover)
+                self->m_popover->paintAwayFromScreen();
+        },
+    };
+}
+
 PickerPopover *ClipboardMenuController::makePickerWindow()
 {
     PickerPopover::Callbacks callbacks;

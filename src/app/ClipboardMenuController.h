@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QSystemTrayIcon;
 
@@ -104,8 +105,14 @@ public:
     bool isMenuPresented() const { return m_isMenuPresented; }
     // Null when no tray icon was made (a hosted test run).
     QSystemTrayIcon *statusItem() const { return m_statusItem; }
-    // The picker's window; null until the picker is first opened.
+    // The picker's window; null until the picker is first opened or prepared.
     PickerPopover *popover() const { return m_popover; }
+    // Readies the picker's window before its first opening, in pieces the caller runs when
+    // nothing else waits, in order: the widgets, then the window on the X server and its
+    // layout, then a frame painted away from the screen (its fonts, symbols, first rows and
+    // their icons). Each piece does only what an opening has not done already; an opening
+    // does whatever is left. Nothing without a tray icon (a hosted test run).
+    std::vector<std::function<void()>> pickerPreparation();
     QWidget *uiTestSettingsWindow() const { return m_uiTestSettingsWindow; }
     const PasteSessionState &pasteSession() const { return m_pasteSession; }
     // A paste is on its way (focus being returned, or the keys being typed).

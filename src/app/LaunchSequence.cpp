@@ -1,5 +1,6 @@
 #include "app/LaunchSequence.h"
 
+#include "app/IdleWork.h"
 #include "app/SingleInstance.h"
 #include "automation/CallGate.h"
 #include "automation/PelloraAutomationService.h"
@@ -37,8 +38,20 @@ bool LaunchSequence::run(Steps steps)
         m_gate->startServing();
     m_interface = std::move(steps.interface);
     m_showPicker = std::move(steps.showPicker);
+    m_whenIdle = std::move(steps.whenIdle);
+    m_busy = std::move(steps.busy);
     runInterfaceFrom(0);
     return true;
+}
+
+void LaunchSequence::startIdleWork()
+{
+    if (!m_whenIdle)
+        return;
+    m_idleWork = std::make_unique<IdleWork>(std::exchange(m_whenIdle, {})(), [this] {
+        return (m_gate && m_gate->hasCallsToServe()) || (m_busy && m_busy());
+    });
+    m_idleWork->start();
 }
 
 void LaunchSequence::runInterfaceFrom(std::size_t next)
@@ -56,10 +69,14 @@ void LaunchSequence::runInterfaceFrom(std::size_t next)
     // A later copy that asked for the picker meanwhile gets it now.
     if (m_claim.singleInstance && m_showPicker)
         m_claim.singleInstance->setShowHandler(m_showPicker);
+    startIdleWork();
 }
 
 void LaunchSequence::endServing()
 {
+    // What the idle work readies is going too.
+    m_whenIdle = {};
+    m_idleWork.reset();
     m_gate.reset();
 }
 

@@ -12,6 +12,7 @@
 namespace pellora {
 
 class CallGate;
+class IdleWork;
 class SingleInstance;
 
 // The order of a start, apart from what each step builds. The claim comes first, before the
@@ -21,7 +22,9 @@ class SingleInstance;
 // interface follows a step at a time: a step that finds a call waiting waits until it has been
 // served, and goes on from the event loop, so that a script started at login gets its answer
 // without waiting for the interface. A later copy's request to show the picker that came
-// meanwhile is kept until the interface is whole, and shown then.
+// meanwhile is kept until the interface is whole, and shown then. Last, in the idle time after
+// all that, comes the work that readies what the user will soon want, so that its first use
+// costs what any other does; it holds back neither a call nor a copy (see IdleWork).
 class LaunchSequence {
 public:
     // What each step does; the application says what, the sequence says when.
@@ -32,6 +35,12 @@ public:
         std::vector<std::function<void()>> interface;
         // Shows the picker to a later copy that asked for it.
         std::function<void()> showPicker;
+        // The pieces of work that ready what the user will soon want, asked for once the
+        // interface is whole and run then, each in an idle moment of the event loop: never
+        // while a call waits, nor while `busy` says that the application has work that must
+        // not wait (a copy being taken).
+        std::function<std::vector<std::function<void()>>()> whenIdle = {};
+        std::function<bool()> busy = {};
     };
 
     // The claim of a copy that runs: its bus name (none without one), the actions served under
@@ -55,11 +64,15 @@ public:
 
 private:
     void runInterfaceFrom(std::size_t next);
+    void startIdleWork();
 
     LaunchClaim m_claim;
     std::unique_ptr<CallGate> m_gate;
     std::vector<std::function<void()>> m_interface;
     std::function<void()> m_showPicker;
+    std::function<std::vector<std::function<void()>>()> m_whenIdle;
+    std::function<bool()> m_busy;
+    std::unique_ptr<IdleWork> m_idleWork;
     // Steps resumed from the event loop run in its context: none once the sequence has gone.
     QObject m_context;
 };

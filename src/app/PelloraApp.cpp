@@ -524,6 +524,14 @@ bool PelloraApp::finishLaunching(LaunchSequence &launch)
             if (o.menuController)
                 o.menuController->showFromAnotherInstance();
         },
+        // The picker's first opening costs what any other does: its window is readied while
+        // nothing else waits, a copy being taken included.
+        [this, &o] {
+            return o.menuController && !m_modes.isTestRun
+                       ? o.menuController->pickerPreparation()
+                       : std::vector<std::function<void()>>{};
+        },
+        [&o] { return o.viewModel->isCapturing(); },
     });
 }
 

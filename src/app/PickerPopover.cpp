@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace pellora {
@@ -84,6 +85,25 @@ void PickerPopover::present(QPoint origin)
     show();
     raise();
     activateWindow();
+}
+
+void PickerPopover::prepareWindow()
+{
+    if (isVisible())
+        return;
+    ensurePolished();
+    winId();
+    layout()->activate();
+}
+
+void PickerPopover::paintAwayFromScreen()
+{
+    if (isVisible())
+        return;
+    // The screen's own pixel format and ratio, so the glyphs cached are the ones its frames use.
+    QPixmap frame(size() * devicePixelRatioF());
+    frame.setDevicePixelRatio(devicePixelRatioF());
+    render(&frame);
 }
 
 void PickerPopover::dismiss()

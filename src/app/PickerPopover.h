@@ -59,6 +59,12 @@ public:
     void present(QPoint origin);
     // Hides it without calling onDismiss.
     void dismiss();
+    // What the first showing would otherwise do, done ahead while the window is hidden: the
+    // window made on the X server, its style applied and its layout done; then a frame
+    // painted into an image as the screen's would be (its fonts and glyphs, its symbols, the
+    // rows and their icons are then ready, and kept).
+    void prepareWindow();
+    void paintAwayFromScreen();
 
     // Where the picker's keys are read from the key pressed, whatever the layout types with it
     // (none: from what the key types). Must outlive the window.

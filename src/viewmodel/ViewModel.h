@@ -522,6 +522,8 @@ public:
     // Waits until the capture in progress has been read and prepared, then applies its
     // outcome (for tests and for shutting down).
     void waitForCapture();
+    // A copy is being read, prepared or recorded: its outcome is still to come.
+    bool isCapturing() const { return !m_pendingCapture.isFinished(); }
 
     // Whether capture runs now (the clock is read), and if not, why.
     ClipboardPrivacyStatus privacyStatus() const;

@@ -1,5 +1,6 @@
 // The order of a start: the launch work, the gate of the actions, the interface a step at a
-// time with the calls served between, and a later copy's request to show the picker.
+// time with the calls served between, a later copy's request to show the picker, and the work
+// done in the idle time after it all.
 #include "app/LaunchSequence.h"
 #include "app/SingleInstance.h"
 #include "automation/CallGate.h"
@@ -7,6 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -80,6 +84,42 @@ protected:
 
     static void settle() { QCoreApplication::processEvents(); }
 
+    // The idle work asked for once, logging its two pieces; the second ends the loop of
+    // runUntilIdleWorkDone.
+    LaunchSequence::Steps stepsWithIdleWork()
+    {
+        LaunchSequence::Steps withIdleWork = steps();
+        withIdleWork.whenIdle = [this] {
+            log.push_back("idle work asked for");
+            return std::vector<std::function<void()>>{
+                [this] {
+                    log.push_back("idle 1");
+                    // Something that arrives while a piece runs goes before the next piece.
+                    QTimer::singleShot(0, [this] { log.push_back("arrived meanwhile"); });
+                },
+                [this] { log.push_back("idle 2"); }};
+        };
+        withIdleWork.busy = [this] { return busy; };
+        return withIdleWork;
+    }
+
+    // Runs the event loop as the application does (it waits for events when it has none)
+    // until the idle work is done, two seconds at most.
+    void runUntilIdleWorkDone()
+    {
+        QEventLoop loop;
+        QTimer check;
+        QDeadlineTimer deadline(2000);
+        check.callOnTimeout([&] {
+            if (log.back() == "idle 2" || deadline.hasExpired())
+                loop.quit();
+        });
+        check.start(5);
+        loop.exec();
+    }
+
+    bool busy = false;
+
     Log log;
     SingleInstance *instance = nullptr;
     HeldCalls *calls = nullptr;
@@ -129,6 +169,61 @@ TEST_F(LaunchSequenceTest, AStepWaitsForTheCallsThatCameInAndGoesOnFromTheEventL
     calls->serveAll();
     ASSERT_TRUE(test::processEventsUntil([&] { return log.back() == "show"; }));
     EXPECT_EQ(log, (Log{"launch work", "serve", "step 1", "step 2", "step 3", "show"}));
+}
+
+TEST_F(LaunchSequenceTest, TheIdleWorkComesAfterTheWholeStartAPieceAtATimeFromTheEventLoop)
+{
+    ASSERT_TRUE(launch->run(stepsWithIdleWork()));
+    // The start has answered and returned before any of it runs.
+    EXPECT_EQ(log, (Log{"launch work", "serve", "step 1", "step 2", "step 3",
+                        "idle work asked for"}));
+    runUntilIdleWorkDone();
+    EXPECT_EQ(log, (Log{"launch work", "serve", "step 1", "step 2", "step 3",
+                        "idle work asked for", "idle 1", "arrived meanwhile", "idle 2"}));
+}
+
+TEST_F(LaunchSequenceTest, TheIdleWorkWaitsWhileACallWaits)
+{
+    // A call that comes in during the last step: the interface goes on, the idle work waits.
+    auto held = stepsWithIdleWork();
+    held.interface[2] = [this] {
+        log.push_back("step 3");
+        calls->callComesIn();
+    };
+    // Answered once the loop has gone round a while: a piece would have run by then.
+    QTimer::singleShot(50, [this] {
+        log.push_back("call answered");
+        calls->serveAll();
+    });
+    ASSERT_TRUE(launch->run(std::move(held)));
+    runUntilIdleWorkDone();
+    EXPECT_EQ(log, (Log{"launch work", "serve", "step 1", "step 2", "step 3",
+                        "idle work asked for", "call answered", "idle 1", "arrived meanwhile",
+                        "idle 2"}));
+}
+
+TEST_F(LaunchSequenceTest, TheIdleWorkWaitsWhileACopyIsBeingTaken)
+{
+    busy = true;
+    ASSERT_TRUE(launch->run(stepsWithIdleWork()));
+    QTimer::singleShot(50, [this] {
+        log.push_back("copy taken");
+        busy = false;
+    });
+    runUntilIdleWorkDone();
+    EXPECT_EQ(log, (Log{"launch work", "serve", "step 1", "step 2", "step 3",
+                        "idle work asked for", "copy taken", "idle 1", "arrived meanwhile",
+                        "idle 2"}));
+}
+
+TEST_F(LaunchSequenceTest, NoIdleWorkRunsOnceTheProgramEnds)
+{
+    ASSERT_TRUE(launch->run(stepsWithIdleWork()));
+    launch->endServing();
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(log.back(), "idle work asked for");
 }
 
 TEST(LaunchSequenceWithoutNameTest, TheActionsAreNotServedWithoutTheBusName)

@@ -61,6 +61,37 @@ TEST_F(ControllerTest, ThePickerReturnsToItsPlaceWhenThePreviewCloses)
     EXPECT_EQ(popover->pos(), home);
 }
 
+// Readied before its first opening, the picker stays hidden and no session begins; it then
+// opens where and as an unprepared one does, and readying it again once it is open leaves it.
+TEST_F(ControllerTest, APreparedPickerStaysHiddenUntilItOpensAsAnyOther)
+{
+    viewModel->setClips({textItem(u"one"_qs), textItem(u"two"_qs)});
+    viewModel->refreshVisibleClips();
+    const std::vector<std::function<void()>> pieces = controller->pickerPreparation();
+    ASSERT_FALSE(pieces.empty());
+    for (const auto &piece : pieces)
+        piece();
+    PickerPopover *popover = controller->popover();
+    ASSERT_NE(popover, nullptr);
+    EXPECT_TRUE(popover->testAttribute(Qt::WA_WState_Created)) << "its window is made";
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_FALSE(controller->isMenuPresented());
+    EXPECT_FALSE(controller->pasteSession().isOpen());
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCursor::setPos(screen.center());
+    openPicker();
+    ASSERT_TRUE(popover->isVisible());
+    EXPECT_EQ(controller->popover(), popover) << "the prepared window is the one shown";
+    EXPECT_EQ(popover->size(), QSize(400, 430));
+    EXPECT_TRUE(screen.contains(popover->geometry()));
+    const QPoint shownAt = popover->pos();
+    for (const auto &piece : pieces)
+        piece();
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_EQ(popover->pos(), shownAt);
+}
+
 TEST_F(ControllerTest, AWindowThatDoesNotReturnGetsACopyAndTheFocusMessage)
 {
     applications.activatesImmediately = false;
