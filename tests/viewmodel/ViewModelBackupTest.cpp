@@ -341,6 +341,9 @@ TEST_F(ViewModelBackupTest, AViewModelGoingAwayStopsItsImport)
     makeModelWithItems();
     exportBackup(std::nullopt);
     viewModel->clearHistory(HistoryClearRange::everything);
+    // The cleared clips' folders go in the background, and an end leaves what is left of them
+    // to the next opening: gone first, so that every folder counted below is the import's.
+    viewModel->waitForWholeHistory()->waitUntilSaved();
     validateBackup(std::nullopt);
     viewModel->importValidatedBackup();
     viewModel.reset(); // waits for the worker, which stops at its next item

@@ -295,7 +295,7 @@ TEST_F(ViewModelCaptureTest, AFullDiskIsShownUntilASaveSucceedsAndDeletingStillW
     storeItems({textItem(u"older"_qs, clock.now().adding(-60))});
     ViewModel &model = makeViewModel();
     // No room for a new item's files.
-    fileSystem.failAlways(FileSystemStep::writeData, ENOSPC, u"Blobs"_qs);
+    fileSystem.failAlways(FileSystemStep::newFile, ENOSPC, u"Blobs"_qs);
     copy(u"lost"_qs);
     ASSERT_TRUE(model.storageError());
     EXPECT_TRUE(model.storageError()->startsWith(u"Clipboard content could not be saved: "_qs))

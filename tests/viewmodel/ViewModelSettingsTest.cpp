@@ -481,7 +481,7 @@ TEST_F(ViewModelSettingsTest, MaximumItemsAppliesTheLimitsEvenWhenUnchanged)
     EXPECT_EQ(titles(model.clips()), (QStringList{"d", "c", "b"}));
     // More items arrive behind the view model's back; assigning the same limit prunes them.
     store->record(textItem(u"e"_qs, clock.now()), HistoryLimits{100, std::nullopt, std::nullopt},
-                  1000, 1000);
+                  1'000'000, 1'000'000);
     model.setMaximumStoredClips(3);
     EXPECT_EQ(titles(model.clips()), (QStringList{"e", "d", "c"}));
     EXPECT_EQ(titles(model.visibleClips()), (QStringList{"e", "d", "c"}));

@@ -298,12 +298,12 @@ void KeywordExpander::readClipboardText(std::function<void(std::optional<QString
         bool settled = false;
     };
     const auto read = std::make_shared<Read>(Read{std::move(done)});
-    const auto settle = [self = QPointer(this), read](std::optional<QString> text) {
+    const auto settle = [self = QPointer(this), read](const std::optional<QString> &text) {
         if (std::exchange(read->settled, true))
             return;
         if (self)
             --self->m_pendingReads;
-        read->done(std::move(text));
+        read->done(text);
     };
     ++m_pendingReads;
     m_services.scheduler.schedule(clipboardReadLimit, [settle] { settle(std::nullopt); });
