@@ -179,6 +179,13 @@ void ProgramEnding::request()
     [[maybe_unused]] const ssize_t written = ::write(requestPipe[1], &byte, 1);
 }
 
+void ProgramEnding::serverLost()
+{
+    if (onMainThread())
+        endNow();
+    request();
+}
+
 bool ProgramEnding::isRequested()
 {
     return requested.load();
@@ -220,7 +227,7 @@ ProgramEndRequests::ProgramEndRequests(QObject *parent)
 {
     // A lost X connection of the program's own asks for the end on the thread that found it,
     // and returns to it (the connection has gone quiet); so does the toolkit's Xlib display.
-    X11ConnectionLoss::setHandler(&ProgramEnding::request);
+    X11ConnectionLoss::setHandler(&ProgramEnding::serverLost);
     if (auto *x11 =
             qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
         if (Display *display = x11->display())

@@ -47,6 +47,10 @@ public:
     // the first ask starts the deadline, later ones change nothing.
     static void request();
     static bool isRequested();
+    // One of the program's X connections has lost its server. On the main thread, which
+    // would go on into the broken connection's next request (Xlib crashes there), the end
+    // comes at once, as endNow(); another thread asks for it and returns to its connection.
+    static void serverLost();
 
     // The history's tidying at the end (its journal folded into the manifest, so that the next
     // start reads one file); set by the main thread once the history is open (none: nothing

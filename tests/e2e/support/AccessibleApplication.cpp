@@ -137,6 +137,13 @@ std::optional<AccessibleRef> AccessibleApplication::findFocused()
     return findFirst([&](const AccessibleRef &element, int) { return isFocused(element); });
 }
 
+std::optional<AccessibleRef> AccessibleApplication::findFocusedText()
+{
+    return findFirst([&](const AccessibleRef &element, int) {
+        return isFocused(element) && text(element).has_value();
+    });
+}
+
 std::optional<AccessibleRef>
 AccessibleApplication::waitFor(const QString &role, const QString &name, double timeoutSeconds)
 {

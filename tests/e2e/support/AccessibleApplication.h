@@ -30,6 +30,9 @@ public:
     // The showing element that has the keyboard focus, in any of the application's windows;
     // none when none has it.
     std::optional<AccessibleRef> findFocused();
+    // The first showing focused element whose text can be read: the field itself, not a pane
+    // around it that a busy program may still mark as focused too.
+    std::optional<AccessibleRef> findFocusedText();
     // Waits until such an element shows and returns it.
     std::optional<AccessibleRef> waitFor(const QString &role, const QString &name,
                                          double timeoutSeconds = 20);

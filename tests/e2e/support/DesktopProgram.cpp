@@ -98,7 +98,7 @@ DesktopProgram::~DesktopProgram()
 
 std::optional<AccessibleRef> DesktopProgram::focusedField()
 {
-    return m_accessible ? m_accessible->findFocused() : std::nullopt;
+    return m_accessible ? m_accessible->findFocusedText() : std::nullopt;
 }
 
 ::testing::AssertionResult DesktopProgram::waitForFocusedRole(const QString &role,
