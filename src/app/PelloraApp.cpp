@@ -65,21 +65,10 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <memory>
-#include <xcb/xcb.h>
 
 namespace pellora {
 
 namespace {
-
-// The toolkit's connection to the X server stands: its reader sees the server go at once,
-// before the main thread's next request. A window made on a connection whose server has
-// gone crashes inside Xlib, so no idle work runs once the server may have gone.
-bool toolkitConnectionStands()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    return !connection || xcb_connection_has_error(connection) == 0;
-}
 
 [[noreturn]] void endTestRun(const QString &message)
 {
@@ -542,10 +531,7 @@ bool PelloraApp::finishLaunching(LaunchSequence &launch)
                        ? o.menuController->pickerPreparation()
                        : std::vector<std::function<void()>>{};
         },
-        [&o] {
-            return o.viewModel->isCapturing() || ProgramEnding::isRequested() ||
-                   !toolkitConnectionStands();
-        },
+        [&o] { return o.viewModel->isCapturing() || ProgramEnding::isRequested(); },
     });
 }
 

@@ -1,24 +1,11 @@
 // The gestures and typed keywords on a real X server: keys typed by another XTEST client
 // (xdotool, as a user's arrive), the raw key monitor, the real clipboard and key posting, and
 // an editor in another process.
-#include "app/triggers/KeyTriggers.h"
 
-#include "app/triggers/PickerRecorder.h"
-#include "platform/clock/Clock.h"
-#include "platform/clock/Scheduler.h"
 #include "platform/focus/FocusedElement.h"
-#include "platform/keyboard/PostedKeyEventLedger.h"
-#include "platform/keyboard/X11Keyboard.h"
-#include "platform/keymonitor/X11KeyMonitor.h"
-#include "platform/pasteboard/ToolkitClipboard.h"
-#include "platform/pasteboard/X11Pasteboard.h"
-#include "platform/permissions/X11PermissionProvider.h"
-#include "platform/workspace/X11RunningApplications.h"
-#include "services/KeyEventPaster.h"
-#include "services/KeyStrokePoster.h"
 #include "support/EventLoop.h"
 #include "support/Processes.h"
-#include "viewmodel/ViewModelFixture.h"
+#include "x11/triggers/X11KeyTriggersFixture.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -29,27 +16,12 @@ namespace {
 using test::processEventsUntil;
 using test::xdotool;
 
-class KeyTriggersX11Test : public viewmodeltest::ViewModelTest {
+class KeyTriggersX11Test : public X11KeyTriggersFixture {
 protected:
     void SetUp() override
     {
-        x11Pasteboard.setLocalClipboard(toolkitClipboard.localClipboard());
-        environmentPasteboard = &x11Pasteboard;
-        storeItems({viewmodeltest::textItem(u"sig snippet"_qs, clock.now())
-                        .updatingSnippet(SnippetDefinition{.folder = std::nullopt,
-                                                           .keyword = u"sig"_qs,
-                                                           .templateText = u"Kind regards"_qs,
-                                                           .isExpansionEnabled = true})});
-        makeViewModel();
-        viewModel->setSnippetExpansionEnabled(true);
         focus.setFocusedElement(FocusedElementAttributes{u"text"_qs, std::nullopt});
-        keyboard.setPostedEventLedger(&ledger);
-        paster = KeyEventPaster::withDefaultPosters(poster);
-        triggers = std::make_unique<KeyTriggers>(
-            *viewModel, KeyTriggers::Services{
-                            monitor, picker.controls(),
-                            KeywordExpander::Services{systemClock, scheduler, applications, focus,
-                                                      x11Pasteboard, *paster, nullptr}});
+        triggers = makeTriggers(focus);
         ASSERT_TRUE(triggers->start());
     }
 
@@ -105,19 +77,7 @@ protected:
         return processEventsUntil([&] { return targetText() == text; }, 5);
     }
 
-    SystemClock systemClock;
-    QtScheduler scheduler;
-    PostedKeyEventLedger ledger{systemClock};
-    X11Keyboard keyboard;
-    X11PermissionProvider x11Permissions;
-    KeyStrokePoster poster{keyboard, keyboard, x11Permissions, scheduler};
-    std::unique_ptr<KeyEventPaster> paster;
-    ToolkitClipboard toolkitClipboard;
-    X11Pasteboard x11Pasteboard;
-    X11RunningApplications applications;
     InMemoryFocusedElementReader focus;
-    X11KeyMonitor monitor{systemClock, &ledger};
-    test::PickerRecorder picker;
     std::unique_ptr<KeyTriggers> triggers;
     QProcess target;
     QStringList reports;

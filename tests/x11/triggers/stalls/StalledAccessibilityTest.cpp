@@ -2,26 +2,13 @@
 // on it late or never, with this program's own windows served there by its main thread (as
 // they are while a screen reader runs): typing into those windows keeps every turn of the main
 // loop short, and a keyword still expands where the field is known to be an ordinary one.
-#include "app/triggers/KeyTriggers.h"
 
-#include "app/triggers/PickerRecorder.h"
 #include "e2e/support/EditorOfAnotherProcess.h"
-#include "platform/clock/Clock.h"
-#include "platform/clock/Scheduler.h"
 #include "platform/focus/AtSpiFocusedElementReader.h"
 #include "platform/focus/FrontmostApplicationProcess.h"
-#include "platform/keyboard/PostedKeyEventLedger.h"
-#include "platform/keyboard/X11Keyboard.h"
-#include "platform/keymonitor/X11KeyMonitor.h"
-#include "platform/pasteboard/ToolkitClipboard.h"
-#include "platform/pasteboard/X11Pasteboard.h"
-#include "platform/permissions/X11PermissionProvider.h"
-#include "platform/workspace/X11RunningApplications.h"
-#include "services/KeyEventPaster.h"
-#include "services/KeyStrokePoster.h"
 #include "support/EventLoop.h"
 #include "support/Processes.h"
-#include "viewmodel/ViewModelFixture.h"
+#include "x11/triggers/X11KeyTriggersFixture.h"
 
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
@@ -121,27 +108,12 @@ EditorOfAnotherProcess::Kind editorKind(const QString &title, int stallMilliseco
     return kind;
 }
 
-class StalledAccessibilityTest : public viewmodeltest::ViewModelTest {
+class StalledAccessibilityTest : public X11KeyTriggersFixture {
 protected:
     void SetUp() override
     {
-        x11Pasteboard.setLocalClipboard(toolkitClipboard.localClipboard());
-        environmentPasteboard = &x11Pasteboard;
-        storeItems({viewmodeltest::textItem(u"sig snippet"_qs, clock.now())
-                        .updatingSnippet(SnippetDefinition{.folder = std::nullopt,
-                                                           .keyword = u"sig"_qs,
-                                                           .templateText = u"Kind regards"_qs,
-                                                           .isExpansionEnabled = true})});
-        makeViewModel();
-        viewModel->setSnippetExpansionEnabled(true);
-        keyboard.setPostedEventLedger(&ledger);
-        paster = KeyEventPaster::withDefaultPosters(poster);
         // As the application puts them together, with the accessibility bus read for real.
-        triggers = std::make_unique<KeyTriggers>(
-            *viewModel, KeyTriggers::Services{
-                            monitor, picker.controls(),
-                            KeywordExpander::Services{systemClock, scheduler, applications,
-                                                      reader, x11Pasteboard, *paster, nullptr}});
+        triggers = makeTriggers(reader);
         ASSERT_TRUE(triggers->start());
     }
 
@@ -179,18 +151,6 @@ protected:
         return ::testing::AssertionFailure() << editor.transcript();
     }
 
-    SystemClock systemClock;
-    QtScheduler scheduler;
-    PostedKeyEventLedger ledger{systemClock};
-    X11Keyboard keyboard;
-    X11PermissionProvider x11Permissions;
-    KeyStrokePoster poster{keyboard, keyboard, x11Permissions, scheduler};
-    std::unique_ptr<KeyEventPaster> paster;
-    ToolkitClipboard toolkitClipboard;
-    X11Pasteboard x11Pasteboard;
-    X11RunningApplications applications;
-    test::PickerRecorder picker;
-    X11KeyMonitor monitor{systemClock, &ledger};
     FrontmostApplicationProcess frontmost{applications};
     AtSpiFocusedElementReader reader{frontmost};
     LoopTurns turns;
