@@ -974,7 +974,9 @@ DesktopFigures desktopRounds(App &app, PostedKeys &keys, ActiveWindow &activeWin
 {
     DesktopFigures figures;
     const std::vector<KeySym> sentence = keysOf("the quick brown fox jumps over the lazy dog. ");
-    for (int round = 0; round < 7; ++round) {
+    // The medians of seven rounds moved by a millisecond from one run to the next: more are
+    // needed to tell a fifth apart.
+    for (int round = 0; round < 15; ++round) {
         if (!activeWindow.waitForProcess(browser.process(), 10000))
             break;
         for (const KeySym key : sentence) {

@@ -162,13 +162,20 @@ void KeywordExpander::handleKeyPress(const RawInputEvent &event)
         forgetTypedText();
         return;
     }
-    if (isTypingPrivate().value_or(false)) {
+    if (endsWord(event.text)) {
+        // Each word's field is judged anew at its first key: an application may move the
+        // focus itself (a login form to its password field), which only a read finds. A field
+        // judged private only because it could not be read yet (an application that builds its
+        // accessibility tree when first asked can take longer than a read may) is asked again
+        // too, at most once a word. The word ending now is judged by its expansion's own read.
+        const bool judgedPrivate = m_typingIsPrivate.value_or(false);
+        forgetFieldJudgement();
+        if (judgedPrivate) {
+            forgetTypedText();
+            return;
+        }
+    } else if (isTypingPrivate().value_or(false)) {
         forgetTypedText();
-        // The field may have been judged private only because it could not be read yet (an
-        // application that builds its accessibility tree when first asked can take longer
-        // than a read may): it is asked again once the word ends, so at most once a word.
-        if (endsWord(event.text))
-            forgetFieldJudgement();
         return;
     }
     // While the answer is on its way the keys are kept: it wipes them should the field be
@@ -181,13 +188,7 @@ void KeywordExpander::handleKeyPress(const RawInputEvent &event)
 
 std::optional<bool> KeywordExpander::isTypingPrivate()
 {
-    // The application said the focus moved (a field of the same window, a dialog's field).
-    if (m_services.focusedElement.focusMoves() != m_focusMovesJudged) {
-        forgetFieldJudgement();
-        forgetTypedText();
-    }
     if (!m_typingIsPrivate && !m_askingField) {
-        m_focusMovesJudged = m_services.focusedElement.focusMoves();
         RunningApplications &applications = m_services.applications;
         const std::optional<RunningApplication> frontmost = applications.frontmostApplication();
         if (frontmost &&
@@ -205,13 +206,22 @@ void KeywordExpander::askWhetherFieldIsPrivate()
     m_askingField = true;
     m_services.focusedElement.readFocusedElement(
         [self = QPointer(this), question](std::optional<FocusedElementAttributes> focused) {
-            if (!self || question != self->m_fieldQuestion)
+            if (!self)
+                return;
+            self->focusMovedSincePreviousAnswer();
+            if (question != self->m_fieldQuestion)
                 return;
             self->m_askingField = false;
             self->m_typingIsPrivate = isFocusedElementSecureTextField(focused);
             if (*self->m_typingIsPrivate)
                 self->forgetTypedText();
         });
+}
+
+bool KeywordExpander::focusMovedSincePreviousAnswer()
+{
+    const quint64 moves = m_services.focusedElement.focusMoves();
+    return std::exchange(m_focusMovesAnswered, moves) != moves;
 }
 
 void KeywordExpander::expand(const TypedKeywordBuffer::EndedWord &word)
@@ -237,7 +247,8 @@ void KeywordExpander::expand(const TypedKeywordBuffer::EndedWord &word)
     m_services.focusedElement.readFocusedElement(
         [self = QPointer(this), item = *item, bundleIdentifier, place, deleteCount,
          now](std::optional<FocusedElementAttributes> focused) {
-            if (!self || !self->isStillAt(place) ||
+            // Found in another field than the read before it: the focus moved since.
+            if (!self || self->focusMovedSincePreviousAnswer() || !self->isStillAt(place) ||
                 !self->m_viewModel.isSnippetExpansionAllowed(
                     item, bundleIdentifier, isFocusedElementSecureTextField(focused)))
                 return;
@@ -267,8 +278,7 @@ void KeywordExpander::expandAt(const ClipboardItem &item, int deleteCount, Date 
 
 KeywordExpander::TypingPlace KeywordExpander::currentPlace()
 {
-    return {m_keyPresses, m_focusGeneration, m_services.focusedElement.focusMoves(),
-            m_services.applications.frontmostApplication()};
+    return {m_keyPresses, m_focusGeneration, m_services.applications.frontmostApplication()};
 }
 
 bool KeywordExpander::isStillAt(const TypingPlace &place)
@@ -279,7 +289,7 @@ bool KeywordExpander::isStillAt(const TypingPlace &place)
                            : std::pair(qint64(0), quint64(0));
     };
     return now.keyPresses == place.keyPresses && now.focusGeneration == place.focusGeneration &&
-           now.focusMoves == place.focusMoves && place.frontmost &&
+           place.frontmost &&
            windowOf(now.frontmost) == windowOf(place.frontmost);
 }
 

@@ -92,7 +92,6 @@ private:
     struct TypingPlace {
         quint64 keyPresses = 0;
         quint64 focusGeneration = 0;
-        quint64 focusMoves = 0;
         std::optional<RunningApplication> frontmost;
     };
 
@@ -101,6 +100,9 @@ private:
     std::optional<bool> isTypingPrivate();
     void askWhetherFieldIsPrivate();
     void forgetFieldJudgement();
+    // Whether the read that just answered found the focus in another field than the read
+    // that answered before it. Called once for each answer, in the order they come.
+    bool focusMovedSincePreviousAnswer();
     // Asks whether the field is private, then expands where the word was typed.
     void expand(const TypedKeywordBuffer::EndedWord &word);
     void expandAt(const ClipboardItem &item, int deleteCount, Date now, const TypingPlace &place);
@@ -124,8 +126,8 @@ private:
     // m_fieldQuestion are about a field the keyboard has left.
     bool m_askingField = false;
     quint64 m_fieldQuestion = 0;
-    // The focus moves heard of when it was judged.
-    quint64 m_focusMovesJudged = 0;
+    // The reader's count of focus moves when its previous answer came.
+    quint64 m_focusMovesAnswered = 0;
     // Every key press handed over, of any window: one after a word ended stops its replacement.
     quint64 m_keyPresses = 0;
     // The window the last key was typed in.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <optional>
 
@@ -13,14 +14,18 @@ public:
     // None when no window is active, the active window names no process, or the display
     // cannot be read.
     virtual std::optional<qint64> activeWindowProcessId() = 0;
+    // The active window's title; empty when it has none or there is none.
+    virtual QString activeWindowTitle() { return {}; }
 };
 
 // An active window whose process a test sets.
 class InMemoryActiveWindowProcess final : public ActiveWindowProcess {
 public:
     std::optional<qint64> processId;
+    QString title;
 
     std::optional<qint64> activeWindowProcessId() override { return processId; }
+    QString activeWindowTitle() override { return title; }
 };
 
 } // namespace pellora

@@ -12,7 +12,6 @@
 #include <QDBusVariant>
 #include <QHash>
 #include <QList>
-#include <QStringList>
 #include <QTimer>
 #include <vector>
 
@@ -21,8 +20,6 @@ namespace pellora {
 namespace {
 
 const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
-const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
-const QString focusedEvent = QStringLiteral("object:state-changed:focused");
 
 struct AtSpiBus final : AccessibleTree {
     QString connectionName;
@@ -92,16 +89,34 @@ struct AtSpiBus final : AccessibleTree {
         return isNumber ? std::optional<uint>(role) : std::nullopt;
     }
 
-    std::optional<AccessibleRef> parent(const AccessibleRef &element, int timeout) override
+    std::optional<QDBusVariant> property(const AccessibleRef &element, const QString &name,
+                                         int timeout) const
     {
         QDBusMessage request = QDBusMessage::createMethodCall(
             element.service, element.path, QStringLiteral("org.freedesktop.DBus.Properties"),
             QStringLiteral("Get"));
-        request << accessibleInterface << QStringLiteral("Parent");
+        request << accessibleInterface << name;
         const QDBusMessage reply = connection.call(request, QDBus::Block, timeout);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return std::nullopt;
-        return atspi::referenceFromReply(reply.arguments().constFirst());
+        return reply.arguments().constFirst().value<QDBusVariant>();
+    }
+
+    std::optional<AccessibleRef> parent(const AccessibleRef &element, int timeout) override
+    {
+        const std::optional<QDBusVariant> value =
+            property(element, QStringLiteral("Parent"), timeout);
+        if (!value)
+            return std::nullopt;
+        return atspi::referenceFromReply(QVariant::fromValue(*value));
+    }
+
+    std::optional<QString> name(const AccessibleRef &element, int timeout) override
+    {
+        const std::optional<QDBusVariant> value = property(element, QStringLiteral("Name"), timeout);
+        if (!value || value->variant().typeId() != QMetaType::QString)
+            return std::nullopt;
+        return value->variant().toString();
     }
 
     // The role's name, with secureTextFieldRole for a password field.
@@ -119,16 +134,15 @@ struct AtSpiBus final : AccessibleTree {
 
 } // namespace
 
-// The reader's side on the bus thread: the connection, the focus events and the searches.
+// The reader's side on the bus thread: the connection and the searches.
 class AtSpiFocusWorker final : public QObject {
     Q_OBJECT
 
 public:
-    AtSpiFocusWorker(std::optional<QString> busAddress, int callTimeout, qint64 ownProcess,
+    AtSpiFocusWorker(std::optional<QString> busAddress, int callTimeout,
                      std::atomic<quint64> &focusMoves)
         : m_busAddress(std::move(busAddress))
         , m_callTimeout(callTimeout)
-        , m_ownProcess(ownProcess)
         , m_focusMoves(focusMoves)
         , m_focus(callTimeout)
     {
@@ -136,7 +150,7 @@ public:
 
     // The focused element of the application whose process is frontmost; none when there is
     // none or the bus cannot be reached.
-    std::optional<FocusedElementAttributes> find(qint64 frontmost)
+    std::optional<FocusedElementAttributes> find(const FrontmostWindow &frontmost)
     {
         if (!ensureConnected())
             return std::nullopt;
@@ -150,29 +164,11 @@ public:
         return FocusedElementAttributes{m_bus->roleName(*focused), std::nullopt};
     }
 
-private Q_SLOTS:
-    void onStateChanged(const QDBusMessage &message)
-    {
-        if (!m_bus)
-            return;
-        const QList<QVariant> arguments = message.arguments();
-        if (arguments.size() < 2 || arguments.at(0).toString() != QLatin1String("focused"))
-            return;
-        // Our own windows' objects are served by our main thread: they are never asked about,
-        // and keys typed there are never a keyword's.
-        if (m_bus->processId(message.service(), m_callTimeout) == m_ownProcess)
-            return;
-        m_focus.focusChanged(*m_bus, AccessibleRef{message.service(), message.path()},
-                             arguments.at(1).toInt() == 1);
-        m_focusMoves.store(m_focus.moves());
-    }
-
 private:
     bool ensureConnected();
 
     std::optional<QString> m_busAddress;
     int m_callTimeout;
-    qint64 m_ownProcess;
     std::atomic<quint64> &m_focusMoves;
     std::unique_ptr<AtSpiBus> m_bus;
     // Outlives a reconnection, so that the count of moves never goes back.
@@ -208,23 +204,10 @@ bool AtSpiFocusWorker::ensureConnected()
     if (!bus->connection.isConnected())
         return false;
 
-    bus->connection.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                            QStringLiteral("StateChanged"), this,
-                            SLOT(onStateChanged(QDBusMessage)));
-    // Toolkits send focus events only while someone has asked for them. Newer registries take
-    // the event, the wanted properties and an application; older ones the event alone.
-    const QString registryPath = QStringLiteral("/org/a11y/atspi/registry");
-    const QString registryInterface = QStringLiteral("org.a11y.atspi.Registry");
-    QDBusMessage registration = QDBusMessage::createMethodCall(
-        registryService, registryPath, registryInterface, QStringLiteral("RegisterEvent"));
-    registration << focusedEvent << QStringList() << QString();
-    if (bus->connection.call(registration, QDBus::Block, m_callTimeout).type() !=
-        QDBusMessage::ReplyMessage) {
-        QDBusMessage older = QDBusMessage::createMethodCall(
-            registryService, registryPath, registryInterface, QStringLiteral("RegisterEvent"));
-        older << focusedEvent;
-        bus->connection.call(older, QDBus::Block, m_callTimeout);
-    }
+    // No event is asked for: every toolkit application on the desktop, this one included,
+    // starts sending its events and passing each key it receives through the registry
+    // before handling it once anyone listens. The focused element is searched for instead,
+    // starting from the one found last.
     m_bus = std::move(bus);
     return true;
 }
@@ -252,7 +235,7 @@ AtSpiFocusedElementReader::AtSpiFocusedElementReader(ActiveWindowProcess &active
     , m_ownProcess(QCoreApplication::applicationPid())
 {
     m_worker = new AtSpiFocusWorker(std::move(busAddress), limits.callTimeoutMilliseconds,
-                                    m_ownProcess, m_focusMoves);
+                                    m_focusMoves);
     m_worker->moveToThread(&m_thread);
     // The worker and its connection go on the thread that used them.
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
@@ -285,6 +268,7 @@ void AtSpiFocusedElementReader::startSearch()
 {
     // Read now: the window in front when the search begins is the one the questions are about.
     const std::optional<qint64> frontmost = m_activeWindow.activeWindowProcessId();
+    const QString title = frontmost ? m_activeWindow.activeWindowTitle() : QString();
     m_askedOfSearch = std::exchange(m_waitingForSearch, {});
     if (!frontmost || *frontmost == m_ownProcess) {
         searchEnded(m_lastSearch, std::nullopt);
@@ -298,8 +282,9 @@ void AtSpiFocusedElementReader::startSearch()
         QTimer::singleShot(m_limits.answerLimitMilliseconds, this,
                            [this, question] { settle(question, std::nullopt); });
     AtSpiFocusWorker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker, reader = this, search, process = *frontmost] {
-        std::optional<FocusedElementAttributes> focused = worker->find(process);
+    QMetaObject::invokeMethod(worker, [worker, reader = this, search,
+                                       window = FrontmostWindow{*frontmost, title}] {
+        std::optional<FocusedElementAttributes> focused = worker->find(window);
         // The reader waits for this thread before it goes; should it go before the answer is
         // delivered, the answer is dropped with it.
         QMetaObject::invokeMethod(

@@ -26,17 +26,18 @@ struct AtSpiFocusLimits {
 // accessibility bus. The bus address is asked of org.a11y.Bus on the session bus (or given
 // directly). An element counts only when its application's process (its bus connection's
 // process) is the process of the active window; when there is no active window or its
-// application shows no focused element, there is no answer. Focus changes are followed
-// through the "focused" state-change events (FocusFollower tells which of them are moves);
-// when the latest one does not name an element of that application that still says it is
-// focused, its active windows are searched, within a bounded number of elements.
+// application shows no focused element, there is no answer. The element found last is taken
+// again while it still says it is focused; otherwise the active windows of that application
+// are searched, within a bounded number of elements. No event is listened for: a listener on
+// the bus makes every toolkit application, this one too, send its events and pass each key
+// through the bus's registry before handling it.
 //
 // Every application on the bus is another program, so the bus is read on a thread of the
 // reader's own, over a connection of its own: the caller's thread never waits for it. One
 // search runs at a time; the questions asked meanwhile share the next one, and a question
-// whose search has not answered within the answer limit gets none. This process's own windows are
-// never asked about (their accessible objects are served by this process's main thread): with
-// one of them in front the answer is none at once, and their focus events are not followed.
+// whose search has not answered within the answer limit gets none. This process's own windows
+// are never asked about (their accessible objects are served by this process's main thread):
+// with one of them in front the answer is none at once.
 // The role is AT-SPI's role name, with secureTextFieldRole for a password field; AT-SPI has no
 // subrole. Lives on the main thread.
 class AtSpiFocusedElementReader final : public QObject, public FocusedElementReader {
@@ -55,8 +56,7 @@ public:
     ~AtSpiFocusedElementReader() override;
 
     void readFocusedElement(FocusedElementAnswer answer) override;
-    // Counts the moves to another field that the "focused" events told of since the bus was
-    // first reached.
+    // Counts the times a search found the focus in another field than the search before.
     quint64 focusMoves() const override { return m_focusMoves.load(); }
 
 private:

@@ -17,40 +17,15 @@ bool isDocument(uint role)
 
 } // namespace
 
-void FocusFollower::focusChanged(AccessibleTree &tree, const AccessibleRef &element, bool focused)
+void FocusFollower::foundFocused(AccessibleTree &tree, const AccessibleRef &element)
 {
-    if (!focused) {
-        if (m_lastFocused == element)
-            m_lastFocused.reset();
-        return;
-    }
     if (m_lastFocused == element)
-        return;
-    const std::optional<quint64> states = tree.states(element, m_callTimeout);
-    if (!states) {
-        m_lastFocused = element;
-        m_field.reset();
-        ++m_moves;
-        return;
-    }
-    // Announced, but not holding the focus: a window's frame or pane, or an element the focus
-    // has already left again (its own announcement of that follows).
-    if (!(*states & atspi::focusedState))
         return;
     m_lastFocused = element;
     const AccessibleRef field = fieldOf(tree, element);
-    if (m_field != field) {
-        m_field = field;
+    if (m_field && *m_field != field)
         ++m_moves;
-    }
-}
-
-void FocusFollower::foundFocused(AccessibleTree &tree, const AccessibleRef &element)
-{
-    if (m_lastFocused == element && m_field)
-        return;
-    m_lastFocused = element;
-    m_field = fieldOf(tree, element);
+    m_field = field;
 }
 
 AccessibleRef FocusFollower::fieldOf(AccessibleTree &tree, const AccessibleRef &element)

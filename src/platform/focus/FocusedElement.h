@@ -37,8 +37,8 @@ public:
     // is called exactly once on the caller's thread, at once or later, unless the reader goes
     // first. Callers that protect secrets treat none as a password field.
     virtual void readFocusedElement(FocusedElementAnswer answer) = 0;
-    // How many times the keyboard focus was heard to move to another element (within a
-    // window too); a reader that hears nothing of it stays at 0.
+    // How many times the keyboard focus was found to have moved to another field (within a
+    // window too) since it was last read; a reader that cannot tell stays at 0.
     virtual quint64 focusMoves() const { return 0; }
 };
 
@@ -52,18 +52,18 @@ public:
         if (m_holdsAnswers)
             m_held.push_back(std::move(answer));
         else
-            answer(m_focused);
+            give(answer);
     }
 
     void setFocusedElement(std::optional<FocusedElementAttributes> focused)
     {
         m_focused = std::move(focused);
     }
-    // The focus moves to another element, as an application announces it.
+    // The focus moves to another field; the next answer finds it there.
     void moveFocus(std::optional<FocusedElementAttributes> focused)
     {
         setFocusedElement(std::move(focused));
-        ++m_focusMoves;
+        m_movePending = true;
     }
     // Questions are kept unanswered until releaseAnswers().
     void holdAnswers() { m_holdsAnswers = true; }
@@ -72,13 +72,21 @@ public:
     {
         m_holdsAnswers = false;
         for (FocusedElementAnswer &answer : std::exchange(m_held, {}))
-            answer(m_focused);
+            give(answer);
     }
     quint64 focusMoves() const override { return m_focusMoves; }
     int readCount() const { return m_readCount; }
 
 private:
+    void give(const FocusedElementAnswer &answer)
+    {
+        if (std::exchange(m_movePending, false))
+            ++m_focusMoves;
+        answer(m_focused);
+    }
+
     std::optional<FocusedElementAttributes> m_focused;
+    bool m_movePending = false;
     bool m_holdsAnswers = false;
     std::vector<FocusedElementAnswer> m_held;
     int m_readCount = 0;

@@ -34,6 +34,8 @@ public:
     // The element that holds this one; none at the top.
     virtual std::optional<AccessibleRef> parent(const AccessibleRef &element,
                                                 int timeoutMilliseconds) = 0;
+    // The element's name: a window's is its title.
+    virtual std::optional<QString> name(const AccessibleRef &element, int timeoutMilliseconds) = 0;
 };
 
 namespace atspi {
@@ -60,14 +62,25 @@ struct FocusedElementSearchLimits {
     int callTimeoutMilliseconds = 250;
 };
 
-// The focused element of the application that owns the frontmost window, whose process is
-// frontmostProcess. lastFocused (the element the latest focus event named) is taken when it
-// belongs to that process and still says it is focused; otherwise the active windows of that
-// process's applications are searched depth first within the limits, past the branches of
-// elements that are not showing. An element of any other
-// application is never the answer, however focused it says it is: none then.
+// The window in front, as the window manager tells it.
+struct FrontmostWindow {
+    qint64 process = 0;
+    // Empty when unknown.
+    QString title;
+};
+
+// The focused element of the application that owns the frontmost window. lastFocused (the
+// element found focused the time before) is taken when it belongs to that window's process and
+// still says it is focused; otherwise the active windows of that process's applications are
+// searched depth first within the limits, past the branches of elements that are not showing.
+// Some applications (Chromium) mark none of their windows active: then the showing window
+// named as the frontmost window is titled is searched, or, where no single window has that
+// name, the showing windows, and only a focused element in exactly one of them is the answer.
+// An element of any other application is never the answer, however focused it says it is:
+// none then.
 std::optional<AccessibleRef>
 findFrontmostFocusedElement(AccessibleTree &tree, const std::optional<AccessibleRef> &lastFocused,
-                            qint64 frontmostProcess, const FocusedElementSearchLimits &limits);
+                            const FrontmostWindow &frontmost,
+                            const FocusedElementSearchLimits &limits);
 
 } // namespace pellora

@@ -17,4 +17,10 @@ std::optional<qint64> FrontmostApplicationProcess::activeWindowProcessId()
     return frontmost->processIdentifier;
 }
 
+QString FrontmostApplicationProcess::activeWindowTitle()
+{
+    const std::optional<RunningApplication> frontmost = m_applications.frontmostApplication();
+    return frontmost ? m_applications.windowTitle(frontmost->window) : QString();
+}
+
 } // namespace pellora

@@ -15,6 +15,7 @@ public:
     explicit FrontmostApplicationProcess(RunningApplications &applications);
 
     std::optional<qint64> activeWindowProcessId() override;
+    QString activeWindowTitle() override;
 
 private:
     RunningApplications &m_applications;

@@ -39,6 +39,12 @@ public:
         (void)application;
         return false;
     }
+    // The window's title as it is now; empty when it has none or cannot be read.
+    virtual QString windowTitle(quint64 window)
+    {
+        (void)window;
+        return {};
+    }
     // Whether the application's window is the active window now (and so in front).
     virtual bool isActiveAndFrontmost(const RunningApplication &application) = 0;
     // Whether the application has quit, or at least no longer has the window it was seen with.

@@ -371,6 +371,15 @@ void X11RunningApplications::describeAll(const QList<quint64> &windows)
     }
 }
 
+QString X11RunningApplications::windowTitle(quint64 window)
+{
+    if (window == 0 || !isConnected())
+        return {};
+    Connection &x = *m_connection;
+    return propertyText(propertyReply(
+        x.xcb, x.requestProperty(xcb_window_t(window), x.windowNameAtom, maximumNameWords)));
+}
+
 bool X11RunningApplications::isPresent(quint64 window) const
 {
     return window != 0 && m_clients.contains(window);

@@ -41,6 +41,7 @@ public:
     RunningApplication currentApplication() const override;
     bool activate(const RunningApplication &application) override;
     bool isOnAnotherWorkspace(const RunningApplication &application) override;
+    QString windowTitle(quint64 window) override;
     bool isActiveAndFrontmost(const RunningApplication &application) override;
     bool isTerminated(const RunningApplication &application) override;
 

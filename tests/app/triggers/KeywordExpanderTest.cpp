@@ -346,8 +346,12 @@ TEST_F(KeywordExpanderTest, TheReplacementIsTypedOnlyWhereTheWordWasTyped)
     for (const auto &[name, between] : cases) {
         SCOPED_TRACE(name);
         const std::int64_t changeCount = pasteboard.changeCount();
-        type(u"sig "_qs);
+        type(u"sig"_qs);
+        // The field is read once more when the word ends; it answers after the change.
+        focus.holdAnswers();
+        type(u" "_qs);
         between();
+        focus.releaseAnswers();
         EXPECT_TRUE(replacementsAfterTheWait().empty());
         EXPECT_EQ(pasteboard.changeCount(), changeCount) << "nothing is even copied";
         runningApplications.bringToFront(editor());
@@ -498,10 +502,13 @@ TEST_F(KeywordExpanderTest, ThePasswordFieldQuestionIsAskedAgainAfterAShortcutOr
     type(u"C"_qs);
     EXPECT_EQ(focus.readCount(), asked);
     EXPECT_EQ(expander.typedLength(), 3);
-    // The application moves the focus itself (a login dialog's password field).
+    // The application moves the focus itself (a login dialog's password field): the next
+    // word's first key finds it there, and nothing typed there is kept.
     focus.moveFocus(password);
-    type(u"c"_qs);
-    EXPECT_EQ(expander.typedLength(), 0) << "a focus move heard of";
+    type(u" d"_qs);
+    EXPECT_EQ(expander.typedLength(), 0) << "a focus move found at the next word";
+    type(u"ef"_qs);
+    EXPECT_EQ(expander.typedLength(), 0);
 }
 
 TEST(TypedKeywordBufferTest, CharactersDroppedTakenBackOrForgottenAreOverwritten)

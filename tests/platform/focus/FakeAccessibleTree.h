@@ -13,7 +13,7 @@ namespace pellora {
 
 // A made-up accessibility bus: two applications, each with one window holding a text field.
 // The editor runs as process 100, the password manager as 200. An element not listed has no
-// children, no state bits, no role and no parent; one whose states are listed as none cannot
+// children, no state bits, no role, no parent and an empty name; one whose states are listed as none cannot
 // be read.
 class FakeAccessibleTree final : public AccessibleTree {
 public:
@@ -34,6 +34,7 @@ public:
     std::map<std::pair<QString, QString>, std::optional<quint64>> statesOf;
     std::map<std::pair<QString, QString>, uint> rolesOf;
     std::map<std::pair<QString, QString>, AccessibleRef> parentOf;
+    std::map<std::pair<QString, QString>, QString> namesOf;
     QHash<QString, qint64> processes{{":1.10", 100}, {":1.20", 200}};
     std::vector<AccessibleRef> visited;
 
@@ -63,6 +64,11 @@ public:
     {
         const auto found = rolesOf.find(key(element));
         return found == rolesOf.end() ? std::nullopt : std::optional<uint>(found->second);
+    }
+    std::optional<QString> name(const AccessibleRef &element, int) override
+    {
+        const auto found = namesOf.find(key(element));
+        return found == namesOf.end() ? QString() : found->second;
     }
     std::optional<AccessibleRef> parent(const AccessibleRef &element, int) override
     {

@@ -1,5 +1,5 @@
-// Which "focused" announcements are moves to another field, over a made-up accessibility tree
-// laid out as LibreOffice Writer shows its window, fed the announcements Writer makes.
+// Which elements found focused, one search after another, are moves to another field, over a
+// made-up accessibility tree laid out as LibreOffice Writer shows its window.
 #include "platform/focus/FocusFollower.h"
 
 #include "platform/focus/FakeAccessibleTree.h"
@@ -47,94 +47,39 @@ protected:
         place(password, atspi::passwordTextRole, rootPane);
     }
 
-    // The element takes the focus, as its state then says, and is announced.
-    void focus(const AccessibleRef &element)
-    {
-        for (auto &[key, states] : tree.statesOf)
-            states = states.value_or(0) & ~atspi::focusedState;
-        tree.statesOf[tree.key(element)] = atspi::focusedState;
-        follower.focusChanged(tree, element, true);
-    }
-
     FakeAccessibleTree tree;
     FocusFollower follower;
 };
 
-TEST_F(FocusFollowerTest, WhatWriterAnnouncesWhileTheCaretStaysInTheDocumentMovesNothing)
+TEST_F(FocusFollowerTest, TheCaretGoingThroughOneDocumentMovesNothing)
 {
-    focus(firstParagraph);
-    ASSERT_EQ(follower.moves(), 1u) << "the first field heard of";
-    struct Step {
-        const char *what;
-        AccessibleRef element;
-        bool focused;
-    };
-    // Its window activated, or its tree first walked: the root pane, which never shows the
-    // focused state, then the paragraph again. Return: the caret's paragraph loses the focus
-    // and the new one gains it, with the root pane in between.
-    const std::vector<Step> steps{
-        {"root pane", rootPane, true},
-        {"paragraph again", firstParagraph, true},
-        {"old paragraph lost", firstParagraph, false},
-        {"new paragraph", secondParagraph, true},
-        {"root pane", rootPane, true},
-        {"new paragraph again", secondParagraph, true},
-    };
-    tree.statesOf[tree.key(firstParagraph)] = atspi::focusedState;
-    for (const Step &step : steps) {
-        SCOPED_TRACE(step.what);
-        if (step.element == secondParagraph) {
-            tree.statesOf[tree.key(firstParagraph)] = 0;
-            tree.statesOf[tree.key(secondParagraph)] = atspi::focusedState;
-        }
-        follower.focusChanged(tree, step.element, step.focused);
-        EXPECT_EQ(follower.moves(), 1u);
+    follower.foundFocused(tree, firstParagraph);
+    EXPECT_EQ(follower.moves(), 0u) << "the first field found is where the focus was";
+    // Return: the caret's paragraph gives the focus to a new one; then a heading.
+    for (const AccessibleRef &element : {firstParagraph, secondParagraph, heading}) {
+        SCOPED_TRACE(element.path.toStdString());
+        follower.foundFocused(tree, element);
+        EXPECT_EQ(follower.moves(), 0u);
+        EXPECT_EQ(follower.lastFocused(), element);
     }
-    EXPECT_EQ(follower.lastFocused(), secondParagraph) << "the pane never holds the focus";
-    focus(heading);
-    EXPECT_EQ(follower.moves(), 1u) << "a heading of the same document";
 }
 
 TEST_F(FocusFollowerTest, EveryOtherFieldIsAMove)
 {
-    focus(firstParagraph);
+    follower.foundFocused(tree, firstParagraph);
     const std::vector<AccessibleRef> fields{password,        firstParagraph, commentParagraph,
                                             secondParagraph, button,         firstParagraph};
     quint64 expected = follower.moves();
     for (const AccessibleRef &field : fields) {
         SCOPED_TRACE(field.path.toStdString());
-        focus(field);
+        follower.foundFocused(tree, field);
         EXPECT_EQ(follower.moves(), ++expected);
         EXPECT_EQ(follower.lastFocused(), field);
     }
-}
-
-TEST_F(FocusFollowerTest, AnElementWhoseStateCannotBeReadIsTakenAtItsWordAsAMove)
-{
-    focus(firstParagraph);
-    tree.statesOf[tree.key(secondParagraph)] = std::nullopt;
-    follower.focusChanged(tree, secondParagraph, true);
-    EXPECT_EQ(follower.moves(), 2u);
-    EXPECT_EQ(follower.lastFocused(), secondParagraph);
-    // Which field it was is not known: the paragraph it may have left is a move again.
-    focus(firstParagraph);
-    EXPECT_EQ(follower.moves(), 3u);
-}
-
-TEST_F(FocusFollowerTest, AnElementTheSearchFoundIsNoMoveWhenAnnouncedLate)
-{
-    // The first walk of Writer's tree finds the paragraph; Writer announces it only then.
-    tree.statesOf[tree.key(firstParagraph)] = atspi::focusedState;
-    follower.foundFocused(tree, firstParagraph);
-    follower.focusChanged(tree, rootPane, true);
-    follower.focusChanged(tree, firstParagraph, true);
-    EXPECT_EQ(follower.moves(), 0u);
-    EXPECT_EQ(follower.lastFocused(), firstParagraph);
-    // Losing the focus forgets the element, not the field.
-    follower.focusChanged(tree, firstParagraph, false);
-    EXPECT_EQ(follower.lastFocused(), std::nullopt);
-    focus(firstParagraph);
-    EXPECT_EQ(follower.moves(), 0u);
+    // A paragraph whose document cannot be told is a field of its own.
+    tree.parentOf.erase(tree.key(secondParagraph));
+    follower.foundFocused(tree, secondParagraph);
+    EXPECT_EQ(follower.moves(), ++expected);
 }
 
 } // namespace

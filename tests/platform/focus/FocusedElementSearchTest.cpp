@@ -14,9 +14,9 @@ protected:
     FakeAccessibleTree tree;
 
     std::optional<AccessibleRef> find(const std::optional<AccessibleRef> &lastFocused,
-                                      qint64 frontmost)
+                                      qint64 frontmost, const QString &title = {})
     {
-        return findFrontmostFocusedElement(tree, lastFocused, frontmost, {});
+        return findFrontmostFocusedElement(tree, lastFocused, {frontmost, title}, {});
     }
 };
 
@@ -29,12 +29,12 @@ TEST_F(FocusedElementSearchTest, AFocusedElementOfABackgroundApplicationIsNeverT
     tree.statesOf[tree.key(tree.vaultWindow)] = atspi::activeState;
     EXPECT_EQ(find(tree.editorField, 200), std::nullopt);
     EXPECT_EQ(find(std::nullopt, 200), std::nullopt);
-    // The editor in front: its field, from the event and from the search alike.
+    // The editor in front: its field, as found last and by a search alike.
     EXPECT_EQ(find(tree.editorField, 100), tree.editorField);
     EXPECT_EQ(find(std::nullopt, 100), tree.editorField);
 }
 
-TEST_F(FocusedElementSearchTest, TheFrontmostApplicationsFieldWinsOverTheLastFocusEvent)
+TEST_F(FocusedElementSearchTest, TheFrontmostApplicationsFieldWinsOverTheElementFoundLast)
 {
     tree.statesOf[tree.key(tree.editorField)] = atspi::focusedState;
     tree.statesOf[tree.key(tree.vaultWindow)] = atspi::activeState;
@@ -45,7 +45,7 @@ TEST_F(FocusedElementSearchTest, TheFrontmostApplicationsFieldWinsOverTheLastFoc
         EXPECT_NE(element.service, ":1.10") << element.path.toStdString();
 }
 
-TEST_F(FocusedElementSearchTest, TheLastFocusEventIsTrustedOnlyWhileItsElementSaysFocused)
+TEST_F(FocusedElementSearchTest, TheElementFoundLastIsTakenOnlyWhileItSaysFocused)
 {
     tree.statesOf[tree.key(tree.vaultField)] = atspi::focusedState;
     EXPECT_EQ(find(tree.vaultField, 200), tree.vaultField);
@@ -85,12 +85,38 @@ TEST_F(FocusedElementSearchTest, HiddenBranchesAreNotWalked)
     tree.statesOf[tree.key(items.front())] = atspi::focusedState;
     tree.statesOf[tree.key(menu)] = 0;
     const FocusedElementSearchLimits limits{.elementBudget = 100};
-    EXPECT_EQ(findFrontmostFocusedElement(tree, std::nullopt, 200, limits), paragraph);
+    EXPECT_EQ(findFrontmostFocusedElement(tree, std::nullopt, {200, {}}, limits), paragraph);
 
     // The menu opened: its items show, and the focused one is the answer.
     tree.statesOf[tree.key(menu)] = atspi::showingState;
     tree.statesOf[tree.key(items.front())] = atspi::showingState | atspi::focusedState;
-    EXPECT_EQ(findFrontmostFocusedElement(tree, std::nullopt, 200, limits), items.front());
+    EXPECT_EQ(findFrontmostFocusedElement(tree, std::nullopt, {200, {}}, limits), items.front());
+}
+
+TEST_F(FocusedElementSearchTest, AnApplicationThatMarksNoWindowActiveAnswersOnlyWhenItIsClear)
+{
+    // Chromium: a browser window and a pop-up, both showing, neither marked active.
+    const AccessibleRef popup{":1.20", "/popup"};
+    const AccessibleRef popupField{":1.20", "/popup/field"};
+    tree.childrenOf[tree.key(tree.vault)] = {popup, tree.vaultWindow};
+    tree.childrenOf[tree.key(popup)] = {popupField};
+    for (const AccessibleRef &shown : {popup, tree.vaultWindow, popupField})
+        tree.statesOf[tree.key(shown)] = atspi::showingState;
+    tree.statesOf[tree.key(tree.vaultField)] = atspi::showingState | atspi::focusedState;
+    EXPECT_EQ(find(std::nullopt, 200), tree.vaultField);
+    // A focused element in each: which window is in front cannot be told, unless the window
+    // in front is titled as only one of them is named.
+    tree.statesOf[tree.key(popupField)] = atspi::showingState | atspi::focusedState;
+    EXPECT_EQ(find(std::nullopt, 200), std::nullopt);
+    tree.namesOf[tree.key(popup)] = QStringLiteral("Sign in - Chromium");
+    tree.namesOf[tree.key(tree.vaultWindow)] = QStringLiteral("Notes - Chromium");
+    EXPECT_EQ(find(std::nullopt, 200, QStringLiteral("Notes - Chromium")), tree.vaultField);
+    EXPECT_EQ(find(std::nullopt, 200, QStringLiteral("Sign in - Chromium")), popupField);
+    tree.namesOf[tree.key(popup)] = QStringLiteral("Notes - Chromium");
+    EXPECT_EQ(find(std::nullopt, 200, QStringLiteral("Notes - Chromium")), std::nullopt);
+    // A window marked active is taken at its word.
+    tree.statesOf[tree.key(tree.vaultWindow)] = atspi::showingState | atspi::activeState;
+    EXPECT_EQ(find(std::nullopt, 200), tree.vaultField);
 }
 
 TEST_F(FocusedElementSearchTest, TheSearchStaysWithinItsElementBudget)
@@ -102,7 +128,7 @@ TEST_F(FocusedElementSearchTest, TheSearchStaysWithinItsElementBudget)
         many.push_back({":1.20", QStringLiteral("/many/%1").arg(i)});
     tree.childrenOf[tree.key(tree.vaultWindow)] = many;
     tree.statesOf[tree.key(many.back())] = atspi::focusedState;
-    EXPECT_EQ(findFrontmostFocusedElement(tree, std::nullopt, 200, {.elementBudget = 100}),
+    EXPECT_EQ(findFrontmostFocusedElement(tree, std::nullopt, {200, {}}, {.elementBudget = 100}),
               std::nullopt);
 }
 

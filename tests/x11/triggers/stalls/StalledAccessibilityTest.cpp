@@ -11,6 +11,9 @@
 #include "x11/triggers/X11KeyTriggersFixture.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -174,7 +177,6 @@ TEST_F(StalledAccessibilityTest, TypingIntoOwnWindowsAndStalledApplicationsNever
     ASSERT_TRUE(stalled.start()) << stalled.transcript();
     ASSERT_TRUE(plain.start()) << plain.transcript();
     ASSERT_TRUE(plain.bringToFront());
-    // The field is judged, so the reader follows the focus events on the bus from here on.
     ASSERT_TRUE(keywordExpandsIn(plain));
 
     PickerStandIn standIn;
@@ -198,19 +200,54 @@ TEST_F(StalledAccessibilityTest, TypingIntoOwnWindowsAndStalledApplicationsNever
     // Where the field could not be judged in time, the keyword stays as it was typed.
     EXPECT_TRUE(late.waitForText(u"sig "_qs)) << late.transcript();
 
-    // The stalled application is still on the bus. The editor is known to be in front, and
-    // the reader has heard its field take the focus again, before the keyword is typed: a
-    // window change or a focus move heard after the word began would rightly forget it.
-    const quint64 moves = reader.focusMoves();
+    // The stalled application is still on the bus. The editor is known to be in front before
+    // the keyword is typed: a window change after the word began would rightly forget it.
     ASSERT_TRUE(plain.bringToFront());
     ASSERT_TRUE(processEventsUntil(
         [&] {
             const std::optional<RunningApplication> front = applications.frontmostApplication();
-            return reader.focusMoves() != moves && front &&
-                   front->processIdentifier == plain.processId();
+            return front && front->processIdentifier == plain.processId();
         },
         10));
     EXPECT_TRUE(keywordExpandsIn(plain));
+}
+
+// Once anyone listens for events on the accessibility bus, every toolkit application on the
+// desktop, this one too, sends its events and passes each key it receives through the bus's
+// registry before handling it (a round trip for every key, held up to a tenth of a second when
+// the registry is slow). Reading fields for keywords listens for nothing.
+TEST_F(StalledAccessibilityTest, ReadingFieldsForKeywordsLeavesTheRegistryWithoutListeners)
+{
+    ASSERT_TRUE(plain.start()) << plain.transcript();
+    ASSERT_TRUE(plain.bringToFront());
+    ASSERT_TRUE(keywordExpandsIn(plain));
+    ASSERT_TRUE(keywordExpandsIn(plain)) << "the field found before, read again";
+
+    const QDBusMessage address =
+        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            u"org.a11y.Bus"_qs, u"/org/a11y/bus"_qs, u"org.a11y.Bus"_qs, u"GetAddress"_qs));
+    ASSERT_EQ(address.type(), QDBusMessage::ReplyMessage) << address.errorMessage().toStdString();
+    QDBusConnection bus = QDBusConnection::connectToBus(
+        address.arguments().constFirst().toString(), u"registry-listeners"_qs);
+    ASSERT_TRUE(bus.isConnected());
+    const QDBusMessage listeners = bus.call(QDBusMessage::createMethodCall(
+        u"org.a11y.atspi.Registry"_qs, u"/org/a11y/atspi/registry"_qs,
+        u"org.a11y.atspi.Registry"_qs, u"GetRegisteredEvents"_qs));
+    QDBusConnection::disconnectFromBus(u"registry-listeners"_qs);
+    ASSERT_EQ(listeners.type(), QDBusMessage::ReplyMessage)
+        << listeners.errorMessage().toStdString();
+    QStringList events;
+    const QDBusArgument list = listeners.arguments().constFirst().value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString listener, event;
+        list.beginStructure();
+        list >> listener >> event;
+        list.endStructure();
+        events << listener + u' ' + event;
+    }
+    list.endArray();
+    EXPECT_TRUE(events.isEmpty()) << events.join(u", ").toStdString();
 }
 
 } // namespace
