@@ -522,6 +522,19 @@ std::string foldersOfNoClip(const QString &folder, const StoredManifest &manifes
     return names.join(QStringLiteral(", ")).toStdString();
 }
 
+// The history in folder, reopened: the history given, every clip with its files, and once the
+// folders of clips it does not list are deleted, no other folder in "Blobs".
+void expectReopensAs(const QString &folder, const Clock &clock, const Listing &history)
+{
+    PosixFileSystem plain;
+    const std::unique_ptr<ClipboardHistoryStore> reopened =
+        reopenedAsOneOf(folder, plain, clock, {history});
+    if (!reopened)
+        return;
+    reopened->waitUntilSaved();
+    EXPECT_EQ(foldersOfNoClip(folder, reopened->manifest()), "") << "leftover clip folders";
+}
+
 // A history of a few clips (one pinned, one larger than the journal may grow) saved in the
 // background as the program saves it, on a disk that fills up during one change: its journal
 // holds lines, or only its header (just folded into the manifest).
@@ -598,22 +611,14 @@ public:
         }
     }
 
-    // The history as it is reopened from the disk as it is now, as after a crash, with the
-    // folders of clips it does not list deleted: the history given, every clip with its files
-    // and no other clip's folder.
-    void expectReopensAs(const Listing &history) const
+    // The disk as it is now, reopened as after a crash: see expectReopensAs.
+    void expectReopensNowAs(const Listing &history) const
     {
         QTemporaryDir copy;
         const QString folder = copy.filePath(QStringLiteral("History"));
         if (const std::optional<Item> now = Item::at(root))
             now->writeTo(folder);
-        PosixFileSystem plain;
-        const std::unique_ptr<ClipboardHistoryStore> reopened =
-            reopenedAsOneOf(folder, plain, clock, {history});
-        if (!reopened)
-            return;
-        reopened->waitUntilSaved();
-        EXPECT_EQ(foldersOfNoClip(folder, reopened->manifest()), "") << "leftover clip folders";
+        expectReopensAs(folder, clock, history);
     }
 
 private:
@@ -741,7 +746,7 @@ TEST_P(CopyOnAFullDisk, IsRefusedLeavingTheHistoryAsItWasOrDoneWithEveryFile)
             EXPECT_EQ(after.mid(1), listingOf(before));
         }
         EXPECT_EQ(clipsWithoutTheirFiles(history.root, store.manifest()), "");
-        history.expectReopensAs(after);
+        history.expectReopensNowAs(after);
         history.expectEveryPictureHoldsOneOf(refusal ? std::vector{listingOf(before)}
                                                      : std::vector{listingOf(before), after});
 
@@ -755,15 +760,9 @@ TEST_P(CopyOnAFullDisk, IsRefusedLeavingTheHistoryAsItWasOrDoneWithEveryFile)
         EXPECT_EQ(last.value(0).id, next.id());
         EXPECT_EQ(last.size(), after.size());
         store.waitUntilSaved();
-        history.expectReopensAs(last);
+        history.expectReopensNowAs(last);
         history.store.reset();
-        PosixFileSystem plain;
-        const std::unique_ptr<ClipboardHistoryStore> reopened =
-            reopenedAsOneOf(history.root, plain, history.clock, {last});
-        if (reopened) {
-            reopened->waitUntilSaved();
-            EXPECT_EQ(foldersOfNoClip(history.root, reopened->manifest()), "");
-        }
+        expectReopensAs(history.root, history.clock, last);
         return history.ranOutOfRoom();
     });
 }
