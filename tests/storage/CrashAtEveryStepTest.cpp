@@ -7,7 +7,10 @@
 #include "StorageTestSupport.h"
 
 #include "platform/filesystem/PosixFileSystem.h"
+#include "platform/image/ImageFixtures.h"
 #include "platform/json/Json.h"
+#include "platform/pasteboard/PasteboardType.h"
+#include "storage/ManifestJournal.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,10 +19,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <ostream>
+#include <tuple>
 #include <vector>
 
 namespace pellora {
@@ -353,6 +361,25 @@ std::string clipsWithoutTheirFiles(const QString &folder, const StoredManifest &
     return titles.join(QStringLiteral(", ")).toStdString();
 }
 
+// The history as it is reopened from folder after a crash or a power cut there: one of the
+// histories, every clip with its files. None when it cannot be opened.
+std::unique_ptr<ClipboardHistoryStore> reopenedAsOneOf(const QString &folder, FileSystem &files,
+                                                       const Clock &clock,
+                                                       const std::vector<Listing> &histories)
+{
+    std::unique_ptr<ClipboardHistoryStore> reopened;
+    EXPECT_NO_THROW(reopened = std::make_unique<ClipboardHistoryStore>(QUrl::fromLocalFile(folder),
+                                                                       files, clock));
+    if (!reopened)
+        return nullptr;
+    const Listing listing = listingOf(reopened->manifest());
+    EXPECT_TRUE(std::find(histories.cbegin(), histories.cend(), listing) != histories.cend())
+        << "a history that was never saved: " << listing.size() << " clips";
+    EXPECT_EQ(clipsWithoutTheirFiles(folder, reopened->manifest()), "")
+        << "clips without their files";
+    return reopened;
+}
+
 class PicturedHistory : public ::testing::Test {
 protected:
     PictureTakingFileSystem fileSystem;
@@ -379,18 +406,11 @@ protected:
                 const std::optional<ClipboardHistoryStore::NewestClips> shownFirst =
                     ClipboardHistoryStore::readNewestClips(QUrl::fromLocalFile(folder), files,
                                                            storagetest::unlimited(), clock.now());
-                std::unique_ptr<ClipboardHistoryStore> reopened;
-                EXPECT_NO_THROW(reopened = std::make_unique<ClipboardHistoryStore>(
-                                    QUrl::fromLocalFile(folder), files, clock));
+                const std::size_t operation = std::size_t(picture.operation);
+                const std::unique_ptr<ClipboardHistoryStore> reopened = reopenedAsOneOf(
+                    folder, files, clock, {states[operation - 1], states[operation]});
                 if (!reopened)
                     return shownFirstCount;
-                const Listing listing = listingOf(reopened->manifest());
-                const Listing &saved = states[std::size_t(picture.operation) - 1];
-                const Listing &saving = states[std::size_t(picture.operation)];
-                EXPECT_TRUE(listing == saved || listing == saving)
-                    << "a history that was never saved: " << listing.size() << " clips";
-                EXPECT_EQ(clipsWithoutTheirFiles(folder, reopened->manifest()), "")
-                    << "clips without their files";
                 if (shownFirst) {
                     ++shownFirstCount;
                     EXPECT_EQ(shownFirst->clips, reopened->listClips())
@@ -462,7 +482,9 @@ TEST_P(CrashAtEveryStep, ReopenedHistoryIsTheLastSavedOrTheOneBeingSaved)
         [&] { record(large + u'z', unlimited); },
         [&] {
             store->updateTitleAndSnippet(note, QStringLiteral("Sig"),
-                                         SnippetDefinition{.keyword = QStringLiteral(";sig")});
+                                         SnippetDefinition{.folder = std::nullopt,
+                                                           .keyword = QStringLiteral(";sig"),
+                                                           .templateText = {}});
         },
         [&] {
             clock.advance(1);
@@ -490,81 +512,161 @@ TEST_P(CrashAtEveryStep, ReopenedHistoryIsTheLastSavedOrTheOneBeingSaved)
         << "the newest clips were hardly ever shown first";
 }
 
-// A clear on a disk that fills up at each of its steps that take space, beside a journal that
-// holds lines or only its header (just folded into the manifest): refused with every clip and
-// every file in place, or done; stopped at any step by a crash or by a power cut, the history
-// reopens as it was before the clear, or, unless the clear was refused, after it, every clip
-// with its files.
-class ClearOnAFullDisk : public ::testing::TestWithParam<bool> {};
-
-TEST_P(ClearOnAFullDisk, IsRefusedWithEveryFileInPlaceOrDone)
+// The folders in "Blobs" of the history in folder that none of its clips lists.
+std::string foldersOfNoClip(const QString &folder, const StoredManifest &manifest)
 {
-    const bool journalHoldsLines = GetParam();
-    int refusals = 0;
-    for (int room = 0; room < 40; ++room) {
-        SCOPED_TRACE(testing::Message() << "room for " << room << " steps");
-        PictureTakingFileSystem files;
-        ManualClock clock;
-        const QString root = files.root() + QStringLiteral("/History");
-        auto store =
-            std::make_unique<ClipboardHistoryStore>(QUrl::fromLocalFile(root), files, clock);
+    QStringList names = QDir(folder + QStringLiteral("/Blobs"))
+                            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const StoredClip &clip : manifest.clips)
+        names.removeAll(json::uuidString(clip.id));
+    return names.join(QStringLiteral(", ")).toStdString();
+}
+
+// The history in folder, reopened: the history given, every clip with its files, and once the
+// folders of clips it does not list are deleted, no other folder in "Blobs".
+void expectReopensAs(const QString &folder, const Clock &clock, const Listing &history)
+{
+    PosixFileSystem plain;
+    const std::unique_ptr<ClipboardHistoryStore> reopened =
+        reopenedAsOneOf(folder, plain, clock, {history});
+    if (!reopened)
+        return;
+    reopened->waitUntilSaved();
+    EXPECT_EQ(foldersOfNoClip(folder, reopened->manifest()), "") << "leftover clip folders";
+}
+
+// A history of a few clips (one pinned, one larger than the journal may grow) saved in the
+// background as the program saves it, on a disk that fills up during one change: its journal
+// holds lines, or only its header (just folded into the manifest).
+class HistoryOnAFullDisk {
+public:
+    PictureTakingFileSystem files;
+    ManualClock clock;
+    const QString root = files.root() + QStringLiteral("/History");
+    std::unique_ptr<ClipboardHistoryStore> store =
+        std::make_unique<ClipboardHistoryStore>(QUrl::fromLocalFile(root), files, clock);
+
+    explicit HistoryOnAFullDisk(bool journalHoldsLines)
+    {
         store->saveInBackground({});
-        const auto record = [&](const QString &text) {
-            clock.advance(1);
-            return store
-                ->record(storagetest::textItem(text, clock.now()), storagetest::unlimited(),
-                         storagetest::largeLimit, storagetest::largeLimit)
-                .clip.id();
-        };
         record(QStringLiteral("one"));
         store->setPinned(record(QStringLiteral("pinned")), true);
-        // Larger than the journal may grow: folded into the manifest at once.
+        // Folded into the manifest at once.
         record(QString(70 * 1024, u'x'));
         store->waitUntilSaved();
         if (journalHoldsLines) {
             record(QStringLiteral("four"));
             record(QStringLiteral("five"));
         }
-        const StoredManifest before = store->manifest();
-        StoredManifest cleared = before;
-        cleared.clips.removeIf([](const StoredClip &clip) { return !clip.pinned(); });
+        const QByteArray journal = files.readFile(root + QStringLiteral("/History.journal"));
+        EXPECT_EQ(ManifestJournal::read(journal).lineCount() > 0, journalHoldsLines);
+    }
 
+    QUuid record(const QString &text)
+    {
+        clock.advance(1);
+        return store
+            ->record(storagetest::textItem(text, clock.now()), storagetest::unlimited(),
+                     storagetest::largeLimit, storagetest::largeLimit)
+            .clip.id();
+    }
+
+    // Runs the change, with its saving in the background, on a disk with room for so many
+    // steps that take space, taking pictures of the disk at every step; then gives the room
+    // back. Returns the store's error that refused the change (any other is a failure).
+    std::optional<HistoryStoreError> change(int room, const std::function<void()> &change)
+    {
         std::atomic<int> operation = 1;
         files.start(operation);
         files.leaveRoomFor(room);
-        bool refused = false;
+        std::optional<HistoryStoreError> refusal;
         try {
-            store->clearClips(HistoryClearRange::allUnpinned, clock.now());
-        } catch (const HistoryStoreError &) {
-            refused = true;
+            change();
+        } catch (const HistoryStoreError &error) {
+            refusal = error;
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << "refused with an error of no case of the store's: " << error.what();
+            refusal = HistoryStoreError::cannotWriteManifest(QString::fromUtf8(error.what()));
         }
         store->waitUntilSaved();
         files.stop();
-        const bool ranOutOfRoom = files.ranOutOfRoom();
+        m_ranOutOfRoom = files.ranOutOfRoom();
         files.leaveRoomFor(-1);
-        refusals += refused ? 1 : 0;
-        EXPECT_EQ(listingOf(store->manifest()), listingOf(refused ? before : cleared));
-        EXPECT_EQ(clipsWithoutTheirFiles(root, store->manifest()), "");
+        return refusal;
+    }
+    bool ranOutOfRoom() const { return m_ranOutOfRoom; }
 
+    // Every picture taken, reopened as a crash and as a power cut leave it, holds one of the
+    // histories, every clip with its files.
+    void expectEveryPictureHoldsOneOf(const std::vector<Listing> &histories) const
+    {
         for (const PictureTakingFileSystem::Picture &picture : files.pictures()) {
             for (const QString &folder : {picture.crash, picture.powerCut}) {
                 SCOPED_TRACE(folder.toStdString());
                 PosixFileSystem plain;
-                std::unique_ptr<ClipboardHistoryStore> reopened;
-                ASSERT_NO_THROW(reopened = std::make_unique<ClipboardHistoryStore>(
-                                    QUrl::fromLocalFile(folder), plain, clock));
-                const Listing listing = listingOf(reopened->manifest());
-                EXPECT_TRUE(listing == listingOf(before) ||
-                            (!refused && listing == listingOf(cleared)))
-                    << "a history that was never saved: " << listing.size() << " clips";
-                EXPECT_EQ(clipsWithoutTheirFiles(folder, reopened->manifest()), "")
-                    << "clips without their files";
+                reopenedAsOneOf(folder, plain, clock, histories);
+                if (::testing::Test::HasFailure())
+                    return;
             }
         }
-        store.reset();
-        if (::testing::Test::HasFailure() || !ranOutOfRoom)
-            break;
     }
+
+    // The disk as it is now, reopened as after a crash: see expectReopensAs.
+    void expectReopensNowAs(const Listing &history) const
+    {
+        QTemporaryDir copy;
+        const QString folder = copy.filePath(QStringLiteral("History"));
+        if (const std::optional<Item> now = Item::at(root))
+            now->writeTo(folder);
+        expectReopensAs(folder, clock, history);
+    }
+
+private:
+    bool m_ranOutOfRoom = false;
+};
+
+// Runs attempt(room), on a history of its own each time, with room for 0, 1, 2... steps, until
+// the change no longer runs out of room (attempt returns whether it did).
+void forEachRoomUntilTheChangeFits(const std::function<bool(int room)> &attempt)
+{
+    constexpr int mostRoom = 80;
+    for (int room = 0; room < mostRoom; ++room) {
+        SCOPED_TRACE(testing::Message() << "room for " << room << " steps");
+        if (!attempt(room) || ::testing::Test::HasFailure())
+            return;
+    }
+    ADD_FAILURE() << "the change still runs out of room with room for " << mostRoom << " steps";
+}
+
+// A clear on a disk that fills up at each of its steps that take space, beside a journal that
+// holds lines or only its header: refused with every clip and every file in place, or done;
+// stopped at any step by a crash or by a power cut, the history reopens as it was before the
+// clear, or, unless the clear was refused, after it, every clip with its files.
+class ClearOnAFullDisk : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ClearOnAFullDisk, IsRefusedWithEveryFileInPlaceOrDone)
+{
+    int refusals = 0;
+    forEachRoomUntilTheChangeFits([&](int room) {
+        HistoryOnAFullDisk history(GetParam());
+        ClipboardHistoryStore &store = *history.store;
+        const StoredManifest before = store.manifest();
+        StoredManifest cleared = before;
+        cleared.clips.removeIf([](const StoredClip &clip) { return !clip.pinned(); });
+
+        const bool refused =
+            history
+                .change(
+                    room,
+                    [&] { store.clearClips(HistoryClearRange::allUnpinned, history.clock.now()); })
+                .has_value();
+        refusals += refused ? 1 : 0;
+        EXPECT_EQ(listingOf(store.manifest()), listingOf(refused ? before : cleared));
+        EXPECT_EQ(clipsWithoutTheirFiles(history.root, store.manifest()), "");
+        history.expectEveryPictureHoldsOneOf(refused ? std::vector{before.clips}
+                                                     : std::vector{before.clips, cleared.clips});
+        return history.ranOutOfRoom();
+    });
     EXPECT_EQ(refusals, 0) << "the journal's reserve takes a clear's line on a full disk";
 }
 
@@ -572,6 +674,105 @@ INSTANTIATE_TEST_SUITE_P(Journal, ClearOnAFullDisk, ::testing::Values(true, fals
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return info.param ? std::string("HoldingLines")
                                                : std::string("JustFolded");
+                         });
+
+// What a copy puts on the clipboard: one file's worth, several files, or more than the journal
+// may hold (written whole by a fold at once).
+struct CopyShape {
+    const char *name;
+    ClipboardItem (*item)(Date copied);
+};
+
+void PrintTo(const CopyShape &shape, std::ostream *stream)
+{
+    *stream << shape.name;
+}
+
+const CopyShape copyShapes[] = {
+    {"ShortText",
+     [](Date copied) { return storagetest::textItem(QStringLiteral("copy"), copied); }},
+    {"ImageWithText",
+     [](Date copied) {
+         return storagetest::itemWithRepresentations(
+             {{PasteboardType::png, imagefixtures::encoded(imagefixtures::samplePicture(), "PNG")},
+              {PasteboardType::string, QByteArrayLiteral("a caption")}},
+             copied);
+     }},
+    {"ThreeFiles",
+     [](Date copied) { return storagetest::fileListItem(3, copied, QStringLiteral("copy")); }},
+    {"LargerThanTheJournal",
+     [](Date copied) { return storagetest::textItem(QString(80 * 1024, u'c'), copied); }},
+};
+
+// A copy on a disk that fills up at each of its steps that take space in turn, staged and
+// committed as the program records a capture, beside a journal that holds lines or only its
+// header: refused with the store's error for a disk that refuses the write, the history as it
+// was and no folder of the copy left once it is reopened, or done, the copy first with all its
+// files; stopped at any step by a crash or by a power cut, the history reopens as it was before
+// the copy or, unless it was refused, after it. With room given back, the next copy and a
+// removal are saved.
+class CopyOnAFullDisk : public ::testing::TestWithParam<std::tuple<bool, CopyShape>> {};
+
+TEST_P(CopyOnAFullDisk, IsRefusedLeavingTheHistoryAsItWasOrDoneWithEveryFile)
+{
+    const auto [journalHoldsLines, shape] = GetParam();
+    const QString outOfSpace = FileSystemError(FileOperation::write, {}, ENOSPC).reason();
+    const auto copy = [](ClipboardHistoryStore &store, const ClipboardItem &item) {
+        // Staged where the clipboard was read, then committed.
+        ClipboardHistoryStore::PreparedRecord prepared =
+            store.prepareRecord(item, storagetest::largeLimit, storagetest::largeLimit);
+        store.record(std::move(prepared), storagetest::unlimited());
+    };
+    forEachRoomUntilTheChangeFits([&](int room) {
+        HistoryOnAFullDisk history(journalHoldsLines);
+        ClipboardHistoryStore &store = *history.store;
+        const StoredManifest before = store.manifest();
+        history.clock.advance(1);
+        const ClipboardItem item = shape.item(history.clock.now());
+
+        const std::optional<HistoryStoreError> refusal =
+            history.change(room, [&] { copy(store, item); });
+        const Listing after = listingOf(store.manifest());
+        if (refusal) {
+            EXPECT_TRUE(history.ranOutOfRoom()) << "refused with room to spare";
+            EXPECT_TRUE(refusal->errorCase() == HistoryStoreError::Case::cannotWriteManifest ||
+                        refusal->errorCase() == HistoryStoreError::Case::cannotWriteRepresentation)
+                << refusal->errorDescription().toStdString();
+            EXPECT_TRUE(refusal->text().contains(outOfSpace))
+                << refusal->errorDescription().toStdString();
+            EXPECT_EQ(after, listingOf(before)) << "a refused copy changed the history";
+        } else {
+            EXPECT_EQ(after.value(0).id, item.id());
+            EXPECT_EQ(after.mid(1), listingOf(before));
+        }
+        EXPECT_EQ(clipsWithoutTheirFiles(history.root, store.manifest()), "");
+        history.expectReopensNowAs(after);
+        history.expectEveryPictureHoldsOneOf(refusal ? std::vector{listingOf(before)}
+                                                     : std::vector{listingOf(before), after});
+
+        // Room again: the store goes on saving, whatever the full disk left it with.
+        history.clock.advance(1);
+        const ClipboardItem next =
+            storagetest::textItem(QStringLiteral("next"), history.clock.now());
+        EXPECT_NO_THROW(copy(store, next));
+        EXPECT_NO_THROW(store.removeClip(store.manifest().clips.at(1).id));
+        const Listing last = listingOf(store.manifest());
+        EXPECT_EQ(last.value(0).id, next.id());
+        EXPECT_EQ(last.size(), after.size());
+        store.waitUntilSaved();
+        history.expectReopensNowAs(last);
+        history.store.reset();
+        expectReopensAs(history.root, history.clock, last);
+        return history.ranOutOfRoom();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, CopyOnAFullDisk,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(copyShapes)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, CopyShape>> &info) {
+                             return std::string(std::get<1>(info.param).name) +
+                                    (std::get<0>(info.param) ? "BesideJournalLines"
+                                                             : "BesideAJustFoldedJournal");
                          });
 
 INSTANTIATE_TEST_SUITE_P(Saving, CrashAtEveryStep, ::testing::Values(false, true),
