@@ -16,6 +16,8 @@ public:
     virtual std::optional<qint64> activeWindowProcessId() = 0;
     // The active window's title; empty when it has none or there is none.
     virtual QString activeWindowTitle() { return {}; }
+    // The active window's X window; 0 when there is none or it is not known.
+    virtual quint64 activeWindow() { return 0; }
 };
 
 // An active window whose process a test sets.

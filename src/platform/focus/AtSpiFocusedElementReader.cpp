@@ -154,11 +154,15 @@ public:
     {
         if (!ensureConnected())
             return std::nullopt;
+        std::optional<LastFoundElement> lastFound;
+        if (m_focus.lastFocused())
+            lastFound = LastFoundElement{*m_focus.lastFocused(), m_lastFoundIn};
         const std::optional<AccessibleRef> focused = findFrontmostFocusedElement(
-            *m_bus, m_focus.lastFocused(), frontmost,
+            *m_bus, lastFound, frontmost,
             FocusedElementSearchLimits{.callTimeoutMilliseconds = m_callTimeout});
         if (!focused)
             return std::nullopt;
+        m_lastFoundIn = frontmost.window;
         m_focus.foundFocused(*m_bus, *focused);
         m_focusMoves.store(m_focus.moves());
         return FocusedElementAttributes{m_bus->roleName(*focused), std::nullopt};
@@ -173,6 +177,8 @@ private:
     std::unique_ptr<AtSpiBus> m_bus;
     // Outlives a reconnection, so that the count of moves never goes back.
     FocusFollower m_focus;
+    // The window in front when the element found last was found.
+    quint64 m_lastFoundIn = 0;
 };
 
 bool AtSpiFocusWorker::ensureConnected()
@@ -269,6 +275,7 @@ void AtSpiFocusedElementReader::startSearch()
     // Read now: the window in front when the search begins is the one the questions are about.
     const std::optional<qint64> frontmost = m_activeWindow.activeWindowProcessId();
     const QString title = frontmost ? m_activeWindow.activeWindowTitle() : QString();
+    const quint64 windowId = frontmost ? m_activeWindow.activeWindow() : 0;
     m_askedOfSearch = std::exchange(m_waitingForSearch, {});
     if (!frontmost || *frontmost == m_ownProcess) {
         searchEnded(m_lastSearch, std::nullopt);
@@ -283,7 +290,7 @@ void AtSpiFocusedElementReader::startSearch()
                            [this, question] { settle(question, std::nullopt); });
     AtSpiFocusWorker *worker = m_worker;
     QMetaObject::invokeMethod(worker, [worker, reader = this, search,
-                                       window = FrontmostWindow{*frontmost, title}] {
+                                       window = FrontmostWindow{*frontmost, title, windowId}] {
         std::optional<FocusedElementAttributes> focused = worker->find(window);
         // The reader waits for this thread before it goes; should it go before the answer is
         // delivered, the answer is dropped with it.

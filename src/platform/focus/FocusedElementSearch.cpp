@@ -14,7 +14,7 @@ AccessibleRef atspi::registryRoot()
 }
 
 std::optional<AccessibleRef>
-findFrontmostFocusedElement(AccessibleTree &tree, const std::optional<AccessibleRef> &lastFocused,
+findFrontmostFocusedElement(AccessibleTree &tree, const std::optional<LastFoundElement> &lastFound,
                             const FrontmostWindow &frontmost,
                             const FocusedElementSearchLimits &limits)
 {
@@ -26,9 +26,10 @@ findFrontmostFocusedElement(AccessibleTree &tree, const std::optional<Accessible
         const std::optional<quint64> states = tree.states(element, timeout);
         return states && (*states & atspi::focusedState);
     };
-    if (lastFocused && isFrontmost(lastFocused->service, callTimeout) &&
-        saysFocused(*lastFocused, callTimeout))
-        return lastFocused;
+    if (lastFound && lastFound->window == frontmost.window &&
+        isFrontmost(lastFound->element.service, callTimeout) &&
+        saysFocused(lastFound->element, callTimeout))
+        return lastFound->element;
 
     QDeadlineTimer deadline(limits.milliseconds);
     int budget = limits.elementBudget;

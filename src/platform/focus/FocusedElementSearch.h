@@ -67,11 +67,20 @@ struct FrontmostWindow {
     qint64 process = 0;
     // Empty when unknown.
     QString title;
+    // The X window; 0 when unknown.
+    quint64 window = 0;
 };
 
-// The focused element of the application that owns the frontmost window. lastFocused (the
-// element found focused the time before) is taken when it belongs to that window's process and
-// still says it is focused; otherwise the active windows of that process's applications are
+// The element found focused the time before, and the window that was in front then.
+struct LastFoundElement {
+    AccessibleRef element;
+    quint64 window = 0;
+};
+
+// The focused element of the application that owns the frontmost window. lastFound is taken
+// when the same window is in front, it belongs to that window's process and still says it is
+// focused (an application keeps a focused element in each of its windows; Chromium does);
+// otherwise the active windows of that process's applications are
 // searched depth first within the limits, past the branches of elements that are not showing.
 // Some applications (Chromium) mark none of their windows active: then the showing window
 // named as the frontmost window is titled is searched, or, where no single window has that
@@ -79,7 +88,7 @@ struct FrontmostWindow {
 // An element of any other application is never the answer, however focused it says it is:
 // none then.
 std::optional<AccessibleRef>
-findFrontmostFocusedElement(AccessibleTree &tree, const std::optional<AccessibleRef> &lastFocused,
+findFrontmostFocusedElement(AccessibleTree &tree, const std::optional<LastFoundElement> &lastFound,
                             const FrontmostWindow &frontmost,
                             const FocusedElementSearchLimits &limits);
 

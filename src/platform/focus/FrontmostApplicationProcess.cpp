@@ -23,4 +23,10 @@ QString FrontmostApplicationProcess::activeWindowTitle()
     return frontmost ? m_applications.windowTitle(frontmost->window) : QString();
 }
 
+quint64 FrontmostApplicationProcess::activeWindow()
+{
+    const std::optional<RunningApplication> frontmost = m_applications.frontmostApplication();
+    return frontmost ? frontmost->window : 0;
+}
+
 } // namespace pellora

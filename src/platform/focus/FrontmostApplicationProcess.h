@@ -16,6 +16,7 @@ public:
 
     std::optional<qint64> activeWindowProcessId() override;
     QString activeWindowTitle() override;
+    quint64 activeWindow() override;
 
 private:
     RunningApplications &m_applications;

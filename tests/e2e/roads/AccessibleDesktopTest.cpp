@@ -1,7 +1,8 @@
 // The real application on a desktop whose accessibility bus is on, with typed keywords on and
 // real programs open (Mousepad, LibreOffice Writer on GTK 3, Chromium with its pages on the
 // bus): the picker's search keeps up with quick typing, a query and Return paste once into the
-// window that was in front, and keywords expand in each program but never in a password field.
+// window that was in front, and keywords expand in each program, before words typed on at once,
+// but never in a password field.
 // The app's own widgets are on the bus too, served by its main thread.
 #include "e2e/support/AccessibleApplication.h"
 #include "e2e/support/AppUnderTest.h"
@@ -108,6 +109,19 @@ protected:
         return program.waitForText(held + before + snippetText);
     }
 
+    // The same, with more words typed on at once after the keyword's ending, a key every
+    // `delay` milliseconds as a typist goes on: they follow the snippet, in their order.
+    ::testing::AssertionResult keywordExpandsWithTypingOn(DesktopProgram &program, int delay,
+                                                          const QString &held)
+    {
+        const QString after = u"and on"_qs;
+        if (::testing::AssertionResult typed =
+                xdotool({u"type"_qs, u"--delay"_qs, QString::number(delay), u" zsig "_qs + after});
+            !typed)
+            return typed;
+        return program.waitForText(held + u" "_qs + snippetText + after);
+    }
+
     e2e::AccessibilityBusSwitch accessibility;
     QTemporaryDir programs;
     e2e::AppUnderTest app;
@@ -162,14 +176,19 @@ TEST_F(AccessibleDesktopTest, KeywordsExpandInRealProgramsButNeverInAPasswordFie
     const std::unique_ptr<DesktopProgram> editor = mousepad();
     ASSERT_TRUE(editor->start());
     EXPECT_TRUE(keywordExpands(*editor, u"Dear "_qs)) << "Mousepad";
+    EXPECT_TRUE(keywordExpandsWithTypingOn(*editor, 40, u"Dear "_qs + snippetText)) << "Mousepad";
 
     const std::unique_ptr<DesktopProgram> document = writer();
     ASSERT_TRUE(document->start());
     EXPECT_TRUE(keywordExpands(*document, u"Dear "_qs)) << "LibreOffice Writer";
+    EXPECT_TRUE(keywordExpandsWithTypingOn(*document, 80, u"Dear "_qs + snippetText))
+        << "LibreOffice Writer";
 
     const std::unique_ptr<DesktopProgram> browser = chromium();
     ASSERT_TRUE(browser->start());
     EXPECT_TRUE(keywordExpands(*browser, u"Dear "_qs)) << "Chromium";
+    EXPECT_TRUE(keywordExpandsWithTypingOn(*browser, 40, u"Dear "_qs + snippetText))
+        << "Chromium";
 
     ASSERT_TRUE(xdotool({u"key"_qs, u"Tab"_qs}));
     ASSERT_TRUE(browser->waitForFocusedRole(u"password text"_qs));
@@ -179,7 +198,8 @@ TEST_F(AccessibleDesktopTest, KeywordsExpandInRealProgramsButNeverInAPasswordFie
     ASSERT_TRUE(xdotool({u"key"_qs, u"shift+Tab"_qs}));
     ASSERT_TRUE(browser->waitForFocusedRole(u"entry"_qs));
     ASSERT_TRUE(xdotool({u"key"_qs, u"End"_qs}));
-    EXPECT_TRUE(keywordExpands(*browser, u" "_qs, u"Dear "_qs + snippetText));
+    EXPECT_TRUE(keywordExpands(*browser, u" "_qs,
+                               u"Dear "_qs + snippetText + u" "_qs + snippetText + u"and on"_qs));
     ASSERT_TRUE(xdotool({u"key"_qs, u"Tab"_qs}));
     ASSERT_TRUE(browser->waitForFocusedRole(u"password text"_qs));
     const std::optional<QString> password = browser->focusedText();

@@ -13,10 +13,13 @@ class FocusedElementSearchTest : public ::testing::Test {
 protected:
     FakeAccessibleTree tree;
 
-    std::optional<AccessibleRef> find(const std::optional<AccessibleRef> &lastFocused,
+    std::optional<AccessibleRef> find(const std::optional<AccessibleRef> &lastFound,
                                       qint64 frontmost, const QString &title = {})
     {
-        return findFrontmostFocusedElement(tree, lastFocused, {frontmost, title}, {});
+        std::optional<LastFoundElement> last;
+        if (lastFound)
+            last = LastFoundElement{*lastFound, 0};
+        return findFrontmostFocusedElement(tree, last, {frontmost, title}, {});
     }
 };
 
@@ -108,6 +111,14 @@ TEST_F(FocusedElementSearchTest, AnApplicationThatMarksNoWindowActiveAnswersOnly
     // in front is titled as only one of them is named.
     tree.statesOf[tree.key(popupField)] = atspi::showingState | atspi::focusedState;
     EXPECT_EQ(find(std::nullopt, 200), std::nullopt);
+    // Nor is the element found in one of them taken again with another one in front.
+    const FrontmostWindow browserInFront{200, {}, 0x600001};
+    EXPECT_EQ(findFrontmostFocusedElement(tree, LastFoundElement{popupField, 0x600002},
+                                          browserInFront, {}),
+              std::nullopt);
+    EXPECT_EQ(findFrontmostFocusedElement(tree, LastFoundElement{popupField, 0x600001},
+                                          browserInFront, {}),
+              popupField);
     tree.namesOf[tree.key(popup)] = QStringLiteral("Sign in - Chromium");
     tree.namesOf[tree.key(tree.vaultWindow)] = QStringLiteral("Notes - Chromium");
     EXPECT_EQ(find(std::nullopt, 200, QStringLiteral("Notes - Chromium")), tree.vaultField);
