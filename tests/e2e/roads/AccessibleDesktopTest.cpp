@@ -141,6 +141,10 @@ TEST_F(AccessibleDesktopTest, ThePickerKeepsUpWithQuickTypingAndPastesOnceWhereT
     ASSERT_TRUE(keywordExpands(*editor, {})) << "keywords are on and heard";
     ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+a"_qs, u"BackSpace"_qs}));
     ASSERT_TRUE(editor->waitForText({}));
+    // Found now, so that watching for the paste reads one field rather than walking the
+    // editor's elements at each look (which a busy machine makes slower than the paste).
+    const std::optional<AccessibleRef> field = editor->focusedField();
+    ASSERT_TRUE(field);
 
     ASSERT_TRUE(e2e::openPickerWithShortcut());
     e2e::AccessibleApplication picker(app.processId());
@@ -162,8 +166,8 @@ TEST_F(AccessibleDesktopTest, ThePickerKeepsUpWithQuickTypingAndPastesOnceWhereT
     QElapsedTimer sinceReturn;
     sinceReturn.start();
     ASSERT_TRUE(processEventsUntil(
-        [&] { return editor->focusedText().value_or(QString()).contains(wanted); }, 10))
-        << editor->focusedText().value_or(u"(none)"_qs).toStdString();
+        [&] { return editor->textOf(*field).value_or(QString()).contains(wanted); }, 10))
+        << editor->textOf(*field).value_or(u"(none)"_qs).toStdString();
     EXPECT_LE(sinceReturn.elapsed(), 100) << "the paste comes late";
     // A key typed after it lands after it: the paste came once, into the editor.
     ASSERT_TRUE(xdotool({u"type"_qs, u"!"_qs}));

@@ -119,7 +119,12 @@ std::optional<AccessibleRef> DesktopProgram::focusedField()
 std::optional<QString> DesktopProgram::focusedText()
 {
     const std::optional<AccessibleRef> field = focusedField();
-    return field ? m_accessible->text(*field) : std::nullopt;
+    return field ? textOf(*field) : std::nullopt;
+}
+
+std::optional<QString> DesktopProgram::textOf(const AccessibleRef &field)
+{
+    return m_accessible ? m_accessible->text(field) : std::nullopt;
 }
 
 ::testing::AssertionResult DesktopProgram::waitForText(const QString &text,

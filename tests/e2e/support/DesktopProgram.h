@@ -47,14 +47,17 @@ public:
     ::testing::AssertionResult waitForFocusedRole(const QString &role, double timeoutSeconds = 10);
     // The text of the field that has the focus; none when none can be read.
     std::optional<QString> focusedText();
+    // The field that has the focus, found by walking the program's elements; none when none
+    // has.
+    std::optional<AccessibleRef> focusedField();
+    // The text of a field found before: one question, where finding the field walks many.
+    std::optional<QString> textOf(const AccessibleRef &field);
     // Waits until the focused field's text is exactly `text`.
     ::testing::AssertionResult waitForText(const QString &text, double timeoutSeconds = 15);
     // The program's window's process (which may not be the one started: a launcher's).
     qint64 windowProcessId() const { return m_windowProcess; }
 
 private:
-    std::optional<AccessibleRef> focusedField();
-
     QString m_windowTitle;
     QProcess m_process;
     QString m_window;
