@@ -17,7 +17,9 @@
 #   pellora_add_subfolders()
 #       Adds every direct subfolder that has a CMakeLists.txt, so new folders need no edit here.
 
-set(PELLORA_WARNINGS -Wall -Wextra)
+# Designated initializers leave out on purpose the fields whose default members give them their
+# value; GCC 12 still calls each one it meets a missing initializer.
+set(PELLORA_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 set(PELLORA_MODULES_BUILD_DIR ${CMAKE_BINARY_DIR}/src/app/modules)
 # Where `cmake --install` puts the modules, relative to the folder it puts the application in.
 include(GNUInstallDirs)

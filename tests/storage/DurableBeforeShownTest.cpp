@@ -186,8 +186,9 @@ TEST_P(DurableBeforeShown, WhatTheStoreHoldsAfterAFailureAtAnyStepIsWhatIsOnDisk
                 const bool reachedTheStep = files.steps() >= step;
                 files.failAt(0, 0);
                 held = store.manifest();
-                if (refused)
+                if (refused) {
                     EXPECT_EQ(*held, *before) << "a refused change left the history as it was";
+                }
 
                 // Reopened as after a crash now: what the store holds is what is on disk.
                 PosixFileSystem plain;

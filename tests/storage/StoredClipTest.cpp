@@ -267,8 +267,9 @@ TEST(StoredManifestCoding, QRPayloadsKeepAbsentEmptyAndFilledApart)
         manifest.clips.append(clip);
         const QByteArray bytes = manifest.encoded();
         EXPECT_EQ(bytes.contains("recognizedQRPayloads"), written != nullptr);
-        if (written)
+        if (written) {
             EXPECT_TRUE(bytes.contains(written));
+        }
         const StoredManifest decoded = StoredManifest::decode(bytes);
         EXPECT_EQ(decoded.clips[0].recognizedQRPayloads(), payloads);
         EXPECT_EQ(decoded, manifest);

@@ -159,8 +159,9 @@ TEST_F(ViewModelPasteTest, PasteOutcomesAreReportedSpokenAndRemembered)
         } else {
             EXPECT_TRUE(announcer.announcements.empty());
         }
-        if (!c.accessGranted) // the paster explains, the view model's text is left alone
+        if (!c.accessGranted) { // the paster explains, the view model's text is left alone
             EXPECT_EQ(paster.error()->message(), PasterMessages::pasteAccessDenied());
+        }
     }
 }
 
@@ -269,8 +270,9 @@ TEST_F(ViewModelPasteTest, CopyOutcomesAreReportedAndSpokenOnlyWhenAsked)
                         {u"search_active"_qs, 0},
                         {u"filters_active"_qs, 1}}}}));
         EXPECT_EQ(model.persistenceError().has_value(), !succeeds);
-        if (succeeds)
+        if (succeeds) {
             EXPECT_EQ(model.ignoredPasteboardChangeCount(), pasteboard.changeCount());
+        }
         std::vector<Announcement> expected;
         if (c.spoken)
             expected.push_back(*c.spoken);
@@ -332,8 +334,9 @@ TEST_F(ViewModelPasteTest, TransformedTextIsPastedOrLeftToPasteByHand)
         if (c.spoken)
             expected.push_back({*c.spoken, 50});
         EXPECT_EQ(announcer.announcements, expected);
-        if (!c.refusesWrite)
+        if (!c.refusesWrite) {
             EXPECT_EQ(pasteboard.contents(), textContents(u"HELLO"_qs));
+        }
     }
 }
 

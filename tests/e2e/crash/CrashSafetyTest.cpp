@@ -92,8 +92,9 @@ TEST(CrashSafetyTest, KillsWhileCopyingLoseNothingThatWasStored)
         ASSERT_TRUE(app.start()) << "the app came up after the kill";
         // A manifest a kill left behind decodes at the next start (the first rounds may kill
         // before anything was saved).
-        if (QFile::exists(app.manifestPath()))
+        if (QFile::exists(app.manifestPath())) {
             ASSERT_TRUE(app.manifestOnDisk());
+        }
         // A random moment: sometimes while the app still starts up its capture, sometimes
         // in the middle of steady copying.
         const double runSeconds = 0.05 + random.bounded(1500) / 1000.0;

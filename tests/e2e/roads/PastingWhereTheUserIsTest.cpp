@@ -186,8 +186,9 @@ TEST_F(PastingWhereTheUserIsTest, LettersTypedOnDuringAReplacementFollowTheSnipp
         ASSERT_TRUE(typeAndWaitForEither(editor, millisecondsPerKey, typed, expanded));
         processEventsUntil([] { return false; }, 0.5);
         EXPECT_TRUE(editor.text() == expanded || editor.text() == typed) << editor.transcript();
-        if (editor.text() == expanded)
+        if (editor.text() == expanded) {
             EXPECT_EQ(e2e::clipboardText(), address) << "the clipboard keeps the snippet";
+        }
     }
 }
 

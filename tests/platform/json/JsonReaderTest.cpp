@@ -102,8 +102,9 @@ TEST(JsonReaderTest, ReadsObjectsOfAnySizeInOrderWithTheLastOfARepeatedKey)
         int index = 0;
         for (const auto &[key, member] : value.items()) {
             ASSERT_EQ(key, "k" + std::to_string(index)) << count;
-            if (index > 1)
+            if (index > 1) {
                 ASSERT_EQ(member, Value::array({index})) << count;
+            }
             ++index;
         }
         EXPECT_EQ(value["k0"], "last");

@@ -362,8 +362,9 @@ TEST_F(AutomationServiceTest, OversizedArgumentsAreRefusedAndTheServiceKeepsAnsw
         const QDBusMessage reply = call(testCase.method, testCase.arguments);
         EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
         EXPECT_EQ(reply.errorName(), testCase.errorName);
-        if (!testCase.errorMessage.isEmpty())
+        if (!testCase.errorMessage.isEmpty()) {
             EXPECT_EQ(reply.errorMessage(), testCase.errorMessage);
+        }
         const QDBusMessage latest = call(u"GetLatestClip"_qs, {});
         ASSERT_EQ(latest.type(), QDBusMessage::ReplyMessage) << latest.errorMessage().toStdString();
         EXPECT_EQ(latest.arguments().value(0).toString(), u"latest"_qs);

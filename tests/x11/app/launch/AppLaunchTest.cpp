@@ -225,8 +225,9 @@ TEST_F(AppLaunchTest, TheShortcutOpensAndClosesThePickerWithNumLockOnAndOff)
     ASSERT_TRUE(startPellora());
     for (const bool numLock : {false, true}) {
         SCOPED_TRACE(numLock ? "NumLock on" : "NumLock off");
-        if (numLock)
+        if (numLock) {
             ASSERT_TRUE(test::xdotool({u"key"_qs, u"Num_Lock"_qs}));
+        }
         ASSERT_TRUE(test::xdotool({u"key"_qs, u"super+v"_qs}));
         EXPECT_TRUE(processEventsUntil([] { return pickerHasTheKeyboard(); }, 10));
         ASSERT_TRUE(test::xdotool({u"key"_qs, u"super+v"_qs}));
