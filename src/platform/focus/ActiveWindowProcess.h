@@ -6,6 +6,15 @@
 
 namespace pellora {
 
+// The window in front, as the window manager tells it.
+struct FrontmostWindow {
+    qint64 process = 0;
+    // Empty when unknown.
+    QString title;
+    // The X window; 0 when unknown.
+    quint64 window = 0;
+};
+
 // The process that owns the window the window manager calls active, the frontmost window.
 class ActiveWindowProcess {
 public:
@@ -14,10 +23,8 @@ public:
     // None when no window is active, the active window names no process, or the display
     // cannot be read.
     virtual std::optional<qint64> activeWindowProcessId() = 0;
-    // The active window's title; empty when it has none or there is none.
-    virtual QString activeWindowTitle() { return {}; }
-    // The active window's X window; 0 when there is none or it is not known.
-    virtual quint64 activeWindow() { return 0; }
+    // The same window with its title and X window, read now; none when there is no process.
+    virtual std::optional<FrontmostWindow> frontmostWindow() = 0;
 };
 
 // An active window whose process a test sets.
@@ -27,7 +34,12 @@ public:
     QString title;
 
     std::optional<qint64> activeWindowProcessId() override { return processId; }
-    QString activeWindowTitle() override { return title; }
+    std::optional<FrontmostWindow> frontmostWindow() override
+    {
+        if (!processId)
+            return std::nullopt;
+        return FrontmostWindow{*processId, title, 0};
+    }
 };
 
 } // namespace pellora

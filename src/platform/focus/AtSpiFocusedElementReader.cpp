@@ -136,8 +136,6 @@ struct AtSpiBus final : AccessibleTree {
 
 // The reader's side on the bus thread: the connection and the searches.
 class AtSpiFocusWorker final : public QObject {
-    Q_OBJECT
-
 public:
     AtSpiFocusWorker(std::optional<QString> busAddress, int callTimeout,
                      std::atomic<quint64> &focusMoves)
@@ -273,11 +271,9 @@ void AtSpiFocusedElementReader::readFocusedElement(FocusedElementAnswer answer)
 void AtSpiFocusedElementReader::startSearch()
 {
     // Read now: the window in front when the search begins is the one the questions are about.
-    const std::optional<qint64> frontmost = m_activeWindow.activeWindowProcessId();
-    const QString title = frontmost ? m_activeWindow.activeWindowTitle() : QString();
-    const quint64 windowId = frontmost ? m_activeWindow.activeWindow() : 0;
+    const std::optional<FrontmostWindow> frontmost = m_activeWindow.frontmostWindow();
     m_askedOfSearch = std::exchange(m_waitingForSearch, {});
-    if (!frontmost || *frontmost == m_ownProcess) {
+    if (!frontmost || frontmost->process == m_ownProcess) {
         searchEnded(m_lastSearch, std::nullopt);
         return;
     }
@@ -290,7 +286,7 @@ void AtSpiFocusedElementReader::startSearch()
                            [this, question] { settle(question, std::nullopt); });
     AtSpiFocusWorker *worker = m_worker;
     QMetaObject::invokeMethod(worker, [worker, reader = this, search,
-                                       window = FrontmostWindow{*frontmost, title, windowId}] {
+                                       window = *frontmost] {
         std::optional<FocusedElementAttributes> focused = worker->find(window);
         // The reader waits for this thread before it goes; should it go before the answer is
         // delivered, the answer is dropped with it.
@@ -327,5 +323,3 @@ void AtSpiFocusedElementReader::settle(quint64 question,
 }
 
 } // namespace pellora
-
-#include "AtSpiFocusedElementReader.moc"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/focus/ActiveWindowProcess.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -60,15 +62,6 @@ struct FocusedElementSearchLimits {
     int elementBudget = 2000;
     int milliseconds = 1000;
     int callTimeoutMilliseconds = 250;
-};
-
-// The window in front, as the window manager tells it.
-struct FrontmostWindow {
-    qint64 process = 0;
-    // Empty when unknown.
-    QString title;
-    // The X window; 0 when unknown.
-    quint64 window = 0;
 };
 
 // The element found focused the time before, and the window that was in front then.

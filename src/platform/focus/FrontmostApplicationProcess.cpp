@@ -17,16 +17,13 @@ std::optional<qint64> FrontmostApplicationProcess::activeWindowProcessId()
     return frontmost->processIdentifier;
 }
 
-QString FrontmostApplicationProcess::activeWindowTitle()
+std::optional<FrontmostWindow> FrontmostApplicationProcess::frontmostWindow()
 {
     const std::optional<RunningApplication> frontmost = m_applications.frontmostApplication();
-    return frontmost ? m_applications.windowTitle(frontmost->window) : QString();
-}
-
-quint64 FrontmostApplicationProcess::activeWindow()
-{
-    const std::optional<RunningApplication> frontmost = m_applications.frontmostApplication();
-    return frontmost ? frontmost->window : 0;
+    if (!frontmost || frontmost->processIdentifier <= 0)
+        return std::nullopt;
+    return FrontmostWindow{frontmost->processIdentifier,
+                           m_applications.windowTitle(frontmost->window), frontmost->window};
 }
 
 } // namespace pellora

@@ -15,8 +15,7 @@ public:
     explicit FrontmostApplicationProcess(RunningApplications &applications);
 
     std::optional<qint64> activeWindowProcessId() override;
-    QString activeWindowTitle() override;
-    quint64 activeWindow() override;
+    std::optional<FrontmostWindow> frontmostWindow() override;
 
 private:
     RunningApplications &m_applications;

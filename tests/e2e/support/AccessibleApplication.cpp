@@ -21,6 +21,19 @@ constexpr int elementBudget = 5000;
 
 } // namespace
 
+QDBusConnection connectToAccessibilityBus(const QString &connectionName)
+{
+    const QDBusMessage request = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    const QDBusMessage reply =
+        QDBusConnection::sessionBus().call(request, QDBus::Block, callTimeoutMilliseconds);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return QDBusConnection(connectionName);
+    return QDBusConnection::connectToBus(reply.arguments().constFirst().toString(),
+                                         connectionName);
+}
+
 AccessibleApplication::AccessibleApplication(qint64 processId)
     : m_processId(processId)
     , m_connectionName(QStringLiteral("pellora-e2e-accessibility-%1").arg(quintptr(this), 0, 16))
@@ -37,16 +50,7 @@ bool AccessibleApplication::ensureConnected()
 {
     if (m_connection.isConnected())
         return true;
-    // The session bus tells where the accessibility bus is (starting it when nobody has yet).
-    const QDBusMessage request = QDBusMessage::createMethodCall(
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-    const QDBusMessage reply =
-        QDBusConnection::sessionBus().call(request, QDBus::Block, callTimeoutMilliseconds);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    m_connection =
-        QDBusConnection::connectToBus(reply.arguments().constFirst().toString(), m_connectionName);
+    m_connection = connectToAccessibilityBus(m_connectionName);
     return m_connection.isConnected();
 }
 

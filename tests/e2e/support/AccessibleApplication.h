@@ -10,6 +10,10 @@
 
 namespace pellora::e2e {
 
+// A connection of this name to the session's accessibility bus, whose address the session bus
+// tells (starting the bus when nobody has yet); not connected when it cannot be reached.
+QDBusConnection connectToAccessibilityBus(const QString &connectionName);
+
 // The widgets of one running application as a screen reader sees them: found over AT-SPI, the
 // desktop's accessibility bus, by role name ("push button", "text", "label", "dialog"...) and
 // accessible name, and worked the way assistive software works them (a button's action, a

@@ -3,6 +3,7 @@
 // they are while a screen reader runs): typing into those windows keeps every turn of the main
 // loop short, and a keyword still expands where the field is known to be an ordinary one.
 
+#include "e2e/support/AccessibleApplication.h"
 #include "e2e/support/EditorOfAnotherProcess.h"
 #include "platform/focus/AtSpiFocusedElementReader.h"
 #include "platform/focus/FrontmostApplicationProcess.h"
@@ -223,12 +224,7 @@ TEST_F(StalledAccessibilityTest, ReadingFieldsForKeywordsLeavesTheRegistryWithou
     ASSERT_TRUE(keywordExpandsIn(plain));
     ASSERT_TRUE(keywordExpandsIn(plain)) << "the field found before, read again";
 
-    const QDBusMessage address =
-        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-            u"org.a11y.Bus"_qs, u"/org/a11y/bus"_qs, u"org.a11y.Bus"_qs, u"GetAddress"_qs));
-    ASSERT_EQ(address.type(), QDBusMessage::ReplyMessage) << address.errorMessage().toStdString();
-    QDBusConnection bus = QDBusConnection::connectToBus(
-        address.arguments().constFirst().toString(), u"registry-listeners"_qs);
+    QDBusConnection bus = e2e::connectToAccessibilityBus(u"registry-listeners"_qs);
     ASSERT_TRUE(bus.isConnected());
     const QDBusMessage listeners = bus.call(QDBusMessage::createMethodCall(
         u"org.a11y.atspi.Registry"_qs, u"/org/a11y/atspi/registry"_qs,
