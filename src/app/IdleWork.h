@@ -29,12 +29,16 @@ public:
 private:
     void atNextIdleMoment();
     void afterNextWake();
+    void stopWaiting();
     void runNextPiece();
+    static int whenGlibIsIdle(void *self);
 
     std::vector<Piece> m_pieces;
     Busy m_busy;
     std::size_t m_next = 0;
     QMetaObject::Connection m_waiting;
+    // The glib source that runs the next piece, when the loop is glib's; 0 when none waits.
+    unsigned m_idleSource = 0;
 };
 
 } // namespace pellora
