@@ -185,7 +185,10 @@ bool showsTypedText(AccessibleTree &tree, const AccessibleRef &element, const QS
 {
     // AT-SPI counts characters, not UTF-16 units.
     const int length = int(typed.toUcs4().size());
-    return tree.textBeforeCaret(element, length, timeoutMilliseconds) == typed;
+    const std::optional<QString> before = tree.textBeforeCaret(element, length, timeoutMilliseconds);
+    // Regardless of case: a word processor capitalises a word that begins a sentence as the
+    // key that ends it comes.
+    return before && before->compare(typed, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace pellora

@@ -87,8 +87,8 @@ std::optional<AccessibleRef> findFrontmostFocusedElement(AccessibleTree &tree,
                                                          const FrontmostWindow &frontmost,
                                                          const FocusedElementSearchLimits &limits);
 
-// Whether the text before the element's caret ends with `typed`: the application has taken
-// those keys into that element. A field that the keys went past (the focus moved on before
+// Whether the text before the element's caret ends with `typed`, regardless of case: the
+// application has taken those keys into that element. A field that the keys went past (the focus moved on before
 // they came) does not show them.
 bool showsTypedText(AccessibleTree &tree, const AccessibleRef &element, const QString &typed,
                     int timeoutMilliseconds);

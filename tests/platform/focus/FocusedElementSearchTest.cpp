@@ -98,6 +98,9 @@ TEST_F(FocusedElementSearchTest, TypedTextShowsOnlyInTheFieldThatTookIt)
 {
     tree.textBeforeCaretOf[tree.key(tree.vaultField)] = QStringLiteral("Dear zsig ");
     EXPECT_TRUE(showsTypedText(tree, tree.vaultField, QStringLiteral("zsig "), 100));
+    tree.textBeforeCaretOf[tree.key(tree.vaultField)] = QStringLiteral("Zsig ");
+    EXPECT_TRUE(showsTypedText(tree, tree.vaultField, QStringLiteral("zsig "), 100))
+        << "capitalised as a sentence's first word";
     // The ending went elsewhere: the field shows the word without it.
     tree.textBeforeCaretOf[tree.key(tree.vaultField)] = QStringLiteral("Dear zsig");
     EXPECT_FALSE(showsTypedText(tree, tree.vaultField, QStringLiteral("zsig "), 100));
