@@ -135,17 +135,22 @@ QString writeLargeDocument(const QTemporaryDir &folder)
     return file.fileName();
 }
 
-// Asks for the field that took `typed` until the answer comes; whether it named a field.
+// Asks for the field that took `typed` (empty: the focused element) until the answer comes;
+// whether it named a field.
 bool judgeField(AtSpiFocusedElementReader &reader, const QString &typed)
 {
     bool answered = false;
     bool found = false;
     QEventLoop loop;
-    reader.readFieldThatTook(typed, [&](std::optional<FocusedElementAttributes> focused) {
+    const auto answer = [&](std::optional<FocusedElementAttributes> focused) {
         answered = true;
         found = focused.has_value();
         loop.quit();
-    });
+    };
+    if (typed.isEmpty())
+        reader.readFocusedElement(answer);
+    else
+        reader.readFieldThatTook(typed, answer);
     if (!answered)
         loop.exec();
     return found;
@@ -158,6 +163,7 @@ void measure(benchmark::State &state, ProgramInFront &program, const QString &ty
     AtSpiFocusedElementReader reader(frontmost);
     // The first question connects to the bus and meets the application.
     judgeField(reader, typed);
+    state.counters["focused_found"] = judgeField(reader, QString()) ? 1 : 0;
     int found = 0;
     for (auto _ : state)
         found += judgeField(reader, typed) ? 1 : 0;
@@ -204,5 +210,5 @@ void writerLargeDocument(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(chromiumLargePage)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
-BENCHMARK(writerLargeDocument)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
+BENCHMARK(chromiumLargePage)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(writerLargeDocument)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();

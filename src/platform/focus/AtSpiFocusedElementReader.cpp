@@ -155,6 +155,8 @@ struct AtSpiBus final : AccessibleTree {
     // Bus names are never reused while the bus runs, so what is known of one stays true.
     QHash<QString, qint64> processes;
     QHash<QString, bool> searchesItself;
+    // The longest any other single call may take.
+    int callTimeout = 250;
 
     DBusMessagePointer call(const AccessibleRef &element, const QString &interface,
                             const QString &method, int timeout,
@@ -281,15 +283,14 @@ struct AtSpiBus final : AccessibleTree {
                                                             int timeout) override
     {
         const QDeadlineTimer deadline = within(timeout);
-        if (!offersCollection(window, timeout))
+        if (!offersCollection(window, std::min(timeout, callTimeout)))
             return std::nullopt;
-        const DBusMessagePointer reply =
-            call(window, collectionInterface, QStringLiteral("GetMatches"),
-                 int(std::max<qint64>(1, deadline.remainingTime())), appendFocusedRule);
-        DBusMessageIter argument;
-        if (!firstArgument(reply.get(), DBUS_TYPE_ARRAY, argument))
-            return std::nullopt;
-        return referencesOf(reply.get());
+        // An application that offers the search and does not answer it in time shows none:
+        // walking its window instead would take longer still.
+        return referencesOf(call(window, collectionInterface, QStringLiteral("GetMatches"),
+                                 int(std::max<qint64>(1, deadline.remainingTime())),
+                                 appendFocusedRule)
+                                .get());
     }
 
     std::optional<QString> textBeforeCaret(const AccessibleRef &element, int length,
@@ -457,6 +458,7 @@ private:
         if (!address)
             return false;
         auto bus = std::make_unique<AtSpiBus>();
+        bus->callTimeout = m_callTimeout;
         bus->connection = DeadlineBusConnection::open(*address, deadline);
         if (!bus->connection)
             return false;

@@ -126,8 +126,10 @@ private:
             found.complete = false;
             return;
         }
-        if (const std::optional<std::vector<AccessibleRef>> matches =
-                m_tree.focusedWithin(window.element, timeout())) {
+        // The application searches a large window (a long web page or document) in one go:
+        // the question may take the whole time left.
+        if (const std::optional<std::vector<AccessibleRef>> matches = m_tree.focusedWithin(
+                window.element, int(std::max<qint64>(1, m_deadline.remainingTime())))) {
             for (const AccessibleRef &element : *matches)
                 found.add(element);
             return;

@@ -40,7 +40,7 @@ public:
     virtual std::optional<QString> name(const AccessibleRef &element, int timeoutMilliseconds) = 0;
     // The elements at or below the window that say they are focused, at most two, found by the
     // application itself in one question (AT-SPI's Collection); none when the application
-    // offers no such search or does not answer.
+    // offers no such search; none found when it offers one but does not answer in time.
     virtual std::optional<std::vector<AccessibleRef>> focusedWithin(const AccessibleRef &window,
                                                                     int timeoutMilliseconds) = 0;
     // The last `length` characters before the element's caret (fewer at the start of its
