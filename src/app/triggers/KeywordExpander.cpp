@@ -183,7 +183,7 @@ void KeywordExpander::handleKeyPress(const RawInputEvent &event)
     const std::optional<TypedKeywordBuffer::EndedWord> word =
         m_buffer.type(deleteBackward, deleteBackward ? QString() : event.text);
     if (word && !word->keyword.isEmpty())
-        expand(*word);
+        expand(*word, event.text);
 }
 
 std::optional<bool> KeywordExpander::isTypingPrivate()
@@ -224,7 +224,7 @@ bool KeywordExpander::focusMovedSincePreviousAnswer()
     return std::exchange(m_focusMovesAnswered, moves) != moves;
 }
 
-void KeywordExpander::expand(const TypedKeywordBuffer::EndedWord &word)
+void KeywordExpander::expand(const TypedKeywordBuffer::EndedWord &word, const QString &ending)
 {
     const std::optional<ClipboardItem> item = m_viewModel.snippetForKeyword(word.keyword);
     if (!item || !item->snippet())
@@ -244,9 +244,15 @@ void KeywordExpander::expand(const TypedKeywordBuffer::EndedWord &word)
     const TypingPlace place = currentPlace();
     const int deleteCount = int(text::graphemeCount(word.keyword) + word.endingLength);
     const Date now = m_services.clock.now();
-    m_services.focusedElement.readFocusedElement(
-        [self = QPointer(this), item = *item, bundleIdentifier, place, deleteCount,
-         now](std::optional<FocusedElementAttributes> focused) {
+    // The field judged is the one that took the word and its ending, as the application
+    // shows it once they came: where the focus moved on before the ending key, the field the
+    // word was typed in does not show it, and the field that took it is judged instead.
+    // A Return that a field takes as a line break types one.
+    QString typed = word.keyword + ending;
+    typed.replace(u'\r', u'\n');
+    m_services.focusedElement.readFieldThatTook(
+        typed, [self = QPointer(this), item = *item, bundleIdentifier, place, deleteCount,
+                now](std::optional<FocusedElementAttributes> focused) {
             // Found in another field than the read before it: the focus moved since.
             if (!self || self->focusMovedSincePreviousAnswer() || !self->isStillAt(place) ||
                 !self->m_viewModel.isSnippetExpansionAllowed(

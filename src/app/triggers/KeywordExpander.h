@@ -104,7 +104,7 @@ private:
     // that answered before it. Called once for each answer, in the order they come.
     bool focusMovedSincePreviousAnswer();
     // Asks whether the field is private, then expands where the word was typed.
-    void expand(const TypedKeywordBuffer::EndedWord &word);
+    void expand(const TypedKeywordBuffer::EndedWord &word, const QString &ending);
     void expandAt(const ClipboardItem &item, int deleteCount, Date now, const TypingPlace &place);
     TypingPlace currentPlace();
     bool isStillAt(const TypingPlace &place);

@@ -5,39 +5,42 @@
 
 #include <QHash>
 #include <QObject>
-#include <QThread>
+#include <QDeadlineTimer>
 #include <atomic>
 #include <memory>
 #include <vector>
 
 namespace pellora {
 
-class AtSpiFocusWorker;
+class AtSpiFocusChannel;
 
 struct AtSpiFocusLimits {
     // Each call to the bus gives up after this long.
     int callTimeoutMilliseconds = 250;
-    // A question gets none when its answer has not come back within this long after its
-    // search began: a search (at most a second) and the element's role.
+    // Every question is answered within this long of being asked: none when the search has
+    // not found the field by then.
     int answerLimitMilliseconds = 1500;
 };
 
 // Finds the focused element of the frontmost window's application over AT-SPI, the desktop's
-// accessibility bus. The bus address is asked of org.a11y.Bus on the session bus (or given
-// directly). An element counts only when its application's process (its bus connection's
-// process) is the process of the active window; when there is no active window or its
-// application shows no focused element, there is no answer. The element found last is taken
-// again while it still says it is focused; otherwise the active windows of that application
-// are searched, within a bounded number of elements. No event is listened for: a listener on
-// the bus makes every toolkit application, this one too, send its events and pass each key
-// through the bus's registry before handling it.
+// accessibility bus, asking the application each time: nothing found before is taken again.
+// The bus address is asked of org.a11y.Bus on the session bus (or given directly). An element
+// counts only when its application's process (its bus connection's process) is the process of
+// the active window, and only when it is the one element that says it is focused there; when
+// there is no active window, its application shows no focused element or two, there is no
+// answer. The field that took typed keys is asked for until its text shows them. No event is
+// listened for: a listener on the bus makes every toolkit application, this one too, send its
+// events and pass each key through the bus's registry before handling it.
 //
-// Every application on the bus is another program, so the bus is read on a thread of the
-// reader's own, over a connection of its own: the caller's thread never waits for it. One
-// search runs at a time; the questions asked meanwhile share the next one, and a question
-// whose search has not answered within the answer limit gets none. This process's own windows
-// are never asked about (their accessible objects are served by this process's main thread):
-// with one of them in front the answer is none at once.
+// Every application on the bus is another program, and the bus itself may stall: the bus is
+// read on a thread of the reader's own, over a libdbus connection of its own whose every wait
+// ends by the question's deadline, so no other connection of the process (Qt's all share one
+// thread) and not the caller's thread ever waits for it. One search runs at a time; questions
+// asked meanwhile share the next one, and each question gets its answer, none at the latest,
+// within the answer limit of being asked. The reader's end never waits for its thread: it
+// cuts the bus connection short and leaves the thread to end on its own. This process's own
+// windows are never asked about (their accessible objects are served by this process's main
+// thread): with one of them in front the answer is none at once.
 // The role is AT-SPI's role name, with secureTextFieldRole for a password field; AT-SPI has no
 // subrole. Lives on the main thread.
 class AtSpiFocusedElementReader final : public QObject, public FocusedElementReader {
@@ -52,16 +55,26 @@ public:
     // Uses the accessibility bus at this address (tests, or a bus found another way).
     AtSpiFocusedElementReader(ActiveWindowProcess &activeWindow, QString accessibilityBusAddress,
                               Limits limits = {});
-    // Waits for the search in progress on the bus thread, if any, to end.
+    // Returns at once: the search in progress, if any, ends by itself.
     ~AtSpiFocusedElementReader() override;
 
     void readFocusedElement(FocusedElementAnswer answer) override;
+    void readFieldThatTook(const QString &typedText, FocusedElementAnswer answer) override;
     // Counts the times a search found the focus in another field than the search before.
-    quint64 focusMoves() const override { return m_focusMoves.load(); }
+    quint64 focusMoves() const override;
 
 private:
+    friend class AtSpiFocusChannel;
+
+    struct Question {
+        FocusedElementAnswer answer;
+        QString typedText;
+        QDeadlineTimer deadline;
+    };
+
     AtSpiFocusedElementReader(ActiveWindowProcess &activeWindow,
                               std::optional<QString> accessibilityBusAddress, Limits limits);
+    void ask(const QString &typedText, FocusedElementAnswer answer);
     // Sends the questions waiting for the next search to the bus thread.
     void startSearch();
     void searchEnded(quint64 search, std::optional<FocusedElementAttributes> focused);
@@ -70,11 +83,9 @@ private:
     ActiveWindowProcess &m_activeWindow;
     Limits m_limits;
     qint64 m_ownProcess;
-    std::atomic<quint64> m_focusMoves{0};
-    QThread m_thread;
-    AtSpiFocusWorker *m_worker = nullptr;
+    std::shared_ptr<AtSpiFocusChannel> m_channel;
     // Questions not answered yet, by number.
-    QHash<quint64, FocusedElementAnswer> m_questions;
+    QHash<quint64, Question> m_questions;
     quint64 m_lastQuestion = 0;
     // One search runs on the bus thread at a time; questions asked meanwhile wait for the next
     // one (the focus may have moved since the running one began).

@@ -20,8 +20,10 @@ public:
     {
     }
 
-    // A search found the element focused.
-    void foundFocused(AccessibleTree &tree, const AccessibleRef &element);
+    // A search found the element focused; its document is asked for within the timeout given,
+    // or the one the follower was made with.
+    void foundFocused(AccessibleTree &tree, const AccessibleRef &element,
+                      std::optional<int> timeoutMilliseconds = std::nullopt);
 
     // The element the last search found focused; none before the first.
     const std::optional<AccessibleRef> &lastFocused() const { return m_lastFocused; }
@@ -31,7 +33,7 @@ public:
 private:
     // The field the element belongs to: the document of a paragraph or heading, otherwise
     // the element itself.
-    AccessibleRef fieldOf(AccessibleTree &tree, const AccessibleRef &element);
+    AccessibleRef fieldOf(AccessibleTree &tree, const AccessibleRef &element, int timeout);
 
     int m_callTimeout;
     std::optional<AccessibleRef> m_lastFocused;

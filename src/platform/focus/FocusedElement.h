@@ -37,6 +37,12 @@ public:
     // is called exactly once on the caller's thread, at once or later, unless the reader goes
     // first. Callers that protect secrets treat none as a password field.
     virtual void readFocusedElement(FocusedElementAnswer answer) = 0;
+    // The same, for the field that took the keys that typed `typedText`: the focused element
+    // counts only once the text before its caret ends with them, read from the application
+    // after they came (an application's view of its focus can lag its keys: a field the keys
+    // went past still says it is focused for a while). None when no such field shows itself
+    // within the reader's limit. A password field is answered as such whatever it shows.
+    virtual void readFieldThatTook(const QString &typedText, FocusedElementAnswer answer) = 0;
     // How many times the keyboard focus was found to have moved to another field (within a
     // window too) since it was last read; a reader that cannot tell stays at 0.
     virtual quint64 focusMoves() const { return 0; }
@@ -55,6 +61,18 @@ public:
             give(answer);
     }
 
+    // Answers the focused element when the field's text, once set, ends with the typed text;
+    // none otherwise. A field whose text is not set takes every key.
+    void readFieldThatTook(const QString &typedText, FocusedElementAnswer answer) override
+    {
+        if (m_fieldText && !m_fieldText->endsWith(typedText)) {
+            ++m_readCount;
+            answer(std::nullopt);
+            return;
+        }
+        readFocusedElement(std::move(answer));
+    }
+
     void setFocusedElement(std::optional<FocusedElementAttributes> focused)
     {
         m_focused = std::move(focused);
@@ -65,6 +83,8 @@ public:
         setFocusedElement(std::move(focused));
         m_movePending = true;
     }
+    // What the focused field holds before its caret; none: whatever was typed.
+    void setFieldText(std::optional<QString> text) { m_fieldText = std::move(text); }
     // Questions are kept unanswered until releaseAnswers().
     void holdAnswers() { m_holdsAnswers = true; }
     // Answers every question kept, with the element set now, and answers at once again.
@@ -86,6 +106,7 @@ private:
     }
 
     std::optional<FocusedElementAttributes> m_focused;
+    std::optional<QString> m_fieldText;
     bool m_movePending = false;
     bool m_holdsAnswers = false;
     std::vector<FocusedElementAnswer> m_held;

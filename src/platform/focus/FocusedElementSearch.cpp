@@ -1,6 +1,7 @@
 #include "platform/focus/FocusedElementSearch.h"
 
 #include <QDeadlineTimer>
+#include <QList>
 
 #include <algorithm>
 #include <iterator>
@@ -13,111 +14,183 @@ AccessibleRef atspi::registryRoot()
             QStringLiteral("/org/a11y/atspi/accessible/root")};
 }
 
-std::optional<AccessibleRef>
-findFrontmostFocusedElement(AccessibleTree &tree, const std::optional<LastFoundElement> &lastFound,
-                            const FrontmostWindow &frontmost,
-                            const FocusedElementSearchLimits &limits)
-{
-    const int callTimeout = limits.callTimeoutMilliseconds;
-    const auto isFrontmost = [&](const QString &service, int timeout) {
-        return tree.processId(service, timeout) == frontmost.process;
-    };
-    const auto saysFocused = [&](const AccessibleRef &element, int timeout) {
-        const std::optional<quint64> states = tree.states(element, timeout);
-        return states && (*states & atspi::focusedState);
-    };
-    if (lastFound && lastFound->window == frontmost.window &&
-        isFrontmost(lastFound->element.service, callTimeout) &&
-        saysFocused(lastFound->element, callTimeout))
-        return lastFound->element;
+namespace {
 
-    QDeadlineTimer deadline(limits.milliseconds);
-    int budget = limits.elementBudget;
-    const auto timeout = [&] {
-        return int(std::min<qint64>(callTimeout, std::max<qint64>(1, deadline.remainingTime())));
+// The focused elements found in the windows searched so far, and whether every window could
+// be searched to its end.
+struct FocusFound {
+    std::vector<AccessibleRef> elements;
+    bool complete = true;
+
+    void add(const AccessibleRef &element)
+    {
+        if (std::find(elements.cbegin(), elements.cend(), element) == elements.cend())
+            elements.push_back(element);
+    }
+    // Exactly one, from a search that ran to its end.
+    std::optional<AccessibleRef> single() const
+    {
+        if (!complete || elements.size() != 1)
+            return std::nullopt;
+        return elements.front();
+    }
+};
+
+class FocusSearch {
+public:
+    FocusSearch(AccessibleTree &tree, const FrontmostWindow &frontmost,
+                const FocusedElementSearchLimits &limits)
+        : m_tree(tree)
+        , m_frontmost(frontmost)
+        , m_callTimeout(limits.callTimeoutMilliseconds)
+        , m_deadline(limits.milliseconds)
+        , m_budget(limits.elementBudget)
+    {
+    }
+
+    std::optional<AccessibleRef> run()
+    {
+        for (const AccessibleRef &application :
+             m_tree.children(atspi::registryRoot(), timeout())) {
+            if (ranOut())
+                return std::nullopt;
+            if (m_tree.processId(application.service, timeout()) != m_frontmost.process)
+                continue;
+            if (const std::optional<FocusFound> found = searchApplication(application))
+                return found->single();
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Window {
+        AccessibleRef element;
+        quint64 states;
     };
-    // The focused element in the window or below it; none when there is none or the search
-    // ran out.
-    const auto searchWindow = [&](const AccessibleRef &window,
-                                  quint64 windowStates) -> std::optional<AccessibleRef> {
-        if (windowStates & atspi::focusedState)
-            return window;
-        std::vector<AccessibleRef> pending = tree.children(window, timeout());
+
+    int timeout() const
+    {
+        return int(std::min<qint64>(m_callTimeout, std::max<qint64>(1, m_deadline.remainingTime())));
+    }
+    bool ranOut() const { return m_budget <= 0 || m_deadline.hasExpired(); }
+
+    // What the application's windows in front hold; none when it shows no window to search.
+    std::optional<FocusFound> searchApplication(const AccessibleRef &application)
+    {
+        std::vector<Window> showing;
+        std::vector<Window> active;
+        for (const AccessibleRef &window : m_tree.children(application, timeout())) {
+            if (ranOut())
+                return FocusFound{{}, false};
+            --m_budget;
+            const std::optional<quint64> states = m_tree.states(window, timeout());
+            if (!states)
+                continue;
+            if (*states & atspi::showingState)
+                showing.push_back({window, *states});
+            if (*states & atspi::activeState)
+                active.push_back({window, *states});
+        }
+        if (active.empty()) {
+            if (showing.empty())
+                return std::nullopt;
+            active = windowsTitledAsFrontmost(std::move(showing));
+        }
+        FocusFound found;
+        for (const Window &window : active)
+            searchWindow(window, found);
+        if (found.elements.empty() && found.complete)
+            return std::nullopt;
+        return found;
+    }
+
+    // No window marked active: the one titled as the frontmost window, when exactly one is;
+    // otherwise every showing window, as which of them is in front cannot be told.
+    std::vector<Window> windowsTitledAsFrontmost(std::vector<Window> showing)
+    {
+        if (m_frontmost.title.isEmpty())
+            return showing;
+        std::vector<Window> titled;
+        for (const Window &window : showing) {
+            if (m_tree.name(window.element, timeout()) == m_frontmost.title)
+                titled.push_back(window);
+        }
+        return titled.size() == 1 ? titled : showing;
+    }
+
+    void searchWindow(const Window &window, FocusFound &found)
+    {
+        if (window.states & atspi::focusedState)
+            found.add(window.element);
+        if (ranOut()) {
+            found.complete = false;
+            return;
+        }
+        // The application searches a large window (a long web page or document) in one go:
+        // the question may take the whole time left.
+        if (const std::optional<std::vector<AccessibleRef>> matches = m_tree.focusedWithin(
+                window.element, int(std::max<qint64>(1, m_deadline.remainingTime())))) {
+            for (const AccessibleRef &element : *matches)
+                found.add(element);
+            return;
+        }
+        walkWindow(window.element, found);
+    }
+
+    // Depth first, for applications that cannot search themselves: the first focused element
+    // ends the walk (finding a second one would take walking the whole window every time).
+    void walkWindow(const AccessibleRef &window, FocusFound &found)
+    {
+        std::vector<AccessibleRef> pending = m_tree.children(window, timeout());
         std::reverse(pending.begin(), pending.end());
-        while (!pending.empty() && budget > 0 && !deadline.hasExpired()) {
+        while (!pending.empty()) {
+            if (ranOut()) {
+                found.complete = false;
+                return;
+            }
             AccessibleRef element = std::move(pending.back());
             pending.pop_back();
-            --budget;
-            const std::optional<quint64> states = tree.states(element, timeout());
-            if (states && (*states & atspi::focusedState))
-                return element;
+            --m_budget;
+            const std::optional<quint64> states = m_tree.states(element, timeout());
+            if (states && (*states & atspi::focusedState)) {
+                found.add(element);
+                return;
+            }
             // Nothing in a hidden branch has the focus. Writer's menus hold thousands of
             // hidden items ahead of its document: walking them would use up the search.
             if (!states || !(*states & atspi::showingState))
                 continue;
-            std::vector<AccessibleRef> below = tree.children(element, timeout());
+            std::vector<AccessibleRef> below = m_tree.children(element, timeout());
             pending.insert(pending.end(), std::make_move_iterator(below.rbegin()),
                            std::make_move_iterator(below.rend()));
         }
-        return std::nullopt;
-    };
-    const auto ranOut = [&] { return budget <= 0 || deadline.hasExpired(); };
-    for (const AccessibleRef &application : tree.children(atspi::registryRoot(), timeout())) {
-        if (deadline.hasExpired())
-            return std::nullopt;
-        if (!isFrontmost(application.service, timeout()))
-            continue;
-        struct Window {
-            AccessibleRef element;
-            quint64 states;
-        };
-        std::vector<Window> showing;
-        bool anyActive = false;
-        for (const AccessibleRef &window : tree.children(application, timeout())) {
-            if (ranOut())
-                return std::nullopt;
-            --budget;
-            const std::optional<quint64> windowStates = tree.states(window, timeout());
-            if (!windowStates)
-                continue;
-            if (*windowStates & atspi::showingState)
-                showing.push_back({window, *windowStates});
-            if (!(*windowStates & atspi::activeState))
-                continue;
-            anyActive = true;
-            if (const std::optional<AccessibleRef> focused = searchWindow(window, *windowStates))
-                return focused;
-        }
-        if (anyActive || showing.empty())
-            continue;
-        // No window marked active: the one titled as the frontmost window, when exactly one
-        // is; otherwise a focused element in exactly one showing window, as which of several
-        // is in front cannot be told.
-        if (!frontmost.title.isEmpty()) {
-            std::vector<Window> titled;
-            for (const Window &window : showing) {
-                if (tree.name(window.element, timeout()) == frontmost.title)
-                    titled.push_back(window);
-            }
-            if (titled.size() == 1)
-                showing = std::move(titled);
-        }
-        std::optional<AccessibleRef> found;
-        for (const Window &window : showing) {
-            const std::optional<AccessibleRef> focused =
-                searchWindow(window.element, window.states);
-            if (focused && found)
-                return std::nullopt;
-            if (focused)
-                found = focused;
-        }
-        // A window left unsearched may hold another.
-        if (ranOut())
-            return std::nullopt;
-        if (found)
-            return found;
     }
-    return std::nullopt;
+
+    AccessibleTree &m_tree;
+    const FrontmostWindow &m_frontmost;
+    int m_callTimeout;
+    QDeadlineTimer m_deadline;
+    int m_budget;
+};
+
+} // namespace
+
+std::optional<AccessibleRef> findFrontmostFocusedElement(AccessibleTree &tree,
+                                                         const FrontmostWindow &frontmost,
+                                                         const FocusedElementSearchLimits &limits)
+{
+    return FocusSearch(tree, frontmost, limits).run();
+}
+
+bool showsTypedText(AccessibleTree &tree, const AccessibleRef &element, const QString &typed,
+                    int timeoutMilliseconds)
+{
+    // AT-SPI counts characters, not UTF-16 units.
+    const int length = int(typed.toUcs4().size());
+    const std::optional<QString> before = tree.textBeforeCaret(element, length, timeoutMilliseconds);
+    // Regardless of case: a word processor capitalises a word that begins a sentence as the
+    // key that ends it comes.
+    return before && before->compare(typed, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace pellora

@@ -38,6 +38,15 @@ public:
                                                 int timeoutMilliseconds) = 0;
     // The element's name: a window's is its title.
     virtual std::optional<QString> name(const AccessibleRef &element, int timeoutMilliseconds) = 0;
+    // The elements at or below the window that say they are focused, at most two, found by the
+    // application itself in one question (AT-SPI's Collection); none when the application
+    // offers no such search; none found when it offers one but does not answer in time.
+    virtual std::optional<std::vector<AccessibleRef>> focusedWithin(const AccessibleRef &window,
+                                                                    int timeoutMilliseconds) = 0;
+    // The last `length` characters before the element's caret (fewer at the start of its
+    // text); none when it has no text or caret to read.
+    virtual std::optional<QString> textBeforeCaret(const AccessibleRef &element, int length,
+                                                   int timeoutMilliseconds) = 0;
 };
 
 namespace atspi {
@@ -64,25 +73,24 @@ struct FocusedElementSearchLimits {
     int callTimeoutMilliseconds = 250;
 };
 
-// The element found focused the time before, and the window that was in front then.
-struct LastFoundElement {
-    AccessibleRef element;
-    quint64 window = 0;
-};
+// The focused element of the application that owns the frontmost window, read from the
+// application now: nothing remembered counts. The active windows of that process's
+// applications are asked for their focused elements, each in one question where the
+// application can answer it (AT-SPI's Collection), otherwise by a search depth first within
+// the limits, past the branches of elements that are not showing. Some applications (Chromium)
+// mark none of their windows active: then the showing window named as the frontmost window is
+// titled is searched, or, where no single window has that name, the showing windows.
+// Only exactly one focused element is an answer: two that say they are focused (a focus on its
+// way from one to the other) give none, as does a search that ran out. An element of any other
+// application is never the answer, however focused it says it is.
+std::optional<AccessibleRef> findFrontmostFocusedElement(AccessibleTree &tree,
+                                                         const FrontmostWindow &frontmost,
+                                                         const FocusedElementSearchLimits &limits);
 
-// The focused element of the application that owns the frontmost window. lastFound is taken
-// when the same window is in front, it belongs to that window's process and still says it is
-// focused (an application keeps a focused element in each of its windows; Chromium does);
-// otherwise the active windows of that process's applications are
-// searched depth first within the limits, past the branches of elements that are not showing.
-// Some applications (Chromium) mark none of their windows active: then the showing window
-// named as the frontmost window is titled is searched, or, where no single window has that
-// name, the showing windows, and only a focused element in exactly one of them is the answer.
-// An element of any other application is never the answer, however focused it says it is:
-// none then.
-std::optional<AccessibleRef>
-findFrontmostFocusedElement(AccessibleTree &tree, const std::optional<LastFoundElement> &lastFound,
-                            const FrontmostWindow &frontmost,
-                            const FocusedElementSearchLimits &limits);
+// Whether the text before the element's caret ends with `typed`, regardless of case: the
+// application has taken those keys into that element. A field that the keys went past (the focus moved on before
+// they came) does not show them.
+bool showsTypedText(AccessibleTree &tree, const AccessibleRef &element, const QString &typed,
+                    int timeoutMilliseconds);
 
 } // namespace pellora

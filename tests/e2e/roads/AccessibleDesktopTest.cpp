@@ -1,8 +1,9 @@
 // The real application on a desktop whose accessibility bus is on, with typed keywords on and
 // real programs open (Mousepad, LibreOffice Writer on GTK 3, Chromium with its pages on the
 // bus): the picker's search keeps up with quick typing, a query and Return paste once into the
-// window that was in front, and keywords expand in each program, before words typed on at once,
-// but never in a password field.
+// window that was in front, and keywords expand in each program (in Mousepad before words typed
+// on at once; elsewhere such words may come before the field is seen to have taken the keyword,
+// which then stays as typed), but never in a password field.
 // The app's own widgets are on the bus too, served by its main thread.
 #include "e2e/support/AccessibleApplication.h"
 #include "e2e/support/AppUnderTest.h"
@@ -10,11 +11,14 @@
 #include "support/EventLoop.h"
 #include "support/Processes.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <unistd.h>
 
 namespace pellora {
@@ -84,18 +88,27 @@ protected:
     // A page with an ordinary field, which has the focus, and a password field after it.
     std::unique_ptr<DesktopProgram> chromium()
     {
+        return browserWith(u"<title>Form</title><input autofocus><input type=password>"_qs,
+                           u"Form"_qs);
+    }
+
+    // Chromium showing the page, titled `title`, in `tabs` tabs.
+    std::unique_ptr<DesktopProgram> browserWith(const QString &page, const QString &title,
+                                                int tabs = 1)
+    {
         QStringList arguments{u"--force-renderer-accessibility"_qs,
                               u"--user-data-dir="_qs + programs.filePath(u"chromium"_qs),
                               u"--no-first-run"_qs,
                               u"--no-default-browser-check"_qs,
                               u"--password-store=basic"_qs,
-                              u"--disable-gpu"_qs,
-                              u"data:text/html,<title>Form</title><input autofocus>"
-                              u"<input type=password>"_qs};
+                              u"--disable-gpu"_qs};
+        for (int tab = 0; tab < tabs; ++tab)
+            arguments << u"data:text/html,"_qs + page;
         // Its sandbox refuses to run as root (a CI machine's user).
         if (::geteuid() == 0)
             arguments.prepend(u"--no-sandbox"_qs);
-        return std::make_unique<DesktopProgram>(u"chromium"_qs, arguments, u"^Form - Chromium$"_qs,
+        return std::make_unique<DesktopProgram>(u"chromium"_qs, arguments,
+                                                u"^"_qs + title + u" - Chromium$"_qs,
                                                 programEnvironment());
     }
 
@@ -114,13 +127,43 @@ protected:
     ::testing::AssertionResult keywordExpandsWithTypingOn(DesktopProgram &program, int delay,
                                                           const QString &held)
     {
-        const QString after = u"and on"_qs;
+        return typeOnAfterKeyword(program, delay, held, held + u" "_qs + snippetText + after);
+    }
+
+    // The same where the program shows its keys on the bus only a while after they came
+    // (Chromium, LibreOffice): where the next key comes before the field can be seen to have
+    // taken the keyword's ending, the keyword stays as typed. Either way every key reaches the
+    // field once, in its order. Gives what the field holds then.
+    std::optional<QString> keywordWithTypingOn(DesktopProgram &program, int delay,
+                                               const QString &held)
+    {
+        if (!xdotool({u"type"_qs, u"--delay"_qs, QString::number(delay), u" zsig "_qs + after}))
+            return std::nullopt;
+        const QString expanded = held + u" "_qs + snippetText + after;
+        const QString asTyped = held + u" zsig "_qs + after;
+        std::optional<QString> seen;
+        processEventsUntil(
+            [&] {
+                seen = program.focusedText();
+                return seen == expanded || seen == asTyped;
+            },
+            15);
+        EXPECT_TRUE(seen == expanded || seen == asTyped)
+            << "the field holds \"" << seen.value_or(u"(nothing)"_qs).toStdString() << "\"";
+        return seen;
+    }
+
+    ::testing::AssertionResult typeOnAfterKeyword(DesktopProgram &program, int delay,
+                                                  const QString &held, const QString &expected)
+    {
         if (::testing::AssertionResult typed =
                 xdotool({u"type"_qs, u"--delay"_qs, QString::number(delay), u" zsig "_qs + after});
             !typed)
             return typed;
-        return program.waitForText(held + u" "_qs + snippetText + after);
+        return program.waitForText(expected);
     }
+
+    const QString after = u"and on"_qs;
 
     e2e::AccessibilityBusSwitch accessibility;
     QTemporaryDir programs;
@@ -185,14 +228,15 @@ TEST_F(AccessibleDesktopTest, KeywordsExpandInRealProgramsButNeverInAPasswordFie
     const std::unique_ptr<DesktopProgram> document = writer();
     ASSERT_TRUE(document->start());
     EXPECT_TRUE(keywordExpands(*document, u"Dear "_qs)) << "LibreOffice Writer";
-    EXPECT_TRUE(keywordExpandsWithTypingOn(*document, 80, u"Dear "_qs + snippetText))
+    EXPECT_TRUE(keywordWithTypingOn(*document, 80, u"Dear "_qs + snippetText).has_value())
         << "LibreOffice Writer";
 
     const std::unique_ptr<DesktopProgram> browser = chromium();
     ASSERT_TRUE(browser->start());
     EXPECT_TRUE(keywordExpands(*browser, u"Dear "_qs)) << "Chromium";
-    EXPECT_TRUE(keywordExpandsWithTypingOn(*browser, 40, u"Dear "_qs + snippetText))
-        << "Chromium";
+    const std::optional<QString> typedOn =
+        keywordWithTypingOn(*browser, 40, u"Dear "_qs + snippetText);
+    ASSERT_TRUE(typedOn) << "Chromium";
 
     ASSERT_TRUE(xdotool({u"key"_qs, u"Tab"_qs}));
     ASSERT_TRUE(browser->waitForFocusedRole(u"password text"_qs));
@@ -202,13 +246,207 @@ TEST_F(AccessibleDesktopTest, KeywordsExpandInRealProgramsButNeverInAPasswordFie
     ASSERT_TRUE(xdotool({u"key"_qs, u"shift+Tab"_qs}));
     ASSERT_TRUE(browser->waitForFocusedRole(u"entry"_qs));
     ASSERT_TRUE(xdotool({u"key"_qs, u"End"_qs}));
-    EXPECT_TRUE(keywordExpands(*browser, u" "_qs,
-                               u"Dear "_qs + snippetText + u" "_qs + snippetText + u"and on"_qs));
+    EXPECT_TRUE(keywordExpands(*browser, u" "_qs, *typedOn));
     ASSERT_TRUE(xdotool({u"key"_qs, u"Tab"_qs}));
     ASSERT_TRUE(browser->waitForFocusedRole(u"password text"_qs));
     const std::optional<QString> password = browser->focusedText();
     ASSERT_TRUE(password);
     EXPECT_EQ(password->size(), 5) << "the password field keeps what was typed";
+}
+
+// How many times each road into a password field is tried: PELLORA_PASSWORD_FIELD_TRIES, or 3.
+// By hand it is run 50 times, on a quiet machine and beside a loaded processor.
+int passwordFieldTries()
+{
+    bool given = false;
+    const int tries = qEnvironmentVariableIntValue("PELLORA_PASSWORD_FIELD_TRIES", &given);
+    return given && tries > 0 ? tries : 3;
+}
+
+// Waits for as long as an expansion could still follow the last key: the field's judgement
+// is answered within 1.5 s, and the replacement follows it. Nothing can be seen of an
+// expansion that does not happen, so the wait is its bound.
+void waitOutAnyExpansion()
+{
+    processEventsUntil([] { return false; }, 2.5);
+}
+
+// A login page, the user field focused; Escape empties both fields and focuses the user field
+// again. With `moveAt`, the page's script moves the focus to the password field as soon as the
+// user field holds that many characters, as some login pages do.
+QString loginPage(int moveAt = 0)
+{
+    QString page = u"<title>Login</title>"
+                   u"<body onkeydown=\"if(event.key=='Escape'){u.value='';p.value='';u.focus()}\">"
+                   u"<input id=u aria-label=User autofocus"_qs;
+    if (moveAt > 0)
+        page += u" oninput=\"if(value.length>=%1)p.focus()\""_qs.arg(moveAt);
+    return page + u"><input id=p aria-label=Password type=password>"_qs;
+}
+
+// Both fields of the login page hold what they should: the password field as many characters
+// as were typed there.
+::testing::AssertionResult loginFieldsHold(DesktopProgram &page, const QString &user,
+                                           qsizetype passwordLength)
+{
+    std::optional<QString> userText, passwordText;
+    const bool held = processEventsUntil(
+        [&] {
+            userText = page.textOfField(u"entry"_qs, u"User"_qs);
+            passwordText = page.textOfField(u"password text"_qs, u"Password"_qs);
+            return userText == user && passwordText && passwordText->size() == passwordLength;
+        },
+        15);
+    if (held)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the user field holds \"" << userText.value_or(u"(nothing)"_qs).toStdString()
+           << "\" and the password field "
+           << (passwordText ? std::to_string(passwordText->size()) : std::string("no"))
+           << " characters, not \"" << user.toStdString() << "\" and " << passwordLength;
+}
+
+::testing::AssertionResult startAgainWithEmptyFields(DesktopProgram &page)
+{
+    if (::testing::AssertionResult pressed = xdotool({u"key"_qs, u"Escape"_qs}); !pressed)
+        return pressed;
+    if (::testing::AssertionResult focused = page.waitForFocusedRole(u"entry"_qs); !focused)
+        return focused;
+    return loginFieldsHold(page, {}, 0);
+}
+
+TEST_F(AccessibleDesktopTest, AKeywordWhoseEndingLandsInAPasswordFieldStaysAsTyped)
+{
+    // The page moves the focus once the user field holds "ab zsig": the keyword ends in the
+    // user field and the space that ends it lands in the password field.
+    const std::unique_ptr<DesktopProgram> page = browserWith(loginPage(7), u"Login"_qs);
+    ASSERT_TRUE(page->start());
+    for (int attempt = 0; attempt < passwordFieldTries(); ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(startAgainWithEmptyFields(*page));
+        ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"40"_qs, u"ab zsig and on"_qs}));
+        ASSERT_TRUE(loginFieldsHold(*page, u"ab zsig"_qs, 7));
+        waitOutAnyExpansion();
+        ASSERT_TRUE(loginFieldsHold(*page, u"ab zsig"_qs, 7));
+    }
+}
+
+TEST_F(AccessibleDesktopTest, AKeywordTypedAfterMovingOnToAPasswordFieldStaysAsTyped)
+{
+    // A keyword expands in the user field; the user moves on to the password field and types
+    // a keyword there at once. The page is open in three tabs, each with a focused field.
+    const std::unique_ptr<DesktopProgram> page = browserWith(loginPage(), u"Login"_qs, 3);
+    ASSERT_TRUE(page->start());
+    for (int attempt = 0; attempt < passwordFieldTries(); ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(startAgainWithEmptyFields(*page));
+        ASSERT_TRUE(keywordExpands(*page, u"Dear "_qs));
+        ASSERT_TRUE(xdotool({u"key"_qs, u"Tab"_qs}));
+        ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"40"_qs, u"abc zsig "_qs}));
+        const QString user = u"Dear "_qs + snippetText;
+        ASSERT_TRUE(loginFieldsHold(*page, user, 9));
+        waitOutAnyExpansion();
+        ASSERT_TRUE(loginFieldsHold(*page, user, 9));
+    }
+}
+
+TEST_F(AccessibleDesktopTest, AKeywordTypedInAGtkPasswordEntryStaysAsTyped)
+{
+    DesktopProgram dialog(u"zenity"_qs, {u"--password"_qs}, u"^zenity$"_qs, programEnvironment());
+    ASSERT_TRUE(dialog.start());
+    ASSERT_TRUE(dialog.waitForFocusedRole(u"password text"_qs));
+    for (int attempt = 0; attempt < passwordFieldTries(); ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+a"_qs, u"BackSpace"_qs}));
+        ASSERT_TRUE(processEventsUntil([&] { return dialog.focusedText() == QString(); }, 15));
+        ASSERT_TRUE(xdotool({u"type"_qs, u"--delay"_qs, u"40"_qs, u"zsig "_qs}));
+        const auto holdsWhatWasTyped = [&] {
+            const std::optional<QString> text = dialog.focusedText();
+            return text && text->size() == 5;
+        };
+        ASSERT_TRUE(processEventsUntil(holdsWhatWasTyped, 15));
+        waitOutAnyExpansion();
+        ASSERT_TRUE(holdsWhatWasTyped()) << dialog.focusedText().value_or(u"(none)"_qs).size();
+    }
+}
+
+// The process of the accessibility bus's own bus daemon, which the session's accessibility
+// service (at-spi-bus-launcher) started; 0 when there is none.
+qint64 accessibilityBusDaemon()
+{
+    QDBusMessage request = QDBusMessage::createMethodCall(
+        u"org.freedesktop.DBus"_qs, u"/org/freedesktop/DBus"_qs, u"org.freedesktop.DBus"_qs,
+        u"GetConnectionUnixProcessID"_qs);
+    request << u"org.a11y.Bus"_qs;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(request, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return 0;
+    const QString launcher = QString::number(reply.arguments().constFirst().toLongLong());
+    const QStringList processes = QDir(u"/proc"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &process : processes) {
+        QFile status(u"/proc/"_qs + process + u"/status"_qs);
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(status.readAll());
+        if (text.contains(u"\nPPid:\t"_qs + launcher + u'\n') &&
+            text.startsWith(u"Name:\tdbus-"_qs))
+            return process.toLongLong();
+    }
+    return 0;
+}
+
+// A stopped process, let go again when this goes.
+class StoppedProcess {
+public:
+    explicit StoppedProcess(qint64 process)
+        : m_process(process)
+        , m_stopped(process > 0 && ::kill(pid_t(process), SIGSTOP) == 0)
+    {
+    }
+    ~StoppedProcess()
+    {
+        if (m_stopped)
+            ::kill(pid_t(m_process), SIGCONT);
+    }
+    bool isStopped() const { return m_stopped; }
+
+private:
+    qint64 m_process;
+    bool m_stopped;
+};
+
+TEST_F(AccessibleDesktopTest, AStalledAccessibilityBusHoldsUpNothingElse)
+{
+    const std::unique_ptr<DesktopProgram> editor = mousepad();
+    ASSERT_TRUE(editor->start());
+    {
+        // The bus daemon accepts connections and never answers; the keyword sends the field's
+        // judgement there.
+        const StoppedProcess stalled(accessibilityBusDaemon());
+        ASSERT_TRUE(stalled.isStopped());
+        ASSERT_TRUE(xdotool({u"type"_qs, u"Dear zsig "_qs}));
+        for (int call = 0; call < 5; ++call) {
+            SCOPED_TRACE(call);
+            QElapsedTimer answered;
+            answered.start();
+            const QDBusMessage reply = QDBusConnection::sessionBus().call(
+                QDBusMessage::createMethodCall(u"qen.pellora"_qs, u"/qen/pellora/Automation"_qs,
+                                               u"org.freedesktop.DBus.Introspectable"_qs,
+                                               u"Introspect"_qs),
+                QDBus::Block, 3000);
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+                << reply.errorMessage().toStdString();
+            EXPECT_LE(answered.elapsed(), 100) << "the automation service answered late";
+            processEventsUntil([] { return false; }, 0.3);
+        }
+        QElapsedTimer quitting;
+        quitting.start();
+        ASSERT_TRUE(app.sendSignal(SIGTERM));
+        EXPECT_TRUE(app.waitForQuit(5)) << app.howItEnded().toStdString() << " after "
+                                        << quitting.elapsed() << " ms";
+    }
+    // Let go, the bus answers for the editor again: it was not the editor that stalled.
+    EXPECT_TRUE(editor->waitForText(u"Dear zsig "_qs));
 }
 
 } // namespace

@@ -127,6 +127,13 @@ std::optional<QString> DesktopProgram::textOf(const AccessibleRef &field)
     return m_accessible ? m_accessible->text(field) : std::nullopt;
 }
 
+std::optional<QString> DesktopProgram::textOfField(const QString &role, const QString &name)
+{
+    const std::optional<AccessibleRef> field =
+        m_accessible ? m_accessible->find(role, name) : std::nullopt;
+    return field ? textOf(*field) : std::nullopt;
+}
+
 ::testing::AssertionResult DesktopProgram::waitForText(const QString &text,
                                                        double timeoutSeconds)
 {

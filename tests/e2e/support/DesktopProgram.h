@@ -52,6 +52,9 @@ public:
     std::optional<AccessibleRef> focusedField();
     // The text of a field found before: one question, where finding the field walks many.
     std::optional<QString> textOf(const AccessibleRef &field);
+    // The text of the showing field with this role and accessible name, focused or not; none
+    // when there is no such field or its text cannot be read.
+    std::optional<QString> textOfField(const QString &role, const QString &name);
     // Waits until the focused field's text is exactly `text`.
     ::testing::AssertionResult waitForText(const QString &text, double timeoutSeconds = 15);
     // The program's window's process (which may not be the one started: a launcher's).

@@ -3,6 +3,9 @@
 #include "platform/focus/FocusedElementSearch.h"
 
 #include <QHash>
+#include <QList>
+
+#include <algorithm>
 
 #include <map>
 #include <optional>
@@ -35,6 +38,11 @@ public:
     std::map<std::pair<QString, QString>, uint> rolesOf;
     std::map<std::pair<QString, QString>, AccessibleRef> parentOf;
     std::map<std::pair<QString, QString>, QString> namesOf;
+    // The focused elements a window's application finds within it in one question; a window
+    // not listed belongs to an application that cannot search itself.
+    std::map<std::pair<QString, QString>, std::vector<AccessibleRef>> focusedWithinOf;
+    // The text before an element's caret; none for an element not listed.
+    std::map<std::pair<QString, QString>, QString> textBeforeCaretOf;
     QHash<QString, qint64> processes{{":1.10", 100}, {":1.20", 200}};
     std::vector<AccessibleRef> visited;
 
@@ -69,6 +77,26 @@ public:
     {
         const auto found = namesOf.find(key(element));
         return found == namesOf.end() ? QString() : found->second;
+    }
+    std::optional<std::vector<AccessibleRef>> focusedWithin(const AccessibleRef &window,
+                                                            int) override
+    {
+        const auto found = focusedWithinOf.find(key(window));
+        if (found == focusedWithinOf.end())
+            return std::nullopt;
+        return found->second;
+    }
+    std::optional<QString> textBeforeCaret(const AccessibleRef &element, int length,
+                                           int) override
+    {
+        const auto found = textBeforeCaretOf.find(key(element));
+        if (found == textBeforeCaretOf.end())
+            return std::nullopt;
+        // Counted in characters, as the accessibility bus counts them.
+        const QList<uint> characters = found->second.toUcs4();
+        const QList<uint> before = characters.mid(std::max<qsizetype>(0, characters.size() - length));
+        return QString::fromUcs4(reinterpret_cast<const char32_t *>(before.constData()),
+                                 before.size());
     }
     std::optional<AccessibleRef> parent(const AccessibleRef &element, int) override
     {

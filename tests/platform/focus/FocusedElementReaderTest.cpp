@@ -4,7 +4,13 @@
 
 #include "support/FocusedElementAnswer.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace pellora {
@@ -31,6 +37,77 @@ TEST(AtSpiFocusedElementReaderTest, ASessionWithoutAnAccessibilityBusGivesNoElem
     activeWindow.processId = 1;
     AtSpiFocusedElementReader reader(activeWindow);
     EXPECT_EQ(test::answerOf(reader), std::nullopt);
+}
+
+// A bus that takes connections and never says a word: a bus daemon that was stopped.
+class SilentBus {
+public:
+    SilentBus()
+    {
+        m_socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(m_folder.filePath(QStringLiteral("bus")));
+        std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+        m_listening = m_socket >= 0 &&
+                      ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+                      ::listen(m_socket, 16) == 0;
+        m_address = QStringLiteral("unix:path=") + QString::fromLocal8Bit(path);
+    }
+    ~SilentBus() { ::close(m_socket); }
+
+    bool isListening() const { return m_listening; }
+    const QString &address() const { return m_address; }
+
+private:
+    QTemporaryDir m_folder;
+    int m_socket = -1;
+    bool m_listening = false;
+    QString m_address;
+};
+
+TEST(AtSpiFocusedElementReaderTest, AStalledBusAnswersEveryQuestionWithinItsLimitAndHoldsUpNoEnd)
+{
+    SilentBus bus;
+    ASSERT_TRUE(bus.isListening());
+    InMemoryActiveWindowProcess activeWindow;
+    activeWindow.processId = 1;
+    const AtSpiFocusLimits limits{.answerLimitMilliseconds = 600};
+    QElapsedTimer ending;
+    {
+        AtSpiFocusedElementReader reader(activeWindow, bus.address(), limits);
+        // The first question waits for the bus's greeting; the second is asked while the
+        // first one's search still runs, and is answered within its own limit all the same.
+        struct Answer {
+            bool given = false;
+            std::optional<FocusedElementAttributes> focused;
+            qint64 afterMilliseconds = 0;
+        };
+        Answer first, second;
+        QElapsedTimer asked;
+        asked.start();
+        reader.readFocusedElement([&](std::optional<FocusedElementAttributes> focused) {
+            first = {true, focused, asked.elapsed()};
+        });
+        test::processEventsUntil([] { return false; }, 0.4);
+        QElapsedTimer askedSecond;
+        askedSecond.start();
+        reader.readFieldThatTook(QStringLiteral("zsig "),
+                                 [&](std::optional<FocusedElementAttributes> focused) {
+                                     second = {true, focused, askedSecond.elapsed()};
+                                 });
+        ASSERT_TRUE(test::processEventsUntil([&] { return first.given && second.given; }, 30));
+        EXPECT_EQ(first.focused, std::nullopt);
+        EXPECT_EQ(second.focused, std::nullopt);
+        // A timer's lateness aside, each by its limit.
+        EXPECT_LT(first.afterMilliseconds, limits.answerLimitMilliseconds + 300);
+        EXPECT_LT(second.afterMilliseconds, limits.answerLimitMilliseconds + 300);
+        // One more question, so that a search is on its way to the silent bus as the reader
+        // goes.
+        reader.readFocusedElement([](std::optional<FocusedElementAttributes>) {});
+        ending.start();
+    }
+    EXPECT_LT(ending.elapsed(), 200) << "the reader's end waited for its search";
 }
 
 TEST(FrontmostApplicationProcessTest, IsTheFrontmostApplicationsProcessWhenItNamesOne)

@@ -13,13 +13,9 @@ class FocusedElementSearchTest : public ::testing::Test {
 protected:
     FakeAccessibleTree tree;
 
-    std::optional<AccessibleRef> find(const std::optional<AccessibleRef> &lastFound,
-                                      qint64 frontmost, const QString &title = {})
+    std::optional<AccessibleRef> find(qint64 frontmost, const QString &title = {})
     {
-        std::optional<LastFoundElement> last;
-        if (lastFound)
-            last = LastFoundElement{*lastFound, 0};
-        return findFrontmostFocusedElement(tree, last, {frontmost, title}, {});
+        return findFrontmostFocusedElement(tree, {frontmost, title}, {});
     }
 };
 
@@ -30,31 +26,89 @@ TEST_F(FocusedElementSearchTest, AFocusedElementOfABackgroundApplicationIsNeverT
     tree.statesOf[tree.key(tree.editorWindow)] = atspi::activeState;
     tree.statesOf[tree.key(tree.editorField)] = atspi::focusedState;
     tree.statesOf[tree.key(tree.vaultWindow)] = atspi::activeState;
-    EXPECT_EQ(find(tree.editorField, 200), std::nullopt);
-    EXPECT_EQ(find(std::nullopt, 200), std::nullopt);
-    // The editor in front: its field, as found last and by a search alike.
-    EXPECT_EQ(find(tree.editorField, 100), tree.editorField);
-    EXPECT_EQ(find(std::nullopt, 100), tree.editorField);
+    EXPECT_EQ(find(200), std::nullopt);
+    // The editor in front: its field.
+    EXPECT_EQ(find(100), tree.editorField);
 }
 
-TEST_F(FocusedElementSearchTest, TheFrontmostApplicationsFieldWinsOverTheElementFoundLast)
+TEST_F(FocusedElementSearchTest, OnlyTheFrontmostApplicationIsSearched)
 {
     tree.statesOf[tree.key(tree.editorField)] = atspi::focusedState;
     tree.statesOf[tree.key(tree.vaultWindow)] = atspi::activeState;
     tree.statesOf[tree.key(tree.vaultField)] = atspi::focusedState;
-    EXPECT_EQ(find(tree.editorField, 200), tree.vaultField);
+    EXPECT_EQ(find(200), tree.vaultField);
     // Only the frontmost application is searched.
     for (const AccessibleRef &element : tree.visited)
         EXPECT_NE(element.service, ":1.10") << element.path.toStdString();
 }
 
-TEST_F(FocusedElementSearchTest, TheElementFoundLastIsTakenOnlyWhileItSaysFocused)
+TEST_F(FocusedElementSearchTest, TheApplicationIsAskedAgainEveryTime)
 {
+    // Nothing found before is taken again: the field that no longer says it is focused is not
+    // the answer, however recently it was.
+    tree.statesOf[tree.key(tree.vaultWindow)] = atspi::activeState;
     tree.statesOf[tree.key(tree.vaultField)] = atspi::focusedState;
-    EXPECT_EQ(find(tree.vaultField, 200), tree.vaultField);
-    EXPECT_TRUE(tree.visited.empty()) << "no search needed";
+    EXPECT_EQ(find(200), tree.vaultField);
     tree.statesOf[tree.key(tree.vaultField)] = 0;
-    EXPECT_EQ(find(tree.vaultField, 200), std::nullopt);
+    tree.visited.clear();
+    EXPECT_EQ(find(200), std::nullopt);
+    EXPECT_FALSE(tree.visited.empty());
+}
+
+TEST_F(FocusedElementSearchTest, AnApplicationThatSearchesItselfIsAskedOnce)
+{
+    // The window's application finds its focused element itself: nothing below the window is
+    // walked, and the answer is the one it gives, even where a walk would find another.
+    const AccessibleRef password{":1.20", "/password"};
+    tree.statesOf[tree.key(tree.vaultWindow)] = atspi::activeState;
+    tree.statesOf[tree.key(tree.vaultField)] = atspi::focusedState;
+    tree.focusedWithinOf[tree.key(tree.vaultWindow)] = {password};
+    tree.visited.clear();
+    EXPECT_EQ(find(200), password);
+    for (const AccessibleRef &element : tree.visited)
+        EXPECT_NE(element, tree.vaultWindow) << "the window's children were walked";
+    tree.focusedWithinOf[tree.key(tree.vaultWindow)] = {};
+    EXPECT_EQ(find(200), std::nullopt);
+}
+
+TEST_F(FocusedElementSearchTest, TwoFocusedElementsAreNoAnswer)
+{
+    // A focus on its way from the user field to the password field: both say they are focused
+    // for a moment. Either may be where the next key lands.
+    const AccessibleRef password{":1.20", "/password"};
+    tree.statesOf[tree.key(tree.vaultWindow)] = atspi::activeState;
+    tree.focusedWithinOf[tree.key(tree.vaultWindow)] = {tree.vaultField, password};
+    EXPECT_EQ(find(200), std::nullopt);
+    // The window itself and an element in it.
+    tree.statesOf[tree.key(tree.vaultWindow)] = atspi::activeState | atspi::focusedState;
+    tree.focusedWithinOf[tree.key(tree.vaultWindow)] = {password};
+    EXPECT_EQ(find(200), std::nullopt);
+    // Two active windows with one each.
+    tree.statesOf[tree.key(tree.vaultWindow)] = atspi::activeState;
+    const AccessibleRef dialog{":1.20", "/dialog"};
+    tree.childrenOf[tree.key(tree.vault)] = {tree.vaultWindow, dialog};
+    tree.statesOf[tree.key(dialog)] = atspi::activeState;
+    tree.focusedWithinOf[tree.key(dialog)] = {tree.vaultField};
+    EXPECT_EQ(find(200), std::nullopt);
+    tree.focusedWithinOf[tree.key(dialog)] = {};
+    EXPECT_EQ(find(200), password);
+}
+
+TEST_F(FocusedElementSearchTest, TypedTextShowsOnlyInTheFieldThatTookIt)
+{
+    tree.textBeforeCaretOf[tree.key(tree.vaultField)] = QStringLiteral("Dear zsig ");
+    EXPECT_TRUE(showsTypedText(tree, tree.vaultField, QStringLiteral("zsig "), 100));
+    tree.textBeforeCaretOf[tree.key(tree.vaultField)] = QStringLiteral("Zsig ");
+    EXPECT_TRUE(showsTypedText(tree, tree.vaultField, QStringLiteral("zsig "), 100))
+        << "capitalised as a sentence's first word";
+    // The ending went elsewhere: the field shows the word without it.
+    tree.textBeforeCaretOf[tree.key(tree.vaultField)] = QStringLiteral("Dear zsig");
+    EXPECT_FALSE(showsTypedText(tree, tree.vaultField, QStringLiteral("zsig "), 100));
+    // Characters beyond the first plane count once, as the accessibility bus counts them.
+    tree.textBeforeCaretOf[tree.key(tree.vaultField)] = QStringLiteral("x\U0001F600 ");
+    EXPECT_TRUE(showsTypedText(tree, tree.vaultField, QStringLiteral("\U0001F600 "), 100));
+    EXPECT_FALSE(showsTypedText(tree, tree.editorField, QStringLiteral("zsig "), 100))
+        << "a field without text to read";
 }
 
 TEST_F(FocusedElementSearchTest, AnApplicationWhoseProcessIsUnknownDoesNotCount)
@@ -62,7 +116,7 @@ TEST_F(FocusedElementSearchTest, AnApplicationWhoseProcessIsUnknownDoesNotCount)
     tree.processes.remove(":1.20");
     tree.statesOf[tree.key(tree.vaultWindow)] = atspi::activeState;
     tree.statesOf[tree.key(tree.vaultField)] = atspi::focusedState;
-    EXPECT_EQ(find(tree.vaultField, 200), std::nullopt);
+    EXPECT_EQ(find(200), std::nullopt);
 }
 
 TEST_F(FocusedElementSearchTest, HiddenBranchesAreNotWalked)
@@ -88,12 +142,12 @@ TEST_F(FocusedElementSearchTest, HiddenBranchesAreNotWalked)
     tree.statesOf[tree.key(items.front())] = atspi::focusedState;
     tree.statesOf[tree.key(menu)] = 0;
     const FocusedElementSearchLimits limits{.elementBudget = 100};
-    EXPECT_EQ(findFrontmostFocusedElement(tree, std::nullopt, {200, {}}, limits), paragraph);
+    EXPECT_EQ(findFrontmostFocusedElement(tree, {200, {}}, limits), paragraph);
 
     // The menu opened: its items show, and the focused one is the answer.
     tree.statesOf[tree.key(menu)] = atspi::showingState;
     tree.statesOf[tree.key(items.front())] = atspi::showingState | atspi::focusedState;
-    EXPECT_EQ(findFrontmostFocusedElement(tree, std::nullopt, {200, {}}, limits), items.front());
+    EXPECT_EQ(findFrontmostFocusedElement(tree, {200, {}}, limits), items.front());
 }
 
 TEST_F(FocusedElementSearchTest, AnApplicationThatMarksNoWindowActiveAnswersOnlyWhenItIsClear)
@@ -106,28 +160,20 @@ TEST_F(FocusedElementSearchTest, AnApplicationThatMarksNoWindowActiveAnswersOnly
     for (const AccessibleRef &shown : {popup, tree.vaultWindow, popupField})
         tree.statesOf[tree.key(shown)] = atspi::showingState;
     tree.statesOf[tree.key(tree.vaultField)] = atspi::showingState | atspi::focusedState;
-    EXPECT_EQ(find(std::nullopt, 200), tree.vaultField);
+    EXPECT_EQ(find(200), tree.vaultField);
     // A focused element in each: which window is in front cannot be told, unless the window
     // in front is titled as only one of them is named.
     tree.statesOf[tree.key(popupField)] = atspi::showingState | atspi::focusedState;
-    EXPECT_EQ(find(std::nullopt, 200), std::nullopt);
-    // Nor is the element found in one of them taken again with another one in front.
-    const FrontmostWindow browserInFront{200, {}, 0x600001};
-    EXPECT_EQ(findFrontmostFocusedElement(tree, LastFoundElement{popupField, 0x600002},
-                                          browserInFront, {}),
-              std::nullopt);
-    EXPECT_EQ(findFrontmostFocusedElement(tree, LastFoundElement{popupField, 0x600001},
-                                          browserInFront, {}),
-              popupField);
+    EXPECT_EQ(find(200), std::nullopt);
     tree.namesOf[tree.key(popup)] = QStringLiteral("Sign in - Chromium");
     tree.namesOf[tree.key(tree.vaultWindow)] = QStringLiteral("Notes - Chromium");
-    EXPECT_EQ(find(std::nullopt, 200, QStringLiteral("Notes - Chromium")), tree.vaultField);
-    EXPECT_EQ(find(std::nullopt, 200, QStringLiteral("Sign in - Chromium")), popupField);
+    EXPECT_EQ(find(200, QStringLiteral("Notes - Chromium")), tree.vaultField);
+    EXPECT_EQ(find(200, QStringLiteral("Sign in - Chromium")), popupField);
     tree.namesOf[tree.key(popup)] = QStringLiteral("Notes - Chromium");
-    EXPECT_EQ(find(std::nullopt, 200, QStringLiteral("Notes - Chromium")), std::nullopt);
+    EXPECT_EQ(find(200, QStringLiteral("Notes - Chromium")), std::nullopt);
     // A window marked active is taken at its word.
     tree.statesOf[tree.key(tree.vaultWindow)] = atspi::showingState | atspi::activeState;
-    EXPECT_EQ(find(std::nullopt, 200), tree.vaultField);
+    EXPECT_EQ(find(200), tree.vaultField);
 }
 
 TEST_F(FocusedElementSearchTest, TheSearchStaysWithinItsElementBudget)
@@ -139,7 +185,7 @@ TEST_F(FocusedElementSearchTest, TheSearchStaysWithinItsElementBudget)
         many.push_back({":1.20", QStringLiteral("/many/%1").arg(i)});
     tree.childrenOf[tree.key(tree.vaultWindow)] = many;
     tree.statesOf[tree.key(many.back())] = atspi::focusedState;
-    EXPECT_EQ(findFrontmostFocusedElement(tree, std::nullopt, {200, {}}, {.elementBudget = 100}),
+    EXPECT_EQ(findFrontmostFocusedElement(tree, {200, {}}, {.elementBudget = 100}),
               std::nullopt);
 }
 
