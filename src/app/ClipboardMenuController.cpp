@@ -3,6 +3,7 @@
 #include "app/FocusReturn.h"
 #include "app/LaunchNotice.h"
 #include "app/NavigationRepeat.h"
+#include "app/OwnWindowKeyCatcher.h"
 #include "app/PaintMarks.h"
 #include "app/PelloraStatusIconRenderer.h"
 #include "app/PickerPopover.h"
@@ -585,6 +586,14 @@ void ClipboardMenuController::startPaste(PasteContent content)
 {
     if (m_isPasteInFlight)
         return;
+    // The keys the user types on from the choice wait until the window pasted into has taken
+    // the paste, and follow it: held from here, before the picker lets go of the keyboard, and
+    // those the server handed the picker before the hold began are caught on their way to it.
+    m_scriptRunner.holdTypingUntilPaste();
+    m_keysTypedDuringPaste = std::make_unique<OwnWindowKeyCatcher>(
+        [&paster = m_scriptRunner](unsigned char keycode, bool down) {
+            return paster.setAsideKeyTypedMeanwhile(keycode, down);
+        });
     PasteDestination destination = m_pasteSession.takeDestination();
     closePicker(false);
     m_isPasteInFlight = true;
@@ -634,6 +643,9 @@ void ClipboardMenuController::copyOnlyFallback(const PasteContent &content, Past
 
 void ClipboardMenuController::finishPaste()
 {
+    // A paste that went out has given the keyboards back; one that did not gives them now.
+    m_scriptRunner.endHoldWithoutPaste();
+    m_keysTypedDuringPaste.reset();
     m_isPasteInFlight = false;
 }
 

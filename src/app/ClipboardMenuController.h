@@ -31,6 +31,7 @@ class KeyLayout;
 class KeyStrokePoster;
 class KeyState;
 class NavigationRepeat;
+class OwnWindowKeyCatcher;
 class PelloraAnalytics;
 class PickerPopover;
 class RunningApplications;
@@ -245,6 +246,8 @@ private:
     std::unique_ptr<StatusIconFeedback> m_feedback;
     PasteSessionState m_pasteSession;
     bool m_isPasteInFlight = false;
+    // While a paste is on its way: the keys that reach the program's own windows follow it.
+    std::unique_ptr<OwnWindowKeyCatcher> m_keysTypedDuringPaste;
     bool m_iconRefreshScheduled = false;
     StatusIconAppearance m_trayAppearance;
     StatusIconImages m_statusIcons;

@@ -48,7 +48,7 @@ KeyEventPaster::KeyEventPaster(AccessCheck pasteAccessCheck, PasteEventPoster pa
 
 std::unique_ptr<KeyEventPaster> KeyEventPaster::withDefaultPosters(KeyStrokePoster &poster)
 {
-    return std::make_unique<KeyEventPaster>(
+    auto runner = std::make_unique<KeyEventPaster>(
         [&poster] { return poster.isPasteAccessGranted(); },
         [&poster](PasteChord chord, ClipboardWrite write, Completion done) {
             poster.postPasteKeystroke(pasteStroke(chord), std::move(write), std::move(done));
@@ -61,6 +61,30 @@ std::unique_ptr<KeyEventPaster> KeyEventPaster::withDefaultPosters(KeyStrokePost
         [&poster](ClipboardWrite write, Completion done) {
             poster.writeClipboard(std::move(write), std::move(done));
         });
+    runner->setTypingHoldForPaste(
+        {[&poster] { poster.holdTypingUntilPaste(); },
+         [&poster](unsigned char keycode, bool down) {
+             return poster.setAsideKeyTypedMeanwhile(keycode, down);
+         },
+         [&poster] { poster.endHoldWithoutPaste(); }});
+    return runner;
+}
+
+void KeyEventPaster::holdTypingUntilPaste()
+{
+    if (m_typingHold.begin)
+        m_typingHold.begin();
+}
+
+bool KeyEventPaster::setAsideKeyTypedMeanwhile(unsigned char keycode, bool down)
+{
+    return m_typingHold.setAside && m_typingHold.setAside(keycode, down);
+}
+
+void KeyEventPaster::endHoldWithoutPaste()
+{
+    if (m_typingHold.end)
+        m_typingHold.end();
 }
 
 KeyEventPaster &KeyEventPaster::withDefaultPosters(KeyStrokePoster &poster, QObject &parent)

@@ -59,6 +59,17 @@ public:
     // Offers what was just put on the clipboard as the primary selection too; false when it
     // could not be.
     using PrimarySelectionOffer = std::function<bool()>;
+    // Holds the user's typing for a paste about to be asked for from one of the program's own
+    // windows, so that the keys typed from the choice on follow the pasted text (see
+    // KeyStrokePoster::holdTypingUntilPaste).
+    struct TypingHoldForPaste {
+        std::function<void()> begin;
+        // A key that reached the program's own window before the hold began; false when no
+        // hold takes it.
+        std::function<bool(unsigned char keycode, bool down)> setAside;
+        // The paste will not come.
+        std::function<void()> end;
+    };
 
     KeyEventPaster(AccessCheck pasteAccessCheck, PasteEventPoster pasteEventPoster,
                    SnippetReplacementPoster snippetReplacementPoster,
@@ -86,6 +97,11 @@ public:
     bool offerForChord(PasteChord chord) const;
     // The chord of the window in front now.
     PasteChord pasteChord() const;
+    void setTypingHoldForPaste(TypingHoldForPaste hold) { m_typingHold = std::move(hold); }
+    // Without a typing hold these do nothing, and setAsideKeyTypedMeanwhile() says false.
+    void holdTypingUntilPaste();
+    bool setAsideKeyTypedMeanwhile(unsigned char keycode, bool down);
+    void endHoldWithoutPaste();
     // The chord the last paste or replacement was asked for with (none: it was only copied).
     PasteChord lastPasteChord() const { return m_lastPasteChord; }
 
@@ -136,6 +152,7 @@ private:
     ClipboardWriter m_clipboardWriter;
     PasteChordSource m_pasteChordSource;
     PrimarySelectionOffer m_primarySelectionOffer;
+    TypingHoldForPaste m_typingHold;
     PasteChord m_lastPasteChord = PasteChord::ctrlV;
     State m_state = State::idle();
 };

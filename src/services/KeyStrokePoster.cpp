@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace pellora {
 
@@ -18,6 +19,10 @@ KeyStrokePoster::~KeyStrokePoster()
 {
     if (m_pendingResume)
         m_scheduler.cancel(*m_pendingResume);
+    if (m_heldForPaste) {
+        forgetHoldForPaste();
+        m_hold->release();
+    }
     if (!m_running)
         return;
     // Let go of a key that is down; post nothing new.
@@ -73,6 +78,52 @@ void KeyStrokePoster::holdTypingWith(TypingHold &hold,
     m_pasteDeliveries = std::move(pasteDeliveries);
 }
 
+void KeyStrokePoster::holdTypingUntilPaste()
+{
+    if (!m_hold || m_running || m_hold->isHolding())
+        return;
+    // A key that came first went to the program's own window, where it is set aside once the
+    // typing is held: the hold is asked for again, a few times, as the user may type on.
+    TypingHold::Outcome outcome = TypingHold::Outcome::keyCameFirst;
+    for (int attempt = 0; attempt < 3 && outcome == TypingHold::Outcome::keyCameFirst; ++attempt) {
+        m_hold->watchTyping();
+        outcome = m_hold->hold();
+    }
+    if (outcome != TypingHold::Outcome::held) {
+        m_hold->release();
+        return;
+    }
+    m_heldForPaste = true;
+    m_pasteHoldLimit = m_scheduler.schedule(pasteTakenLimit, [this] {
+        m_pasteHoldLimit.reset();
+        endHoldWithoutPaste();
+    });
+}
+
+bool KeyStrokePoster::setAsideKeyTypedMeanwhile(unsigned char keycode, bool down)
+{
+    if (!isHoldingTyping())
+        return false;
+    m_hold->setAside(keycode, down);
+    return true;
+}
+
+void KeyStrokePoster::endHoldWithoutPaste()
+{
+    if (!m_heldForPaste)
+        return;
+    forgetHoldForPaste();
+    m_hold->release();
+}
+
+void KeyStrokePoster::forgetHoldForPaste()
+{
+    m_heldForPaste = false;
+    if (m_pasteHoldLimit)
+        m_scheduler.cancel(*m_pasteHoldLimit);
+    m_pasteHoldLimit.reset();
+}
+
 void KeyStrokePoster::writeClipboard(ClipboardWrite write, Completion done)
 {
     enqueue(std::move(write), {}, std::move(done));
@@ -99,16 +150,25 @@ void KeyStrokePoster::cancel()
     m_cancelled = false;
 }
 
-std::vector<KeyStrokePoster::Step> KeyStrokePoster::pasteSteps(PasteStroke stroke)
+std::vector<KeyStrokePoster::Step> KeyStrokePoster::pasteSteps(PasteStroke stroke) const
 {
-    // The paste carries exactly its chord and holds its key a little longer than other strokes.
-    return {WaitForRelease{waitedModifiers},
-            ReleaseHeldModifiers{},
-            OpenEventSource{},
-            RequireKey{stroke.key},
-            PostKey{stroke.key, stroke.flags, true},
-            Pause{pasteKeyHold},
-            PostKey{stroke.key, stroke.flags, false}};
+    // The paste carries exactly its chord.
+    std::vector<Step> steps{WaitForRelease{waitedModifiers}, ReleaseHeldModifiers{},
+                            OpenEventSource{}, RequireKey{stroke.key}};
+    if (!m_hold) {
+        // It holds its key a little longer than other strokes.
+        steps.insert(steps.end(), {PostKey{stroke.key, stroke.flags, true}, Pause{pasteKeyHold},
+                                   PostKey{stroke.key, stroke.flags, false}});
+        return steps;
+    }
+    // The chord goes out as one run in front of the keys the user typed meanwhile, which
+    // follow once the window has taken the paste. Nothing may pause inside the run: the
+    // server is held for it.
+    steps.insert(steps.end(),
+                 {HoldTypingForPaste{}, NotePasteDeliveries{}, BeginPostedKeys{},
+                  PostKey{stroke.key, stroke.flags, true}, PostKey{stroke.key, stroke.flags, false},
+                  LetPostedKeysThrough{}, AwaitPasteTaken{false}, ReleaseTyping{}});
+    return steps;
 }
 
 std::vector<KeyStrokePoster::Step>
@@ -228,6 +288,7 @@ KeyStrokePoster::Outcome KeyStrokePoster::perform(const Step &step)
         return held == 0 || m_keyboard.releaseModifiers(held) ? Outcome::next : Outcome::failed;
     }
     if (std::holds_alternative<WatchTyping>(step) || std::holds_alternative<HoldTyping>(step) ||
+        std::holds_alternative<HoldTypingForPaste>(step) ||
         std::holds_alternative<LetPostedKeysThrough>(step) ||
         std::holds_alternative<NotePasteDeliveries>(step) ||
         std::holds_alternative<AwaitPasteTaken>(step) ||
@@ -287,6 +348,19 @@ KeyStrokePoster::Outcome KeyStrokePoster::performTypingStep(const Step &step)
                    ? Outcome::next
                    : Outcome::failed;
     }
+    if (std::holds_alternative<HoldTypingForPaste>(step)) {
+        if (m_heldForPaste) {
+            forgetHoldForPaste();
+            return Outcome::next;
+        }
+        // A key that came first reached the window before the paste, as typed; any other
+        // answer leaves nothing held, and the paste goes out as without a hold.
+        if (!m_hold->isHolding()) {
+            m_hold->watchTyping();
+            m_hold->hold();
+        }
+        return Outcome::next;
+    }
     if (std::holds_alternative<LetPostedKeysThrough>(step)) {
         // The user's keys kept coming between the posted ones: those were taken back unseen.
         return m_hold->letPostedKeysThrough() == TypingHold::Outcome::keyCameFirst ? Outcome::failed
@@ -330,9 +404,12 @@ void KeyStrokePoster::suspend(double seconds)
 
 void KeyStrokePoster::finish(bool posted)
 {
-    // A sequence that stops half way gives the keyboards back too.
-    if (m_hold)
+    // A sequence that stops half way gives the keyboards back too, a hold begun for a paste
+    // to come included (the paste was only copied).
+    if (m_hold) {
+        forgetHoldForPaste();
         m_hold->release();
+    }
     Completion done = std::move(m_running->done);
     m_running.reset();
     m_finishing = true;

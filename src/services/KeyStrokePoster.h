@@ -63,6 +63,9 @@ public:
     // Trusted, allowed to post and no secure entry; all three are asked every time.
     bool isPasteAccessGranted();
     // The clipboard write, then Command-V. Completes with true when the strokes were posted.
+    // With a typing hold (holdTypingWith) the keys the user types from the paste on (from
+    // holdTypingUntilPaste() on, where the paste was asked for so) wait until the window has
+    // taken the paste and follow it; the key-down and key-up then go out together.
     void postPasteKeystroke(ClipboardWrite write, Completion done);
     // The same with another stroke (terminals paste with Ctrl+Shift+V or Shift+Insert on X11).
     void postPasteKeystroke(PasteStroke stroke, ClipboardWrite write, Completion done);
@@ -88,6 +91,19 @@ public:
     // most pasteTakenLimit is waited for it). Where the server cannot hold the typing at all, a
     // replacement goes on as without. The hold must outlive the poster.
     void holdTypingWith(TypingHold &hold, std::function<std::uint64_t()> pasteDeliveries);
+    // Holds the user's typing from now on for the paste about to be asked for (a choice made in
+    // one of the program's own windows, whose focus must first go back to the window pasted
+    // into): the next paste takes the hold over. Nothing holds the typing for longer than
+    // pasteTakenLimit without a paste taking it over; endHoldWithoutPaste() ends it at once.
+    // Nothing happens without a typing hold or while a sequence runs.
+    void holdTypingUntilPaste();
+    // A key that reached one of the program's own windows after holdTypingUntilPaste() was
+    // asked for but before the hold began: it is typed after the paste, in front of the keys
+    // held. False, nothing done, while no hold is on: the key is the window's.
+    bool setAsideKeyTypedMeanwhile(unsigned char keycode, bool down);
+    // The paste held for will not come (the focus did not come back, the content was only
+    // copied): the keys held reach the window in front now.
+    void endHoldWithoutPaste();
     // The clipboard write alone, in turn with the sequences: for content that is copied but
     // not pasted. Completes with whether it was written.
     void writeClipboard(ClipboardWrite write, Completion done);
@@ -125,6 +141,9 @@ private:
     };
     struct WatchTyping {};
     struct HoldTyping {};
+    // Takes over the hold begun for this paste, or holds the typing now; a paste goes on
+    // whatever the hold answers.
+    struct HoldTypingForPaste {};
     struct LetPostedKeysThrough {};
     struct BeginPostedKeys {};
     struct NotePasteDeliveries {};
@@ -136,8 +155,9 @@ private:
     struct ReleaseTyping {};
     using Step =
         std::variant<WriteClipboard, WaitForRelease, ReleaseHeldModifiers, OpenEventSource,
-                     RequireKey, PostKey, Pause, WatchTyping, HoldTyping, LetPostedKeysThrough,
-                     NotePasteDeliveries, AwaitPasteTaken, BeginPostedKeys, ReleaseTyping>;
+                     RequireKey, PostKey, Pause, WatchTyping, HoldTyping, HoldTypingForPaste,
+                     LetPostedKeysThrough, NotePasteDeliveries, AwaitPasteTaken,
+                     BeginPostedKeys, ReleaseTyping>;
     struct Sequence {
         std::vector<Step> steps;
         ClipboardWrite write; // run by the WriteClipboard step
@@ -149,7 +169,7 @@ private:
     };
     enum class Outcome { next, suspended, failed };
 
-    static std::vector<Step> pasteSteps(PasteStroke stroke);
+    std::vector<Step> pasteSteps(PasteStroke stroke) const;
     std::vector<Step> snippetSteps(int deleteCount, int leftArrowCount, PasteStroke paste) const;
     // One stroke; with a pause after its key-down and its key-up unless `paused` is false.
     static void appendKeyStroke(std::vector<Step> &steps, quint32 key, EventFlags flags,
@@ -164,6 +184,8 @@ private:
     Outcome awaitPasteTaken(const AwaitPasteTaken &await);
     bool isHoldingTyping() const { return m_hold && m_hold->isHolding(); }
     void suspend(double seconds);
+    // The hold begun for a paste is no longer waiting for it.
+    void forgetHoldForPaste();
     void finish(bool posted);
 
     KeyEventPoster &m_keyboard;
@@ -176,6 +198,10 @@ private:
     std::deque<Sequence> m_waiting;
     std::optional<Scheduler::TaskId> m_pendingResume;
     bool m_cancelled = false;
+    // A hold begun by holdTypingUntilPaste() that no paste has taken over yet, and the end of
+    // its time.
+    bool m_heldForPaste = false;
+    std::optional<Scheduler::TaskId> m_pasteHoldLimit;
     bool m_finishing = false;
 };
 

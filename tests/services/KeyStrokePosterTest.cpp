@@ -516,6 +516,58 @@ TEST_F(HeldTypingTest, EveryWayOutEndsTheWatchAndTheHold)
     EXPECT_EQ(events.back().key, 13u);
 }
 
+// A paste chosen in the picker: the typing is held from the choice, before the focus goes back
+// to the window pasted into. The keys the picker's window took in before the hold began, and
+// those held, follow the paste once the window has taken it.
+TEST_F(HeldTypingTest, KeysTypedFromAChoiceOnFollowThePasteOnceTaken)
+{
+    poster.holdTypingUntilPaste();
+    ASSERT_TRUE(keyboard.isHolding());
+    EXPECT_TRUE(poster.setAsideKeyTypedMeanwhile(53, true));
+    keyboard.typeWhileHeld(7);
+    // The focus comes back 30 ms later; the window takes the paste 12 ms after its chord.
+    clock.advance(0.030);
+    pasteTakenAfter(0.012);
+    poster.postPasteKeystroke({}, recordResult());
+    clock.advance(2);
+
+    std::vector<Action> expected{at(0, Kind::watchTyping), at(0, Kind::hold),
+                                 {Kind::setAside, start, 53, 1},
+                                 at(0.030, Kind::beginPostedKeys)};
+    appendStroke(expected, 0.030, VirtualKeyCode::v, command);
+    expected.push_back(at(0.030, Kind::letPostedKeysThrough));
+    appendStroke(expected, 0.045, 7, 0);
+    expected.push_back(at(0.045, Kind::release));
+    expectTimes(keyboard.actions(), expected);
+    EXPECT_EQ(results, std::vector<bool>{true});
+    EXPECT_FALSE(poster.setAsideKeyTypedMeanwhile(53, false)) << "nothing is held any more";
+}
+
+TEST_F(HeldTypingTest, AHoldForAPasteThatDoesNotComeEndsAtTheBoundOrWhenGivenUp)
+{
+    poster.holdTypingUntilPaste();
+    clock.advance(0.2);
+    ASSERT_TRUE(keyboard.isHolding());
+    poster.endHoldWithoutPaste();
+    EXPECT_FALSE(keyboard.isHolding());
+    EXPECT_NEAR(keyboard.actions().back().time, start + 0.2, 1e-9);
+
+    poster.holdTypingUntilPaste();
+    ASSERT_TRUE(keyboard.isHolding());
+    clock.advance(2);
+    EXPECT_FALSE(keyboard.isHolding());
+    EXPECT_NEAR(keyboard.actions().back().time, start + 0.2 + KeyStrokePoster::pasteTakenLimit,
+                1e-9);
+
+    // A paste that holds the typing itself (asked for by a hot key, once its key is up) takes
+    // whatever the hold answers, and pastes.
+    keyboard.setHoldOutcome(TypingHold::Outcome::keyCameFirst);
+    poster.postPasteKeystroke({}, recordResult());
+    clock.advance(2);
+    EXPECT_EQ(keyboard.keyEvents().size(), 2u);
+    EXPECT_EQ(results, std::vector<bool>{true});
+}
+
 TEST_F(HeldTypingTest, WhereTheTypingCannotBeHeldTheReplacementWaitsForModifiersAsWithout)
 {
     keyboard.setHoldOutcome(TypingHold::Outcome::unavailable);

@@ -79,6 +79,12 @@ void RecordingKeyboard::beginPostedKeys()
         record(Action::Kind::beginPostedKeys);
 }
 
+void RecordingKeyboard::setAside(unsigned char keycode, bool down)
+{
+    if (m_holding)
+        record(Action::Kind::setAside, keycode, down ? 1 : 0);
+}
+
 void RecordingKeyboard::release()
 {
     if (m_holding) {

@@ -33,7 +33,8 @@ public:
             hold,
             letPostedKeysThrough,
             beginPostedKeys,
-            release
+            release,
+            setAside
         };
         Kind kind = Kind::keyDown;
         double time = 0;
@@ -87,6 +88,8 @@ public:
     Outcome letPostedKeysThrough() override;
     void beginPostedKeys() override;
     void release() override;
+    // Recorded with the keycode as the key, and 1 as the flags for a press.
+    void setAside(unsigned char keycode, bool down) override;
     bool isHolding() const override { return m_holding; }
 
 private:

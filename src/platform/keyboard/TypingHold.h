@@ -47,6 +47,11 @@ public:
     // order. Keys posted since beginPostedKeys() and not let through are dropped. Also ends a
     // watch without a hold. Harmless when nothing is held.
     virtual void release() = 0;
+    // A key typed after the hold was asked for that reached one of the program's own windows
+    // before the hold began (the window the user chose the paste in): typed at release(), after
+    // the posted keys and in front of every key held, in the order given. Ignored while nothing
+    // is held.
+    virtual void setAside(unsigned char keycode, bool down) = 0;
     virtual bool isHolding() const = 0;
 };
 

@@ -308,6 +308,12 @@ void X11Keyboard::release()
         m_connection->typingHold.releaseEverything();
 }
 
+void X11Keyboard::setAside(unsigned char keycode, bool down)
+{
+    if (m_connection)
+        m_connection->typingHold.setAside(keycode, down);
+}
+
 bool X11Keyboard::isHolding() const
 {
     return m_connection && m_connection->typingHold.isHolding();

@@ -54,6 +54,7 @@ public:
     Outcome letPostedKeysThrough() override;
     void beginPostedKeys() override;
     void release() override;
+    void setAside(unsigned char keycode, bool down) override;
     bool isHolding() const override;
 
 private:

@@ -102,6 +102,7 @@ TypingHold::Outcome X11TypingHold::hold()
     grabServer();
     bool refused = false;
     for (const int keyboard : keyboards) {
+        m_grabbed.push_back(keyboard);
         if (grabKeyboard(keyboard, XIGrabModeSync))
             m_stopped.push_back(keyboard);
         else
@@ -156,13 +157,40 @@ void X11TypingHold::releaseEverything()
         grabServer();
         takeWaitingKeys(false, 1);
     }
-    typeTheKeysSetAside();
+    // From here on no key can start a grab of the program's: a stop key still waiting in a
+    // queue (of a run that never got through) reaches the window as the key without symbols
+    // it is, instead of freezing the keyboard with nothing left to let it go.
     ungrabStopKey();
-    for (const int device : std::exchange(m_stopped, {}))
-        ungrabKeyboard(device);
+    typeTheKeysSetAside();
+    m_stopped.clear();
+    letGoOfEveryKeyboardGrabbed();
     ungrabServer();
     m_poster.lookAtHeldKeysAgain();
+    m_stopKey.reset();
+    m_takenElsewhere = 0;
     endWatch();
+}
+
+// What the hold's own steps concluded about a keyboard may be wrong (a grab of another program
+// froze it, so that a run seemed to go nowhere): the server is asked instead. A grab of one's
+// own succeeds where the keyboard is free or the hold still has it, and asking for it brings the
+// server's clock up to date, so the ungrab that follows cannot be ignored as older than the grab
+// it ends. Keys that come meanwhile wait in the keyboard and follow in their order. A keyboard
+// another program holds refuses: it is not the hold's.
+void X11TypingHold::letGoOfEveryKeyboardGrabbed()
+{
+    for (const int device : std::exchange(m_grabbed, {})) {
+        grabKeyboard(device, XIGrabModeSync);
+        ungrabKeyboard(device);
+    }
+}
+
+void X11TypingHold::setAside(unsigned char keycode, bool down)
+{
+    if (!isHolding())
+        return;
+    m_takenElsewhere = std::min(m_takenElsewhere, m_taken.size());
+    m_taken.insert(m_taken.begin() + std::ptrdiff_t(m_takenElsewhere++), {keycode, down});
 }
 
 void X11TypingHold::typeTheKeysSetAside()
@@ -330,20 +358,21 @@ void X11TypingHold::grabStopKey()
     const int failed =
         XIGrabKeycode(m_display, m_core->master, *unused, DefaultRootWindow(m_display),
                       XIGrabModeSync, XIGrabModeAsync, False, &mask, 1, &anyModifier);
-    if (trap.sync() == 0 && failed == 0)
+    if (trap.sync() == 0 && failed == 0) {
         m_stopKey = unused;
+        m_stopKeyGrabbed = true;
+    }
 }
 
 void X11TypingHold::ungrabStopKey()
 {
-    if (m_stopKey) {
+    if (m_stopKey && std::exchange(m_stopKeyGrabbed, false)) {
         XIGrabModifiers anyModifier{int(XIAnyModifier), 0};
         X11ServerErrorTrap trap(m_display);
         XIUngrabKeycode(m_display, m_core->master, *m_stopKey, DefaultRootWindow(m_display), 1,
                         &anyModifier);
         trap.sync();
     }
-    m_stopKey.reset();
     m_stopKeyReleaseWaits = false;
 }
 
@@ -384,7 +413,7 @@ bool X11TypingHold::sendFirst(bool takenKeys)
         std::vector<TypedKey> keys = takenKeys ? keysToType(m_taken, m_display) : m_posted;
         if (keys.empty())
             return true;
-        const bool stopBehind = !takenKeys && m_stopKey;
+        const bool stopBehind = !takenKeys && m_stopKeyGrabbed;
         if (stopBehind) {
             keys.push_back({*m_stopKey, true});
             keys.push_back({*m_stopKey, false});
@@ -411,6 +440,9 @@ bool X11TypingHold::sendFirst(bool takenKeys)
         }
         ownKeysQueued = true;
     }
+    // The last run waits in the queue among the user's keys: it is the program's, and is
+    // dropped now, while the server is still grabbed and no other program has posted.
+    takeWaitingKeys(true);
     return false;
 }
 

@@ -84,10 +84,14 @@ public:
     // serverAndKeyboardsHeld -> keyboardsHeld, or keysSetAside when keys of the user's were
     // taken off the queue.
     Outcome letPostedKeysThrough();
-    // Any state -> idle: the keys set aside are typed, the stop key's waiting release is
-    // taken, every grab is let go and the watch ends. Posted keys not let through are dropped:
-    // a sequence that stops half way types none of them.
+    // Any state -> idle: the stop key's waiting release is taken and its grab let go, the keys
+    // set aside are typed, every keyboard the hold grabbed is let go whatever its steps
+    // concluded about it, and the watch ends. Posted keys not let through are dropped: a
+    // sequence that stops half way types none of them.
     void releaseEverything();
+    // Keys typed before the hold began that the program took in elsewhere: typed first of the
+    // keys set aside (see TypingHold::setAside). Only while holding.
+    void setAside(unsigned char keycode, bool down);
     bool isHolding() const { return !m_stopped.empty(); }
 
 private:
@@ -128,6 +132,7 @@ private:
     void grabStopKey();
     void ungrabStopKey();
     bool isStopKey(const TypedKey &key) const;
+    void letGoOfEveryKeyboardGrabbed();
     void grabServer();
     void ungrabServer();
     bool sendFirst(bool takenKeys);
@@ -148,6 +153,9 @@ private:
     // The master keyboards stopped by a synchronous grab. The core keyboard leaves it when it
     // is no longer the hold's to stop (another grab ended it, or the run let it go).
     std::vector<int> m_stopped;
+    // Every master keyboard the hold asked the server to grab, whatever became of the grab:
+    // each is let go at the release.
+    std::vector<int> m_grabbed;
     // Between steps only while the program's posted keys are gathered (a step may grab it for
     // a moment too).
     bool m_serverGrabbed = false;
@@ -155,6 +163,8 @@ private:
     // taken off the core keyboard's queue, in their order, to be typed after the posted ones.
     std::vector<TypedKey> m_posted;
     std::vector<TypedKey> m_taken;
+    // How many of the taken keys, at their head, were handed in by setAside().
+    std::size_t m_takenElsewhere = 0;
     // Since the last look: the keys the grab handed to the program, and the raw key events.
     std::vector<TypedKey> m_handed;
     std::vector<RawKey> m_rawKeys;
@@ -162,8 +172,10 @@ private:
     // grab of its own while it holds the typing: a run that must leave the keyboard stopped
     // behind it ends with a press and release of it, and the server stops the keyboard there,
     // in the queue's own order, with no moment in which a key of the user's could slip past.
-    // None while no such grab is held.
     std::optional<unsigned char> m_stopKey;
+    // The program holds the passive grab of the stop key. Its keycode is known until the
+    // release ends, so that a stop key still waiting in a queue is told from the user's keys.
+    bool m_stopKeyGrabbed = false;
     // The stop key's release waits at the head of the stopped keyboard's queue.
     bool m_stopKeyReleaseWaits = false;
 };

@@ -218,6 +218,27 @@ TEST_F(AccessibleDesktopTest, ThePickerKeepsUpWithQuickTypingAndPastesOnceWhereT
     EXPECT_FALSE(e2e::pickerIsShown());
 }
 
+// A key typed on right after Return in the picker lands after the paste in Mousepad, whether
+// it comes while the picker still has the keyboard or once Mousepad has it back.
+TEST_F(AccessibleDesktopTest, AKeyTypedRightAfterReturnInThePickerFollowsThePaste)
+{
+    const QString wanted = u"quarterly report"_qs;
+    ASSERT_TRUE(app.runIntent({u"create"_qs, wanted}));
+    const std::unique_ptr<DesktopProgram> editor = mousepad();
+    ASSERT_TRUE(editor->start());
+    QString expected;
+    for (const int milliseconds : {20, 150, 400}) {
+        SCOPED_TRACE(milliseconds);
+        ASSERT_TRUE(e2e::openPickerWithShortcut());
+        ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs, u"sleep"_qs,
+                             QString::number(milliseconds / 1000.0), u"type"_qs, u"x"_qs}));
+        expected += wanted + u"x"_qs;
+        EXPECT_TRUE(editor->waitForText(expected));
+        // The next try starts from what is there.
+        expected = editor->focusedText().value_or(expected);
+    }
+}
+
 TEST_F(AccessibleDesktopTest, KeywordsExpandInRealProgramsButNeverInAPasswordField)
 {
     const std::unique_ptr<DesktopProgram> editor = mousepad();

@@ -12,11 +12,15 @@
 #include "support/EventLoop.h"
 #include "support/Processes.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
+
+// Xlib defines None, Bool and Status as macros: it comes after every C++ header.
+#include <X11/Xlib.h>
 
 namespace pellora {
 namespace {
@@ -25,6 +29,31 @@ using e2e::EditorOfAnotherProcess;
 using e2e::openPickerWithShortcut;
 using test::processEventsUntil;
 using test::xdotool;
+
+// Whether another program may grab the keyboard within a second from now: nothing of the
+// app's holds it or keeps it frozen.
+::testing::AssertionResult keyboardIsFreeWithinASecond()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return ::testing::AssertionFailure() << "no display";
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int status = GrabSuccess;
+    do {
+        status = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync,
+                               GrabModeAsync, CurrentTime);
+        if (status == GrabSuccess)
+            XUngrabKeyboard(display, CurrentTime);
+        XSync(display, False);
+    } while (status != GrabSuccess && !processEventsUntil([] { return false; }, 0.01) &&
+             elapsed.elapsed() < 1000);
+    XCloseDisplay(display);
+    if (status == GrabSuccess)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the keyboard is still held (grab status " << status
+                                         << ") a second later";
+}
 
 class PastingWhereTheUserIsTest : public ::testing::Test {
 protected:
@@ -189,6 +218,47 @@ TEST_F(PastingWhereTheUserIsTest, LettersTypedOnDuringAReplacementFollowTheSnipp
         if (editor.text() == expanded) {
             EXPECT_EQ(e2e::clipboardText(), address) << "the clipboard keeps the snippet";
         }
+    }
+}
+
+TEST_F(PastingWhereTheUserIsTest, AKeyTypedRightAfterChoosingInThePickerFollowsThePaste)
+{
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(copyAndWaitUntilStored(u"chosen item"_qs));
+    // An editor that asks for the clipboard at once, and one that asks a while after Ctrl+V and
+    // takes the keys typed meanwhile first, as GTK 3 editors do.
+    for (const int pasteDelay : {0, 300}) {
+        for (const int milliseconds : {20, 150, 400}) {
+            SCOPED_TRACE(testing::Message() << "paste taken after " << pasteDelay << " ms, key "
+                                            << milliseconds << " ms after Return");
+            EditorOfAnotherProcess editor(app.environment(),
+                                          {.pasteDelayMilliseconds = pasteDelay});
+            ASSERT_TRUE(editor.start()) << editor.transcript();
+            ASSERT_TRUE(openPickerWithShortcut());
+            ASSERT_TRUE(xdotool({u"key"_qs, u"Return"_qs, u"sleep"_qs,
+                                 QString::number(milliseconds / 1000.0), u"key"_qs, u"x"_qs}));
+            EXPECT_TRUE(editor.waitForText(u"chosen itemx"_qs)) << editor.transcript();
+        }
+    }
+}
+
+// However the server's events come, no replacement leaves the keyboard held: another program
+// may grab it within a second of each. PELLORA_REPLACEMENT_TRIES sets how many are made (a long
+// run by hand, beside a load).
+TEST_F(PastingWhereTheUserIsTest, EveryReplacementLetsTheKeyboardGoWithinASecond)
+{
+    ASSERT_TRUE(startWithSnippets());
+    EditorOfAnotherProcess editor(app.environment());
+    ASSERT_TRUE(editor.start()) << editor.transcript();
+    const int asked = qEnvironmentVariableIntValue("PELLORA_REPLACEMENT_TRIES");
+    const int tries = asked > 0 ? asked : 20;
+    for (int i = 0; i < tries; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(xdotool({u"type"_qs, u"zsig "_qs}));
+        ASSERT_TRUE(editor.waitForText(u"Kind regards"_qs)) << editor.transcript();
+        ASSERT_TRUE(keyboardIsFreeWithinASecond());
+        ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+a"_qs, u"BackSpace"_qs}));
+        ASSERT_TRUE(editor.waitForText({})) << editor.transcript();
     }
 }
 

@@ -77,6 +77,35 @@ protected:
         XSync(other, False);
     }
 
+    // The core pointer, and the master keyboard that goes with it.
+    int corePointer() const
+    {
+        int pointer = 0;
+        XIGetClientPointer(other, None, &pointer);
+        return pointer;
+    }
+    int coreKeyboard() const
+    {
+        int count = 0;
+        XIDeviceInfo *pointer = XIQueryDevice(other, corePointer(), &count);
+        const int keyboard = pointer ? pointer->attachment : 0;
+        if (pointer)
+            XIFreeDeviceInfo(pointer);
+        return keyboard;
+    }
+
+    // Another program grabs the device; `pairedMode` is what becomes of the device paired with
+    // it (a synchronous mode freezes it).
+    bool anotherProgramGrabs(int device, int pairedMode = XIGrabModeAsync)
+    {
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XIEventMask mask{device, sizeof bits, bits};
+        const Status status = XIGrabDevice(other, device, DefaultRootWindow(other), CurrentTime,
+                                           None, XIGrabModeAsync, pairedMode, False, &mask);
+        XSync(other, False);
+        return status == GrabSuccess;
+    }
+
     // Nothing of the hold is left: another connection may grab every master keyboard (and is
     // answered at all: the server is not grabbed), and the hold's connection selects no raw
     // key events.
@@ -217,21 +246,32 @@ TEST_F(X11TypingHoldTest, EveryWayOutLetsEverythingGoAndTypesTheKeysSetAside)
 
     // A hold refused because another program holds a keyboard goes the same way out.
     hold.emplace(display, poster);
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    int core = 0, count = 0;
-    XIGetClientPointer(other, None, &core);
-    XIDeviceInfo *pointer = XIQueryDevice(other, core, &count);
-    ASSERT_NE(pointer, nullptr);
-    const int keyboard = pointer->attachment;
-    XIFreeDeviceInfo(pointer);
-    XIEventMask mask{keyboard, sizeof bits, bits};
-    ASSERT_EQ(XIGrabDevice(other, keyboard, DefaultRootWindow(other), CurrentTime, None,
-                           XIGrabModeAsync, XIGrabModeAsync, False, &mask),
-              GrabSuccess);
-    XSync(other, False);
+    const int keyboard = coreKeyboard();
+    ASSERT_TRUE(anotherProgramGrabs(keyboard));
     hold->watchTyping();
     EXPECT_EQ(hold->hold(), Outcome::refused);
     XIUngrabDevice(other, keyboard, CurrentTime);
+    expectNothingLeft();
+}
+
+// Another program's grab of the pointer may freeze the keyboard paired with it in the middle of
+// a run (a window manager's synchronous grab of a click does): the posted keys then wait where
+// the hold cannot see them, and its own steps take the keyboard for lost. The release lets go
+// of it all the same.
+TEST_F(X11TypingHoldTest, AKeyboardFrozenByAnotherProgramDuringARunIsLetGoAtTheRelease)
+{
+    hold->watchTyping();
+    ASSERT_EQ(hold->hold(), Outcome::held);
+    const int pointer = corePointer();
+    ASSERT_TRUE(anotherProgramGrabs(pointer, XIGrabModeSync));
+
+    hold->beginPostedKeys();
+    hold->gather(keycodeOf(XK_a), true);
+    hold->gather(keycodeOf(XK_a), false);
+    hold->letPostedKeysThrough();
+    XIUngrabDevice(other, pointer, CurrentTime);
+    XSync(other, False);
+    hold->releaseEverything();
     expectNothingLeft();
 }
 
