@@ -352,7 +352,9 @@ protected:
             const int kind = pair % 5;
             const bool firstForOnePaste = kind == 1 || kind == 3 || kind == 4;
             const bool secondForOnePaste = kind == 2 || kind == 3;
-            const int gapMilliseconds = (pair * 13) % 51;
+            // Each kind of pair in turn at each gap, most of them a few milliseconds.
+            constexpr int gaps[] = {0, 1, 2, 3, 5, 8, 13, 21, 34, 50};
+            const int gapMilliseconds = gaps[pair / 5 % std::size(gaps)];
             const QString number = QString::number(pair);
             const QString firstText = u"pair "_qs + number + u" first"_qs;
             const QString secondText = kind == 4 ? earlier : u"pair "_qs + number + u" second"_qs;
@@ -404,6 +406,16 @@ protected:
         std::cout << pairs << " pairs: " << firstKept << " first copies kept, " << pairs - firstKept
                   << " replaced before they were read; " << readFirstCopies.size()
                   << " first copies known to be read, all kept\n";
+    }
+
+    // Eight processes keep eight processors busy until the test ends.
+    void startLoad()
+    {
+        const QString stress = QStandardPaths::findExecutable(u"stress-ng"_qs);
+        ASSERT_FALSE(stress.isEmpty()) << "stress-ng is not installed (scripts/packages.txt)";
+        // The time limit only ends a load that this test, killed, could not end itself.
+        load.start(stress, {u"--cpu"_qs, u"8"_qs, u"--timeout"_qs, u"900"_qs, u"--quiet"_qs});
+        ASSERT_TRUE(load.waitForStarted(5000));
     }
 
     QStringList storedClipFolders() const
@@ -478,11 +490,7 @@ TEST_F(ViewModelCaptureX11Test, CopiesWhoseOwnersLeaveRightAfterAnsweringAreKept
 
 TEST_F(ViewModelCaptureX11Test, CopiesWhoseOwnersLeaveAreKeptBesideEightBusyProcessors)
 {
-    const QString stress = QStandardPaths::findExecutable(u"stress-ng"_qs);
-    ASSERT_FALSE(stress.isEmpty()) << "stress-ng is not installed (scripts/packages.txt)";
-    // The time limit only ends a load that this test, killed, could not end itself.
-    load.start(stress, {u"--cpu"_qs, u"8"_qs, u"--timeout"_qs, u"900"_qs, u"--quiet"_qs});
-    ASSERT_TRUE(load.waitForStarted(5000));
+    startLoad();
     copiesWhoseOwnersLeave(50);
     EXPECT_EQ(load.state(), QProcess::Running) << "the load ended before the copies";
 }
@@ -491,12 +499,19 @@ TEST_F(ViewModelCaptureX11Test, CopiesWhoseOwnersLeaveAreKeptBesideEightBusyProc
 int copyPairCount()
 {
     const int asked = qEnvironmentVariableIntValue("PELLORA_COPY_PAIRS");
-    return asked > 0 ? asked : 40;
+    return asked > 0 ? asked : 50;
 }
 
 TEST_F(ViewModelCaptureX11Test, CopiesMadeMillisecondsApartAreEachKeptOnceInTheServersOrder)
 {
     copyPairs(copyPairCount());
+}
+
+TEST_F(ViewModelCaptureX11Test, CopiesMadeMillisecondsApartKeepTheirOrderBesideEightBusyProcessors)
+{
+    startLoad();
+    copyPairs(copyPairCount());
+    EXPECT_EQ(load.state(), QProcess::Running) << "the load ended before the copies";
 }
 
 // What the files under the folder take on disk.
