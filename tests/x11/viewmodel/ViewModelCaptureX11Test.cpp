@@ -348,6 +348,7 @@ protected:
 
         QStringList serverOrder{earlier};
         QStringList readFirstCopies;
+        QStringList answeredInStead;
         for (int pair = 0; pair < pairs; ++pair) {
             const int kind = pair % 5;
             const bool firstForOnePaste = kind == 1 || kind == 3 || kind == 4;
@@ -376,9 +377,22 @@ protected:
 
             serverOrder.removeAll(secondText);
             serverOrder << firstText << secondText;
-            ASSERT_TRUE(registered(secondText))
-                << pairName << ": \"" << secondText.toStdString() << "\" was never registered";
+            if (!registered(secondText)) {
+                // An owner for one paste that took the clipboard in the fraction of a
+                // millisecond between our look at the copy before it and our request for that
+                // copy's text was asked in its stead (the server sends the request to whoever
+                // owns the clipboard then, and xclip answers whatever time it names): it has
+                // answered and left, and nothing can read its copy again.
+                ASSERT_TRUE(secondForOnePaste && second.state() == QProcess::NotRunning)
+                    << pairName << ": \"" << secondText.toStdString() << "\" was never registered; "
+                    << viewModel->persistenceError().value_or(QString()).toStdString();
+                answeredInStead.append(secondText);
+            }
             test::stopProcess(first);
+            // Hundreds of pairs: the pipes of the owners that have ended are closed.
+            std::erase_if(owners, [](const std::unique_ptr<QProcess> &process) {
+                return process->state() == QProcess::NotRunning;
+            });
         }
 
         const QList<ClipboardItem> clips = viewModel->clips();
@@ -405,7 +419,8 @@ protected:
             kept.cbegin(), kept.cend(), [](const QString &t) { return t.endsWith(u" first"_qs); });
         std::cout << pairs << " pairs: " << firstKept << " first copies kept, " << pairs - firstKept
                   << " replaced before they were read; " << readFirstCopies.size()
-                  << " first copies known to be read, all kept\n";
+                  << " first copies known to be read, all kept; " << answeredInStead.size()
+                  << " one-shot second copies asked in their predecessor's stead\n";
     }
 
     // Eight processes keep eight processors busy until the test ends.
