@@ -323,6 +323,13 @@ std::optional<QString> imageSizeDescription(const QList<ClipboardRepresentation>
     return std::nullopt;
 }
 
+bool isExcludedFromCapture(const std::optional<QString> &sourceApplicationBundleIdentifier,
+                           const ClipboardCapturePolicy &policy)
+{
+    return isExcludedApplication(sourceApplicationBundleIdentifier,
+                                 policy.excludedBundleIdentifiers);
+}
+
 std::optional<ClipboardItem>
 captureFromPasteboard(const Pasteboard &pasteboard, const ClipboardCapturePolicy &policy,
                       const std::optional<QString> &sourceApplicationName,
@@ -331,9 +338,21 @@ captureFromPasteboard(const Pasteboard &pasteboard, const ClipboardCapturePolicy
                       const Clock &clock)
 {
     // The cheap refusals first, so that private content is refused before any of it is read.
-    if (isExcludedApplication(sourceApplicationBundleIdentifier, policy.excludedBundleIdentifiers))
+    if (isExcludedFromCapture(sourceApplicationBundleIdentifier, policy))
         return std::nullopt;
-    const std::optional<QList<PasteboardItem>> pasteboardItems = pasteboard.items();
+    return captureFromPasteboardItems(pasteboard.items(), policy, sourceApplicationName,
+                                      sourceApplicationBundleIdentifier,
+                                      sourceApplicationIconReference, clock.now());
+}
+
+std::optional<ClipboardItem> captureFromPasteboardItems(
+    const std::optional<QList<PasteboardItem>> &pasteboardItems,
+    const ClipboardCapturePolicy &policy, const std::optional<QString> &sourceApplicationName,
+    const std::optional<QString> &sourceApplicationBundleIdentifier,
+    const std::optional<QString> &sourceApplicationIconReference, Date madeAt)
+{
+    if (isExcludedFromCapture(sourceApplicationBundleIdentifier, policy))
+        return std::nullopt;
     if (!pasteboardItems || pasteboardItems->isEmpty())
         return std::nullopt;
     for (const PasteboardItem &item : *pasteboardItems) {
@@ -348,11 +367,10 @@ captureFromPasteboard(const Pasteboard &pasteboard, const ClipboardCapturePolicy
 
     const CaptureSummary summary =
         summarizeCapture(*pasteboardItems, *payloadItems, policy.maximumRepresentationBytes);
-    const Date now = clock.now();
     return ClipboardItem(ClipboardItem::Fields{
         .id = QUuid::createUuid(),
-        .createdAt = now,
-        .lastCopiedAt = now,
+        .createdAt = madeAt,
+        .lastCopiedAt = madeAt,
         .lastUsedAt = std::nullopt,
         .kind = summary.kind,
         .title = summary.title,

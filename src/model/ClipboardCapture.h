@@ -87,11 +87,24 @@ std::optional<QString> imageSizeDescription(const QList<ClipboardRepresentation>
 // Reading another application's data can take seconds (an owner that renders a format only
 // when asked): on the desktop's pasteboard, call this off the main thread
 // (ClipboardCaptureWorker).
+// Copies from this application are never captured: its identifier is excluded by the policy,
+// or another name of the same application that the alias table knows is.
+bool isExcludedFromCapture(const std::optional<QString> &sourceApplicationBundleIdentifier,
+                           const ClipboardCapturePolicy &policy);
+
 std::optional<ClipboardItem>
 captureFromPasteboard(const Pasteboard &pasteboard, const ClipboardCapturePolicy &policy,
                       const std::optional<QString> &sourceApplicationName,
                       const std::optional<QString> &sourceApplicationBundleIdentifier,
                       const std::optional<QString> &sourceApplicationIconReference,
                       const Clock &clock);
+
+// captureFromPasteboard on items already taken from the pasteboard (none: they could not be
+// read), whose change was made at `madeAt`: the item's dates.
+std::optional<ClipboardItem> captureFromPasteboardItems(
+    const std::optional<QList<PasteboardItem>> &pasteboardItems,
+    const ClipboardCapturePolicy &policy, const std::optional<QString> &sourceApplicationName,
+    const std::optional<QString> &sourceApplicationBundleIdentifier,
+    const std::optional<QString> &sourceApplicationIconReference, Date madeAt);
 
 } // namespace pellora

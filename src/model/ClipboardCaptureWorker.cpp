@@ -4,33 +4,23 @@
 #include "platform/pasteboard/Pasteboard.h"
 
 #include <QPromise>
-#include <memory>
+#include <atomic>
+#include <limits>
 
 namespace pellora {
 
-namespace {
-
-// The time the capture was asked for, which its item's dates hold.
-class StartedAt final : public Clock {
-public:
-    StartedAt(Date date, double monotonic)
-        : m_date(date)
-        , m_monotonic(monotonic)
-    {
-    }
-    Date now() const override { return m_date; }
-    double monotonicSeconds() const override { return m_monotonic; }
-
-private:
-    Date m_date;
-    double m_monotonic;
+// Shared by the worker and its captures; the captures run on one thread, one after the other.
+struct ClipboardCaptureWorker::Progress {
+    // The latest change a capture has read (on the capture thread only).
+    std::int64_t latestChangeRead = std::numeric_limits<std::int64_t>::min();
+    // Raised by cancel(): a capture asked for before it gives no result.
+    std::atomic<std::uint64_t> cancellations = 0;
 };
-
-} // namespace
 
 ClipboardCaptureWorker::ClipboardCaptureWorker(const Pasteboard &pasteboard, const Clock &clock)
     : m_pasteboard(pasteboard)
     , m_clock(clock)
+    , m_progress(std::make_shared<Progress>())
 {
     m_thread.setMaxThreadCount(1);
 }
@@ -43,47 +33,67 @@ ClipboardCaptureWorker::~ClipboardCaptureWorker()
 }
 
 QFuture<std::optional<ClipboardItem>>
-ClipboardCaptureWorker::capture(ClipboardCapturePolicy policy,
+ClipboardCaptureWorker::capture(std::int64_t changeCount, ClipboardCapturePolicy policy,
                                 std::optional<QString> sourceApplicationName,
                                 std::optional<QString> sourceApplicationBundleIdentifier,
                                 std::optional<QString> sourceApplicationIconReference)
 {
-    cancel();
     auto promise = std::make_shared<QPromise<std::optional<ClipboardItem>>>();
-    m_latest = promise->future();
+    QFuture<std::optional<ClipboardItem>> future = promise->future();
     promise->start();
-    const StartedAt startedAt(m_clock.now(), m_clock.monotonicSeconds());
+    const Date askedAt = m_clock.now();
     const Pasteboard *pasteboard = &m_pasteboard;
-    const std::int64_t changeCount = m_pasteboard.changeCount();
-    m_thread.start([promise, pasteboard, changeCount, startedAt, policy = std::move(policy),
-                    name = std::move(sourceApplicationName),
+    std::shared_ptr<Progress> progress = m_progress;
+    const std::uint64_t cancellations = progress->cancellations.load();
+    const auto cancelled = [progress, cancellations] {
+        return progress->cancellations.load() != cancellations;
+    };
+    m_thread.start([promise, pasteboard, progress, cancelled, changeCount, askedAt,
+                    policy = std::move(policy), name = std::move(sourceApplicationName),
                     identifier = std::move(sourceApplicationBundleIdentifier),
                     icon = std::move(sourceApplicationIconReference)] {
-        if (!promise->isCanceled()) {
-            try {
-                std::optional<ClipboardItem> item =
-                    captureFromPasteboard(*pasteboard, policy, name, identifier, icon, startedAt);
-                // Changed while it was read: what was read may be the next copy, or our own
-                // write, not the copy this capture was asked for.
-                if (pasteboard->changeCount() != changeCount)
+        if (cancelled() || changeCount <= progress->latestChangeRead) {
+            promise->future().cancel();
+            promise->finish();
+            return;
+        }
+        try {
+            std::optional<ClipboardItem> item;
+            // An excluded application's copy is refused before the pasteboard is looked at.
+            if (!isExcludedFromCapture(identifier, policy)) {
+                // Replaced already: not even its list of types is asked for.
+                const bool current = pasteboard->changeCount() == changeCount;
+                const PasteboardSnapshot snapshot =
+                    current ? pasteboard->snapshot() : PasteboardSnapshot{};
+                if (!current || snapshot.change.changeCount != changeCount) {
                     promise->future().cancel();
-                if (!promise->isCanceled())
-                    promise->addResult(std::move(item));
-            } catch (...) {
-                if (!promise->isCanceled())
-                    promise->setException(std::current_exception());
+                    promise->finish();
+                    return;
+                }
+                progress->latestChangeRead = changeCount;
+                item = captureFromPasteboardItems(snapshot.items, policy, name, identifier, icon,
+                                                  snapshot.change.madeAt.value_or(askedAt));
             }
+            // Nothing read because the copy was replaced while it was read is no refusal:
+            // nothing is reported.
+            if (cancelled() || (!item && pasteboard->changeCount() != changeCount))
+                promise->future().cancel();
+            else
+                promise->addResult(std::move(item));
+        } catch (...) {
+            if (cancelled())
+                promise->future().cancel();
+            else
+                promise->setException(std::current_exception());
         }
         promise->finish();
     });
-    return m_latest;
+    return future;
 }
 
 void ClipboardCaptureWorker::cancel()
 {
-    if (m_latest.isFinished())
-        return;
-    m_latest.cancel();
+    m_progress->cancellations.fetch_add(1);
     m_pasteboard.interruptReads();
 }
 

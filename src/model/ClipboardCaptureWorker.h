@@ -4,6 +4,7 @@
 
 #include <QFuture>
 #include <QThreadPool>
+#include <memory>
 #include <optional>
 
 namespace pellora {
@@ -16,9 +17,12 @@ class Pasteboard;
 // owner may be one of our own windows, served by the very GUI thread that asks), so the GUI
 // thread only starts a capture and takes its outcome when it is ready.
 //
-// One capture runs at a time, and only the newest counts: starting a capture cancels the one
-// before (its future is cancelled and gives no result) and makes its reads in progress give up.
-// A capture whose pasteboard changed before its read ended is cancelled the same way.
+// Every change is captured once, in the order the changes were made. Captures run one after
+// the other, in the order they were asked for, each to its end: a newer change does not cancel
+// the capture in progress. Its reads give up by themselves if the owner changes before they
+// are answered (the copy was replaced before it could be read, and nothing is kept of it);
+// reads that were answered stand, so a copy whose owner answered once and left is kept,
+// though a newer change came before its capture ended.
 class ClipboardCaptureWorker {
 public:
     // The pasteboard and the clock must outlive the worker.
@@ -27,25 +31,31 @@ public:
     ClipboardCaptureWorker(const ClipboardCaptureWorker &) = delete;
     ClipboardCaptureWorker &operator=(const ClipboardCaptureWorker &) = delete;
 
-    // Starts captureFromPasteboard on the pasteboard's current contents and returns at once.
+    // Starts captureFromPasteboard on the change that gave `changeCount` and returns at once.
     // The future gives the new item or none, or rethrows its ClipboardCaptureError from
-    // result(). The item's dates are the clock's time at this call. Continue with
-    // then(contextObject, ...) to take the outcome on the context's thread.
+    // result(). It is cancelled, before any content is read, when that change has been
+    // captured already, or when the pasteboard has moved on to a later change (which is
+    // captured when it is asked for: it may be our own write). The item's dates are the
+    // change's date where the pasteboard knows it, else the clock's time at this call.
+    // Continue with then(contextObject, ...) to take the outcome on the context's thread.
     QFuture<std::optional<ClipboardItem>>
-    capture(ClipboardCapturePolicy policy, std::optional<QString> sourceApplicationName,
+    capture(std::int64_t changeCount, ClipboardCapturePolicy policy,
+            std::optional<QString> sourceApplicationName,
             std::optional<QString> sourceApplicationBundleIdentifier,
             std::optional<QString> sourceApplicationIconReference);
 
-    // Cancels the capture in progress, if any.
+    // Cancels every capture not yet ended, and makes their reads give up.
     void cancel();
 
     // Waits until no capture runs (for tests and for shutting down).
     void waitForCaptures();
 
 private:
+    struct Progress;
+
     const Pasteboard &m_pasteboard;
     const Clock &m_clock;
-    QFuture<std::optional<ClipboardItem>> m_latest;
+    std::shared_ptr<Progress> m_progress;
     QThreadPool m_thread;
 };
 

@@ -509,8 +509,10 @@ public:
     void pasteboardDidChangeNotification();
     // Decides whether the change is captured (own write, monitoring, ignore-next-copy window,
     // pause, in this order), then captures it from the frontmost application's copy under
-    // capturePolicy, records it and announces it. A newer change supersedes a capture still
-    // reading.
+    // capturePolicy, records it and announces it. Each change is captured once, and the copies
+    // are recorded in the order they were made, dated when they were made: a newer change
+    // waits for the capture before it, which stands if its copy was read before it was
+    // replaced.
     void handlePasteboardChange();
     // Remembers the last other application that became active (the source of copies made in
     // Pellora's own windows); Pellora's own activation refreshes the permissions instead when
@@ -519,8 +521,8 @@ public:
     // The capture settings now: the size limits, the four content switches, no content from
     // other devices, the excluded applications' identifiers.
     ClipboardCapturePolicy capturePolicy() const;
-    // Waits until the capture in progress has been read and prepared, then applies its
-    // outcome (for tests and for shutting down).
+    // Waits until the captures in progress have been read and prepared, then applies their
+    // outcomes (for tests and for shutting down).
     void waitForCapture();
     // A copy is being read, prepared or recorded: its outcome is still to come.
     bool isCapturing() const { return !m_pendingCapture.isFinished(); }
@@ -900,7 +902,8 @@ private:
     ViewModelEnvironment m_environment;
 
     // Capture: the reading worker, the one thread that prepares new items' files, the
-    // outcome on its way to the main thread. The observers' state.
+    // newest outcome on its way to the main thread (the earlier ones come before it). The
+    // observers' state.
     std::unique_ptr<ClipboardCaptureWorker> m_captureWorker;
     QThreadPool m_capturePreparation;
     // The one thread that writes an import's files; set when the view model goes, so that a

@@ -70,7 +70,7 @@ void ViewModel::handlePasteboardChange()
     const std::uint64_t clearsBefore = m_historyClears.count;
     m_pendingCapture =
         m_captureWorker
-            ->capture(std::move(policy), source.name, source.bundleIdentifier,
+            ->capture(changeCount, std::move(policy), source.name, source.bundleIdentifier,
                       source.applicationPath)
             .then(&m_capturePreparation,
                   [store, maximumBytes, clearsBefore](std::optional<ClipboardItem> item) {

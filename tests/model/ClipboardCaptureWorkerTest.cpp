@@ -14,11 +14,55 @@ namespace {
 
 using capturefixtures::policyWithLimit;
 
+// An owner that answers the read of its text and is replaced by a newer copy at once, before
+// the capture that read it has ended (a script copying twice in a row).
+class ReplacedRightAfterAnswering : public InMemoryPasteboard {
+public:
+    PasteboardSnapshot snapshot() const override
+    {
+        PasteboardSnapshot snapshot = InMemoryPasteboard::snapshot();
+        if (snapshot.items && !snapshot.items->isEmpty())
+            snapshot.items = QList<PasteboardItem>{PasteboardItem(std::make_shared<Answer>(
+                snapshot.items->first(), const_cast<ReplacedRightAfterAnswering &>(*this)))};
+        return snapshot;
+    }
+
+private:
+    class Answer : public PasteboardItemSource {
+    public:
+        Answer(PasteboardItem item, InMemoryPasteboard &pasteboard)
+            : m_item(std::move(item))
+            , m_pasteboard(pasteboard)
+        {
+        }
+        QStringList types() const override { return m_item.types(); }
+        std::optional<QByteArray> data(const QString &type) const override
+        {
+            std::optional<QByteArray> bytes = m_item.data(type);
+            m_pasteboard.copyStringFromOtherApplication(QStringLiteral("newer"));
+            return bytes;
+        }
+        std::optional<QString> string(const QString &type) const override
+        {
+            return m_item.string(type);
+        }
+
+    private:
+        PasteboardItem m_item;
+        InMemoryPasteboard &m_pasteboard;
+    };
+};
+
 class ClipboardCaptureWorkerTest : public ::testing::Test {
 protected:
     QFuture<std::optional<ClipboardItem>> capture(std::int64_t limit = 1024)
     {
-        return worker.capture(policyWithLimit(limit), QStringLiteral("Editor"),
+        return captureOf(pasteboard.changeCount(), limit);
+    }
+    QFuture<std::optional<ClipboardItem>> captureOf(std::int64_t changeCount,
+                                                    std::int64_t limit = 1024)
+    {
+        return worker.capture(changeCount, policyWithLimit(limit), QStringLiteral("Editor"),
                               QStringLiteral("org.gnome.gedit"), std::nullopt);
     }
 
@@ -65,17 +109,52 @@ TEST_F(ClipboardCaptureWorkerTest, ErrorsAndRefusalsComeBackAsTheCaptureGivesThe
     EXPECT_FALSE(future.result());
 }
 
-TEST_F(ClipboardCaptureWorkerTest, OnlyTheNewestCaptureGivesAResult)
+TEST_F(ClipboardCaptureWorkerTest, ACaptureIsDatedWhenItsChangeWasMade)
+{
+    pasteboard.dateChangesWith([this] { return clock.now(); });
+    const Date copiedAt = clock.now();
+    pasteboard.copyStringFromOtherApplication(QStringLiteral("copied"));
+    clock.advance(0.8); // the change was told late, on a loaded machine
+    QFuture<std::optional<ClipboardItem>> future = capture();
+    waitFor(future);
+    ASSERT_TRUE(future.result());
+    EXPECT_EQ(future.result()->createdAt(), copiedAt);
+    EXPECT_EQ(future.result()->lastCopiedAt(), copiedAt);
+}
+
+TEST_F(ClipboardCaptureWorkerTest, EachChangeIsCapturedOnceAndOnlyAsItself)
 {
     pasteboard.copyStringFromOtherApplication(QStringLiteral("older"));
-    QFuture<std::optional<ClipboardItem>> older = capture();
+    const std::int64_t older = pasteboard.changeCount();
+    pasteboard.holdReads();
+    QFuture<std::optional<ClipboardItem>> olderCapture = captureOf(older);
+    ASSERT_TRUE(pasteboard.waitForHeldRead());
+    // Replaced before it could be read: its capture finds the newer copy and leaves it to the
+    // capture of that change.
     pasteboard.copyStringFromOtherApplication(QStringLiteral("newer"));
-    QFuture<std::optional<ClipboardItem>> newer = capture();
-    waitFor(older);
-    waitFor(newer);
-    EXPECT_TRUE(older.isCanceled() || older.result()->title() == QStringLiteral("older"));
-    ASSERT_TRUE(newer.result());
-    EXPECT_EQ(newer.result()->title(), QStringLiteral("newer"));
+    pasteboard.releaseReads();
+    QFuture<std::optional<ClipboardItem>> newerCapture = capture();
+    QFuture<std::optional<ClipboardItem>> toldAgain = capture();
+    waitFor(toldAgain);
+    EXPECT_TRUE(olderCapture.isCanceled());
+    ASSERT_TRUE(newerCapture.isFinished() && !newerCapture.isCanceled());
+    EXPECT_EQ(newerCapture.result()->title(), QStringLiteral("newer"));
+    EXPECT_TRUE(toldAgain.isCanceled());
+}
+
+TEST(ClipboardCaptureWorkerReplacedTest, ACopyReadBeforeItWasReplacedIsKept)
+{
+    ReplacedRightAfterAnswering pasteboard;
+    ManualClock clock;
+    ClipboardCaptureWorker worker(pasteboard, clock);
+    const std::int64_t changeCount = pasteboard.copyStringFromOtherApplication(u"older"_qs);
+    QFuture<std::optional<ClipboardItem>> future = worker.capture(
+        changeCount, policyWithLimit(1024), std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(test::processEventsUntil([&] { return future.isFinished(); }));
+    ASSERT_FALSE(future.isCanceled());
+    ASSERT_TRUE(future.result());
+    EXPECT_EQ(future.result()->title(), u"older"_qs);
+    EXPECT_GT(pasteboard.changeCount(), changeCount);
 }
 
 TEST_F(ClipboardCaptureWorkerTest, AClipboardThatChangedDuringTheReadGivesNoResult)

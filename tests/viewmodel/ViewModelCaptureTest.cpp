@@ -105,6 +105,32 @@ TEST_F(ViewModelCaptureTest, StoresAndAnnouncesANewCopyAndRefreshesADuplicate)
     EXPECT_EQ(model.clips().first().lastCopiedAt(), clock.now());
 }
 
+// Copies each told late: the history keeps them dated when they were made, and a copy of an
+// earlier text moves it to the top with the date of that copy.
+TEST_F(ViewModelCaptureTest, CopiesAreRecordedInTheOrderAndAtTheTimeTheyWereMade)
+{
+    ViewModel &model = makeViewModel();
+    pasteboard.dateChangesWith([this] { return clock.now(); });
+    const auto copyToldLate = [&](const QString &text) {
+        const Date madeAt = clock.now();
+        pasteboard.copyStringFromOtherApplication(text);
+        clock.advance(0.3);
+        model.handlePasteboardChange();
+        clock.advance(0.012);
+        model.waitForCapture();
+        return madeAt;
+    };
+    const Date first = copyToldLate(u"first"_qs);
+    const Date second = copyToldLate(u"second"_qs);
+    const Date again = copyToldLate(u"first"_qs);
+
+    ASSERT_EQ(titles(model.clips()), (QStringList{"first", "second"}));
+    EXPECT_EQ(model.clips()[0].createdAt(), first);
+    EXPECT_EQ(model.clips()[0].lastCopiedAt(), again);
+    EXPECT_EQ(model.clips()[1].createdAt(), second);
+    EXPECT_EQ(model.clips()[1].lastCopiedAt(), second);
+}
+
 TEST_F(ViewModelCaptureTest, TheSelectedRowStaysOnItsItemWhenACopyArrives)
 {
     storeItems({textItem(u"older"_qs, clock.now()), textItem(u"newer"_qs, clock.now())});

@@ -120,6 +120,8 @@ struct InMemoryPasteboard::State {
     QString name;
     std::int64_t changeCount = 0;
     QList<ForeignItem> items;
+    std::optional<Date> changeMadeAt;
+    std::function<Date()> changeDates;
     bool unreadable = false;
     bool refusesNextWrite = false;
     bool refusesNextSetData = false;
@@ -170,6 +172,11 @@ std::int64_t InMemoryPasteboard::changeCount() const
 
 std::optional<QList<PasteboardItem>> InMemoryPasteboard::items() const
 {
+    return snapshot().items;
+}
+
+PasteboardSnapshot InMemoryPasteboard::snapshot() const
+{
     QMutexLocker locker(&m_mutex);
     if (m_state->holdsReads) {
         ++m_state->heldReads;
@@ -178,12 +185,13 @@ std::optional<QList<PasteboardItem>> InMemoryPasteboard::items() const
             m_readsChanged.wait(&m_mutex);
         --m_state->heldReads;
     }
+    PasteboardSnapshot result{{m_state->changeCount, m_state->changeMadeAt}, std::nullopt};
     if (m_state->unreadable)
-        return std::nullopt;
-    QList<PasteboardItem> result;
-    result.reserve(m_state->items.size());
+        return result;
+    QList<PasteboardItem> &items = result.items.emplace();
+    items.reserve(m_state->items.size());
     for (const ForeignItem &item : std::as_const(m_state->items))
-        result.append(PasteboardItem(
+        items.append(PasteboardItem(
             std::make_shared<SnapshotItem>(item, m_state->reads, m_state->boundedReads)));
     return result;
 }
@@ -345,6 +353,14 @@ void InMemoryPasteboard::replaceContents(QList<ForeignItem> items)
     m_state->items = std::move(items);
     m_state->unreadable = false;
     ++m_state->changeCount;
+    m_state->changeMadeAt =
+        m_state->changeDates ? std::optional<Date>(m_state->changeDates()) : std::nullopt;
+}
+
+void InMemoryPasteboard::dateChangesWith(std::function<Date()> now)
+{
+    QMutexLocker locker(&m_mutex);
+    m_state->changeDates = std::move(now);
 }
 
 } // namespace pellora

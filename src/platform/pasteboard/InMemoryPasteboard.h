@@ -38,6 +38,8 @@ public:
     // Pasteboard
     std::int64_t changeCount() const override;
     std::optional<QList<PasteboardItem>> items() const override;
+    // Dated only after dateChangesWith().
+    PasteboardSnapshot snapshot() const override;
     std::int64_t clearContents() override;
     bool setData(PasteboardItemContents &item, const QByteArray &bytes,
                  const QString &type) override;
@@ -56,6 +58,8 @@ public:
     std::int64_t copyFromOtherApplication(const QList<ForeignItem> &items);
     // Convenience: one item holding one text under the string type.
     std::int64_t copyStringFromOtherApplication(const QString &text);
+    // Every later change is dated with what `now` answers when it is made.
+    void dateChangesWith(std::function<Date()> now);
     // Until the next change, items() answers none (an owner that does not answer).
     void makeUnreadable();
     // Until releaseReads(), items() waits before it looks at the contents, as a slow owner

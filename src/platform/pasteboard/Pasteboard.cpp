@@ -75,6 +75,16 @@ std::optional<QByteArray> PasteboardItemContents::data(const QString &type) cons
     return std::nullopt;
 }
 
+PasteboardSnapshot Pasteboard::snapshot() const
+{
+    PasteboardSnapshot result;
+    result.change.changeCount = changeCount();
+    result.items = items();
+    if (changeCount() != result.change.changeCount)
+        result.items.reset();
+    return result;
+}
+
 bool Pasteboard::setData(PasteboardItemContents &item, const QByteArray &bytes, const QString &type)
 {
     if (type.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Date.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -74,6 +76,23 @@ private:
     std::shared_ptr<const PasteboardItemSource> m_source;
 };
 
+// One change of a pasteboard's contents: its change count, and when it was made as the
+// pasteboard itself saw it (a display server stamps each change in the order it makes them);
+// none when the pasteboard does not know, and its reader dates the change itself.
+struct PasteboardChange {
+    std::int64_t changeCount = 0;
+    std::optional<Date> madeAt;
+
+    friend bool operator==(const PasteboardChange &, const PasteboardChange &) = default;
+};
+
+// The items of the current contents together with the change that put them there.
+struct PasteboardSnapshot {
+    PasteboardChange change;
+    // As items() gives them; also none when the contents changed while they were looked at.
+    std::optional<QList<PasteboardItem>> items;
+};
+
 // One (type, bytes) entry of an item to be written.
 struct PasteboardEntry {
     QString type;
@@ -114,6 +133,9 @@ public:
     // The items of the current contents in order. An empty list: the pasteboard holds nothing.
     // None: the contents could not be read at all (an owner that does not answer).
     virtual std::optional<QList<PasteboardItem>> items() const = 0;
+    // The items with the change they belong to, so that a reader who is told of several
+    // changes can tell which one it read. The default dates no change.
+    virtual PasteboardSnapshot snapshot() const;
 
     // Empties the pasteboard and returns the new change count.
     virtual std::int64_t clearContents() = 0;

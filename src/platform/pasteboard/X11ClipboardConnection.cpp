@@ -44,6 +44,13 @@ constexpr unsigned long maximumTargetCount = 4096;
 // and leaves Xlib's reply handling confused), so a list longer than any real owner's is cut.
 constexpr std::size_t maximumNamedAtoms = 512;
 
+Date wallClockNow()
+{
+    const std::chrono::duration<double> sinceEpoch =
+        std::chrono::system_clock::now().time_since_epoch();
+    return Date::fromUnixSeconds(sinceEpoch.count());
+}
+
 // A deadline on the monotonic clock.
 class Deadline {
 public:
@@ -149,7 +156,7 @@ struct X11ClipboardConnection::Worker {
     bool stopping = false;
 
     QMutex changesMutex;
-    QList<unsigned long> ownerChanges;
+    QList<OwnerChange> ownerChanges;
     // Held while the listener runs, so that once a new one is set the old is never called.
     QMutex listenerMutex;
     std::function<void()> ownerChangeListener;
@@ -339,7 +346,8 @@ struct X11ClipboardConnection::Worker {
                 ++ownerChangeSerial;
                 {
                     QMutexLocker locker(&changesMutex);
-                    ownerChanges.append(notify.owner);
+                    ownerChanges.append(
+                        OwnerChange{notify.owner, notify.timestamp, wallClockNow()});
                 }
                 QMutexLocker locker(&listenerMutex);
                 if (ownerChangeListener)
@@ -838,7 +846,7 @@ bool X11ClipboardConnection::isAvailable() const
     return m_worker != nullptr;
 }
 
-QList<unsigned long> X11ClipboardConnection::takeOwnerChanges()
+QList<X11ClipboardConnection::OwnerChange> X11ClipboardConnection::takeOwnerChanges()
 {
     if (!m_worker)
         return {};

@@ -103,9 +103,18 @@ public:
     // The window through which this connection owns the selection; 0 when unavailable.
     unsigned long ownWindow() const;
 
-    // The owner windows of the CLIPBOARD owner changes seen since the last call, in order
-    // (0 where the selection was left without owner). Never blocks.
-    QList<unsigned long> takeOwnerChanges();
+    // One owner change of CLIPBOARD as XFixes reported it.
+    struct OwnerChange {
+        // The new owner window; 0 where the selection was left without owner.
+        unsigned long owner = 0;
+        // The server's time of the change, from its own clock.
+        unsigned long serverTime = 0;
+        // When this connection read the report, on the wall clock.
+        Date observedAt;
+    };
+    // The owner changes seen since the last call, in the order the server made them. Never
+    // blocks.
+    QList<OwnerChange> takeOwnerChanges();
     // Called on the connection's own thread right after each owner change is queued for
     // takeOwnerChanges(); it must be quick. Once this returns, the previous listener is no
     // longer called.

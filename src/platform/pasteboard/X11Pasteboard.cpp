@@ -2,6 +2,7 @@
 
 #include "platform/pasteboard/PasteboardType.h"
 #include "platform/pasteboard/X11MimeMapping.h"
+#include "platform/pasteboard/X11TimestampDates.h"
 #include "platform/text/Text.h"
 
 #include <QElapsedTimer>
@@ -55,7 +56,10 @@ struct X11Pasteboard::Shared {
     X11ClipboardConnection connection;
     QMutex mutex;
     LocalClipboard local;
-    std::int64_t changeCount = 0;
+    // The latest change counted: its count, and for another client's copy the server's time
+    // of it.
+    PasteboardChange change;
+    X11TimestampDates dates;
     QList<PasteboardItemContents> ownContents;
 
     // Called with mutex held. The owner changes of our own writes have been counted when they
@@ -65,17 +69,20 @@ struct X11Pasteboard::Shared {
     void countOwnerChanges()
     {
         const unsigned long ownWindow = connection.ownWindow();
-        for (unsigned long owner : connection.takeOwnerChanges()) {
-            if (owner != 0 && owner != ownWindow)
-                ++changeCount;
+        for (const X11ClipboardConnection::OwnerChange &ownerChange :
+             connection.takeOwnerChanges()) {
+            // Every change is dated, so that the dates keep the order of all of them.
+            const Date madeAt = dates.dateOf(ownerChange.serverTime, ownerChange.observedAt);
+            if (ownerChange.owner != 0 && ownerChange.owner != ownWindow)
+                change = PasteboardChange{change.changeCount + 1, madeAt};
         }
     }
 
-    std::int64_t currentCount()
+    PasteboardChange currentChange()
     {
         QMutexLocker locker(&mutex);
         countOwnerChanges();
-        return changeCount;
+        return change;
     }
 };
 
@@ -339,17 +346,29 @@ void X11Pasteboard::synchronize()
 
 std::int64_t X11Pasteboard::changeCount() const
 {
-    return m_shared->currentCount();
+    return m_shared->currentChange().changeCount;
 }
 
 std::optional<QList<PasteboardItem>> X11Pasteboard::items() const
 {
-    const std::int64_t generation = m_shared->currentCount();
+    return snapshot().items;
+}
+
+PasteboardSnapshot X11Pasteboard::snapshot() const
+{
+    PasteboardSnapshot result{m_shared->currentChange(), std::nullopt};
     const X11ClipboardConnection::Snapshot snapshot = m_shared->connection.snapshot();
     // A change that came just before the snapshot (and that the caller has not been told of
     // yet) is not what the caller asked about: it will be read as its own change.
-    if (m_shared->currentCount() != generation)
-        return std::nullopt;
+    if (m_shared->currentChange().changeCount != result.change.changeCount)
+        return result;
+    result.items = currentItems(snapshot);
+    return result;
+}
+
+std::optional<QList<PasteboardItem>>
+X11Pasteboard::currentItems(const X11ClipboardConnection::Snapshot &snapshot) const
+{
     {
         QMutexLocker locker(&m_shared->mutex);
         if (snapshot.owner != 0 && snapshot.owner == m_shared->connection.ownWindow()) {
@@ -445,7 +464,7 @@ bool X11Pasteboard::putOnClipboard(const QList<PasteboardItemContents> &items)
     QMutexLocker locker(&m_shared->mutex);
     m_shared->countOwnerChanges();
     m_shared->ownContents = items;
-    ++m_shared->changeCount;
+    m_shared->change = PasteboardChange{m_shared->change.changeCount + 1, std::nullopt};
     return true;
 }
 

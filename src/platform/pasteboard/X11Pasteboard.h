@@ -30,6 +30,8 @@ namespace pellora {
 // value it returns is the one later reads of changeCount() see until the next change. Nor does
 // the clipboard left without owner count: an owner that answers one paste and exits at once
 // (a script's `xclip -loops 1`) leaves nothing new behind, and what was read from it stands.
+// Another client's change is dated with the server's time of its owner change (XFixes), which
+// keeps the order and spacing of the copies however late their reports are read.
 class X11Pasteboard : public Pasteboard {
 public:
     explicit X11Pasteboard(X11ClipboardConnection::Limits limits = {});
@@ -52,6 +54,8 @@ public:
 
     std::int64_t changeCount() const override;
     std::optional<QList<PasteboardItem>> items() const override;
+    // Another client's copy is dated with the server's time of its owner change.
+    PasteboardSnapshot snapshot() const override;
     std::int64_t clearContents() override;
     bool writeItems(const QList<PasteboardItemContents> &items) override;
     bool setString(const QString &text, const QString &type) override;
@@ -66,6 +70,8 @@ public:
     struct Shared;
 
 private:
+    std::optional<QList<PasteboardItem>>
+    currentItems(const X11ClipboardConnection::Snapshot &snapshot) const;
     std::optional<QList<PasteboardItem>>
     localItems(const X11ClipboardConnection::Snapshot &snapshot) const;
     bool putOnClipboard(const QList<PasteboardItemContents> &items);

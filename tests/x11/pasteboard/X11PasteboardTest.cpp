@@ -111,9 +111,8 @@ protected:
     {
         if (!display)
             display.reset(XOpenDisplay(nullptr));
-        return display &&
-               XGetSelectionOwner(display.get(), XInternAtom(display.get(), "CLIPBOARD", False)) !=
-                   None;
+        return display && XGetSelectionOwner(display.get(), XInternAtom(display.get(), "CLIPBOARD",
+                                                                        False)) != None;
     }
 
     QProcess &xclipCopy(const QString &target, const QByteArray &bytes)
@@ -463,8 +462,9 @@ TEST_F(X11PasteboardTest, SlowOwnerIsWaitedForOffTheMainThread)
     ownerCopy({"slow", "1500", "rendered on request"});
     patient.synchronize(); // has seen the copy
     ClipboardCaptureWorker worker(patient, clock);
-    QFuture<std::optional<ClipboardItem>> future = worker.capture(
-        policyWithLimit(1024 * 1024), QStringLiteral("Other"), std::nullopt, std::nullopt);
+    QFuture<std::optional<ClipboardItem>> future =
+        worker.capture(patient.changeCount(), policyWithLimit(1024 * 1024), QStringLiteral("Other"),
+                       std::nullopt, std::nullopt);
     // The main thread is free while the owner takes its time.
     EXPECT_FALSE(future.isFinished());
     const std::optional<ClipboardItem> item = finishedCapture(future);
@@ -479,7 +479,8 @@ TEST_F(X11PasteboardTest, CopyReplacedWhileBeingReadGivesNoCaptureAndTheNewCopyI
     patient.synchronize(); // has seen the copy
     ClipboardCaptureWorker worker(patient, clock);
     QFuture<std::optional<ClipboardItem>> first =
-        worker.capture(policyWithLimit(1024 * 1024), std::nullopt, std::nullopt, std::nullopt);
+        worker.capture(patient.changeCount(), policyWithLimit(1024 * 1024), std::nullopt,
+                       std::nullopt, std::nullopt);
     outputOnceItSays(owner, "asked UTF8_STRING");
 
     // The next copy arrives while the owner still holds the first one back: the read is
@@ -489,8 +490,9 @@ TEST_F(X11PasteboardTest, CopyReplacedWhileBeingReadGivesNoCaptureAndTheNewCopyI
     std::optional<ClipboardItem> item;
     EXPECT_NO_THROW(item = finishedCapture(first));
     EXPECT_FALSE(item);
-    item = finishedCapture(
-        worker.capture(policyWithLimit(1024 * 1024), std::nullopt, std::nullopt, std::nullopt));
+    patient.synchronize(); // has seen the second copy
+    item = finishedCapture(worker.capture(patient.changeCount(), policyWithLimit(1024 * 1024),
+                                          std::nullopt, std::nullopt, std::nullopt));
     ASSERT_TRUE(item);
     EXPECT_EQ(item->title(), QStringLiteral("second"));
 }
@@ -628,8 +630,9 @@ TEST_F(X11PasteboardTest, CopyMadeInOurOwnWindowsIsCaptured)
     QGuiApplication::clipboard()->setText(QStringLiteral("copied in our search field"));
     ASSERT_TRUE(test::processEventsUntil([&] { return pasteboard->changeCount() > before; }));
     ClipboardCaptureWorker worker(*pasteboard, clock);
-    std::optional<ClipboardItem> item = finishedCapture(
-        worker.capture(policyWithLimit(1024 * 1024), std::nullopt, std::nullopt, std::nullopt));
+    std::optional<ClipboardItem> item =
+        finishedCapture(worker.capture(pasteboard->changeCount(), policyWithLimit(1024 * 1024),
+                                       std::nullopt, std::nullopt, std::nullopt));
     ASSERT_TRUE(item);
     EXPECT_EQ(item->title(), QStringLiteral("copied in our search field"));
 

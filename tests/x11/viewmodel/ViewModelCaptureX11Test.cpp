@@ -2,7 +2,8 @@
 // made while a password manager's window is in front does not, the view model's own write
 // never comes back as a new item, and a copy whose owner exits right after answering is kept.
 // Long file lists are stored whole, within the history's storage limit, and a copy made
-// after one follows it.
+// after one follows it. Copies made a few milliseconds apart are each kept once, in the order
+// the X server made them, a copy of an earlier text included.
 #include "app/AppDelegate.h"
 #include "backup/PrivateCloudSyncCoordinator.h"
 #include "platform/accessibility/RecordingAccessibilityAnnouncer.h"
@@ -26,17 +27,73 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
+
+// Xlib defines None, Bool and Status as macros: it comes after every other header.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace pellora {
 namespace {
+
+// The owner changes of CLIPBOARD, as the X server reports them to a connection of the test's
+// own: each copy that the test makes is seen taking the clipboard, in the server's order.
+class ClipboardOwnerWatch {
+public:
+    ClipboardOwnerWatch()
+        : m_display(XOpenDisplay(nullptr))
+    {
+        int errorBase = 0;
+        if (!m_display || !XFixesQueryExtension(m_display, &m_eventBase, &errorBase))
+            return;
+        const Window window =
+            XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+        XFixesSelectSelectionInput(m_display, window, XInternAtom(m_display, "CLIPBOARD", False),
+                                   XFixesSetSelectionOwnerNotifyMask);
+        XSync(m_display, False);
+        m_watching = true;
+    }
+    ~ClipboardOwnerWatch()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    ClipboardOwnerWatch(const ClipboardOwnerWatch &) = delete;
+    ClipboardOwnerWatch &operator=(const ClipboardOwnerWatch &) = delete;
+
+    bool isWatching() const { return m_watching; }
+
+    // Waits, keeping the event loop turning, until the next owner has taken the clipboard.
+    bool waitForNextOwner()
+    {
+        return test::processEventsUntil(
+            [&] {
+                while (XPending(m_display) > 0) {
+                    XEvent event;
+                    XNextEvent(m_display, &event);
+                    if (event.type == m_eventBase + XFixesSelectionNotify)
+                        return true;
+                }
+                return false;
+            },
+            15);
+    }
+
+private:
+    Display *m_display;
+    int m_eventBase = 0;
+    bool m_watching = false;
+};
 
 class ViewModelCaptureX11Test : public ::testing::Test {
 protected:
@@ -242,6 +299,140 @@ protected:
         EXPECT_EQ(titles().join(u'\n').toStdString(), newestFirst.join(u'\n').toStdString());
     }
 
+    // xclip with its text written and its input still open: it takes the clipboard once the
+    // input is closed, so the test chooses the moment of the copy.
+    QProcess &xclipReadyToCopy(const QByteArray &text, bool forOnePasteOnly)
+    {
+        QStringList arguments{u"-selection"_qs, u"clipboard"_qs, u"-quiet"_qs};
+        if (forOnePasteOnly)
+            arguments << u"-loops"_qs << u"1"_qs;
+        QProcess &owner = startOwner(u"xclip"_qs, arguments);
+        owner.write(text);
+        EXPECT_TRUE(owner.waitForBytesWritten(5000));
+        return owner;
+    }
+
+    // Pairs of copies, the second 0 to 50 ms after the first has taken the clipboard, from
+    // owners that stay (xclip) and owners for one paste (xclip -loops 1), by turns; every
+    // fifth pair's second copy is a text copied before all of them. The second copy of each
+    // pair holds the clipboard, so it is read: the history shows it first, dated after every
+    // copy before it. A first copy may be missing only if it was replaced before it could be
+    // read: one whose owner for one paste had left before the second copy came was read, and
+    // is kept. In the end the history holds each text once, in the order the server made the
+    // copies, with dates in that order.
+    void copyPairs(int pairs)
+    {
+        ClipboardOwnerWatch watch;
+        ASSERT_TRUE(watch.isWatching());
+        viewModel->setMaximumStoredClips(2 * pairs + 10);
+        watchAsTheApplicationDoes();
+
+        const QString earlier = u"a text copied before the pairs"_qs;
+        QProcess &before = xclipReadyToCopy(earlier.toUtf8(), false);
+        before.closeWriteChannel();
+        ASSERT_TRUE(watch.waitForNextOwner());
+        std::optional<Date> latest;
+        const auto registered = [&](const QString &text) {
+            return test::processEventsUntil(
+                [&] {
+                    const QList<ClipboardItem> clips = viewModel->clips();
+                    if (clips.isEmpty() || clips.first().title() != text ||
+                        (latest && clips.first().lastCopiedAt() <= *latest))
+                        return false;
+                    latest = clips.first().lastCopiedAt();
+                    return true;
+                },
+                15);
+        };
+        ASSERT_TRUE(registered(earlier));
+
+        QStringList serverOrder{earlier};
+        QStringList readFirstCopies;
+        QStringList answeredInStead;
+        for (int pair = 0; pair < pairs; ++pair) {
+            const int kind = pair % 5;
+            const bool firstForOnePaste = kind == 1 || kind == 3 || kind == 4;
+            const bool secondForOnePaste = kind == 2 || kind == 3;
+            // Each kind of pair in turn at each gap, most of them a few milliseconds.
+            constexpr int gaps[] = {0, 1, 2, 3, 5, 8, 13, 21, 34, 50};
+            const int gapMilliseconds = gaps[pair / 5 % std::size(gaps)];
+            const QString number = QString::number(pair);
+            const QString firstText = u"pair "_qs + number + u" first"_qs;
+            const QString secondText = kind == 4 ? earlier : u"pair "_qs + number + u" second"_qs;
+            const std::string pairName = "pair " + std::to_string(pair) + " (" +
+                                         std::to_string(gapMilliseconds) + " ms apart)";
+
+            QProcess &first = xclipReadyToCopy(firstText.toUtf8(), firstForOnePaste);
+            QProcess &second = xclipReadyToCopy(secondText.toUtf8(), secondForOnePaste);
+            first.closeWriteChannel();
+            ASSERT_TRUE(watch.waitForNextOwner()) << pairName << ": the first copy was never made";
+            QElapsedTimer gap;
+            gap.start();
+            test::processEventsUntil([&] { return gap.elapsed() >= gapMilliseconds; }, 1);
+            // An owner for one paste that has left was asked for its text: it was read.
+            if (firstForOnePaste && first.state() == QProcess::NotRunning)
+                readFirstCopies.append(firstText);
+            second.closeWriteChannel();
+            ASSERT_TRUE(watch.waitForNextOwner()) << pairName << ": the second copy was never made";
+
+            serverOrder.removeAll(secondText);
+            serverOrder << firstText << secondText;
+            if (!registered(secondText)) {
+                // An owner for one paste that took the clipboard in the fraction of a
+                // millisecond between our look at the copy before it and our request for that
+                // copy's text was asked in its stead (the server sends the request to whoever
+                // owns the clipboard then, and xclip answers whatever time it names): it has
+                // answered and left, and nothing can read its copy again.
+                ASSERT_TRUE(secondForOnePaste && second.state() == QProcess::NotRunning)
+                    << pairName << ": \"" << secondText.toStdString() << "\" was never registered; "
+                    << viewModel->persistenceError().value_or(QString()).toStdString();
+                answeredInStead.append(secondText);
+            }
+            test::stopProcess(first);
+            // Hundreds of pairs: the pipes of the owners that have ended are closed.
+            std::erase_if(owners, [](const std::unique_ptr<QProcess> &process) {
+                return process->state() == QProcess::NotRunning;
+            });
+        }
+
+        const QList<ClipboardItem> clips = viewModel->clips();
+        QStringList kept;
+        for (const ClipboardItem &clip : clips)
+            kept.prepend(clip.title());
+        for (qsizetype index = 1; index < kept.size(); ++index) {
+            EXPECT_GT(serverOrder.indexOf(kept[index]), serverOrder.indexOf(kept[index - 1]))
+                << "\"" << kept[index].toStdString() << "\" is kept after \""
+                << kept[index - 1].toStdString() << "\": out of order or twice";
+        }
+        for (const QString &text : std::as_const(readFirstCopies))
+            EXPECT_TRUE(kept.contains(text)) << text.toStdString() << " was read but not kept";
+        for (qsizetype index = 1; index < clips.size(); ++index) {
+            EXPECT_LT(clips[index].lastCopiedAt(), clips[index - 1].lastCopiedAt())
+                << clips[index].title().toStdString();
+        }
+        for (const ClipboardItem &clip : clips) {
+            if (clip.title() != earlier)
+                EXPECT_EQ(clip.createdAt(), clip.lastCopiedAt()) << clip.title().toStdString();
+        }
+        EXPECT_FALSE(viewModel->persistenceError());
+        const qsizetype firstKept = std::count_if(
+            kept.cbegin(), kept.cend(), [](const QString &t) { return t.endsWith(u" first"_qs); });
+        std::cout << pairs << " pairs: " << firstKept << " first copies kept, " << pairs - firstKept
+                  << " replaced before they were read; " << readFirstCopies.size()
+                  << " first copies known to be read, all kept; " << answeredInStead.size()
+                  << " one-shot second copies asked in their predecessor's stead\n";
+    }
+
+    // Eight processes keep eight processors busy until the test ends.
+    void startLoad()
+    {
+        const QString stress = QStandardPaths::findExecutable(u"stress-ng"_qs);
+        ASSERT_FALSE(stress.isEmpty()) << "stress-ng is not installed (scripts/packages.txt)";
+        // The time limit only ends a load that this test, killed, could not end itself.
+        load.start(stress, {u"--cpu"_qs, u"8"_qs, u"--timeout"_qs, u"900"_qs, u"--quiet"_qs});
+        ASSERT_TRUE(load.waitForStarted(5000));
+    }
+
     QStringList storedClipFolders() const
     {
         return QDir(folder.filePath(QStringLiteral("History/Blobs")))
@@ -314,12 +505,27 @@ TEST_F(ViewModelCaptureX11Test, CopiesWhoseOwnersLeaveRightAfterAnsweringAreKept
 
 TEST_F(ViewModelCaptureX11Test, CopiesWhoseOwnersLeaveAreKeptBesideEightBusyProcessors)
 {
-    const QString stress = QStandardPaths::findExecutable(u"stress-ng"_qs);
-    ASSERT_FALSE(stress.isEmpty()) << "stress-ng is not installed (scripts/packages.txt)";
-    // The time limit only ends a load that this test, killed, could not end itself.
-    load.start(stress, {u"--cpu"_qs, u"8"_qs, u"--timeout"_qs, u"900"_qs, u"--quiet"_qs});
-    ASSERT_TRUE(load.waitForStarted(5000));
+    startLoad();
     copiesWhoseOwnersLeave(50);
+    EXPECT_EQ(load.state(), QProcess::Running) << "the load ended before the copies";
+}
+
+// PELLORA_COPY_PAIRS sets the number of pairs for a longer run by hand.
+int copyPairCount()
+{
+    const int asked = qEnvironmentVariableIntValue("PELLORA_COPY_PAIRS");
+    return asked > 0 ? asked : 50;
+}
+
+TEST_F(ViewModelCaptureX11Test, CopiesMadeMillisecondsApartAreEachKeptOnceInTheServersOrder)
+{
+    copyPairs(copyPairCount());
+}
+
+TEST_F(ViewModelCaptureX11Test, CopiesMadeMillisecondsApartKeepTheirOrderBesideEightBusyProcessors)
+{
+    startLoad();
+    copyPairs(copyPairCount());
     EXPECT_EQ(load.state(), QProcess::Running) << "the load ended before the copies";
 }
 
