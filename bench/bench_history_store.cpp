@@ -2,8 +2,9 @@
 //
 // The history store on the real file system (atomic writes with fsync): opening a history,
 // recording into it and listing it again as the caller does after every change, the memory a
-// history holds open, large content (a 4K screenshot, a 100 KB text, a history of 2 MB texts)
-// and the manifest encoding that every change pays for.
+// history holds open, large content (a 4K screenshot, a 100 KB text, a history of 2 MB texts),
+// the manifest encoding that every change pays for, what a copy of a 2 MB text writes beside 0,
+// 10 and 50 such texts, and a start beside 50.
 //
 // Histories are "mixed": of ten clips, six one-line texts, one paragraph, one rich text (RTF
 // with its plain text), one file (its URL and name) and one small PNG image.
@@ -32,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace pellora {
@@ -520,6 +522,90 @@ void BM_RecordSmallTextBesideLargeTexts(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RecordSmallTextBesideLargeTexts)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace pellora
+
+namespace pellora {
+namespace {
+
+// What this process has written so far, through write calls of any kind (the history's files
+// and their fsync-ed copies alike), from /proc/self/io.
+std::int64_t bytesWrittenSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
+
+std::unique_ptr<PreparedHistory> historyOfLargeTexts(qint64 count)
+{
+    return std::make_unique<PreparedHistory>(
+        count, [](qint64 serial) { return textItem(textOfSize(2'000'000, serial)); });
+}
+
+// What one copy of a 2 MB text writes, with 0, 10 and 50 such texts in the history: the
+// history saved in the background as the program saves it, and each copy followed by the quiet
+// moment in which a journal worth it is folded into the history written whole.
+void BM_BytesWrittenPerLargeTextCopy(benchmark::State &state)
+{
+    const std::unique_ptr<PreparedHistory> history = historyOfLargeTexts(state.range(0));
+    ClipboardHistoryStore store(history->rootURL(), fileSystem, systemClock);
+    store.saveInBackground({});
+    store.waitUntilSaved();
+    const HistoryLimits keepThemAll;
+    qint64 serial = 4'000'000'000;
+    std::int64_t written = 0;
+    for (auto _ : state) {
+        const ClipboardItem item = textItem(textOfSize(2'000'000, ++serial));
+        const std::int64_t before = bytesWrittenSoFar();
+        store.record(item, keepThemAll, largeContentLimit, largeContentLimit);
+        store.waitUntilSaved();
+        std::this_thread::sleep_for(JournalFoldingThread::quietBeforeRewrite +
+                                    std::chrono::milliseconds(500));
+        store.waitUntilSaved();
+        written += bytesWrittenSoFar() - before;
+    }
+    const double perCopy = double(written) / double(state.iterations());
+    state.counters["written_per_copy_MB"] = perCopy / 1e6;
+    state.counters["multiple_of_the_copy"] = perCopy / 2e6;
+}
+BENCHMARK(BM_BytesWrittenPerLargeTextCopy)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(50)
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Opening a history of fifty 2 MB texts and listing it, as a start does: the time, and the
+// memory it holds against the 100 MB the texts hold.
+void BM_StartBesideLargeTexts(benchmark::State &state)
+{
+    const std::unique_ptr<PreparedHistory> history = historyOfLargeTexts(state.range(0));
+    for (auto _ : state) {
+        const MemoryUse before = memoryUse();
+        auto store =
+            std::make_unique<ClipboardHistoryStore>(history->rootURL(), fileSystem, systemClock);
+        QList<ClipboardItem> clips = store->listClips();
+        const MemoryUse listed = memoryUse();
+        state.counters["resident_MiB"] = double(listed.resident - before.resident) / 1048576.0;
+        state.counters["allocated_MiB"] = double(listed.allocated - before.allocated) / 1048576.0;
+        state.counters["texts_MiB"] = double(state.range(0)) * 2e6 / 1048576.0;
+        clips.clear();
+        store.reset();
+    }
+}
+BENCHMARK(BM_StartBesideLargeTexts)
+    ->Arg(50)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 } // namespace pellora

@@ -2,6 +2,7 @@
 
 #include "model/ClipboardCaptureError.h"
 #include "model/ClipboardUrl.h"
+#include "model/ContentSizeOnDisk.h"
 #include "model/ContentText.h"
 #include "platform/clock/Clock.h"
 #include "platform/image/ImageDecoding.h"
@@ -142,6 +143,7 @@ public:
     TransactionReader(const QList<PasteboardItem> &items, const ClipboardCapturePolicy &policy)
         : m_items(items)
         , m_policy(policy)
+        , m_size(policy.blockSize)
     {
     }
 
@@ -196,8 +198,9 @@ public:
 private:
     std::int64_t remainingRoom() const
     {
-        return std::max<std::int64_t>(0, std::min(m_policy.maximumRepresentationBytes,
-                                                  m_policy.maximumTransactionBytes - m_total));
+        return std::max<std::int64_t>(
+            0, std::min(m_policy.maximumRepresentationBytes,
+                        m_size.mostBytesWithin(m_policy.maximumTransactionBytes) - m_total));
     }
 
     // Once the capture is bound to fail, the later primaries are only asked whether they
@@ -227,9 +230,10 @@ private:
             return;
         }
         m_total += size;
-        if (m_total > m_policy.maximumTransactionBytes) {
+        const std::int64_t onDisk = m_size.ofFile(m_total);
+        if (onDisk > m_policy.maximumTransactionBytes) {
             m_limitError = ClipboardCaptureError::transactionTooLarge(
-                m_total, m_policy.maximumTransactionBytes);
+                onDisk, m_policy.maximumTransactionBytes);
             return;
         }
         payloadItem.representations.append(ClipboardRepresentation(type, read.bytes));
@@ -237,6 +241,8 @@ private:
 
     const QList<PasteboardItem> &m_items;
     const ClipboardCapturePolicy &m_policy;
+    // The bytes kept so far, and how the limit measures them.
+    const ContentSizeOnDisk m_size;
     std::int64_t m_total = 0;
     std::optional<ClipboardCaptureError> m_limitError;
 };

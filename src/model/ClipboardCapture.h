@@ -21,7 +21,7 @@ class PasteboardItem;
 
 // The settings one capture obeys.
 struct ClipboardCapturePolicy {
-    // Limit on the sum of the bytes kept for the whole transaction.
+    // Limit on the room the whole transaction takes on disk (ContentSizeOnDisk).
     std::int64_t maximumTransactionBytes = 0;
     // Limit on the bytes of any one representation.
     std::int64_t maximumRepresentationBytes = 0;
@@ -33,6 +33,9 @@ struct ClipboardCapturePolicy {
     bool storesOtherContent = true;
     // Applications whose copies are never stored (exact match).
     QSet<QString> excludedBundleIdentifiers;
+    // The history's file system block size, in which the transaction limit counts the room a
+    // copy takes; none: its bytes.
+    std::optional<std::int64_t> blockSize;
 
     friend bool operator==(const ClipboardCapturePolicy &,
                            const ClipboardCapturePolicy &) = default;

@@ -12,10 +12,13 @@ namespace {
 // Every text this error shows, in one place. The placeholders are filled in one pass, so a
 // type name that itself contains "%2" is never substituted again.
 struct ClipboardCaptureErrorTexts {
-    // The content as users know it, its size (or "more than" the limit when only a lower
-    // bound is known) and the limit, both in the limit's unit.
-    QString representationTooLarge = QStringLiteral("The %1 is %2, exceeding the limit of %3.");
-    QString moreThan = QStringLiteral("more than %1");
+    // The content as users know it, the room it takes on disk (the one measure of the item
+    // size limit, see ContentSizeOnDisk) and the limit, both in the limit's unit; when only a
+    // lower bound of the size is known, that it takes more than the limit.
+    QString representationTooLarge =
+        QStringLiteral("The %1 takes %2 on disk, more than the maximum item size of %3.");
+    QString representationOverLimit =
+        QStringLiteral("The %1 takes more than the maximum item size of %2 on disk.");
     struct Unit {
         std::int64_t bytes;
         QString name;
@@ -25,8 +28,8 @@ struct ClipboardCaptureErrorTexts {
                                {1LL << 20, QStringLiteral("MB")},
                                {1LL << 10, QStringLiteral("KB")},
                                {1, QStringLiteral("bytes")}}};
-    QString transactionTooLarge = QStringLiteral(
-        "The clipboard transaction is %1 bytes, exceeding the %2-byte transaction limit.");
+    QString transactionTooLarge =
+        QStringLiteral("The copy takes %1 on disk, more than the maximum item size of %2.");
     QString unsupportedPasteboardItem = QStringLiteral(
         "Clipboard item %1 has no supported representation, so the transaction was not stored.");
 };
@@ -100,12 +103,15 @@ QString ClipboardCaptureError::errorDescription() const
     case Case::representationTooLarge: {
         const ClipboardCaptureErrorTexts::Unit &unit = unitFor(m_limit);
         const QString limit = sizeIn(m_limit, unit);
-        const QString size =
-            m_sizeIsLowerBound ? texts().moreThan.arg(limit) : sizeIn(m_size, unit);
-        return texts().representationTooLarge.arg(contentTypeName(m_type), size, limit);
+        if (m_sizeIsLowerBound)
+            return texts().representationOverLimit.arg(contentTypeName(m_type), limit);
+        return texts().representationTooLarge.arg(contentTypeName(m_type), sizeIn(m_size, unit),
+                                                  limit);
     }
-    case Case::transactionTooLarge:
-        return texts().transactionTooLarge.arg(QString::number(m_size), QString::number(m_limit));
+    case Case::transactionTooLarge: {
+        const ClipboardCaptureErrorTexts::Unit &unit = unitFor(m_limit);
+        return texts().transactionTooLarge.arg(sizeIn(m_size, unit), sizeIn(m_limit, unit));
+    }
     case Case::unsupportedPasteboardItem:
         return texts().unsupportedPasteboardItem.arg(QString::number(m_index + 1));
     }

@@ -6,6 +6,7 @@
 #include "platform/filesystem/PosixFileSystem.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <utility>
 
 namespace pellora {
@@ -82,8 +83,19 @@ QByteArray ClipboardRepresentation::loadData(const FileSystem &fileSystem) const
         throw ClipboardDataError::missingBackingFile(type);
 
     QByteArray bytes;
+    const QString path = backingFile->path();
     try {
-        bytes = fileSystem.readFile(backingFile->path());
+        if (const std::optional<std::int64_t> offset = backingFile->offset) {
+            // Only what the file holds is read: a count that the file cannot give is told as
+            // the size it gives, before any room is made for it.
+            const std::int64_t fileSize = fileSystem.fileSize(path);
+            const std::int64_t available = fileSize - std::min(*offset, fileSize);
+            if (available < byteCount)
+                throw ClipboardDataError::sizeMismatch(type, byteCount, available);
+            bytes = fileSystem.readFilePart(path, *offset, qsizetype(byteCount));
+        } else {
+            bytes = fileSystem.readFile(path);
+        }
     } catch (const FileSystemError &error) {
         throw ClipboardDataError::cannotRead(type, error.errorDescription());
     }

@@ -25,11 +25,14 @@ class FileSystem;
 struct FileLocation {
     QString folder;
     RelativePath relativePath;
+    // Where the bytes begin when the file holds more than them (a clip's representations share
+    // one file); none: the file holds them alone.
+    std::optional<std::int64_t> offset = std::nullopt;
 
     QString path() const;
     friend bool operator==(const FileLocation &a, const FileLocation &b)
     {
-        return a.path() == b.path();
+        return a.offset == b.offset && a.path() == b.path();
     }
 };
 

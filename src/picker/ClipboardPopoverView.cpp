@@ -167,8 +167,8 @@ ClipboardPopoverView::ClipboardPopoverView(ViewModel &viewModel, KeyEventPaster 
         connect(&m_viewModel, changed, this, &ClipboardPopoverView::refresh);
     connect(&m_scriptRunner, &KeyEventPaster::errorChanged, this,
             &ClipboardPopoverView::refreshErrorLine);
-    connect(&m_viewModel, &ViewModel::storageErrorChanged, this,
-            &ClipboardPopoverView::refreshErrorLine);
+    for (auto changed : {&ViewModel::storageErrorChanged, &ViewModel::captureRefusalChanged})
+        connect(&m_viewModel, changed, this, &ClipboardPopoverView::refreshErrorLine);
 
     // The change handlers, in the order they run.
     for (auto changed :
@@ -314,6 +314,8 @@ void ClipboardPopoverView::refreshErrorLine()
     // A failed paste is about the action just taken; a history that cannot be saved is
     // shown the rest of the time, as every copy is lost until it can be again.
     std::optional<QString> message = m_viewModel.storageError();
+    if (!message)
+        message = m_viewModel.captureRefusal();
     if (const std::optional<KeyEventPasteError> &error = m_scriptRunner.error())
         message = error->message();
     m_errorLine->setVisible(message.has_value());
@@ -321,8 +323,8 @@ void ClipboardPopoverView::refreshErrorLine()
     if (!message)
         return;
     setTextColor(m_errorLine, AppPalette::secondaryText().in(colorSchemeOf(this)));
+    // Shown whole, however many lines it takes: a cut reason is no reason.
     m_errorLine->setText(*message);
-    m_errorLine->setMaximumHeight(2 * m_errorLine->fontMetrics().lineSpacing() + 12);
 }
 
 void ClipboardPopoverView::showEvent(QShowEvent *event)

@@ -125,7 +125,7 @@ std::optional<QString> ClipFolderRemover::removeFolder(const QUuid &id) const
         removeNow(id);
         return std::nullopt;
     } catch (const std::exception &error) {
-        return HistoryStoreError::cannotRemoveStoredData(describeError(error)).errorDescription();
+        return HistoryStoreError::cannotRemoveStoredData(plainDescription(error)).errorDescription();
     }
 }
 

@@ -485,7 +485,7 @@ void ClipboardHistoryStore::saveAs(Saving saving, const QUuid &newClipID, Write 
     try {
         write();
     } catch (const std::exception &error) {
-        const QString description = describeError(error);
+        const QString description = plainDescription(error);
         if (saving == Saving::newClip || saving == Saving::migratedClip)
             removeUnsavedFolder(newClipID, description,
                                 saving == Saving::migratedClip ? &StoreError::migrationFailed
@@ -734,7 +734,14 @@ ClipboardHistoryStore::updateTitleAndSnippet(const QUuid &id, const QString &tit
 
 std::int64_t ClipboardHistoryStore::sizeOnDisk(const ClipboardItem &item) const
 {
-    return SizeOnDisk(m_blockSize).ofItem(item);
+    return SizeOnDisk(m_blockSize).contentOfItem(item);
+}
+
+std::int64_t ClipboardHistoryStore::storedSizeOnDisk() const
+{
+    const __int128 total = m_summary ? m_summary->totals.totalBytes()
+                                     : HistoryTotals::of(m_manifest.clips, m_blockSize).totalBytes();
+    return std::int64_t(std::min<__int128>(total, std::numeric_limits<std::int64_t>::max()));
 }
 
 HistoryLimits ClipboardHistoryStore::countedOnDisk(HistoryLimits limits) const

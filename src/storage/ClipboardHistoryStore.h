@@ -197,9 +197,14 @@ public:
     // writing and saving; the history is then unchanged.
     RecordOutcome record(const ClipboardItem &item, const HistoryLimits &limits,
                          std::int64_t maximumItemBytes, std::int64_t maximumRepresentationBytes);
-    // The room the item would take in this history, as the item-size and storage limits count
-    // it (SizeOnDisk): a caller that must let an item through raises its item limit to this.
+    // The room the item's content would take in this history, as the item size limit counts it
+    // (SizeOnDisk::contentOfItem, the capture's measure): a caller that must let an item
+    // through raises its item limit to this.
     std::int64_t sizeOnDisk(const ClipboardItem &item) const;
+    // The room the stored clips take, as the history's storage limit counts it (SizeOnDisk).
+    std::int64_t storedSizeOnDisk() const;
+    // The block size in which both count; none where the file system does not tell one.
+    std::optional<std::int64_t> blockSize() const { return m_blockSize; }
     // The slow, stateless half of record, safe on any thread (see PreparedRecord).
     PreparedRecord prepareRecord(const ClipboardItem &item, std::int64_t maximumItemBytes,
                                  std::int64_t maximumRepresentationBytes) const;

@@ -355,6 +355,7 @@ ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip, const Q
             std::optional<FileLocation> file = resolvedBlobFile(rootPath, clip.id, stored);
             if (!file)
                 throw StoreError::invalidStoredPath(stored.relativePath.toString());
+            file->offset = stored.offset;
             representations.append(ClipboardRepresentation::inFile(
                 stored.type, stored.byteCount, stored.contentHash, std::move(*file)));
         }
@@ -391,7 +392,7 @@ void ClipboardHistoryStore::saveManifest(const StoredManifest &manifest)
     try {
         writeManifestFiles(manifest);
     } catch (const std::exception &error) {
-        throw StoreError::cannotWriteManifest(describeError(error));
+        throw StoreError::cannotWriteManifest(plainDescription(error));
     }
 }
 
@@ -601,7 +602,7 @@ StoredClip ClipboardHistoryStore::writeBlobs(const ClipboardItem &item, const QS
     try {
         placeStagedBlobs(staged.stagingPath, item.id());
     } catch (const std::exception &error) {
-        discardStagingAfter(describeError(error), staged.stagingPath);
+        discardStagingAfter(plainDescription(error), staged.stagingPath);
     }
     return StoredClip::storedForm(item, std::move(staged.items), fingerprint);
 }
@@ -631,33 +632,44 @@ ClipboardHistoryStore::StagedBlobs ClipboardHistoryStore::stageBlobs(const Clipb
     try {
         m_fileSystem.createFolder(stagingPath, FolderCreation::withoutIntermediates,
                                   FileSystem::privateFolderPermissions);
+        // Every representation goes into one file, the clip's first blob, one after another:
+        // a clip takes the blocks its bytes fill, not a file (a block, an inode) for each of
+        // the thousands of names a file list may hold. A clip of one representation is stored
+        // as every version stored it, the file holding its bytes alone.
+        const qsizetype representationCount = item.allRepresentations().size();
+        const bool shared = representationCount > 1;
+        const RelativePath sharedPath = blobRelativePath(item.id(), 0, 0);
         QList<StoredPayloadItem> storedItems;
         storedItems.reserve(item.items().size());
-        QList<NewFile> files;
+        QByteArray content;
         for (qsizetype i = 0; i < item.items().size(); ++i) {
             const QList<ClipboardRepresentation> &representations = item.items()[i].representations;
             StoredPayloadItem storedItem;
             storedItem.representations.reserve(representations.size());
-            for (qsizetype j = 0; j < representations.size(); ++j) {
-                const ClipboardRepresentation &representation = representations[j];
-                QByteArray bytes = representation.loadData(m_fileSystem);
+            for (const ClipboardRepresentation &representation : representations) {
+                const QByteArray bytes = representation.loadData(m_fileSystem);
                 if (declared == DeclaredContent::verify)
                     checkDeclaredContent(representation, bytes);
-                files.append({blobFileName(i, j), std::move(bytes)});
-                storedItem.representations.append({representation.type, representation.byteCount,
-                                                   representation.contentHash,
-                                                   blobRelativePath(item.id(), i, j)});
+                StoredRepresentation stored{representation.type, representation.byteCount,
+                                            representation.contentHash, sharedPath, std::nullopt};
+                if (shared)
+                    stored.offset = content.size();
+                storedItem.representations.append(std::move(stored));
+                content.append(bytes);
             }
             storedItems.append(std::move(storedItem));
         }
         // The staging folder is the clip's one atomic step: nothing names it until it is moved
-        // into place, so its files need no rename of their own. They are written, then made
-        // durable together, and their names with the folder, before that move.
+        // into place, so its file needs no rename of its own. It is written and made durable,
+        // and its name with the folder, before that move.
+        QList<NewFile> files;
+        if (representationCount > 0)
+            files.append({blobFileName(0, 0), std::move(content)});
         m_fileSystem.writeNewFiles(stagingPath, files);
         m_fileSystem.syncFolder(stagingPath);
         return {stagingPath, std::move(storedItems)};
     } catch (const std::exception &error) {
-        discardStagingAfter(describeError(error), stagingPath);
+        discardStagingAfter(plainDescription(error), stagingPath);
     }
 }
 
@@ -695,7 +707,7 @@ void ClipboardHistoryStore::discardStagingAfter(const QString &description,
         } catch (const std::exception &removalError) {
             throw StoreError::cannotWriteRepresentation(
                 description + historyStoreTexts().incompletePayloadNotRemoved +
-                describeError(removalError));
+                plainDescription(removalError));
         }
     }
     throw StoreError::cannotWriteRepresentation(description);

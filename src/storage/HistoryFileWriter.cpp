@@ -34,6 +34,16 @@ bool isOutOfSpace(const FileSystemError &error)
     return error.errorNumber() == ENOSPC || error.errorNumber() == EDQUOT;
 }
 
+QString plainDescription(const std::exception &error)
+{
+    const auto *fileError = dynamic_cast<const FileSystemError *>(&error);
+    if (!fileError)
+        return describeError(error);
+    if (isOutOfSpace(*fileError))
+        return historyStoreTexts().diskFull;
+    return historyStoreTexts().fileFailure.arg(fileError->reason());
+}
+
 HistoryFileWriter::HistoryFileWriter(FileSystem &fileSystem, Files files,
                                      std::optional<std::int64_t> generation, qsizetype manifestSize,
                                      JournalPosition journal, std::int64_t maximumBytes)

@@ -21,6 +21,10 @@ namespace pellora {
 QString describeError(const std::exception &error);
 // Whether the error says the disk (or the user's quota) is full.
 bool isOutOfSpace(const FileSystemError &error);
+// The text of an error for the user, in plain words: a full disk (or quota) says so, any other
+// failure of a file gives its reason without the names of the history's own files and folders,
+// which mean nothing to the user; every other error is describeError's.
+QString plainDescription(const std::exception &error);
 
 // The one writer of the history's metadata: "History.json" written whole with its recovery
 // copy "History.backup.json", and "History.journal", the changes saved since. Each whole

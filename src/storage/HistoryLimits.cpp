@@ -107,41 +107,63 @@ QList<StoredClip> pruneClips(StoredManifest &manifest, const HistoryLimits &limi
 }
 
 SizeOnDisk::SizeOnDisk(std::optional<std::int64_t> blockSize)
-    : m_blockSize(blockSize && *blockSize > 1 ? blockSize : std::nullopt)
+    : m_content(blockSize)
 {
 }
 
-std::int64_t SizeOnDisk::ofRepresentation(std::int64_t byteCount) const
+std::int64_t SizeOnDisk::contentOfClip(const StoredClip &clip) const
 {
-    const std::int64_t bytes = std::max<std::int64_t>(byteCount, 0);
-    if (!m_blockSize)
-        return bytes;
-    const std::int64_t block = *m_blockSize;
-    const std::int64_t blocks = std::max<std::int64_t>(bytes / block + (bytes % block ? 1 : 0), 1);
-    if (blocks >
-        (std::numeric_limits<std::int64_t>::max() - metadataBytesPerRepresentation) / block)
-        return std::numeric_limits<std::int64_t>::max();
-    return blocks * block + metadataBytesPerRepresentation;
+    std::int64_t total = 0;
+    // The store writes one shared file a clip; its end is where its last representation ends.
+    std::int64_t sharedFileEnd = 0;
+    for (const StoredPayloadItem &item : clip.items) {
+        for (const StoredRepresentation &representation : item.representations) {
+            const std::int64_t bytes = std::max<std::int64_t>(representation.byteCount, 0);
+            if (representation.offset)
+                sharedFileEnd =
+                    std::max(sharedFileEnd, addByteCounts(*representation.offset, bytes));
+            else
+                total = addByteCounts(total, m_content.ofFile(bytes));
+        }
+    }
+    return addByteCounts(total, m_content.ofFile(sharedFileEnd));
+}
+
+std::int64_t SizeOnDisk::contentOfItem(const ClipboardItem &item) const
+{
+    std::int64_t bytes = 0;
+    for (const ClipboardPayloadItem &payloadItem : item.items()) {
+        for (const ClipboardRepresentation &representation : payloadItem.representations)
+            bytes = addByteCounts(bytes, std::max<std::int64_t>(representation.byteCount, 0));
+    }
+    return m_content.ofFile(bytes);
+}
+
+std::int64_t SizeOnDisk::besideContent(qsizetype representations) const
+{
+    if (!m_content.blockSize())
+        return 0;
+    return addByteCounts(*m_content.blockSize(),
+                         representations > std::numeric_limits<std::int64_t>::max() /
+                                               metadataBytesPerRepresentation
+                             ? std::numeric_limits<std::int64_t>::max()
+                             : std::int64_t(representations) * metadataBytesPerRepresentation);
 }
 
 std::int64_t SizeOnDisk::ofClip(const StoredClip &clip) const
 {
-    std::int64_t total = folder();
-    for (const StoredPayloadItem &item : clip.items) {
-        for (const StoredRepresentation &representation : item.representations)
-            total = addByteCounts(total, ofRepresentation(representation.byteCount));
-    }
-    return total;
+    qsizetype representations = 0;
+    for (const StoredPayloadItem &item : clip.items)
+        representations += item.representations.size();
+    return addByteCounts(contentOfClip(clip), besideContent(representations));
 }
 
 std::int64_t SizeOnDisk::ofItem(const ClipboardItem &item) const
 {
-    std::int64_t total = folder();
-    for (const ClipboardPayloadItem &payloadItem : item.items()) {
-        for (const ClipboardRepresentation &representation : payloadItem.representations)
-            total = addByteCounts(total, ofRepresentation(representation.byteCount));
-    }
-    return total;
+    qsizetype representations = 0;
+    for (const ClipboardPayloadItem &payloadItem : item.items())
+        representations += payloadItem.representations.size();
+    return addByteCounts(contentOfItem(item), besideContent(representations));
 }
 
 HistoryTotals::HistoryTotals(std::optional<std::int64_t> blockSize)
@@ -266,7 +288,7 @@ void validateSizeLimits(const ClipboardItem &item, std::int64_t maximumTransacti
                     representation.type, representation.byteCount, maximumRepresentationBytes);
         }
     }
-    const std::int64_t total = SizeOnDisk(blockSize).ofItem(item);
+    const std::int64_t total = SizeOnDisk(blockSize).contentOfItem(item);
     if (total > maximumTransactionBytes)
         throw ClipboardCaptureError::transactionTooLarge(total, maximumTransactionBytes);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ContentSizeOnDisk.h"
 #include "storage/StoredManifest.h"
 
 #include <QList>
@@ -27,12 +28,17 @@ struct HistoryLimits {
     friend bool operator==(const HistoryLimits &, const HistoryLimits &) = default;
 };
 
-// The room clips take, as the limits count it. Without a block size: the representations'
-// byte counts as declared. With the file system's block size: what the clip takes on disk,
-// each representation's file rounded up to whole blocks (at least one: an empty file still
-// takes its entry and inode, so a list of many small files is many blocks), plus its record
-// in the history's metadata (the manifest, its recovery copy, the journal and the newest
-// clips each hold it), plus one block for the clip's folder.
+// The room clips take. Without a block size: the representations' byte counts as declared.
+// With the file system's block size: what the clip takes on disk.
+//
+// Its content (what the item size limit measures, ContentSizeOnDisk): each of its files in
+// whole blocks, the representations that share a file counted once, to the end of the last.
+// A clip stored now keeps them all in one file; one stored by an earlier version has a file
+// for each.
+//
+// Whole, as the history's storage limit and the storage figure count it: its content, plus
+// its records in the history's metadata (the manifest, its recovery copy, the journal and the
+// newest clips each hold them), plus one block for the clip's folder.
 class SizeOnDisk {
 public:
     // The share of the metadata files one representation's record takes, all copies together.
@@ -40,14 +46,17 @@ public:
 
     explicit SizeOnDisk(std::optional<std::int64_t> blockSize = std::nullopt);
 
-    std::int64_t ofRepresentation(std::int64_t byteCount) const;
-    // Never overflows: a crafted byte count saturates.
+    // Never overflow: a crafted byte count saturates.
+    std::int64_t contentOfClip(const StoredClip &clip) const;
+    // An item about to be stored: its representations in one file.
+    std::int64_t contentOfItem(const ClipboardItem &item) const;
     std::int64_t ofClip(const StoredClip &clip) const;
     std::int64_t ofItem(const ClipboardItem &item) const;
 
 private:
-    std::int64_t folder() const { return m_blockSize.value_or(0); }
-    std::optional<std::int64_t> m_blockSize;
+    // The metadata records of so many representations, and the clip's folder.
+    std::int64_t besideContent(qsizetype representations) const;
+    ContentSizeOnDisk m_content;
 };
 
 // Applies the limits to manifest.clips in place (age, then count, then bytes; pinned clips
@@ -111,8 +120,9 @@ bool limitsRefuseNewestClip(const StoredClip &clip, const HistoryLimits &limits,
 
 // Throws ClipboardCaptureError::representationTooLarge for the first representation (in
 // allRepresentations order) whose byte count is above maximumRepresentationBytes, else
-// transactionTooLarge when the item's size (SizeOnDisk with the block size) is above
-// maximumTransactionBytes. A value equal to a limit passes.
+// transactionTooLarge when the room the item's content takes on disk (SizeOnDisk::contentOfItem
+// with the block size, the capture's measure) is above maximumTransactionBytes. A value equal
+// to a limit passes.
 void validateSizeLimits(const ClipboardItem &item, std::int64_t maximumTransactionBytes,
                         std::int64_t maximumRepresentationBytes,
                         std::optional<std::int64_t> blockSize = std::nullopt);

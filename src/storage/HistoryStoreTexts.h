@@ -28,6 +28,9 @@ struct HistoryStoreTexts {
         "Pinned items are never removed automatically.");
 
     // Payloads.
+    // A failure of a file, in plain words (see plainDescription).
+    QString diskFull = QStringLiteral("The disk is full.");
+    QString fileFailure = QStringLiteral("%1.");
     QString symbolicLinkInHistory = QStringLiteral(
         "%1 is a symbolic link. Pellora never writes, moves or deletes stored data through a "
         "link; replace it with a folder.");
@@ -72,6 +75,13 @@ struct HistoryStoreTexts {
         QStringLiteral("An interrupted clipboard write could not be cleaned up: ");
     QString recoveryCopyNotUpdated =
         QStringLiteral("History was saved, but its recovery copy could not be updated: ");
+    // The history written whole in the background failed: every change is saved all the same
+    // (in the journal), so nothing reads as if a change had failed.
+    QString tidyingFailedDiskFull = QStringLiteral(
+        "Every change is saved, but the disk is full: new copies may not be kept until there "
+        "is free space again.");
+    QString tidyingFailed = QStringLiteral(
+        "Every change is saved, but the history files could not be brought up to date: ");
     QString manifestTooLarge = QStringLiteral(
         "The history's list of items would pass 4 GB. Delete large items, or set a history "
         "storage limit in the History settings.");

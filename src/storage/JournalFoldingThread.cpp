@@ -1,11 +1,25 @@
 #include "storage/JournalFoldingThread.h"
 
-#include "storage/HistoryStoreError.h"
+#include "storage/HistoryStoreTexts.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace pellora {
+
+namespace {
+
+// What the user reads when a fold fails: the changes are all saved (in the journal), so it
+// never reads as a change that failed.
+QString problemText(const std::exception &error)
+{
+    const auto *fileError = dynamic_cast<const FileSystemError *>(&error);
+    if (fileError && isOutOfSpace(*fileError))
+        return historyStoreTexts().tidyingFailedDiskFull;
+    return historyStoreTexts().tidyingFailed + plainDescription(error);
+}
+
+} // namespace
 
 JournalFoldingThread::JournalFoldingThread(HistoryFileWriter &writer,
                                            HistoryFileWriter::Snapshot snapshot,
@@ -122,8 +136,7 @@ void JournalFoldingThread::fold()
         m_failing = true;
         m_pause = std::min<std::chrono::milliseconds>(m_pause * 2, longestPauseBeforeRetry);
         if (m_report)
-            m_report(
-                HistoryStoreError::cannotWriteManifest(describeError(error)).errorDescription());
+            m_report(problemText(error));
     }
 }
 

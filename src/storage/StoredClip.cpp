@@ -58,6 +58,8 @@ void StoredRepresentation::writeJson(json::JsonStreamWriter &writer) const
     writeMember(writer, "byteCount", byteCount);
     ContentHash::TextBuffer hashText;
     writeMember(writer, "contentHash", contentHash.text(hashText));
+    if (offset)
+        writeMember(writer, "offset", *offset);
     RelativePath::TextBuffer pathText;
     writeMember(writer, "relativePath", relativePath.text(pathText));
     writeMember(writer, "type", type);

@@ -32,10 +32,15 @@ struct StoredRepresentation {
     ContentHash contentHash;
     // The blob file relative to the history root: "Blobs/<ID>/<i>-<j>.blob".
     RelativePath relativePath;
+    // Where the bytes begin in that file when they share it with the clip's other
+    // representations (a clip stored now keeps all of them, one after another, in its first
+    // blob file "0-0.blob"); none: the file holds these bytes alone, as every blob of an earlier
+    // version does, and as a clip of one representation still does.
+    std::optional<std::int64_t> offset;
 
-    // Writes {"byteCount", "contentHash", "relativePath", "type"} in that order. Reading
-    // (StoredClipReader) requires all four; a byteCount below 0 or above
-    // maximumStoredByteCount is refused.
+    // Writes {"byteCount", "contentHash", "offset", "relativePath", "type"} in that order, the
+    // offset only when there is one. Reading (StoredClipReader) requires all but the offset; a
+    // byteCount or offset below 0 or above maximumStoredByteCount is refused.
     void writeJson(json::JsonStreamWriter &writer) const;
 
     friend bool operator==(const StoredRepresentation &, const StoredRepresentation &) = default;

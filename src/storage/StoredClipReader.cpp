@@ -155,6 +155,7 @@ StoredRepresentation StoredClipReader::readRepresentation(JsonPullReader &reader
     DecodedMember<std::int64_t> byteCount;
     DecodedMember<ContentHash> contentHash;
     DecodedMember<RelativePath> relativePath;
+    DecodedMember<std::int64_t> offset;
     reader.beginObject();
     while (reader.nextMember()) {
         const std::string_view key = reader.key();
@@ -170,6 +171,8 @@ StoredRepresentation StoredClipReader::readRepresentation(JsonPullReader &reader
                 json::requireString(reader, "contentHash");
                 return ContentHash::fromUtf8(reader.string());
             });
+        } else if (key == "offset") {
+            offset.read(reader, [&] { return json::readInt64(reader, "offset"); });
         } else if (key == "relativePath") {
             relativePath.read(reader, [&] {
                 json::requireString(reader, "relativePath");
@@ -187,6 +190,11 @@ StoredRepresentation StoredClipReader::readRepresentation(JsonPullReader &reader
                                                      QStringLiteral("byte count out of range"));
     representation.contentHash = std::move(contentHash).required("contentHash");
     representation.relativePath = std::move(relativePath).required("relativePath");
+    representation.offset = std::move(offset).optional();
+    if (representation.offset &&
+        (*representation.offset < 0 || *representation.offset > maximumStoredByteCount))
+        throw json::JsonDecodingError::dataCorrupted(QStringLiteral("offset"),
+                                                     QStringLiteral("offset out of range"));
     return representation;
 }
 

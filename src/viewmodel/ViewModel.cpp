@@ -432,6 +432,11 @@ void ViewModel::setStorageError(std::optional<QString> storageError)
     publish(m_storageError, std::move(storageError), &ViewModel::storageErrorChanged);
 }
 
+void ViewModel::setCaptureRefusal(std::optional<QString> captureRefusal)
+{
+    publish(m_captureRefusal, std::move(captureRefusal), &ViewModel::captureRefusalChanged);
+}
+
 void ViewModel::noteStoreOutcome(const std::exception *error)
 {
     if (!error) {

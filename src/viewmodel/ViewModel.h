@@ -178,6 +178,10 @@ public:
     // After a store operation: a failure to write sets storageError, any other outcome
     // leaves it; success (no error) clears it.
     void noteStoreOutcome(const std::exception *error);
+    // Why the latest copy was not kept (its size, the history's limits, a full disk), whole,
+    // for the picker, where the user looks for the copy; cleared once a later copy is kept.
+    const std::optional<QString> &captureRefusal() const { return m_captureRefusal; }
+    void setCaptureRefusal(std::optional<QString> captureRefusal);
     const std::optional<QString> &globalShortcutError() const { return m_globalShortcutError; }
     void setGlobalShortcutError(std::optional<QString> globalShortcutError);
     const std::optional<QString> &queueShortcutError() const { return m_queueShortcutError; }
@@ -439,7 +443,8 @@ public:
     HistoryLimits historyLimits() const;
     // Prunes the stored history to the limits now; nothing without a store.
     void applyHistoryLimits();
-    // The summed byte counts of every representation of every item (no bytes are read).
+    // The room the stored history takes, as its storage limit counts it (no bytes are read);
+    // 0 while the whole history is not open.
     std::int64_t totalStoredBytes() const;
     // The newest item's title, or "None" for an empty history.
     QString latestClipTitle() const;
@@ -675,6 +680,7 @@ Q_SIGNALS:
     void selectedClipIndexChanged();
     void persistenceErrorChanged();
     void storageErrorChanged();
+    void captureRefusalChanged();
     void globalShortcutErrorChanged();
     void queueShortcutErrorChanged();
     void globalShortcutChanged();
@@ -835,6 +841,7 @@ private:
     int m_selectedClipIndex = 0;
     std::optional<QString> m_persistenceError;
     std::optional<QString> m_storageError;
+    std::optional<QString> m_captureRefusal;
     std::optional<QString> m_globalShortcutError;
     std::optional<QString> m_queueShortcutError;
     GlobalShortcut m_globalShortcut = defaultGlobalShortcut();

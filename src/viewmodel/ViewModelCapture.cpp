@@ -66,6 +66,8 @@ void ViewModel::handlePasteboardChange()
     // Reading the owner's data and staging the new item's files both take time (an owner may
     // answer slowly, an image is re-encoded): neither runs on the main thread.
     ClipboardHistoryStore *store = waitForWholeHistory();
+    if (store)
+        policy.blockSize = store->blockSize();
     const std::int64_t maximumBytes = m_maximumStoredBytes;
     const std::uint64_t clearsBefore = m_historyClears.count;
     m_pendingCapture =
@@ -121,6 +123,7 @@ void ViewModel::captureDidEnd(const std::shared_ptr<PreparedCapture> &capture)
             selectedID = selected->id();
         recorded = waitForWholeHistory()->record(std::move(*capture->prepared), historyLimits());
         noteStoreOutcome(nullptr);
+        setCaptureRefusal(std::nullopt);
         publishStoredChange(recorded->change);
         refreshVisibleClips(selectedID);
     } catch (const std::exception &error) {
@@ -148,6 +151,7 @@ void ViewModel::captureDidEnd(const std::shared_ptr<PreparedCapture> &capture)
 void ViewModel::captureDidFail(const std::exception &error)
 {
     setPersistenceError(describeError(error));
+    setCaptureRefusal(describeError(error));
     noteStoreOutcome(&error);
     m_environment.analytics.logErrorEvent(u"clipboard"_qs, u"capture"_qs);
 }

@@ -91,14 +91,8 @@ void ViewModel::applyHistoryLimits()
 
 std::int64_t ViewModel::totalStoredBytes() const
 {
-    std::int64_t total = 0;
-    for (const ClipboardItem &item : m_clips) {
-        for (const ClipboardPayloadItem &payload : item.items()) {
-            for (const ClipboardRepresentation &representation : payload.representations)
-                total += representation.byteCount;
-        }
-    }
-    return total;
+    // What the storage limit beside it counts.
+    return m_historyStore ? m_historyStore->storedSizeOnDisk() : 0;
 }
 
 QString ViewModel::latestClipTitle() const

@@ -193,7 +193,7 @@ TEST_F(ClipboardCaptureTest, PrimaryRepresentationLimitIsInclusive)
     EXPECT_EQ(error,
               ClipboardCaptureError::representationTooLarge(PasteboardType::string, 11, 10, true));
     EXPECT_EQ(error.errorDescription(),
-              QStringLiteral("The text is more than 10 bytes, exceeding the limit of 10 bytes."));
+              QStringLiteral("The text takes more than the maximum item size of 10 bytes on disk."));
 }
 
 // The refusal names the content as users know it, in the limit's unit.
@@ -208,16 +208,17 @@ TEST(ClipboardCaptureErrorTest, SizeRefusalSpeaksOfTheContentInTheLimitsUnit)
         const char *text;
     } cases[] = {
         {PasteboardType::string, 9437175, eightMB, true,
-         "The text is more than 8 MB, exceeding the limit of 8 MB."},
+         "The text takes more than the maximum item size of 8 MB on disk."},
         {PasteboardType::png, 9437184, eightMB, false,
-         "The PNG image is 9 MB, exceeding the limit of 8 MB."},
+         "The PNG image takes 9 MB on disk, more than the maximum item size of 8 MB."},
         // Just over the limit never reads as the limit itself.
         {PasteboardType::html, eightMB + 1, eightMB, false,
-         "The HTML is 8.1 MB, exceeding the limit of 8 MB."},
+         "The HTML takes 8.1 MB on disk, more than the maximum item size of 8 MB."},
         {PasteboardType::rtf, 3000, 2048, false,
-         "The rich text is 3 KB, exceeding the limit of 2 KB."},
+         "The rich text takes 3 KB on disk, more than the maximum item size of 2 KB."},
         {QStringLiteral("application/x-other"), 2 * eightMB, 1536 * 1024 * 1024LL, true,
-         "The application/x-other content is more than 1.5 GB, exceeding the limit of 1.5 GB."},
+         "The application/x-other content takes more than the maximum item size of 1.5 GB on "
+         "disk."},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(
@@ -235,8 +236,32 @@ TEST_F(ClipboardCaptureTest, PrimaryRepresentationsTogetherOverTheLimitFailAtThe
         captureError({{text("123456")}, {text("123456")}, {text("1")}}, policy);
     EXPECT_EQ(error, ClipboardCaptureError::transactionTooLarge(12, 10));
     EXPECT_EQ(error.errorDescription(),
-              QStringLiteral("The clipboard transaction is 12 bytes, exceeding the 10-byte "
-                             "transaction limit."));
+              QStringLiteral("The copy takes 12 bytes on disk, more than the maximum item size "
+                             "of 10 bytes."));
+}
+
+// The transaction limit measures what the history stores: the content in whole blocks of one
+// file, so a copy of exactly the limit is kept however many representations make it up.
+TEST_F(ClipboardCaptureTest, TransactionLimitCountsTheContentInWholeBlocks)
+{
+    ClipboardCapturePolicy policy = allowingEverything();
+    policy.blockSize = 4096;
+    policy.maximumTransactionBytes = 8192;
+    policy.maximumRepresentationBytes = 8192;
+    EXPECT_TRUE(capture({{text(QString(8192, u'a'))}}, policy));
+    const std::optional<ClipboardItem> two =
+        capture({{text(QString(4000, u'a')), entry(PasteboardType::rtf, QByteArray(100, 'r'))},
+                 {text(QString(4000, u'b'))}},
+                policy);
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->allRepresentations().size(), 3);
+    // Over the limit by a byte: the room is the next whole block.
+    const ClipboardCaptureError error =
+        captureError({{text(QString(4097, u'a'))}, {text(QString(4096, u'b'))}}, policy);
+    EXPECT_EQ(error, ClipboardCaptureError::transactionTooLarge(12288, 8192));
+    EXPECT_EQ(error.errorDescription(),
+              QStringLiteral("The copy takes 12 KB on disk, more than the maximum item size of "
+                             "8 KB."));
 }
 
 TEST_F(ClipboardCaptureTest, EveryTransferIsBoundedByTheRoomTheLimitsLeave)

@@ -209,6 +209,40 @@ TEST_F(ClipboardPopoverViewTest, TheErrorLineShowsAHistoryThatCannotBeSavedUnder
     EXPECT_EQ(line->text(), u"Could not paste."_qs) << "the action just taken is said first";
 }
 
+// A copy refused, by a full disk at the new item's files or by its size, is said in the
+// picker, where the user looks for it: whole, in plain words, with no folder of the history's
+// own; the next copy kept takes it away.
+TEST_F(ClipboardPopoverViewTest, ARefusedCopyIsSaidWholeInPlainWords)
+{
+    storedHistory();
+    showColumn();
+    auto *line = column->findChild<QLabel *>(u"pellora.picker.error"_qs);
+    ASSERT_TRUE(line);
+    const auto copy = [&](const QString &text) {
+        pasteboard.copyStringFromOtherApplication(text);
+        viewModel->handlePasteboardChange();
+        viewModel->waitForCapture();
+        // The line is laid out again for its new text.
+        QCoreApplication::processEvents();
+    };
+    fileSystem.failAlways(FileSystemStep::newFile, ENOSPC, u"Blobs"_qs);
+    copy(u"lost"_qs);
+    fileSystem.clearFaults();
+    ASSERT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), u"Clipboard content could not be saved: The disk is full."_qs);
+    EXPECT_GE(line->height(), line->heightForWidth(line->width()));
+
+    copy(u"kept"_qs);
+    EXPECT_FALSE(line->isVisible());
+
+    viewModel->setMaximumStoredBytes(1024);
+    copy(QString(2048, u'x'));
+    ASSERT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(),
+              u"The text takes more than the maximum item size of 1 KB on disk."_qs);
+    EXPECT_GE(line->height(), line->heightForWidth(line->width()));
+}
+
 TEST_F(ClipboardPopoverViewTest, PlaceholderHidesTheSearchListAndQueueUntilCopyOnlyMode)
 {
     const QList<ClipboardItem> items = history();

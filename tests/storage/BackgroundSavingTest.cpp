@@ -795,23 +795,29 @@ TEST_F(BackgroundSavingTest, ChangeTheDiskRefusesIsNeverAnswered)
 }
 
 // A rewrite of a quiet history that fails keeps the journal, which holds everything, and is
-// said.
+// said: as what it is (every change is saved), in plain words, never as a change that failed
+// nor with the history's own file names.
 TEST_F(BackgroundSavingTest, FailedQuietRewriteIsReportedAndKeepsTheJournal)
 {
-    auto store = openWithJournal();
-    const StoredManifest expected = store->manifest();
-    fileSystem.failAlways(FileSystemStep::writeData, EIO, primaryName);
-    QElapsedTimer timer;
-    timer.start();
-    while (reports().empty() && timer.elapsed() < 60'000)
-        QThread::msleep(20);
-    ASSERT_FALSE(reports().empty());
-    EXPECT_TRUE(reports().back()->startsWith(historyStoreTexts().cannotWriteManifest));
-    EXPECT_TRUE(exists(journalName));
-    store->finishSaving();
-    store.reset();
-    fileSystem.clearFaults();
-    EXPECT_EQ(openStore()->manifest(), expected);
+    for (const auto &[error, text] :
+         {std::pair{ENOSPC, historyStoreTexts().tidyingFailedDiskFull},
+          std::pair{EIO, historyStoreTexts().tidyingFailed + u"Input/output error."_qs}}) {
+        auto store = openWithJournal();
+        const StoredManifest expected = store->manifest();
+        const std::size_t reportsBefore = reports().size();
+        fileSystem.failAlways(FileSystemStep::writeData, error, primaryName);
+        QElapsedTimer timer;
+        timer.start();
+        while (reports().size() == reportsBefore && timer.elapsed() < 60'000)
+            QThread::msleep(20);
+        ASSERT_GT(reports().size(), reportsBefore);
+        EXPECT_EQ(*reports().back(), text);
+        EXPECT_TRUE(exists(journalName));
+        store->finishSaving();
+        store.reset();
+        fileSystem.clearFaults();
+        EXPECT_EQ(openStore()->manifest(), expected);
+    }
 }
 
 // The disk full at each step of a save, an append and a whole write alike, from the first call of

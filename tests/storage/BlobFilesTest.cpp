@@ -1,5 +1,6 @@
 #include "StorageTestSupport.h"
 
+#include "model/ClipboardDataError.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/filesystem/FileSystem.h"
 #include "storage/HistoryStoreTexts.h"
@@ -34,36 +35,88 @@ protected:
     }
 };
 
-TEST_F(BlobFiles, WritesOneFilePerRepresentationNamedByPositions)
+// A clip's representations lie one after another in its first blob file: its folder holds one
+// file, whatever the number of representations, each found by its offset.
+TEST_F(BlobFiles, KeepsEveryRepresentationInOneFileInOrder)
 {
     const StoredClip stored = store->writeBlobs(twoPayloadItems());
-    EXPECT_EQ(entries(clipFolder),
-              (QStringList{QStringLiteral("0-0.blob"), QStringLiteral("0-1.blob"),
-                           QStringLiteral("1-0.blob")}));
-    EXPECT_EQ(readFile(clipFolder + QStringLiteral("/0-1.blob")), "second");
+    EXPECT_EQ(entries(clipFolder), QStringList{QStringLiteral("0-0.blob")});
+    EXPECT_EQ(readFile(clipFolder + QStringLiteral("/0-0.blob")), "firstsecondthird");
     EXPECT_EQ(permissions(clipFolder), 0700u);
-    EXPECT_EQ(permissions(clipFolder + QStringLiteral("/1-0.blob")), 0600u);
+    EXPECT_EQ(permissions(clipFolder + QStringLiteral("/0-0.blob")), 0600u);
     ASSERT_EQ(stored.items.size(), 2);
     const StoredRepresentation &first = stored.items[0].representations[0];
     EXPECT_EQ(first.type, QStringLiteral("../../a"));
     EXPECT_EQ(first.byteCount, 5);
     EXPECT_EQ(first.contentHash, sha256Hex("first"));
     EXPECT_EQ(first.relativePath, clipFolder + QStringLiteral("/0-0.blob"));
+    const std::optional<std::int64_t> offsets[] = {stored.items[0].representations[0].offset,
+                                                   stored.items[0].representations[1].offset,
+                                                   stored.items[1].representations[0].offset};
+    EXPECT_EQ(offsets[0], 0);
+    EXPECT_EQ(offsets[1], 5);
+    EXPECT_EQ(offsets[2], 11);
+    EXPECT_EQ(stored.items[1].representations[0].relativePath, first.relativePath);
     EXPECT_EQ(stored.contentFingerprint, twoPayloadItems().duplicateFingerprint());
     EXPECT_EQ(entries(QStringLiteral("Blobs")),
               QStringList{QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427")});
 
-    // The files read back through the resolved item.
+    // The bytes read back through the resolved item, each its own.
     const ClipboardItem resolved = store->resolveClip(stored);
+    EXPECT_EQ(resolved.items()[0].representations[0].loadData(), "first");
+    EXPECT_EQ(resolved.items()[0].representations[1].loadData(), "second");
     EXPECT_EQ(resolved.items()[1].representations[0].loadData(), "third");
     EXPECT_FALSE(resolved.items()[1].representations[0].inMemoryData);
+
+    // A shared file cut short: the representations past its end say so, those before it read.
+    writeFile(clipFolder + QStringLiteral("/0-0.blob"), "firstsec");
+    EXPECT_EQ(resolved.items()[0].representations[0].loadData(), "first");
+    EXPECT_THROW(resolved.items()[0].representations[1].loadData(), ClipboardDataError);
+    EXPECT_THROW(resolved.items()[1].representations[0].loadData(), ClipboardDataError);
+}
+
+// A clip of one representation is stored as every earlier version stored it, and a clip that
+// an earlier version stored with a file for each representation still reads.
+TEST_F(BlobFiles, OneRepresentationHasItsFileAloneAndEarlierClipsStillRead)
+{
+    const ClipboardItem text({.id = clipID,
+                              .createdAt = clock.now(),
+                              .title = QStringLiteral("alone"),
+                              .items = {ClipboardPayloadItem(
+                                  {ClipboardRepresentation(QStringLiteral("t"), "alone")})}});
+    const StoredClip stored = store->writeBlobs(text);
+    EXPECT_FALSE(stored.items[0].representations[0].offset);
+    EXPECT_EQ(readFile(clipFolder + QStringLiteral("/0-0.blob")), "alone");
+    QByteArray json;
+    {
+        json::JsonStreamWriter writer(&json);
+        stored.writeJson(writer);
+    }
+    EXPECT_FALSE(json.contains("offset")) << json.constData();
+
+    // Written by an earlier version: a file for each representation, no offsets.
+    StoredClip earlier = store->writeBlobs(twoPayloadItems());
+    fileSystem.removeItem(path(clipFolder));
+    writeFile(clipFolder + QStringLiteral("/0-0.blob"), "first");
+    writeFile(clipFolder + QStringLiteral("/0-1.blob"), "second");
+    writeFile(clipFolder + QStringLiteral("/1-0.blob"), "third");
+    for (qsizetype i = 0; i < earlier.items.size(); ++i) {
+        for (qsizetype j = 0; j < earlier.items[i].representations.size(); ++j) {
+            earlier.items[i].representations[j].offset = std::nullopt;
+            earlier.items[i].representations[j].relativePath = blobRelativePath(clipID, i, j);
+        }
+    }
+    const ClipboardItem resolved = store->resolveClip(earlier);
+    EXPECT_EQ(resolved.items()[0].representations[1].loadData(), "second");
+    EXPECT_EQ(resolved.items()[1].representations[0].loadData(), "third");
+    EXPECT_EQ(SizeOnDisk(4096).contentOfClip(earlier), 3 * 4096);
 }
 
 TEST_F(BlobFiles, AnExistingFolderForTheSameIdentifierIsReplacedWhole)
 {
     writeFile(clipFolder + QStringLiteral("/9-9.blob"), "stale");
     store->writeBlobs(twoPayloadItems());
-    EXPECT_EQ(entries(clipFolder).size(), 3);
+    EXPECT_EQ(entries(clipFolder).size(), 1);
     EXPECT_FALSE(exists(clipFolder + QStringLiteral("/9-9.blob")));
 }
 

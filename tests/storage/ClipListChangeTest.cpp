@@ -54,7 +54,8 @@ TEST_P(ClipListChangeTest, PatchingTheListedClipsGivesTheNewListing)
     EXPECT_EQ(storagetest::titles(store->listClips()), storagetest::texts({"c", "d", "b"}));
     record(*store, QStringLiteral("e"), threeUnpinned);
     // Room for two one-letter texts: the pinned one and the new one.
-    const std::int64_t twoTexts = 2 * store->sizeOnDisk(textItem(QStringLiteral("f"), clock.now()));
+    const std::int64_t twoTexts =
+        2 * SizeOnDisk(store->blockSize()).ofItem(textItem(QStringLiteral("f"), clock.now()));
     record(*store, QStringLiteral("f"), {.maximumItemCount = 3, .maximumTotalBytes = twoTexts});
     EXPECT_EQ(storagetest::titles(store->listClips()), storagetest::texts({"f", "b"}));
 

@@ -148,12 +148,29 @@ TEST_F(HistoryStore, ItemsOverTheSizeLimitsLeaveNoTrace)
 // that, so the history folder stays within the storage limit.
 TEST_F(HistoryStore, TheLimitsCountWhatClipsTakeOnDisk)
 {
-    // 1,000 URIs of some 20 bytes: 20 KB of content, 4 MB on disk.
-    EXPECT_THROW(store->record(fileListItem(1000, clock.now()), unlimited(), 1'000'000, largeLimit),
+    // 10,000 URIs of some 20 bytes: 200 KB of content in one file, a few blocks of it, kept
+    // under an item limit of 256 KB.
+    const ClipboardItem list = fileListItem(10'000, clock.now(), QStringLiteral("list"));
+    ASSERT_LE(store->sizeOnDisk(list), 256 * 1024);
+    store->record(list, unlimited(), 256 * 1024, largeLimit);
+    ASSERT_EQ(blobFolders().size(), 1);
+    const QString folder = path(QStringLiteral("Blobs/") + blobFolders().first());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+    struct stat status;
+    ASSERT_EQ(::lstat(QFile::encodeName(folder + QStringLiteral("/0-0.blob")).constData(), &status),
+              0);
+    EXPECT_LE(std::int64_t(status.st_blocks) * 512, store->sizeOnDisk(list));
+    EXPECT_THROW(store->record(fileListItem(10'000, clock.now(), QStringLiteral("more")),
+                               unlimited(), store->sizeOnDisk(list) - 1, largeLimit),
                  ClipboardCaptureError);
-    EXPECT_TRUE(blobFolders().isEmpty());
+    store->removeClip(list.id());
+    store->waitUntilSaved();
 
-    constexpr std::int64_t limit = 3'200'000;
+    // The history's limit counts the clips' records in the metadata too, and holds the folder
+    // beside the room the journal keeps for removals.
+    const std::int64_t perList =
+        SizeOnDisk(store->blockSize()).ofItem(fileListItem(200, clock.now()));
+    const std::int64_t limit = 3 * perList + perList / 2;
     for (const char *name : {"a", "b", "c", "d"}) {
         clock.advance(1);
         store->record(fileListItem(200, clock.now(), QString::fromLatin1(name)),
@@ -169,7 +186,7 @@ TEST_F(HistoryStore, TheLimitsCountWhatClipsTakeOnDisk)
         ASSERT_EQ(::lstat(QFile::encodeName(files.next()).constData(), &status), 0);
         usage += std::int64_t(status.st_blocks) * 512;
     }
-    EXPECT_LE(usage, limit);
+    EXPECT_LE(usage, limit + HistoryFileWriter::journalReserveBytes);
 }
 
 TEST_F(HistoryStore, PruningAppliesTheLimitsAndDeletesDroppedFoldersAfterTheSave)

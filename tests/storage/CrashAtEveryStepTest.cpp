@@ -10,6 +10,7 @@
 #include "platform/image/ImageFixtures.h"
 #include "platform/json/Json.h"
 #include "platform/pasteboard/PasteboardType.h"
+#include "storage/HistoryStoreTexts.h"
 #include "storage/ManifestJournal.h"
 
 #include <QDir>
@@ -352,8 +353,13 @@ std::string clipsWithoutTheirFiles(const QString &folder, const StoredManifest &
         for (const StoredPayloadItem &item : clip.items) {
             for (const StoredRepresentation &representation : item.representations) {
                 const QFileInfo file(folder + u'/' + representation.relativePath.toString());
-                if ((!file.exists() || file.size() != representation.byteCount) &&
-                    !titles.contains(clip.title))
+                // A file of its own holds the bytes alone; one shared with the clip's other
+                // representations holds them from the offset on.
+                const std::int64_t end =
+                    representation.offset.value_or(0) + representation.byteCount;
+                const bool holdsThem = representation.offset ? file.size() >= end
+                                                             : file.size() == end;
+                if ((!file.exists() || !holdsThem) && !titles.contains(clip.title))
                     titles.append(clip.title.left(20));
             }
         }
@@ -716,7 +722,8 @@ class CopyOnAFullDisk : public ::testing::TestWithParam<std::tuple<bool, CopySha
 TEST_P(CopyOnAFullDisk, IsRefusedLeavingTheHistoryAsItWasOrDoneWithEveryFile)
 {
     const auto [journalHoldsLines, shape] = GetParam();
-    const QString outOfSpace = FileSystemError(FileOperation::write, {}, ENOSPC).reason();
+    // Said in plain words, as the user reads it.
+    const QString outOfSpace = historyStoreTexts().diskFull;
     const auto copy = [](ClipboardHistoryStore &store, const ClipboardItem &item) {
         // Staged where the clipboard was read, then committed.
         ClipboardHistoryStore::PreparedRecord prepared =

@@ -1,6 +1,7 @@
 #include "StorageTestSupport.h"
 
 #include "model/ClipboardCaptureError.h"
+#include "platform/pasteboard/PasteboardType.h"
 #include "storage/HistoryLimits.h"
 
 #include <gtest/gtest.h>
@@ -209,8 +210,8 @@ TEST_F(ValidateSizeLimits, ReportsTheFirstLargeRepresentationBeforeTheTotal)
         EXPECT_EQ(error,
                   ClipboardCaptureError::representationTooLarge(QStringLiteral("b.type"), 20, 19));
         EXPECT_EQ(error.errorDescription(),
-                  QStringLiteral("The b.type content is 20 bytes, exceeding the limit of "
-                                 "19 bytes."));
+                  QStringLiteral("The b.type content takes 20 bytes on disk, more than the "
+                                 "maximum item size of 19 bytes."));
     }
     try {
         validateSizeLimits(item, 29, 20);
@@ -218,44 +219,78 @@ TEST_F(ValidateSizeLimits, ReportsTheFirstLargeRepresentationBeforeTheTotal)
     } catch (const ClipboardCaptureError &error) {
         EXPECT_EQ(error, ClipboardCaptureError::transactionTooLarge(30, 29));
         EXPECT_EQ(error.errorDescription(),
-                  QStringLiteral("The clipboard transaction is 30 bytes, exceeding the "
-                                 "29-byte transaction limit."));
+                  QStringLiteral("The copy takes 30 bytes on disk, more than the maximum item "
+                                 "size of 29 bytes."));
     }
     EXPECT_THROW(
         validateSizeLimits(ClipboardItem({.id = QUuid::createUuid(), .createdAt = now}), -1, 0),
         ClipboardCaptureError);
 }
 
-// On a disk of 4 KiB blocks a file takes whole blocks, at least one, beside its record in the
-// metadata; the clip's folder takes a block. Without a block size the bytes count as declared.
-TEST(SizeOnDisk, CountsWholeBlocksAtLeastOneAFile)
+// The item size limit measures the room a copy's content takes on disk: its representations
+// share one file, counted in whole blocks; a clip of an earlier version counts its files one by
+// one. The history's storage limit adds the clip's records in the metadata and its folder.
+// Without a block size the bytes count as declared.
+TEST(SizeOnDisk, ContentIsItsFilesInWholeBlocksAndTheHistoryAddsRecordsAndFolder)
 {
     const SizeOnDisk onDisk(4096);
     const SizeOnDisk declared;
     constexpr std::int64_t record = SizeOnDisk::metadataBytesPerRepresentation;
-    const std::pair<std::int64_t, std::int64_t> cases[] = {
-        {0, 4096 + record}, {1, 4096 + record}, {4096, 4096 + record}, {4097, 8192 + record}};
-    for (const auto &[bytes, counted] : cases) {
-        EXPECT_EQ(onDisk.ofRepresentation(bytes), counted) << bytes;
-        EXPECT_EQ(declared.ofRepresentation(bytes), bytes);
-    }
-    EXPECT_EQ(onDisk.ofRepresentation(std::numeric_limits<std::int64_t>::max()),
-              std::numeric_limits<std::int64_t>::max());
 
-    const ClipboardItem list = storagetest::fileListItem(3, now);
-    EXPECT_EQ(onDisk.ofItem(list), 4096 + 3 * (4096 + record));
-    EXPECT_NO_THROW(validateSizeLimits(list, 4096 + 3 * (4096 + record), 4096, 4096));
-    EXPECT_THROW(validateSizeLimits(list, 4096 + 3 * (4096 + record) - 1, 4096, 4096),
-                 ClipboardCaptureError);
-    // The representation limit stays in bytes: a representation of exactly the limit passes.
-    EXPECT_NO_THROW(
-        validateSizeLimits(list, 1 << 20, list.items()[0].representations[0].byteCount, 4096));
+    // 1,700 file names of about 20 bytes: a few blocks, not 1,700.
+    const ClipboardItem list = storagetest::fileListItem(1700, now);
+    std::int64_t bytes = 0;
+    for (const ClipboardRepresentation &representation : list.allRepresentations())
+        bytes += representation.byteCount;
+    const std::int64_t blocks = (bytes + 4095) / 4096 * 4096;
+    EXPECT_EQ(onDisk.contentOfItem(list), blocks);
+    EXPECT_EQ(onDisk.ofItem(list), blocks + 1700 * record + 4096);
+    EXPECT_EQ(declared.contentOfItem(list), bytes);
+    EXPECT_EQ(declared.ofItem(list), bytes);
+
+    // A clip stored by an earlier version: a file for each representation.
+    StoredClip separate = storedClip(now, false, 0);
+    separate.items = {StoredPayloadItem{{{QStringLiteral("a"), 1, {}, {}, std::nullopt},
+                                         {QStringLiteral("b"), 4097, {}, {}, std::nullopt}}}};
+    EXPECT_EQ(onDisk.contentOfClip(separate), 4096 + 8192);
+    // The same bytes in one shared file.
+    StoredClip shared = separate;
+    shared.items[0].representations[0].offset = 0;
+    shared.items[0].representations[1].offset = 1;
+    EXPECT_EQ(onDisk.contentOfClip(shared), 8192);
+    EXPECT_EQ(onDisk.ofClip(shared), 8192 + 2 * record + 4096);
+    shared.items[0].representations[1].offset = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(onDisk.contentOfClip(shared), std::numeric_limits<std::int64_t>::max());
 
     StoredManifest manifest = manifestOf(QStringLiteral("uuu"));
     EXPECT_TRUE(pruneClips(manifest, {.maximumTotalBytes = 30}, now).isEmpty());
     const auto dropped =
         pruneClips(manifest, {.maximumTotalBytes = 2 * (8192 + record), .blockSize = 4096}, now);
     EXPECT_EQ(titlesOf(dropped), QStringList{QStringLiteral("2")});
+}
+
+// A copy of exactly the limit is kept, whatever its size in blocks; one byte more is refused,
+// and the refusal says how much room it takes.
+TEST(SizeOnDisk, ItemLimitKeepsACopyOfExactlyTheLimit)
+{
+    constexpr std::int64_t limit = 8 * 1024 * 1024;
+    const auto textOf = [](std::int64_t size) {
+        return ClipboardItem({.id = QUuid::createUuid(),
+                              .createdAt = now,
+                              .items = {ClipboardPayloadItem({ClipboardRepresentation(
+                                  PasteboardType::string, QByteArray(size, 'x'))})}});
+    };
+    for (const std::int64_t size : {limit, limit - 8191, limit - 4096})
+        EXPECT_NO_THROW(validateSizeLimits(textOf(size), limit, limit, 4096)) << size;
+    try {
+        validateSizeLimits(textOf(limit + 1), limit, limit + 1, 4096);
+        FAIL();
+    } catch (const ClipboardCaptureError &error) {
+        EXPECT_EQ(error, ClipboardCaptureError::transactionTooLarge(limit + 4096, limit));
+        EXPECT_EQ(error.errorDescription(),
+                  QStringLiteral("The copy takes 8.1 MB on disk, more than the maximum item "
+                                 "size of 8 MB."));
+    }
 }
 
 } // namespace

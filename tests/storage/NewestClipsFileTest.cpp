@@ -244,7 +244,8 @@ TEST_F(NewestClipsTest, WhatTheLimitsDropIsNeverShownFirst)
         store->setPinned(ids.at(100), true);
     };
     // What one clip takes on disk: they are all the same size.
-    const std::int64_t clip = openStore()->sizeOnDisk(storagetest::textItem(u"clip 000"_qs, {}));
+    const std::int64_t clip = SizeOnDisk(openStore()->blockSize())
+                                  .ofItem(storagetest::textItem(u"clip 000"_qs, {}));
     const struct {
         const char *name;
         HistoryLimits limits;

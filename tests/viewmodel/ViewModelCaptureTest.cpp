@@ -324,8 +324,7 @@ TEST_F(ViewModelCaptureTest, AFullDiskIsShownUntilASaveSucceedsAndDeletingStillW
     fileSystem.failAlways(FileSystemStep::newFile, ENOSPC, u"Blobs"_qs);
     copy(u"lost"_qs);
     ASSERT_TRUE(model.storageError());
-    EXPECT_TRUE(model.storageError()->startsWith(u"Clipboard content could not be saved: "_qs))
-        << model.storageError()->toStdString();
+    EXPECT_EQ(model.storageError(), u"Clipboard content could not be saved: The disk is full."_qs);
     EXPECT_EQ(model.persistenceError(), model.storageError());
     EXPECT_EQ(titles(store->listClips()), QStringList{"older"});
 
@@ -339,11 +338,30 @@ TEST_F(ViewModelCaptureTest, AFullDiskIsShownUntilASaveSucceedsAndDeletingStillW
     fileSystem.failNext(FileSystemStep::writeData, ENOSPC, u"History.json"_qs);
     copy(u"unsaved"_qs);
     ASSERT_TRUE(model.storageError());
-    EXPECT_TRUE(
-        model.storageError()->startsWith(u"Clipboard history metadata could not be saved: "_qs));
+    EXPECT_EQ(model.storageError(),
+              u"Clipboard history metadata could not be saved: The disk is full."_qs);
     copy(u"saved"_qs);
     EXPECT_EQ(titles(store->listClips()), QStringList{"saved"});
     EXPECT_FALSE(model.storageError());
+}
+
+// The capture and the history measure a copy alike, as the room it takes on disk: a copy of
+// exactly the item size limit is kept, and one over it is refused saying so, with nothing
+// stored.
+TEST_F(ViewModelCaptureTest, ACopyOfExactlyTheItemSizeLimitIsKept)
+{
+    ViewModel &model = makeViewModel();
+    model.setMaximumStoredBytes(8192);
+    copy(QString(8192, u'a'));
+    EXPECT_FALSE(model.persistenceError()) << model.persistenceError()->toStdString();
+    ASSERT_EQ(store->listClips().size(), 1);
+    EXPECT_EQ(store->listClips().first().allRepresentations().first().byteCount, 8192);
+
+    copy(QString(8193, u'b'));
+    EXPECT_EQ(model.persistenceError(),
+              u"The text takes more than the maximum item size of 8 KB on disk."_qs);
+    EXPECT_EQ(model.captureRefusal(), model.persistenceError());
+    EXPECT_EQ(store->listClips().size(), 1);
 }
 
 TEST_F(ViewModelCaptureTest, WithoutAHistoryStoreACopyReportsTheUnavailableStore)

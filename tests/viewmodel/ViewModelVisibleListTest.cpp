@@ -212,8 +212,21 @@ TEST_F(ViewModelVisibleListTest, SizeFiguresOfTheHistory)
     EXPECT_EQ(model.latestClipTitle(), u"None");
     storeItems({textItem(u"12345"_qs, clock.now().adding(-1)), textItem(u"abc"_qs, clock.now())});
     model.applyHistoryLimits();
-    EXPECT_EQ(model.totalStoredBytes(), 8);
     EXPECT_EQ(model.latestClipTitle(), u"abc");
+
+    // The storage figure counts what the storage limit beside it counts: the room on disk. A
+    // limit of exactly the figure keeps everything; one byte less drops the older clip.
+    const SizeOnDisk size(store->blockSize());
+    std::int64_t counted = 0;
+    for (const StoredClip &clip : store->manifest().clips)
+        counted += size.ofClip(clip);
+    EXPECT_EQ(model.totalStoredBytes(), counted);
+    EXPECT_GE(counted, 8);
+    model.setMaximumHistoryStorageBytes(model.totalStoredBytes());
+    EXPECT_EQ(store->manifest().clips.size(), 2);
+    model.setMaximumHistoryStorageBytes(model.totalStoredBytes() - 1);
+    ASSERT_EQ(store->manifest().clips.size(), 1);
+    EXPECT_EQ(store->manifest().clips.first().title, u"abc"_qs);
 }
 
 // Store plumbing ---------------------------------------------------------------------------

@@ -94,10 +94,10 @@ public:
     virtual void writeFileAtomically(const QString &path, const QByteArray &bytes,
                                      unsigned permissions = privateFilePermissions) = 0;
 
-    // Writes a set of new files into the folder and makes their bytes durable together: each is
-    // created (never over an existing item, a symbolic link not followed) with permissions
-    // before its first byte, all are written, and only then are they synced, in one step
-    // whose cost does not follow the number of files (no sync per file). The folder's entries
+    // Writes a set of new files into the folder and makes their bytes durable: each is created
+    // (never over an existing item, a symbolic link not followed) with permissions before its
+    // first byte, all are written, and only then is each synced, on its own: never a sync of
+    // the whole file system, which would wait for other programs' writes. The folder's entries
     // are not synced here: the caller syncs the folder (syncFolder) before anything relies on
     // them. On failure the files written so far stay, for the caller to delete with the
     // folder. The default writes each file atomically.

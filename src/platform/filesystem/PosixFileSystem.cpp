@@ -300,16 +300,6 @@ void PosixFileSystem::writeFileAtomically(const QString &path, const QByteArray 
     syncFolderOfWrite(path, folder);
 }
 
-namespace {
-
-// Up to this many files are synced one by one (fdatasync): a sync of the whole file system
-// would also wait for whatever other programs have written. Beyond it, one syncfs makes every
-// file durable at once: each fdatasync commits the file system's journal on its own, a few
-// milliseconds a file, where one commit serves them all.
-constexpr qsizetype filesSyncedOneByOne = 4;
-
-} // namespace
-
 void PosixFileSystem::writeNewFiles(const QString &folder, const QList<NewFile> &files,
                                     unsigned permissions)
 {
@@ -336,18 +326,16 @@ void PosixFileSystem::writeNewFiles(const QString &folder, const QList<NewFile> 
         if (error)
             throw FileSystemError(FileOperation::write, path, error);
     }
+    // Each file is synced on its own (fdatasync), never the whole file system (syncfs), which
+    // would wait for whatever other programs have written and not yet synced.
     int error = injectedError(FileSystemStep::syncNewFiles, folder);
-    if (!error && files.size() > filesSyncedOneByOne) {
-        error = ::syncfs(directory.get()) == 0 ? 0 : errno;
-    } else {
-        for (const NewFile &newFile : files) {
-            if (error)
-                break;
-            FileDescriptor file(::openat(directory.get(), nativePath(newFile.name).constData(),
-                                         O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-            if (!file.isOpen() || ::fdatasync(file.get()) != 0)
-                error = errno;
-        }
+    for (const NewFile &newFile : files) {
+        if (error)
+            break;
+        FileDescriptor file(::openat(directory.get(), nativePath(newFile.name).constData(),
+                                     O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!file.isOpen() || ::fdatasync(file.get()) != 0)
+            error = errno;
     }
     if (error)
         throw FileSystemError(FileOperation::write, folder, error);

@@ -549,7 +549,7 @@ TEST_F(X11PasteboardTest, LimitsBoundTheTransferItself)
     EXPECT_EQ(*error, ClipboardCaptureError::representationTooLarge(PasteboardType::string,
                                                                     104857600, 1024 * 1024, true));
     EXPECT_EQ(error->errorDescription(),
-              QStringLiteral("The text is more than 1 MB, exceeding the limit of 1 MB."));
+              QStringLiteral("The text takes more than the maximum item size of 1 MB on disk."));
     EXPECT_FALSE(outputUntilSilent(declared).contains("chunk"));
 
     // A size declared too small: the transfer stops as soon as the bytes pass the limit

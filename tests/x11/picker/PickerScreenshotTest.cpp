@@ -12,6 +12,7 @@
 #include "picker/PickerHeader.h"
 #include "picker/ThumbnailCache.h"
 #include "support/EventLoop.h"
+#include "storage/HistoryStoreTexts.h"
 #include "support/Screenshot.h"
 #include "viewmodel/ViewModel.h"
 
@@ -242,6 +243,18 @@ const PickerState states[] = {
      {},
      false,
      u"Clipboard history metadata could not be saved: No space left on device"_qs},
+    // The longest of the storage's messages, whole on its lines.
+    {"EveryChangeSavedOnAFullDisk",
+     true,
+     [](ViewModel &viewModel) {
+         viewModel.setStorageError(historyStoreTexts().tidyingFailedDiskFull);
+     },
+     ColorScheme::light,
+     true,
+     false,
+     {},
+     false,
+     historyStoreTexts().tidyingFailedDiskFull},
 };
 
 INSTANTIATE_TEST_SUITE_P(Picker, PickerOnScreenTest, ::testing::ValuesIn(states),

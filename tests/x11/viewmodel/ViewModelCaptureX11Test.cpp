@@ -1,7 +1,7 @@
 // Capture on a real X server: copies of another process (xclip) reach the history, a copy
 // made while a password manager's window is in front does not, the view model's own write
 // never comes back as a new item, and a copy whose owner exits right after answering is kept.
-// Long file lists are stored whole, within the history's storage limit, and a copy made
+// Long file lists take about what their bytes take on disk, come back whole, and a copy made
 // after one follows it. Copies made a few milliseconds apart are each kept once, in the order
 // the X server made them, a copy of an earlier text included.
 #include "app/AppDelegate.h"
@@ -12,6 +12,7 @@
 #include "platform/clock/Scheduler.h"
 #include "platform/defaults/InMemoryDefaultsStore.h"
 #include "platform/filesystem/PosixFileSystem.h"
+#include "platform/json/Json.h"
 #include "platform/loginitem/InMemoryLoginItem.h"
 #include "platform/pasteboard/PasteboardType.h"
 #include "platform/pasteboard/X11Pasteboard.h"
@@ -543,45 +544,69 @@ std::int64_t sizeOnDisk(const QString &folder)
     return bytes;
 }
 
-// A file manager's select-all in a large folder: a list of 20,000 files, CRLF-ended as the
-// URI list format has it.
-constexpr int listedFiles = 20'000;
-QByteArray uriList(const QByteArray &folder)
+// A file manager's select-all in a large folder: `count` files made in the folder, listed
+// CRLF-ended as the URI list format has it (a list is written back only while its files exist).
+QByteArray uriList(const QString &folder, int count)
 {
+    QDir().mkpath(folder);
     QByteArray list;
-    for (int index = 0; index < listedFiles; ++index)
-        list += "file:///home/user/" + folder + "/IMG_" + QByteArray::number(index) + ".jpg\r\n";
+    for (int index = 0; index < count; ++index) {
+        const QString path = folder + u"/IMG_"_qs + QString::number(index) + u".jpg"_qs;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        list += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+    }
     return list;
 }
 
-// Each list takes over 100 MB on disk (a block a file), though its bytes are under 1 MB: the limits
-// let one in, not two. A text copied after the second list is stored after it, and the
-// history folder stays within the storage limit.
-TEST_F(ViewModelCaptureX11Test, LongFileListsAreStoredWithinTheStorageLimit)
+// Under the default limits (an item of 8 MB), a list of thousands of files takes about what its
+// bytes take on disk (a few blocks, not a file each), is kept, comes back whole when written to
+// the clipboard again, and the copy made after it is stored after it.
+TEST_F(ViewModelCaptureX11Test, LongFileListsTakeWhatTheirBytesTakeAndComeBackWhole)
 {
-    constexpr std::int64_t limit = 150'000'000;
-    viewModel->setMaximumStoredBytes(limit);
-    viewModel->setMaximumHistoryStorageBytes(limit);
-    for (const QByteArray &folderName :
-         {QByteArrayLiteral("Pictures"), QByteArrayLiteral("Music")}) {
-        const QByteArray first = "file:///home/user/" + folderName + "/IMG_0.jpg";
-        offerElsewhere(uriList(folderName), QStringLiteral("text/uri-list"),
+    for (const int count : {1'700, 10'000, 100'000}) {
+        const QString files = folder.filePath(u"Pictures"_qs + QString::number(count));
+        const QByteArray list = uriList(files, count);
+        const QByteArray first = QUrl::fromLocalFile(files + u"/IMG_0.jpg"_qs).toEncoded();
+        offerElsewhere(list, QStringLiteral("text/uri-list"),
                        [&] { return firstItemData(PasteboardType::fileURL) == first; });
         notify();
         ASSERT_FALSE(viewModel->persistenceError()) << viewModel->persistenceError()->toStdString();
-    }
-    copyElsewhere("copied after the lists");
+        ASSERT_FALSE(viewModel->captureRefusal());
+        const ClipboardItem stored = viewModel->clips().first();
+        ASSERT_EQ(stored.items().size(), count);
 
-    const QList<ClipboardItem> clips = viewModel->clips();
-    ASSERT_EQ(clips.size(), 2);
-    EXPECT_EQ(clips[0].title(), QStringLiteral("copied after the lists"));
-    ASSERT_EQ(clips[1].items().size(), listedFiles);
-    EXPECT_EQ(clips[1].items().last().representations.first().loadData(),
-              "file:///home/user/Music/IMG_" + QByteArray::number(listedFiles - 1) + ".jpg");
-    // The first list's folder is deleted off the main thread: waited for.
-    viewModel->waitForWholeHistory()->waitUntilSaved();
-    EXPECT_EQ(storedClipFolders().size(), 2);
-    EXPECT_LE(sizeOnDisk(folder.filePath(QStringLiteral("History"))), limit);
+        // The list's names in whole blocks, and the clip's folder itself.
+        const std::int64_t bytes = list.size() - 2 * count; // without the line ends
+        const QString clipFolder = folder.filePath(u"History/Blobs/"_qs + json::uuidString(stored.id()));
+        EXPECT_LE(sizeOnDisk(clipFolder), (bytes + 4095) / 4096 * 4096 + 4096) << count;
+        EXPECT_EQ(QDir(clipFolder).entryList(QDir::Files).size(), 1) << count;
+
+        // Written back, the clipboard offers the whole list again.
+        test::stopProcess(xclip);
+        ASSERT_TRUE(viewModel->copyClip(stored, false, false))
+            << viewModel->persistenceError().value_or(QString()).toStdString();
+        QProcess reader;
+        reader.start(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-o"_qs, u"-t"_qs,
+                                   u"text/uri-list"_qs});
+        QByteArray pasted;
+        ASSERT_TRUE(test::processEventsUntil(
+            [&] {
+                pasted += reader.readAllStandardOutput();
+                return reader.state() == QProcess::NotRunning;
+            },
+            60));
+        pasted += reader.readAllStandardOutput();
+        EXPECT_EQ(pasted.split('\n').size() - (pasted.endsWith('\n') ? 1 : 0), count);
+        EXPECT_EQ(QString::fromUtf8(pasted).remove(u'\r').trimmed(),
+                  QString::fromUtf8(list).remove(u'\r').trimmed());
+        notify();
+
+        const QByteArray after = "copied after " + QByteArray::number(count) + " files";
+        copyElsewhere(after);
+        EXPECT_EQ(viewModel->clips().first().title(), QString::fromUtf8(after));
+        EXPECT_FALSE(viewModel->persistenceError());
+    }
 }
 
 } // namespace
