@@ -18,6 +18,7 @@
 #include <QHideEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -243,9 +244,10 @@ SettingsPanel *EcosystemSettingsView::makeSyncPanel()
         button(texts::deleteCloudDataButton, QStringLiteral("deleteCloudData"), panel);
     panel->rows()->addWidget(m_deleteCloudData, 0, Qt::AlignLeft);
 
-    // The toggle shows only what the view model publishes: a click asks for the change and
-    // puts the published value back until the answer arrives.
-    connect(m_sync, &QCheckBox::clicked, this, [this](bool enabled) {
+    // The toggle shows only what the view model publishes: a click (or a screen reader's toggle
+    // action, which toggles without a click) asks for the change and puts the published value
+    // back until the answer arrives.
+    connect(m_sync, &QCheckBox::toggled, this, [this](bool enabled) {
         showOutcomeInSyncPanel();
         refreshSync();
         m_viewModel.changePrivateCloudSyncEnabled(enabled);
@@ -393,6 +395,16 @@ void EcosystemSettingsView::refreshImportSummary()
     connect(cancel, &QPushButton::clicked, &m_viewModel, &ViewModel::cancelBackupImport);
     connect(import, &QPushButton::clicked, &m_viewModel, &ViewModel::importValidatedBackup);
     m_content->insertWidget(1, m_summary);
+    // A summary that comes after a validation is what the user is to look at next: its
+    // buttons are scrolled into view once it is laid out (the layout runs first, as its
+    // request was posted first), not left under the pane's lower edge.
+    QMetaObject::invokeMethod(
+        this,
+        [this, summary = QPointer<QWidget>(m_summary), import = QPointer<QWidget>(import)] {
+            if (summary && summary == m_summary && import)
+                ensureWidgetVisible(import, 0, 10);
+        },
+        Qt::QueuedConnection);
 }
 
 void EcosystemSettingsView::refreshSync()
