@@ -44,21 +44,31 @@ unsigned modeOf(const QString &path)
     return status.st_mode & 0777;
 }
 
-// The picker window's top-left corner.
-QPoint pickerPosition(const QString &display)
+// The picker window's place on the screen.
+QRect pickerGeometry(const QString &display = {})
 {
-    QPoint position(-1, -1);
+    QRect geometry(-1, -1, 0, 0);
     const QString shell = xdotoolOutput({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs,
                                          u"^Pellora$"_qs, u"getwindowgeometry"_qs,
                                          u"--shell"_qs},
                                         display);
     for (const QString &line : shell.split('\n')) {
         if (line.startsWith(u"X="_qs))
-            position.setX(line.mid(2).toInt());
+            geometry.moveLeft(line.mid(2).toInt());
         if (line.startsWith(u"Y="_qs))
-            position.setY(line.mid(2).toInt());
+            geometry.moveTop(line.mid(2).toInt());
+        if (line.startsWith(u"WIDTH="_qs))
+            geometry.setWidth(line.mid(6).toInt());
+        if (line.startsWith(u"HEIGHT="_qs))
+            geometry.setHeight(line.mid(7).toInt());
     }
-    return position;
+    return geometry;
+}
+
+// The picker window's top-left corner.
+QPoint pickerPosition(const QString &display)
+{
+    return pickerGeometry(display).topLeft();
 }
 
 class AppLaunchTest : public ::testing::Test {
@@ -276,6 +286,35 @@ TEST_F(AppLaunchTest, WithoutATrayThePickerOpensAtThePointerAndPastes)
     ASSERT_TRUE(processEventsUntil([&] { return pickerHasTheKeyboard(display); }, 10));
     xdotoolOutput({u"key"_qs, u"Return"_qs}, display);
     EXPECT_TRUE(targetReceived(copied)) << targetOutput.toStdString();
+}
+
+// The hot keys are Pellora's from the moment it answers on the bus: Super+V pressed at once
+// opens the picker, under the tray icon as always, and never reaches the window in front.
+TEST_F(AppLaunchTest, TheShortcutPressedAsSoonAsItAnswersOpensThePickerUnderTheTrayIcon)
+{
+    ASSERT_TRUE(startTarget());
+    pellora.setProcessEnvironment(environment);
+    pellora.start(QStringLiteral(PELLORA_APP), {});
+    ASSERT_TRUE(pellora.waitForStarted(10000));
+    ASSERT_TRUE(processEventsUntil(e2e::pelloraIsUp, 20));
+    ASSERT_TRUE(test::xdotool({u"key"_qs, u"super+v"_qs}));
+
+    ASSERT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10)) << "the picker opened";
+    const QRect picker = pickerGeometry();
+    QStringList icon;
+    ASSERT_TRUE(processEventsUntil([&] { return !(icon = trayIconCentre()).isEmpty(); }, 20));
+    const QPoint iconCentre(icon[0].toInt(), icon[1].toInt());
+    EXPECT_GE(iconCentre.x(), picker.left()) << "the picker is not under the tray icon";
+    EXPECT_LE(iconCentre.x(), picker.right()) << "the picker is not under the tray icon";
+    EXPECT_GT(picker.top(), iconCentre.y()) << "the picker is not under the tray icon";
+
+    // Back in the editor, a key typed there lands on its own: no "v" came before it.
+    ASSERT_TRUE(processEventsUntil([] { return pickerHasTheKeyboard(); }, 10));
+    ASSERT_TRUE(test::xdotool({u"key"_qs, u"Escape"_qs}));
+    ASSERT_TRUE(processEventsUntil([] { return !pickerIsShown(); }, 10));
+    ASSERT_TRUE(test::xdotool({u"type"_qs, u"x"_qs}));
+    ASSERT_TRUE(targetReceived("x")) << targetOutput.toStdString();
+    EXPECT_FALSE(targetOutput.contains(u"v"_qs)) << targetOutput.toStdString();
 }
 
 TEST_F(AppLaunchTest, ASecondStartShowsTheFirstAndEnds)
