@@ -15,6 +15,8 @@ namespace pellora {
 
 namespace {
 
+constexpr int lookAgainMilliseconds = 50;
+
 // The window's parent on the X server: the root until the tray takes the window in. None when
 // the server cannot tell.
 std::optional<xcb_window_t> parentOnTheServer(WId window, xcb_window_t *root)
@@ -40,9 +42,16 @@ TrayIconPlacement::TrayIconPlacement(QSystemTrayIcon &icon, QObject *parent)
     : QObject(parent)
     , m_icon(icon)
     , m_patience(new QTimer(this))
+    , m_lookAgain(new QTimer(this))
 {
     m_patience->setSingleShot(true);
     connect(m_patience, &QTimer::timeout, this, &TrayIconPlacement::runWaiting);
+    // The panel moving the icon within the screen tells the icon nothing: looked at again.
+    m_lookAgain->setInterval(lookAgainMilliseconds);
+    connect(m_lookAgain, &QTimer::timeout, this, [this] {
+        if (isPlaced())
+            runWaiting();
+    });
 }
 
 TrayIconPlacement::~TrayIconPlacement() = default;
@@ -52,7 +61,8 @@ QWidget *TrayIconPlacement::iconWindow() const
     // The toolkit's window for an icon of the XEMBED tray (it makes one per shown icon, and we
     // show one).
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == QLatin1String("QSystemTrayIconSys"))
+        if (window->inherits("QSystemTrayIconSys") ||
+            window->objectName() == QLatin1String("QSystemTrayIconSys"))
             return window;
     }
     return nullptr;
@@ -67,7 +77,11 @@ bool TrayIconPlacement::isPlaced()
         return !window; // made, not yet on the server: not placed
     xcb_window_t root = XCB_NONE;
     const std::optional<xcb_window_t> parent = parentOnTheServer(window->internalWinId(), &root);
-    return !parent || *parent != root;
+    if (parent && *parent == root)
+        return false;
+    // Taken in, the icon may still stand at the screen's corner while the panel makes room
+    // for it and moves to its place.
+    return m_icon.geometry().topLeft() != QPoint(0, 0);
 }
 
 void TrayIconPlacement::whenPlaced(std::function<void()> placed, double patienceSeconds)
@@ -87,6 +101,7 @@ void TrayIconPlacement::whenPlaced(std::function<void()> placed, double patience
     }
     if (!m_patience->isActive())
         m_patience->start(int(patienceSeconds * 1000));
+    m_lookAgain->start();
 }
 
 bool TrayIconPlacement::eventFilter(QObject *watched, QEvent *event)
@@ -111,6 +126,7 @@ bool TrayIconPlacement::eventFilter(QObject *watched, QEvent *event)
 void TrayIconPlacement::runWaiting()
 {
     m_patience->stop();
+    m_lookAgain->stop();
     if (m_watched)
         m_watched->removeEventFilter(this);
     m_watched = nullptr;

@@ -14,7 +14,7 @@ namespace pellora {
 // Whether the tray has taken the icon in yet. An X11 tray icon is a small window of ours that
 // the tray host takes into its panel (XEMBED) a moment after the icon is shown; until then it
 // is a window of its own at the top-left corner of the screen, and that is the place its
-// geometry gives. Something placed under the icon then (the picker opened by a hot key pressed
+// geometry gives; so it may be for a moment after, while the panel makes room for it. Something placed under the icon then (the picker opened by a hot key pressed
 // just after the start) waits until the tray has it, or, when no tray takes it in good time,
 // goes where it would go without a tray. Main thread only.
 class TrayIconPlacement final : public QObject {
@@ -42,6 +42,7 @@ private:
     QSystemTrayIcon &m_icon;
     QPointer<QWidget> m_watched;
     QTimer *m_patience;
+    QTimer *m_lookAgain;
     std::vector<std::function<void()>> m_waiting;
 };
 

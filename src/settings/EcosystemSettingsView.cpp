@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -142,6 +143,12 @@ EcosystemSettingsView::EcosystemSettingsView(ViewModel &viewModel, EcosystemDial
     m_content->addStretch(1);
     showOutcomeInBackupPanel();
     setWidget(content);
+    // The content grows once a new part is laid out (the import summary, the outcome lines):
+    // the summary's buttons are kept in view then.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_summaryAction && m_summaryAction->isVisibleTo(this))
+            ensureWidgetVisible(m_summaryAction, 0, 10);
+    });
     viewport()->setAutoFillBackground(false);
 
     const auto follow = [this](auto signal, void (EcosystemSettingsView::*refresh)()) {
@@ -396,15 +403,9 @@ void EcosystemSettingsView::refreshImportSummary()
     connect(import, &QPushButton::clicked, &m_viewModel, &ViewModel::importValidatedBackup);
     m_content->insertWidget(1, m_summary);
     // A summary that comes after a validation is what the user is to look at next: its
-    // buttons are scrolled into view once it is laid out (the layout runs first, as its
-    // request was posted first), not left under the pane's lower edge.
-    QMetaObject::invokeMethod(
-        this,
-        [this, summary = QPointer<QWidget>(m_summary), import = QPointer<QWidget>(import)] {
-            if (summary && summary == m_summary && import)
-                ensureWidgetVisible(import, 0, 10);
-        },
-        Qt::QueuedConnection);
+    // buttons are brought into view once laid out (see the pane's scroll range), not left
+    // under the pane's lower edge.
+    m_summaryAction = import;
 }
 
 void EcosystemSettingsView::refreshSync()

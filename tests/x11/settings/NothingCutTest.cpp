@@ -171,15 +171,21 @@ TEST_F(NothingCutTest, TheImportSummarysButtonsComeIntoViewWithIt)
     BackupImportPlan plan;
     plan.summary.archiveItemCount = 12;
     plan.summary.identifierCollisionCount = 1;
+    // As a validation leaves them: the plan and its message under the backup buttons.
     viewModel->setBackupImportPlan(plan);
+    viewModel->setEcosystemMessage(
+        u"Backup validated. Review the import summary before continuing."_qs);
     auto *scroll = window.findChild<QScrollArea *>(u"ecosystemSettings"_qs);
     ASSERT_NE(scroll, nullptr);
+    // Laid out (the buttons stand under the summary's rows, not at its corner) and in view.
     const auto shown = [&] {
         const auto *import = window.findChild<QWidget *>(u"importValidatedBackup"_qs);
-        return import && scroll->viewport()->rect().contains(
-                             QRect(import->mapTo(scroll->viewport(), QPoint()), import->size()));
+        return import && import->isVisible() && import->y() > 0 &&
+               scroll->viewport()->rect().contains(
+                   QRect(import->mapTo(scroll->viewport(), QPoint()), import->size()));
     };
     EXPECT_TRUE(test::processEventsUntil(shown, 5));
+    ASSERT_TRUE(test::waitUntilOnScreen(&window));
     const test::WindowShot shot =
         test::grabWindowWithFrame(&window, u"whole-import-summary-"_qs + scaleName());
     EXPECT_TRUE(shown()) << "see " << shot.savedPath.toStdString();

@@ -16,6 +16,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,6 +26,9 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -289,15 +294,39 @@ TEST_F(AppLaunchTest, WithoutATrayThePickerOpensAtThePointerAndPastes)
 }
 
 // The hot keys are Pellora's from the moment it answers on the bus: Super+V pressed at once
-// opens the picker, under the tray icon as always, and never reaches the window in front.
+// opens the picker, under the tray icon as always, and never reaches the window in front. A
+// script started at login calls from the start and goes on calling, so the first answer is
+// the first word that Pellora has started, and the start goes on between the calls.
 TEST_F(AppLaunchTest, TheShortcutPressedAsSoonAsItAnswersOpensThePickerUnderTheTrayIcon)
 {
     ASSERT_TRUE(startTarget());
     pellora.setProcessEnvironment(environment);
+    pellora.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     pellora.start(QStringLiteral(PELLORA_APP), {});
     ASSERT_TRUE(pellora.waitForStarted(10000));
-    ASSERT_TRUE(processEventsUntil(e2e::pelloraIsUp, 20));
+    int answers = 0;
+    QTimer calls;
+    std::vector<std::unique_ptr<QDBusPendingCallWatcher>> pending;
+    QObject::connect(&calls, &QTimer::timeout, [&] {
+        const QDBusMessage call = QDBusMessage::createMethodCall(
+            u"qen.pellora"_qs, u"/qen/pellora/Automation"_qs, u"qen.pellora.Automation"_qs,
+            u"GetLatestClip"_qs);
+        auto watcher = std::make_unique<QDBusPendingCallWatcher>(
+            QDBusConnection::sessionBus().asyncCall(call, 20000));
+        // Pellora's answer (the history is empty: "no longer available"), not the bus's word
+        // that nobody has the name yet.
+        QObject::connect(watcher.get(), &QDBusPendingCallWatcher::finished,
+                         [&answers](QDBusPendingCallWatcher *answer) {
+                             if (!answer->isError() ||
+                                 answer->error().name().startsWith(u"qen.pellora."_qs))
+                                 ++answers;
+                         });
+        pending.push_back(std::move(watcher));
+    });
+    calls.start(5);
+    ASSERT_TRUE(processEventsUntil([&] { return answers > 0; }, 20));
     ASSERT_TRUE(test::xdotool({u"key"_qs, u"super+v"_qs}));
+    calls.stop();
 
     ASSERT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10)) << "the picker opened";
     const QRect picker = pickerGeometry();
