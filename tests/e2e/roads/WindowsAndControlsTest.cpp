@@ -36,6 +36,12 @@ bool isMinimized(const QString &window)
     return xprop.readAllStandardOutput().contains("_NET_WM_STATE_HIDDEN");
 }
 
+// The window that has the keyboard, as the window manager says (_NET_ACTIVE_WINDOW).
+QString activeWindow()
+{
+    return e2e::xdotoolOutput({u"getactivewindow"_qs});
+}
+
 class WindowsAndControlsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,6 +93,9 @@ TEST_F(WindowsAndControlsTest, AMinimizedSettingsWindowComesBackByEachWayOfOpeni
         SCOPED_TRACE(way);
         ASSERT_TRUE(xdotool({u"windowminimize"_qs, u"--sync"_qs, window}));
         ASSERT_TRUE(processEventsUntil([&] { return isMinimized(window); }, 10));
+        // The window manager has given the keyboard elsewhere, as it does after a minimize:
+        // the picker opened next keeps it.
+        ASSERT_TRUE(processEventsUntil([&] { return activeWindow() != window; }, 10));
         EXPECT_TRUE(open());
         EXPECT_FALSE(isMinimized(window)) << "the settings window stays minimized";
         EXPECT_EQ(settingsWindow(), window) << "one settings window, the same one";
