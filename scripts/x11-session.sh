@@ -2,6 +2,8 @@
 # Runs a command inside a throw-away X session: Xvfb, a session D-Bus, openbox (an EWMH
 # window manager) and trayer (a system-tray host). Everything started here is stopped here.
 # Usage: scripts/x11-session.sh <command> [arguments...]
+# PELLORA_X11_SCREEN sets the screen (default 1280x800x24: a 2560x1600x24 screen at
+# QT_SCALE_FACTOR=2 is a desktop of the same size at twice the scale).
 set -euo pipefail
 if [[ ${PELLORA_INSIDE_X11_SESSION:-} != 1 ]]; then
     runtime=$(mktemp -d)
@@ -9,7 +11,7 @@ if [[ ${PELLORA_INSIDE_X11_SESSION:-} != 1 ]]; then
     trap 'rm -rf "$runtime"' EXIT
     export XDG_RUNTIME_DIR=$runtime PELLORA_INSIDE_X11_SESSION=1
     status=0
-    xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+    xvfb-run -a -s "-screen 0 ${PELLORA_X11_SCREEN:-1280x800x24} -nolisten tcp" \
         dbus-run-session -- "$0" "$@" || status=$?
     exit $status
 fi

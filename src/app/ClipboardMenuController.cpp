@@ -12,7 +12,9 @@
 #include "app/ShellHotKeys.h"
 #include "app/StatusIconFeedback.h"
 #include "app/StatusIconState.h"
+#include "app/TrayIconPlacement.h"
 #include "picker/AppPalette.h"
+#include "picker/WindowForward.h"
 #include "platform/clock/Clock.h"
 #include "platform/clock/Scheduler.h"
 #include "platform/workspace/RunningApplications.h"
@@ -152,15 +154,18 @@ ClipboardMenuController::ClipboardMenuController(ViewModel &viewModel,
     if (m_services.keyState)
         m_navigationRepeat =
             std::make_unique<NavigationRepeat>(m_services.scheduler, *m_services.keyState);
-    if ((registersHotKeys || usesUITestWindows) && m_services.hotKeys)
+    if ((registersHotKeys || usesUITestWindows)
+        && (m_services.hotKeys || m_services.shellHotKeys))
         installHotKeys(registersHotKeys);
 }
 
 ClipboardMenuController::~ClipboardMenuController()
 {
     m_navigationRepeat.reset();
-    if (m_shellHotKeys)
+    if (m_shellHotKeys) {
         m_shellHotKeys->releaseAll();
+        m_shellHotKeys->setHandler({});
+    }
     delete m_popover;
     delete m_uiTestWindow;
     delete m_uiTestSettingsWindow;
@@ -184,6 +189,7 @@ void ClipboardMenuController::configureStatusButton()
 {
     m_statusItem = new QSystemTrayIcon(this);
     m_statusItem->setToolTip(QStringLiteral("Pellora"));
+    m_trayIconPlacement = new TrayIconPlacement(*m_statusItem, this);
     // Either button opens the picker; there is no context menu.
     connect(m_statusItem, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -396,6 +402,17 @@ void ClipboardMenuController::showPicker()
 {
     if (!m_statusItem)
         return;
+    // Asked for just after the start (a hot key pressed at once), before the tray has taken
+    // the icon in: the picker opens under the icon as soon as it is there, not where the icon
+    // stood before.
+    if (!m_trayIconPlacement->isPlaced()) {
+        if (!std::exchange(m_pickerWaitsForTray, true))
+            m_trayIconPlacement->whenPlaced([self = QPointer(this)] {
+                if (self && std::exchange(self->m_pickerWaitsForTray, false))
+                    self->showPicker();
+            });
+        return;
+    }
     ensurePopover();
     m_pasteSession.begin(m_isMenuPresented, [this] { return beginPasteSession(); });
     const QSize size = popoverContentSize(m_viewModel.accessibilityModeEnabled(),
@@ -431,9 +448,7 @@ void ClipboardMenuController::showPicker()
 
 void ClipboardMenuController::activatePickerWindow(const QWidget &window)
 {
-    RunningApplication own = m_services.applications.currentApplication();
-    own.window = window.winId();
-    m_services.applications.activate(own);
+    m_services.applications.activateOwnWindow(window.winId());
 }
 
 void ClipboardMenuController::closePicker(bool reactivatePrevious)
@@ -491,9 +506,7 @@ void ClipboardMenuController::openUITestSettingsWindow()
     window->setWindowTitle(QStringLiteral("Pellora Settings"));
     showCentred(*window, QSize(720, 460));
     m_uiTestSettingsWindow = window;
-    window->show();
-    window->raise();
-    window->activateWindow();
+    bringWindowForward(*window, [this](const QWidget &shown) { activatePickerWindow(shown); });
 }
 
 void ClipboardMenuController::openUITestPickerWindow()

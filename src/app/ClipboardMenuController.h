@@ -39,6 +39,7 @@ class SourceApplicationIcons;
 class Scheduler;
 class ShellHotKeys;
 class StatusIconFeedback;
+class TrayIconPlacement;
 class ViewModel;
 
 // The texts of the paste session, in one place.
@@ -90,6 +91,10 @@ public:
         // Reads the picker's keys from the keys pressed, on any layout. May be null: they are
         // then read from what the keys type.
         KeyLayout *keyLayout = nullptr;
+        // The global hot keys, registered already as the program started (over `hotKeys`);
+        // the controller takes their presses, those made before it existed first. Null: the
+        // controller makes and registers its own over `hotKeys`.
+        ShellHotKeys *shellHotKeys = nullptr;
     };
 
     // Makes the settings window's content for an interface test ("--ui-test-open-settings").
@@ -102,6 +107,10 @@ public:
                             Services services, bool registersHotKeys, bool showsStatusItem,
                             bool usesUITestWindows = false, QObject *parent = nullptr);
     ~ClipboardMenuController() override;
+
+    // Registers the open-picker shortcut and Paste Next, publishing in the view model why one
+    // could not be.
+    static void registerGlobalHotKeys(ShellHotKeys &hotKeys, ViewModel &viewModel);
 
     bool isMenuPresented() const { return m_isMenuPresented; }
     // Null when no tray icon was made (a hosted test run).
@@ -226,6 +235,9 @@ private:
     Services m_services;
     bool m_isMenuPresented = false;
     QSystemTrayIcon *m_statusItem = nullptr;
+    TrayIconPlacement *m_trayIconPlacement = nullptr;
+    // The picker was asked for before the tray had taken the icon in: it opens once it has.
+    bool m_pickerWaitsForTray = false;
     PickerPopover *m_popover = nullptr;
     // Where the picker was put when it opened: a preview that made it move aside to stay on
     // the screen gives that place back when it closes.
@@ -239,7 +251,8 @@ private:
     bool m_handsChordsBack = false;
     QPointer<QWidget> m_uiTestSettingsWindow;
     SettingsWindowFactory m_settingsWindowFactory;
-    std::unique_ptr<ShellHotKeys> m_shellHotKeys;
+    std::unique_ptr<ShellHotKeys> m_ownShellHotKeys;
+    ShellHotKeys *m_shellHotKeys = nullptr;
     std::unique_ptr<NavigationRepeat> m_navigationRepeat;
     std::optional<PelloraPermissionSnapshot> m_lastPermissionState;
     bool m_lastCopyOnlyState = false;

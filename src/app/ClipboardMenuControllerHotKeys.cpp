@@ -15,9 +15,25 @@
 
 namespace pellora {
 
+void ClipboardMenuController::registerGlobalHotKeys(ShellHotKeys &hotKeys, ViewModel &viewModel)
+{
+    if (const std::optional<QString> failure =
+            hotKeys.registerOpenPicker(viewModel.globalShortcut()))
+        viewModel.reportGlobalShortcutFailure(*failure);
+    if (const std::optional<QString> failure = hotKeys.registerPasteNext())
+        viewModel.reportQueueShortcutFailure(*failure);
+}
+
 void ClipboardMenuController::installHotKeys(bool registersGlobalHotKeys)
 {
-    m_shellHotKeys = std::make_unique<ShellHotKeys>(*m_services.hotKeys, [this](quint32 id) {
+    m_shellHotKeys = m_services.shellHotKeys;
+    if (!m_shellHotKeys) {
+        m_ownShellHotKeys = std::make_unique<ShellHotKeys>(*m_services.hotKeys);
+        m_shellHotKeys = m_ownShellHotKeys.get();
+        if (registersGlobalHotKeys)
+            registerGlobalHotKeys(*m_shellHotKeys, m_viewModel);
+    }
+    m_shellHotKeys->setHandler([this](quint32 id) {
         // Hot keys arrive from the X connection: act in a later turn, as any other input.
         m_services.scheduler.schedule(0, [self = QPointer(this), id] {
             if (self)
@@ -26,11 +42,6 @@ void ClipboardMenuController::installHotKeys(bool registersGlobalHotKeys)
     });
     if (!registersGlobalHotKeys)
         return;
-    if (const std::optional<QString> failure =
-            m_shellHotKeys->registerOpenPicker(m_viewModel.globalShortcut()))
-        m_viewModel.reportGlobalShortcutFailure(*failure);
-    if (const std::optional<QString> failure = m_shellHotKeys->registerPasteNext())
-        m_viewModel.reportQueueShortcutFailure(*failure);
     connect(&m_viewModel, &ViewModel::requestedGlobalShortcutChanged, this, [this] {
         if (const std::optional<GlobalShortcut> requested = m_viewModel.requestedGlobalShortcut())
             applyRequestedGlobalShortcut(*requested);

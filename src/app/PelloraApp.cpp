@@ -6,6 +6,7 @@
 #include "app/LaunchSequence.h"
 #include "app/PelloraStatusIconRenderer.h"
 #include "app/ProgramEnding.h"
+#include "app/ShellHotKeys.h"
 #include "app/ShellUpdateHost.h"
 #include "app/TerminalPasteChord.h"
 #include "app/UITestHarness.h"
@@ -16,6 +17,7 @@
 #include "model/ClipboardImageAnalysis.h"
 #include "picker/PickerStyle.h"
 #include "picker/SourceApplicationIcons.h"
+#include "picker/WindowForward.h"
 #include "platform/accessibility/AtSpiAccessibilityAnnouncer.h"
 #include "platform/accessibilitybus/AtSpiAccessibilityBus.h"
 #include "platform/analytics/HttpAnalyticsClient.h"
@@ -169,6 +171,8 @@ struct PelloraApp::Objects {
     std::unique_ptr<ViewModel> viewModel;
     std::unique_ptr<KeyEventPaster> scriptRunner;
     std::unique_ptr<X11HotKeyCenter> hotKeyCenter;
+    // The global hot keys, grabbed before the program answers anyone (see grabHotKeys).
+    std::unique_ptr<ShellHotKeys> shellHotKeys;
     ShellUpdateHost updateHost;
     std::unique_ptr<UpdateFeedTransportFromModule> updateTransport;
     std::unique_ptr<WidgetUpdateUserDriver> updateUserDriver;
@@ -348,14 +352,15 @@ PelloraApp::interfaceSteps(const std::optional<QString> &launchNotice)
     return {
         // The windows' icon, drawn at every size they may be shown at, before any window opens.
         [] { QApplication::setWindowIcon(PelloraStatusIconRenderer::applicationIcon()); },
-        [this] {
-            // An interface-test run registers no global hot key, but its picker window takes
-            // the picker's keys as the real picker does.
-            if (registersHotKeys() || m_modes.isInterfaceTestRun)
-                m_objects->hotKeyCenter = std::make_unique<X11HotKeyCenter>();
-        },
         [this] { makeMenuController(); },
         [this, launchNotice] { finishInterface(launchNotice); },
+    };
+}
+
+AskWindowManager PelloraApp::askWindowManager()
+{
+    return [&applications = m_objects->runningApplications](const QWidget &window) {
+        applications.activateOwnWindow(window.winId());
     };
 }
 
@@ -381,6 +386,21 @@ ContentView *PelloraApp::makeSettingsWindow()
     return window;
 }
 
+void PelloraApp::grabHotKeys()
+{
+    // An interface-test run registers no global hot key, but its picker window takes the
+    // picker's keys as the real picker does.
+    if (!registersHotKeys() && !m_modes.isInterfaceTestRun)
+        return;
+    Objects &o = *m_objects;
+    o.hotKeyCenter = std::make_unique<X11HotKeyCenter>();
+    if (!registersHotKeys())
+        return;
+    // Presses are kept until the picker's controller takes them.
+    o.shellHotKeys = std::make_unique<ShellHotKeys>(*o.hotKeyCenter);
+    ClipboardMenuController::registerGlobalHotKeys(*o.shellHotKeys, *o.viewModel);
+}
+
 void PelloraApp::makeMenuController()
 {
     Objects &o = *m_objects;
@@ -391,6 +411,7 @@ void PelloraApp::makeMenuController()
     // The chords a hold-opened picker hands back are typed like a paste's.
     services.keyStrokes = o.keyStrokePoster.get();
     services.keyLayout = &o.keyboard;
+    services.shellHotKeys = o.shellHotKeys.get();
     services.openSettings = [this, &o] {
         if (!o.settingsWindow) {
             o.settingsWindow = makeSettingsWindow();
@@ -402,9 +423,8 @@ void PelloraApp::makeMenuController()
                     o.settingsWindow->size(), screen->availableGeometry(), o.settingsWindowOrigin));
             new WindowOriginKeeper(o.settingsWindow, o.settingsWindowOrigin);
         }
-        o.settingsWindow->show();
-        o.settingsWindow->raise();
-        o.settingsWindow->activateWindow();
+        // Whatever the user left it as: hidden, minimized or behind another window.
+        bringWindowForward(*o.settingsWindow, askWindowManager());
     };
     o.menuController = std::make_unique<ClipboardMenuController>(
         *o.viewModel, *o.scriptRunner, std::move(services), registersHotKeys(),
@@ -457,6 +477,8 @@ void PelloraApp::finishInterface(const std::optional<QString> &launchNotice)
     // stays off until the user chooses) and when the privacy guide is opened.
     o.onboarding = std::make_unique<OnboardingPresenter>(*o.viewModel, *o.analytics, o.announcer,
                                                          [&o] { return o.settingsWindow.data(); });
+    o.onboarding->setAskWindowManager(askWindowManager());
+    o.onboarding->setAccessibilityBus(&o.accessibilityBus);
     if (!m_modes.isTestRun || m_modes.isInterfaceTestRun)
         o.onboarding->presentIfRequested();
     // A problem found at start-up (an unreadable history, a damaged manifest moved aside,
@@ -518,7 +540,15 @@ bool PelloraApp::finishLaunching(LaunchSequence &launch)
     Objects &o = *m_objects;
     o.launch = &launch;
     return launch.run(LaunchSequence::Steps{
-        [this] { return startDelegate(); },
+        // The hot keys are Pellora's before it answers anyone: a script (or a user) told that it
+        // has started may press one at once, and it must never be typed into the window in
+        // front. The interface that acts on them follows; a press made meanwhile waits for it.
+        [this] {
+            if (!startDelegate())
+                return false;
+            grabHotKeys();
+            return true;
+        },
         interfaceSteps(launch.notice()),
         [&o] {
             if (o.menuController)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/RunModes.h"
+#include "picker/WindowForward.h"
 
 #include <QString>
 #include <functional>
@@ -44,15 +45,19 @@ public:
     const RunModes &modes() const { return m_modes; }
 
 private:
-    // The interface, in the steps the launch runs: the windows' icon, the hot keys, the
-    // tray icon and its controller, then the typing triggers, the onboarding sheet and the
-    // problems found at start-up.
+    // The interface, in the steps the launch runs: the windows' icon, the tray icon and its
+    // controller (which takes over the hot keys grabbed before), then the typing triggers, the
+    // onboarding sheet and the problems found at start-up.
     std::vector<std::function<void()>> interfaceSteps(const std::optional<QString> &launchNotice);
     // The delegate, made and started: false when this copy must end.
     bool startDelegate();
+    // The hot-key connection and, in a normal run, the global hot keys registered.
+    void grabHotKeys();
     void makeMenuController();
     void finishInterface(const std::optional<QString> &launchNotice);
     ContentView *makeSettingsWindow();
+    // Asks the window manager, as a pager does, to bring one of our windows forward.
+    AskWindowManager askWindowManager();
     // A normal run grabs the global hot keys; a test run never does.
     bool registersHotKeys() const { return !m_modes.isTestRun; }
     // The windows, triggers and controllers go, before the view model they show.

@@ -9,9 +9,22 @@ ShellHotKeys::ShellHotKeys(HotKeyCenter &center, IdHandler handler)
     , m_handler(std::move(handler))
 {
     m_center.setPressHandler([this](const HotKeyCenter::Press &press) {
-        if (!press.isRepeat && m_handler)
+        if (press.isRepeat)
+            return;
+        if (m_handler)
             m_handler(press.id);
+        else
+            m_keptPresses.push_back(press.id);
     });
+}
+
+void ShellHotKeys::setHandler(IdHandler handler)
+{
+    m_handler = std::move(handler);
+    if (!m_handler)
+        return;
+    for (const HotKeyId id : std::exchange(m_keptPresses, {}))
+        m_handler(id);
 }
 
 std::optional<QString> ShellHotKeys::registerOpenPicker(const GlobalShortcut &shortcut)

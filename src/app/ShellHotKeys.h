@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace pellora {
 
@@ -36,10 +37,17 @@ public:
 
     using IdHandler = std::function<void(HotKeyId)>;
 
-    // The center must outlive this object; its press handler is taken over.
-    ShellHotKeys(HotKeyCenter &center, IdHandler handler);
+    // The center must outlive this object; its press handler is taken over. Without a handler,
+    // presses are kept until one is given (see setHandler).
+    ShellHotKeys(HotKeyCenter &center, IdHandler handler = {});
     ShellHotKeys(const ShellHotKeys &) = delete;
     ShellHotKeys &operator=(const ShellHotKeys &) = delete;
+
+    // Hands presses to the handler from now on; the presses kept while there was none go to it
+    // first, in order. The keys are grabbed as the program starts, before there is a picker to
+    // open: a press made meanwhile is not lost, nor typed into the window in front. An empty
+    // handler keeps presses again.
+    void setHandler(IdHandler handler);
 
     // Registers the shortcut as id 1; the message when it cannot be.
     std::optional<QString> registerOpenPicker(const GlobalShortcut &shortcut);
@@ -61,6 +69,7 @@ public:
 private:
     HotKeyCenter &m_center;
     IdHandler m_handler;
+    std::vector<HotKeyId> m_keptPresses;
     std::optional<HotKeyCenter::HotKeyRef> m_openPicker;
     std::optional<HotKeyCenter::HotKeyRef> m_pasteNext;
     bool m_openPickerSuspended = false;

@@ -1,5 +1,7 @@
 #include "app/ShellUpdateHost.h"
 
+#include "picker/WindowForward.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,10 +27,8 @@ QWidget *frontWindow()
 
 void ShellUpdateHost::activateIgnoringOtherApps()
 {
-    if (QWidget *window = frontWindow()) {
-        window->raise();
-        window->activateWindow();
-    }
+    if (QWidget *window = frontWindow())
+        bringWindowForward(*window);
 }
 
 bool ShellUpdateHost::isApplicationActive() const

@@ -16,6 +16,7 @@
 #include "picker/PickerStyle.h"
 #include "picker/PickerTexts.h"
 #include "picker/SnippetEditorView.h"
+#include "picker/WindowForward.h"
 #include "platform/clock/Clock.h"
 #include "services/KeyEventPaster.h"
 #include "services/ScreenReaderAnnouncements.h"
@@ -584,8 +585,10 @@ template <typename Make>
 void ClipboardPopoverView::presentSheet(const QUuid &itemID, Make make,
                                         void (ViewModel::*clear)(std::optional<ClipboardItem>))
 {
-    if (m_sheet && m_sheetItemID == itemID)
+    if (m_sheet && m_sheetItemID == itemID) {
+        bringWindowForward(*m_sheet);
         return;
+    }
     if (m_sheet)
         m_sheet->done(QDialog::Rejected);
     QDialog *sheet = make();

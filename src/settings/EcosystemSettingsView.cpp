@@ -18,8 +18,10 @@
 #include <QHideEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -141,6 +143,12 @@ EcosystemSettingsView::EcosystemSettingsView(ViewModel &viewModel, EcosystemDial
     m_content->addStretch(1);
     showOutcomeInBackupPanel();
     setWidget(content);
+    // The content grows once a new part is laid out (the import summary, the outcome lines):
+    // the summary's buttons are kept in view then.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_summaryAction && m_summaryAction->isVisibleTo(this))
+            ensureWidgetVisible(m_summaryAction, 0, 10);
+    });
     viewport()->setAutoFillBackground(false);
 
     const auto follow = [this](auto signal, void (EcosystemSettingsView::*refresh)()) {
@@ -243,9 +251,10 @@ SettingsPanel *EcosystemSettingsView::makeSyncPanel()
         button(texts::deleteCloudDataButton, QStringLiteral("deleteCloudData"), panel);
     panel->rows()->addWidget(m_deleteCloudData, 0, Qt::AlignLeft);
 
-    // The toggle shows only what the view model publishes: a click asks for the change and
-    // puts the published value back until the answer arrives.
-    connect(m_sync, &QCheckBox::clicked, this, [this](bool enabled) {
+    // The toggle shows only what the view model publishes: a click (or a screen reader's toggle
+    // action, which toggles without a click) asks for the change and puts the published value
+    // back until the answer arrives.
+    connect(m_sync, &QCheckBox::toggled, this, [this](bool enabled) {
         showOutcomeInSyncPanel();
         refreshSync();
         m_viewModel.changePrivateCloudSyncEnabled(enabled);
@@ -393,6 +402,10 @@ void EcosystemSettingsView::refreshImportSummary()
     connect(cancel, &QPushButton::clicked, &m_viewModel, &ViewModel::cancelBackupImport);
     connect(import, &QPushButton::clicked, &m_viewModel, &ViewModel::importValidatedBackup);
     m_content->insertWidget(1, m_summary);
+    // A summary that comes after a validation is what the user is to look at next: its
+    // buttons are brought into view once laid out (see the pane's scroll range), not left
+    // under the pane's lower edge.
+    m_summaryAction = import;
 }
 
 void EcosystemSettingsView::refreshSync()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QScrollArea>
 #include <functional>
 #include <optional>
@@ -85,6 +86,8 @@ private:
     QPushButton *m_validate;
     QProgressBar *m_progress;
     SettingsPanel *m_summary = nullptr; // only while a validated plan waits
+    // The summary's import button, kept in view while the pane grows around it.
+    QPointer<QWidget> m_summaryAction;
     QCheckBox *m_sync;
     ColoredLabel *m_syncStatus;
     QPushButton *m_deleteCloudData;

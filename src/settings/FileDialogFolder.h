@@ -11,7 +11,9 @@ namespace pellora {
 // so they follow Pellora's appearance rather than the desktop's.
 class FileDialogFolder {
 public:
-    // Opens dialog in the folder and remembers the folder of the file chosen in it.
+    // Opens dialog in the folder and remembers the folder of the file chosen in it. Its list of
+    // files shows each column whole (a file's size, kind and date beside its name, which takes
+    // the width that is left), at any scale and whatever width the toolkit last saved for them.
     static void prepare(QFileDialog &dialog);
     static QString initial();
     static void rememberFolderOf(const QString &chosenFile);

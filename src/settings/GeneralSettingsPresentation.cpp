@@ -44,6 +44,8 @@ StatusRowContent row(QStringView title, QStringView value, const NamedColor &col
     return {title.toString(), value.toString(), &color, symbol.toString()};
 }
 
+} // namespace
+
 StatusRowContent accessibilityBusRow(AccessibilityBusState state)
 {
     if (state == AccessibilityBusState::on)
@@ -53,8 +55,6 @@ StatusRowContent accessibilityBusRow(AccessibilityBusState state)
                state == AccessibilityBusState::notInstalled ? texts::notInstalled : texts::off,
                AppPalette::secondaryText(), u"exclamationmark.circle");
 }
-
-} // namespace
 
 GeneralSettingsPresentation presentGeneralSettings(const GeneralSettingsState &state)
 {

@@ -67,6 +67,9 @@ struct StatusRowContent {
     bool operator==(const StatusRowContent &) const = default;
 };
 
+// The "Accessibility Bus" row, which General and the onboarding guide's permission page show.
+StatusRowContent accessibilityBusRow(AccessibilityBusState state);
+
 // What the General pane shows for the current state.
 struct GeneralSettingsState {
     PelloraPermissionSnapshot permissions;

@@ -30,15 +30,20 @@ PelloraOnboardingView *OnboardingPresenter::sheet() const
 
 void OnboardingPresenter::presentIfRequested()
 {
-    if (!m_viewModel.isOnboardingPresented() || m_sheet)
+    if (!m_viewModel.isOnboardingPresented())
         return; // the sheet closes itself when the view model stops asking
+    if (m_sheet) {
+        // Asked for again while it is open (behind a window, or minimized with the settings).
+        bringWindowForward(*m_sheet, m_askWindowManager);
+        return;
+    }
     QWidget *host = m_hostWindow ? m_hostWindow() : nullptr;
-    m_sheet = new PelloraOnboardingView(m_viewModel, m_analytics, m_announcer, host);
+    m_sheet = new PelloraOnboardingView(m_viewModel, m_analytics, m_announcer, host,
+                                        m_accessibilityBus);
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet->setWindowModality(host ? Qt::WindowModal : Qt::ApplicationModal);
     m_sheet->open();
-    m_sheet->raise();
-    m_sheet->activateWindow();
+    bringWindowForward(*m_sheet, m_askWindowManager);
 }
 
 } // namespace pellora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "picker/WindowForward.h"
+
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -9,6 +11,7 @@ class QWidget;
 namespace pellora {
 
 class AccessibilityAnnouncer;
+class AccessibilityBus;
 class PelloraAnalytics;
 class PelloraOnboardingView;
 class ViewModel;
@@ -33,6 +36,13 @@ public:
     // the changes of isOnboardingPresented).
     void presentIfRequested();
 
+    // How the window manager is asked to bring the sheet forward (none: the toolkit asks alone).
+    void setAskWindowManager(AskWindowManager ask) { m_askWindowManager = std::move(ask); }
+
+    // The accessibility bus whose state the permission page shows (none: it is not shown). Must
+    // outlive the presenter.
+    void setAccessibilityBus(const AccessibilityBus *bus) { m_accessibilityBus = bus; }
+
     // The sheet on screen; none while onboarding is not presented.
     PelloraOnboardingView *sheet() const;
 
@@ -41,6 +51,8 @@ private:
     PelloraAnalytics &m_analytics;
     AccessibilityAnnouncer &m_announcer;
     HostWindow m_hostWindow;
+    AskWindowManager m_askWindowManager;
+    const AccessibilityBus *m_accessibilityBus = nullptr;
     QPointer<PelloraOnboardingView> m_sheet;
 };
 

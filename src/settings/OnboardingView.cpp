@@ -6,7 +6,9 @@
 #include "picker/PickerTexts.h"
 #include "services/AnalyticsEvent.h"
 #include "services/PelloraAnalytics.h"
+#include "platform/accessibilitybus/AccessibilityBus.h"
 #include "services/ScreenReaderAnnouncements.h"
+#include "settings/GeneralSettingsPresentation.h"
 #include "settings/OnboardingPages.h"
 #include "settings/PaneLayout.h"
 #include "settings/SettingsSymbols.h"
@@ -78,11 +80,13 @@ QAccessibleInterface *onboardingHeadingAccessible(const QString &className, QObj
 } // namespace
 
 PelloraOnboardingView::PelloraOnboardingView(ViewModel &viewModel, PelloraAnalytics &analytics,
-                                             AccessibilityAnnouncer &announcer, QWidget *parent)
+                                             AccessibilityAnnouncer &announcer, QWidget *parent,
+                                             const AccessibilityBus *accessibilityBus)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_viewModel(viewModel)
     , m_analytics(analytics)
     , m_announcer(announcer)
+    , m_accessibilityBus(accessibilityBus)
     , m_isGuide(viewModel.hasCompletedOnboarding())
 {
     // Only the guide offers a close button: the first run ends with a choice.
@@ -136,6 +140,17 @@ PelloraOnboardingView::PelloraOnboardingView(ViewModel &viewModel, PelloraAnalyt
                              AppPalette::warning(), QString(), m_permissionBlock);
     m_status->setObjectName(QStringLiteral("pellora.onboarding.automaticPaste"));
     permission->addWidget(m_status);
+    // The page says that typed keywords need the accessibility bus: whether it is on shows
+    // here too, and follows it while the sheet is open.
+    if (m_accessibilityBus) {
+        m_accessibilityBusStatus = new StatusRow(
+            generalSettingsTexts::accessibilityBus.toString(), QString(),
+            AppPalette::secondaryText(), QString(), m_permissionBlock);
+        m_accessibilityBusStatus->setObjectName(QStringLiteral("pellora.onboarding.accessibilityBus"));
+        permission->addWidget(m_accessibilityBusStatus);
+        connect(m_accessibilityBus, &AccessibilityBus::stateChanged, this,
+                &PelloraOnboardingView::renderPermissionBlock);
+    }
     // Checking again is the one way to a grant here: the desktop has no permission pane for
     // posting keys to open.
     m_allowAccessibility = withoutDefaultAction(
@@ -263,6 +278,11 @@ void PelloraOnboardingView::renderPermissionBlock()
     const AutomaticPasteStatusAppearance status =
         automaticPasteStatusAppearance(m_viewModel.automaticPasteAvailability());
     m_status->setState(status.value, *status.color, paneLayout::drawableSymbol(status.symbolName));
+    if (m_accessibilityBusStatus) {
+        const StatusRowContent bus = accessibilityBusRow(m_accessibilityBus->state());
+        m_accessibilityBusStatus->setState(bus.value, *bus.color,
+                                           paneLayout::drawableSymbol(bus.symbolName));
+    }
     const bool offersGrant = showsPermissionButtons(m_viewModel.permissionSnapshot());
     m_allowAccessibility->setVisible(offersGrant);
     applySize();

@@ -10,6 +10,7 @@ class QWidget;
 namespace pellora {
 
 class AccessibilityAnnouncer;
+class AccessibilityBus;
 class PelloraAnalytics;
 class SettingsSymbolLabel;
 class StatusRow;
@@ -27,8 +28,11 @@ class PelloraOnboardingView : public QDialog {
     Q_OBJECT
 
 public:
+    // With an accessibility bus, the permission page shows its state beside the paste's, as
+    // typed keywords need it.
     PelloraOnboardingView(ViewModel &viewModel, PelloraAnalytics &analytics,
-                          AccessibilityAnnouncer &announcer, QWidget *parent = nullptr);
+                          AccessibilityAnnouncer &announcer, QWidget *parent = nullptr,
+                          const AccessibilityBus *accessibilityBus = nullptr);
 
     int page() const { return m_page; }
     QLabel *heading() const { return m_heading; }
@@ -62,6 +66,7 @@ private:
     ViewModel &m_viewModel;
     PelloraAnalytics &m_analytics;
     AccessibilityAnnouncer &m_announcer;
+    const AccessibilityBus *m_accessibilityBus;
     const bool m_isGuide;
     int m_page = 0;
 
@@ -71,6 +76,7 @@ private:
     QLabel *m_body = nullptr;
     QWidget *m_permissionBlock = nullptr;
     StatusRow *m_status = nullptr;
+    StatusRow *m_accessibilityBusStatus = nullptr;
     QPushButton *m_allowAccessibility = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_continue = nullptr;

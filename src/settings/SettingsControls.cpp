@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QToolButton>
@@ -30,9 +31,13 @@ SegmentedChoice::SegmentedChoice(const QStringList &titles, QWidget *parent)
         m_group->addButton(segment, index);
         layout->addWidget(segment);
     }
-    connect(m_group, &QButtonGroup::idClicked, this, [this](int index) {
+    // A choice is a segment turned on by the user: by a click or a key, or by a screen reader
+    // through the segment's toggle action, which turns it on without a click. The view's own
+    // marking is made with the group's signals blocked.
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
         restyle();
-        Q_EMIT chosen(index);
+        if (checked)
+            Q_EMIT chosen(index);
     });
 }
 
@@ -61,6 +66,7 @@ void SegmentedChoice::restyle()
 
 void SegmentedChoice::setCurrentIndex(int index)
 {
+    const QSignalBlocker blocker(m_group);
     // An exclusive group cannot show no choice: unmark with exclusivity off.
     m_group->setExclusive(false);
     for (QAbstractButton *button : m_group->buttons())

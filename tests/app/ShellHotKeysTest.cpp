@@ -40,6 +40,28 @@ TEST_F(ShellHotKeysTest, TheOpenPickerShortcutAndPasteNextAreRegisteredAndDispat
     EXPECT_EQ(pressed, (std::vector<HotKeyCenter::HotKeyId>{1, 3}));
 }
 
+// The keys are grabbed before there is a picker to open: what is pressed meanwhile waits for
+// the handler, in order, without repeats, and then presses go straight to it.
+TEST(ShellHotKeysBeforeTheInterfaceTest, PressesWaitForTheHandlerInOrder)
+{
+    InMemoryHotKeyCenter center;
+    ShellHotKeys hotKeys{center};
+    ASSERT_EQ(hotKeys.registerOpenPicker(superV), std::nullopt);
+    ASSERT_EQ(hotKeys.registerPasteNext(), std::nullopt);
+    center.press(9, 0x1000);
+    center.press(9, 0x1000, true);
+    center.press(9, pasteNext);
+
+    std::vector<HotKeyCenter::HotKeyId> pressed;
+    hotKeys.setHandler([&](HotKeyCenter::HotKeyId id) { pressed.push_back(id); });
+    EXPECT_EQ(pressed, (std::vector<HotKeyCenter::HotKeyId>{1, 3}));
+    center.press(9, 0x1000);
+    EXPECT_EQ(pressed, (std::vector<HotKeyCenter::HotKeyId>{1, 3, 1}));
+    // Given again, a handler finds nothing left over.
+    hotKeys.setHandler([&](HotKeyCenter::HotKeyId id) { pressed.push_back(id); });
+    EXPECT_EQ(pressed.size(), 3u);
+}
+
 TEST_F(ShellHotKeysTest, ACombinationHeldElsewhereGivesTheMessageAndLeavesTheOtherWorking)
 {
     center.holdElsewhere(9, 0x1000);

@@ -9,6 +9,7 @@
 #include "settings/StatusRow.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
@@ -266,6 +267,27 @@ TEST_F(GeneralSettingsViewTest, TogglesAppearanceAndMessages)
     EXPECT_TRUE(shows(pane.get(), u"lastErrorPanel"_qs));
     EXPECT_EQ(named<MessagePanel>(pane.get(), u"lastErrorPanel"_qs)->message(),
               u"Pellora could not paste."_qs);
+}
+
+// A screen reader works a segment through its accessible toggle action, which turns it on
+// without a click: the appearance follows all the same, and only that segment stays marked.
+TEST_F(GeneralSettingsViewTest, AnAppearanceSegmentsToggleActionChoosesIt)
+{
+    auto pane = showPane();
+    auto *appearance = named<SegmentedChoice>(pane.get(), u"appearancePicker"_qs);
+    for (const auto &[index, mode] : {std::pair{2, PelloraAppearance::dark},
+                                      std::pair{1, PelloraAppearance::light},
+                                      std::pair{0, PelloraAppearance::system}}) {
+        SCOPED_TRACE(index);
+        QAccessibleInterface *segment =
+            QAccessible::queryAccessibleInterface(appearance->segment(index));
+        ASSERT_TRUE(segment && segment->actionInterface());
+        ASSERT_EQ(segment->actionInterface()->actionNames().value(0),
+                  QAccessibleActionInterface::toggleAction());
+        segment->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(viewModel->appearanceMode(), mode);
+        EXPECT_EQ(appearance->currentIndex(), index);
+    }
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 // by keys and clicks as a person would.
 #include "picker/AppPalette.h"
 #include "picker/PickerButtons.h"
+#include "platform/accessibilitybus/InMemoryAccessibilityBus.h"
 #include "settings/OnboardingPages.h"
 #include "settings/OnboardingPresenter.h"
 #include "settings/OnboardingView.h"
+#include "settings/SettingsStyle.h"
 #include "settings/StatusRow.h"
 #include "viewmodel/ViewModelFixture.h"
 
@@ -246,6 +248,32 @@ TEST_F(OnboardingSheetTest, ThePermissionBlockFollowsTheSnapshotWhileTheSheetIsO
     viewModel->setPermissionSnapshot({true, true, false});
     EXPECT_EQ(status->value(), u"Ready"_qs);
     EXPECT_FALSE(shows(u"Check Key Posting Again"_qs));
+}
+
+// The permission page speaks of the accessibility bus, which typed keywords need: its state
+// stands beside the paste's and follows the bus while the sheet is open.
+TEST_F(OnboardingSheetTest, ThePermissionPageShowsTheAccessibilityBusBesideThePaste)
+{
+    InMemoryAccessibilityBus bus;
+    bus.setState(AccessibilityBusState::off);
+    PelloraOnboardingView guide(*viewModel, analytics, announcer, nullptr, &bus);
+    guide.show();
+    guide.goForward();
+    guide.goForward();
+    auto *row = guide.findChild<StatusRow *>(u"pellora.onboarding.accessibilityBus"_qs);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_TRUE(guide.findChild<StatusRow *>(u"pellora.onboarding.automaticPaste"_qs)->isVisible());
+    EXPECT_EQ(row->titleLabel()->text(), u"Accessibility Bus"_qs);
+    EXPECT_EQ(row->value(), u"Off"_qs);
+    bus.setState(AccessibilityBusState::on);
+    EXPECT_EQ(row->value(), u"On"_qs);
+    EXPECT_EQ(&row->color(), &AppPalette::success());
+    bus.setState(AccessibilityBusState::notInstalled);
+    EXPECT_EQ(row->value(), u"Not Installed"_qs);
+    // The first two pages show neither row.
+    guide.goBack();
+    EXPECT_FALSE(row->isVisible());
 }
 
 TEST_F(OnboardingSheetTest, AllowAccessibilityReportsTheRequestAndPrompts)

@@ -12,4 +12,11 @@ QList<RunningApplication> RunningApplications::runningApplications(const QString
     return matching;
 }
 
+bool RunningApplications::activateOwnWindow(quint64 window)
+{
+    RunningApplication own = currentApplication();
+    own.window = window;
+    return activate(own);
+}
+
 } // namespace pellora

@@ -53,6 +53,9 @@ public:
     // The running applications with exactly this bundle identifier, in runningApplications()
     // order.
     QList<RunningApplication> runningApplications(const QString &bundleIdentifier);
+    // Asks the window manager to activate one of this program's own windows, as activate()
+    // asks (a minimized window is restored by it too).
+    bool activateOwnWindow(quint64 window);
 
 Q_SIGNALS:
     // Another application became the active one (also Pellora itself). Delivered on the main

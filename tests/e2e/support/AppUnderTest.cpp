@@ -58,6 +58,29 @@ bool AppUnderTest::setSetting(const QString &key, const std::optional<DefaultsVa
     return true;
 }
 
+namespace {
+
+// The app's settings as stored now (read afresh: the app writes them whole).
+std::unique_ptr<JsonFileDefaultsStore> storedSettings(const QString &folder)
+{
+    PosixFileSystem fileSystem;
+    return JsonFileDefaultsStore::open(fileSystem, QStringLiteral("qen.pellora"), folder);
+}
+
+} // namespace
+
+std::optional<QString> AppUnderTest::storedText(const QString &key) const
+{
+    const auto settings = storedSettings(m_home.filePath(QStringLiteral("config/pellora")));
+    return settings ? settings->stringValue(key) : std::nullopt;
+}
+
+std::optional<std::int64_t> AppUnderTest::storedInteger(const QString &key) const
+{
+    const auto settings = storedSettings(m_home.filePath(QStringLiteral("config/pellora")));
+    return settings ? settings->integerValue(key) : std::nullopt;
+}
+
 void AppUnderTest::useDisplay(const QString &display)
 {
     m_environment.insert(QStringLiteral("DISPLAY"), display);

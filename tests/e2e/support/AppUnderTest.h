@@ -30,6 +30,9 @@ public:
 
     // Writes one stored setting before the app starts (none: removes it).
     bool setSetting(const QString &key, const std::optional<DefaultsValue> &value);
+    // The text the app has stored under the key; none when nothing is stored there.
+    std::optional<QString> storedText(const QString &key) const;
+    std::optional<std::int64_t> storedInteger(const QString &key) const;
 
     // Starts the app and waits until it is up: its name owned and its automation service
     // answering (its history is open and its poll running by then).

@@ -2,6 +2,7 @@
 // real X server, checked on their pixels. The pictures are kept in the build folder
 // (screenshots/settings) for people to look at.
 #include "DesktopEntryFixture.h"
+#include "platform/accessibilitybus/InMemoryAccessibilityBus.h"
 #include "platform/workspace/InstalledApplications.h"
 #include "settings/ApplicationChooser.h"
 #include "settings/FeatureSettingsView.h"
@@ -45,9 +46,11 @@ protected:
         permissions = {false, false, false};
         makeViewModel();
         presenter = std::make_unique<OnboardingPresenter>(*viewModel, analytics, announcer);
+        presenter->setAccessibilityBus(&accessibilityBus);
         presenter->presentIfRequested();
     }
 
+    InMemoryAccessibilityBus accessibilityBus{AccessibilityBusState::off};
     std::unique_ptr<OnboardingPresenter> presenter;
 };
 
@@ -68,6 +71,18 @@ TEST_F(OnboardingOnScreenTest, EachPageShowsItsWholeTextAndButtons)
         EXPECT_EQ(sheet->width(), 540);
         EXPECT_GE(sheet->height(), 380);
         expectWholeTexts(sheet);
+        // The permission page shows both states, the accessibility bus's beside the paste's.
+        for (const QString &row :
+             {u"pellora.onboarding.automaticPaste"_qs, u"pellora.onboarding.accessibilityBus"_qs}) {
+            const auto *status = sheet->findChild<QWidget *>(row);
+            ASSERT_NE(status, nullptr);
+            EXPECT_EQ(status->isVisible(), page == 2) << row.toStdString();
+            if (page == 2) {
+                EXPECT_TRUE(shot.contents.contains(
+                    QRect(status->mapToGlobal(QPoint()), status->size())))
+                    << row.toStdString();
+            }
+        }
         for (const QPushButton *button : sheet->findChildren<QPushButton *>()) {
             if (button->isVisible()) {
                 EXPECT_TRUE(shot.contents.contains(button->mapToGlobal(button->rect().center())))

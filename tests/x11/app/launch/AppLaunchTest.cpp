@@ -16,6 +16,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,6 +26,9 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,21 +49,31 @@ unsigned modeOf(const QString &path)
     return status.st_mode & 0777;
 }
 
-// The picker window's top-left corner.
-QPoint pickerPosition(const QString &display)
+// The picker window's place on the screen.
+QRect pickerGeometry(const QString &display = {})
 {
-    QPoint position(-1, -1);
+    QRect geometry(-1, -1, 0, 0);
     const QString shell = xdotoolOutput({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs,
                                          u"^Pellora$"_qs, u"getwindowgeometry"_qs,
                                          u"--shell"_qs},
                                         display);
     for (const QString &line : shell.split('\n')) {
         if (line.startsWith(u"X="_qs))
-            position.setX(line.mid(2).toInt());
+            geometry.moveLeft(line.mid(2).toInt());
         if (line.startsWith(u"Y="_qs))
-            position.setY(line.mid(2).toInt());
+            geometry.moveTop(line.mid(2).toInt());
+        if (line.startsWith(u"WIDTH="_qs))
+            geometry.setWidth(line.mid(6).toInt());
+        if (line.startsWith(u"HEIGHT="_qs))
+            geometry.setHeight(line.mid(7).toInt());
     }
-    return position;
+    return geometry;
+}
+
+// The picker window's top-left corner.
+QPoint pickerPosition(const QString &display)
+{
+    return pickerGeometry(display).topLeft();
 }
 
 class AppLaunchTest : public ::testing::Test {
@@ -276,6 +291,59 @@ TEST_F(AppLaunchTest, WithoutATrayThePickerOpensAtThePointerAndPastes)
     ASSERT_TRUE(processEventsUntil([&] { return pickerHasTheKeyboard(display); }, 10));
     xdotoolOutput({u"key"_qs, u"Return"_qs}, display);
     EXPECT_TRUE(targetReceived(copied)) << targetOutput.toStdString();
+}
+
+// The hot keys are Pellora's from the moment it answers on the bus: Super+V pressed at once
+// opens the picker, under the tray icon as always, and never reaches the window in front. A
+// script started at login calls from the start and goes on calling, so the first answer is
+// the first word that Pellora has started, and the start goes on between the calls.
+TEST_F(AppLaunchTest, TheShortcutPressedAsSoonAsItAnswersOpensThePickerUnderTheTrayIcon)
+{
+    ASSERT_TRUE(startTarget());
+    pellora.setProcessEnvironment(environment);
+    pellora.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    pellora.start(QStringLiteral(PELLORA_APP), {});
+    ASSERT_TRUE(pellora.waitForStarted(10000));
+    int answers = 0;
+    QTimer calls;
+    std::vector<std::unique_ptr<QDBusPendingCallWatcher>> pending;
+    QObject::connect(&calls, &QTimer::timeout, [&] {
+        const QDBusMessage call = QDBusMessage::createMethodCall(
+            u"qen.pellora"_qs, u"/qen/pellora/Automation"_qs, u"qen.pellora.Automation"_qs,
+            u"GetLatestClip"_qs);
+        auto watcher = std::make_unique<QDBusPendingCallWatcher>(
+            QDBusConnection::sessionBus().asyncCall(call, 20000));
+        // Pellora's answer (the history is empty: "no longer available"), not the bus's word
+        // that nobody has the name yet.
+        QObject::connect(watcher.get(), &QDBusPendingCallWatcher::finished,
+                         [&answers](QDBusPendingCallWatcher *answer) {
+                             if (!answer->isError() ||
+                                 answer->error().name().startsWith(u"qen.pellora."_qs))
+                                 ++answers;
+                         });
+        pending.push_back(std::move(watcher));
+    });
+    calls.start(5);
+    ASSERT_TRUE(processEventsUntil([&] { return answers > 0; }, 20));
+    ASSERT_TRUE(test::xdotool({u"key"_qs, u"super+v"_qs}));
+    calls.stop();
+
+    ASSERT_TRUE(processEventsUntil([] { return pickerIsShown(); }, 10)) << "the picker opened";
+    const QRect picker = pickerGeometry();
+    QStringList icon;
+    ASSERT_TRUE(processEventsUntil([&] { return !(icon = trayIconCentre()).isEmpty(); }, 20));
+    const QPoint iconCentre(icon[0].toInt(), icon[1].toInt());
+    EXPECT_GE(iconCentre.x(), picker.left()) << "the picker is not under the tray icon";
+    EXPECT_LE(iconCentre.x(), picker.right()) << "the picker is not under the tray icon";
+    EXPECT_GT(picker.top(), iconCentre.y()) << "the picker is not under the tray icon";
+
+    // Back in the editor, a key typed there lands on its own: no "v" came before it.
+    ASSERT_TRUE(processEventsUntil([] { return pickerHasTheKeyboard(); }, 10));
+    ASSERT_TRUE(test::xdotool({u"key"_qs, u"Escape"_qs}));
+    ASSERT_TRUE(processEventsUntil([] { return !pickerIsShown(); }, 10));
+    ASSERT_TRUE(test::xdotool({u"type"_qs, u"x"_qs}));
+    ASSERT_TRUE(targetReceived("x")) << targetOutput.toStdString();
+    EXPECT_FALSE(targetOutput.contains(u"v"_qs)) << targetOutput.toStdString();
 }
 
 TEST_F(AppLaunchTest, ASecondStartShowsTheFirstAndEnds)
