@@ -313,7 +313,8 @@ QByteArray PortableBackupService::readArchiveFile(const FileSystem &fileSystem,
                                                   const QString &path) const
 {
     try {
-        return fileSystem.readFile(path, maximumArchiveBytes);
+        // The file the user picked, wherever it lies and whoever made it.
+        return fileSystem.readFile(path, maximumArchiveBytes, FileOrigin::chosen);
     } catch (const FileSystemError &error) {
         if (error.errorNumber() == EFBIG)
             throw PortableBackupError::archiveTooLarge();

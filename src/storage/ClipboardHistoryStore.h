@@ -356,8 +356,9 @@ private:
                                         const Clock &clock);
 
     // Refuses "Blobs" and "Recovery" when they are symbolic links (nothing is ever written,
-    // moved or deleted through one) and makes the history's folders private (0700) where they
-    // are not; returns the notice that says which were. Throws StoreError::cannotCreateStorage.
+    // moved or deleted through one), and a history whose folders or files at its root another
+    // user owns; makes the history's folders private (0700) where they are not and returns
+    // the notice that says which were. Throws StoreError::cannotCreateStorage.
     std::optional<QString> secureHistoryFolders();
     // Takes clips with a stored path outside their own folder out of the active history; the
     // manifest that lists them is first copied into a recovery folder. Throws

@@ -1,5 +1,5 @@
-// The checks of opening a history against damaged or hostile stored data: links and loose
-// permissions among its folders, clips whose paths leave their folder, and the manifests kept
+// The checks of opening a history against damaged or hostile stored data: links, loose
+// permissions and other users' items among its folders and files, clips whose paths leave their folder, and the manifests kept
 // for recovery whose folders must survive the leftover sweep.
 
 #include "storage/ClipboardHistoryStore.h"
@@ -31,12 +31,22 @@ std::optional<QString> ClipboardHistoryStore::secureHistoryFolders()
     const QString parent = m_rootPath.left(m_rootPath.lastIndexOf(u'/'));
     if (parent.endsWith(QStringLiteral("/Pellora")) && !m_fileSystem.isSymbolicLink(parent))
         folders.prepend(parent);
+    // The files the history reads at its root. Another user's would be taken for the user's
+    // own history (a folder open to others lets them put one there): the history is refused
+    // before anything of it is read or changed. Each read judges the file it opens as well, so
+    // one that changes hands later is not read either.
+    const QStringList files{m_manifestPath, m_backupManifestPath, m_journalPath,
+                            m_newestClipsPath, m_migrationMarkerPath};
     PrivatePlaces places(m_fileSystem);
     QStringList tightened;
     try {
         if (const std::optional<ItemOfAnotherUser> item = places.firstOfAnotherUser(folders)) {
             throw StoreError::cannotCreateStorage(
                 texts.folderOfAnotherUser.arg(item->path, item->ownerName()));
+        }
+        if (const std::optional<ItemOfAnotherUser> item = places.firstOfAnotherUser(files)) {
+            throw StoreError::cannotCreateStorage(
+                texts.fileOfAnotherUser.arg(item->path, item->ownerName()));
         }
         tightened = places.makePrivate(folders, FileSystem::privateFolderPermissions);
     } catch (const FileSystemError &error) {

@@ -37,6 +37,9 @@ struct HistoryStoreTexts {
     QString folderOfAnotherUser = QStringLiteral(
         "The history folder %1 belongs to another user, %2. Pellora neither reads nor changes a "
         "history that another user owns.");
+    QString fileOfAnotherUser = QStringLiteral(
+        "The history file %1 belongs to another user, %2. Pellora neither reads nor changes a "
+        "history that another user owns.");
     QString dataFolderUnavailable = QStringLiteral("~/.local/share is unavailable.");
     QString rootNotAbsoluteLocalFolder =
         QStringLiteral("The history location %1 is not an absolute local folder.");

@@ -120,14 +120,15 @@ TEST(ManifestCheck, AgreesWithTheDecoderOnEveryText)
 // Counts the largest read, whole or in part.
 class ReadSizeFileSystem final : public PosixFileSystem {
 public:
-    QByteArray readFile(const QString &path, std::optional<std::int64_t> maxBytes) const override
+    QByteArray readFile(const QString &path, std::optional<std::int64_t> maxBytes,
+                        FileOrigin origin) const override
     {
-        return noted(PosixFileSystem::readFile(path, maxBytes));
+        return noted(PosixFileSystem::readFile(path, maxBytes, origin));
     }
-    QByteArray readFilePart(const QString &path, std::int64_t offset,
-                            qsizetype count) const override
+    QByteArray readFilePart(const QString &path, std::int64_t offset, qsizetype count,
+                            FileOrigin origin) const override
     {
-        return noted(PosixFileSystem::readFilePart(path, offset, count));
+        return noted(PosixFileSystem::readFilePart(path, offset, count, origin));
     }
 
     mutable qsizetype largestRead = 0;

@@ -251,8 +251,8 @@ std::optional<std::string> startFailureText(std::string_view name, std::string_v
                                             const std::string &unavailable)
 {
     // No service file names Pellora where this bus looks (a copy run from the build folder, or
-    // one the bus was not told of): the bus says so even while Pellora runs, and only the call
-    // finds out whether it does.
+    // one the bus was not told of): Pellora may have taken its name meanwhile, started by other
+    // means, which the next look at the name finds out.
     if (name == DBUS_ERROR_SERVICE_UNKNOWN)
         return std::nullopt;
     const std::string ownStatus =
@@ -267,9 +267,9 @@ std::optional<std::string> startFailureText(std::string_view name, std::string_v
     return unavailable;
 }
 
-// Pellora may not run yet: the session bus starts it from its service file and answers once
-// Pellora has taken its name (a call then waits for the answer, as any call does), at once
-// when it runs. Returns the text to show when the bus could not start it.
+// Pellora does not run: the session bus starts it from its service file and answers once
+// Pellora has taken its name, at once when it runs meanwhile. Returns the text to show when
+// the bus could not start it.
 std::optional<std::string> startFailure(DBusConnection *bus, const std::string &unavailable)
 {
     const Message request(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
@@ -301,6 +301,33 @@ bool isAnotherUsers(const BusNameHolder &holder, std::FILE *err)
                    std::to_string(holder.userID) + ')' +
                    std::string(automationClientTexts::onlyOwnPelloraCalled) + '\n');
     return true;
+}
+
+// The program that holds Pellora's name, once it is known to run as this user; none (the
+// reason printed) when nothing holds it and the bus cannot start Pellora, or when another
+// user's program holds it. Only a holder looked up is ever called: on a bus that admits other
+// users, a program of another user may take the name at any moment.
+std::optional<BusNameHolder> checkedHolder(DBusConnection *bus, const std::string &unavailable,
+                                           std::FILE *err)
+{
+    const char *name = automationAddress::serviceName.data();
+    std::optional<BusNameHolder> holder = BusNameHolder::of(bus, name);
+    if (!holder) {
+        // Pellora does not run: the bus starts it and answers once the name is taken, by
+        // Pellora or by whichever program took it first; the holder is looked up again.
+        if (const std::optional<std::string> failure = startFailure(bus, unavailable)) {
+            print(err, *failure);
+            return std::nullopt;
+        }
+        holder = BusNameHolder::of(bus, name);
+    }
+    if (!holder) {
+        print(err, unavailable);
+        return std::nullopt;
+    }
+    if (isAnotherUsers(*holder, err))
+        return std::nullopt;
+    return holder;
 }
 
 } // namespace
@@ -362,26 +389,19 @@ int IntentCommandLine::perform(Call call, std::FILE *out, std::FILE *err)
     }
     // The client ends when its call is answered, not when the bus goes away.
     dbus_connection_set_exit_on_disconnect(bus.get(), false);
-    if (const std::optional<std::string> failure = startFailure(bus.get(), unavailable)) {
-        print(err, *failure);
+    const std::optional<BusNameHolder> holder = checkedHolder(bus.get(), unavailable, err);
+    if (!holder)
         return failed;
-    }
-    // Only the user's own Pellora is called: on a bus that admits other users, a program of
-    // another user may hold the name. The call goes to the holder that was checked, so the name
-    // changing hands meanwhile cannot take it elsewhere.
-    const std::optional<BusNameHolder> holder =
-        BusNameHolder::of(bus.get(), automationAddress::serviceName.data());
-    if (holder && isAnotherUsers(*holder, err))
-        return failed;
+    // To the holder that was checked, by its unique name: the well-known name may change hands
+    // on its way, and a call sent to it reaches whoever holds it when the bus delivers it.
     const Message message(dbus_message_new_method_call(
-        holder ? holder->uniqueName.c_str() : automationAddress::serviceName.data(),
-        automationAddress::objectPath.data(), automationAddress::interfaceName.data(),
-        call.method.c_str()));
+        holder->uniqueName.c_str(), automationAddress::objectPath.data(),
+        automationAddress::interfaceName.data(), call.method.c_str()));
     if (!message || !append(message.get(), call.arguments)) {
         print(err, unavailable);
         return failed;
     }
-    // Pellora runs now (started above): the call itself never starts another.
+    // Pellora runs now: the call itself never starts another.
     dbus_message_set_auto_start(message.get(), false);
     const Message reply(dbus_connection_send_with_reply_and_block(
         bus.get(), message.get(), callTimeoutMilliseconds, error.get()));
@@ -392,17 +412,11 @@ int IntentCommandLine::perform(Call call, std::FILE *out, std::FILE *err)
             print(err, unavailable);
         return failed;
     }
-    // Sent to the name itself (nothing held it when asked): whoever answered is checked the
-    // same, and an answer from a sender the bus no longer knows is not taken.
-    if (!holder) {
-        const std::optional<BusNameHolder> answerer =
-            BusNameHolder::of(bus.get(), dbus_message_get_sender(reply.get()));
-        if (!answerer) {
-            print(err, unavailable);
-            return failed;
-        }
-        if (isAnotherUsers(*answerer, err))
-            return failed;
+    // Only the program called answers a call; an answer from anyone else is not taken.
+    const char *sender = dbus_message_get_sender(reply.get());
+    if (!sender || holder->uniqueName != sender) {
+        print(err, unavailable);
+        return failed;
     }
     switch (call.output) {
     case Call::Output::nothing:

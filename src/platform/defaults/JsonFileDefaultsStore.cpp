@@ -295,7 +295,9 @@ JsonFileDefaultsStore::FileContent JsonFileDefaultsStore::readFile()
         return {FileState::refused, {}};
     QByteArray bytes;
     try {
-        bytes = m_fileSystem.readFile(m_filePath);
+        // The user may keep the file elsewhere behind a link; the file read is judged, not the
+        // link, and must be the user's own regular file.
+        bytes = m_fileSystem.readFile(m_filePath, std::nullopt, FileOrigin::ownBehindLinks);
     } catch (const FileSystemError &error) {
         if (error.errorNumber() == ENOENT)
             return {FileState::missing, {}};

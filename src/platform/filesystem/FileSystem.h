@@ -66,6 +66,19 @@ struct NewFile {
     QByteArray bytes;
 };
 
+// Whose file a read may open. Every read opens without waiting on what it finds (a FIFO or a
+// device never holds it up) and reads only a regular file, judged on the file it opened.
+enum class FileOrigin {
+    // A file Pellora names and keeps itself (its history): read only when the user this process
+    // runs as owns it, and never through a symbolic link in its place.
+    own,
+    // The user's own file, which the user may keep elsewhere behind a link of theirs (the
+    // settings): links are followed, and the file they lead to must be the user's.
+    ownBehindLinks,
+    // A file the user chose (a backup to import): any owner, links followed.
+    chosen,
+};
+
 // The file operations the rest of the system performs. Paths are absolute, local paths.
 // Every operation that can fail throws FileSystemError; exists() and isFolder() never throw.
 class FileSystem {
@@ -77,13 +90,17 @@ public:
 
     // The whole file, read with plain read() calls (never a memory map). A file that shrinks
     // while it is read gives an error (EIO), never a crash; when maxBytes is given, a larger
-    // file fails with EFBIG before its content is read.
+    // file fails with EFBIG before its content is read. What origin refuses fails as a read:
+    // a folder with EISDIR, another item that is not a regular file with EINVAL, a symbolic
+    // link with ELOOP and another user's file with EPERM, each with its reason.
     virtual QByteArray readFile(const QString &path,
-                                std::optional<std::int64_t> maxBytes = std::nullopt) const = 0;
+                                std::optional<std::int64_t> maxBytes = std::nullopt,
+                                FileOrigin origin = FileOrigin::own) const = 0;
     // Up to count bytes of the file from offset on, with plain read() calls: fewer only at the
-    // end of the file, none past it. For files too large to hold whole.
-    virtual QByteArray readFilePart(const QString &path, std::int64_t offset,
-                                    qsizetype count) const = 0;
+    // end of the file, none past it. For files too large to hold whole. Opened as readFile
+    // opens.
+    virtual QByteArray readFilePart(const QString &path, std::int64_t offset, qsizetype count,
+                                    FileOrigin origin = FileOrigin::own) const = 0;
 
     // Replaces the file at path in one step: a temporary file in the same folder gets the
     // permissions (before the first byte), the bytes and an fsync, is renamed over path, and
@@ -141,6 +158,11 @@ public:
     virtual unsigned permissions(const QString &path) const = 0;
     // The user ID that owns the item itself, a symbolic link not followed.
     virtual unsigned owner(const QString &path) const = 0;
+    // The user ID that owns what the symbolic link at path leads to (the item itself when it is
+    // no link); none for a link that leads nowhere. Throws FileSystemError.
+    virtual std::optional<unsigned> ownerOfTarget(const QString &path) const = 0;
+    // How many names the item itself has (hard links), a symbolic link not followed.
+    virtual unsigned linkCount(const QString &path) const = 0;
     // Sets the POSIX permission bits (e.g. 0600) of the item, following symbolic links.
     virtual void setPermissions(const QString &path, unsigned permissions) = 0;
     // Makes the folder's entries durable (fsync of the folder): after a rename into it, a move

@@ -1,5 +1,7 @@
 #include "platform/filesystem/PosixFileSystem.h"
 
+#include "platform/filesystem/PrivatePlaces.h"
+
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -30,6 +32,10 @@ public:
     {
     }
     ~FileDescriptor() { reset(); }
+    FileDescriptor(FileDescriptor &&other) noexcept
+        : m_descriptor(std::exchange(other.m_descriptor, -1))
+    {
+    }
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
 
@@ -172,6 +178,56 @@ int syncFolderEntries(const QString &path)
     return 0;
 }
 
+// A file opened for reading, with what fstat said of it.
+struct OpenedFile {
+    FileDescriptor descriptor;
+    struct stat status;
+};
+
+// Opens path for reading as origin allows, judging the file opened (never the name, which may
+// change hands between a look and the open). Never waits: a FIFO opens at once without a
+// writer, and is then refused with every other item that is not a regular file.
+OpenedFile openForReading(const QString &path, FileOrigin origin)
+{
+    auto failure = [&](int error, QString reason = {}) {
+        return FileSystemError(FileOperation::read, path, error, {}, std::move(reason));
+    };
+    int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    if (origin == FileOrigin::own)
+        flags |= O_NOFOLLOW;
+    OpenedFile file{FileDescriptor(::open(nativePath(path).constData(), flags)), {}};
+    if (!file.descriptor.isOpen()) {
+        if (errno == ELOOP && origin == FileOrigin::own)
+            throw failure(ELOOP, QStringLiteral("It is a symbolic link"));
+        throw failure(errno);
+    }
+    if (::fstat(file.descriptor.get(), &file.status) != 0)
+        throw failure(errno);
+    if (S_ISDIR(file.status.st_mode))
+        throw failure(EISDIR);
+    if (!S_ISREG(file.status.st_mode))
+        throw failure(EINVAL, QStringLiteral("It is not a regular file"));
+    if (origin != FileOrigin::chosen && file.status.st_uid != ::geteuid()) {
+        throw failure(EPERM, QStringLiteral("It belongs to another user, %1")
+                                 .arg(ItemOfAnotherUser{path, unsigned(file.status.st_uid)}
+                                          .ownerName()));
+    }
+    return file;
+}
+
+// Opens path, which must be a regular file, for writing without following a link in its place
+// or waiting on what is there; 0 and the descriptor, or the errno. ENOENT for a missing file.
+int openRegularForWriting(const QByteArray &path, int flags, FileDescriptor &file,
+                          struct stat &status)
+{
+    file.adopt(::open(path.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isOpen())
+        return errno;
+    if (::fstat(file.get(), &status) != 0)
+        return errno;
+    return S_ISREG(status.st_mode) ? 0 : EINVAL;
+}
+
 } // namespace
 
 int PosixFileSystem::injectedError(FileSystemStep, const QString &) const
@@ -179,24 +235,17 @@ int PosixFileSystem::injectedError(FileSystemStep, const QString &) const
     return 0;
 }
 
-QByteArray PosixFileSystem::readFile(const QString &path,
-                                     std::optional<std::int64_t> maxBytes) const
+QByteArray PosixFileSystem::readFile(const QString &path, std::optional<std::int64_t> maxBytes,
+                                     FileOrigin origin) const
 {
     auto failure = [&](int error, QString reason = {}) {
         return FileSystemError(FileOperation::read, path, error, {}, std::move(reason));
     };
     if (const int error = injectedError(FileSystemStep::readFile, path))
         throw failure(error);
-    FileDescriptor file(::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!file.isOpen())
-        throw failure(errno);
-    struct stat status;
-    if (::fstat(file.get(), &status) != 0)
-        throw failure(errno);
-    if (S_ISDIR(status.st_mode))
-        throw failure(EISDIR);
-    const bool isRegular = S_ISREG(status.st_mode);
-    const std::int64_t expected = isRegular ? std::int64_t(status.st_size) : 0;
+    const OpenedFile opened = openForReading(path, origin);
+    const FileDescriptor &file = opened.descriptor;
+    const std::int64_t expected = std::int64_t(opened.status.st_size);
     if (maxBytes && expected > *maxBytes)
         throw failure(EFBIG);
     if (const int error = injectedError(FileSystemStep::readData, path))
@@ -220,23 +269,22 @@ QByteArray PosixFileSystem::readFile(const QString &path,
         if (maxBytes && used > *maxBytes)
             throw failure(EFBIG);
     }
-    if (isRegular && used < expected)
+    if (used < expected)
         throw failure(EIO, QStringLiteral("The file was truncated while it was being read"));
     bytes.truncate(used);
     return bytes;
 }
 
 QByteArray PosixFileSystem::readFilePart(const QString &path, std::int64_t offset,
-                                         qsizetype count) const
+                                         qsizetype count, FileOrigin origin) const
 {
     auto failure = [&](int error) { return FileSystemError(FileOperation::read, path, error); };
     if (const int error = injectedError(FileSystemStep::readFilePart, path))
         throw failure(error);
     if (offset < 0 || count < 0)
         throw failure(EINVAL);
-    FileDescriptor file(::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!file.isOpen())
-        throw failure(errno);
+    const OpenedFile opened = openForReading(path, origin);
+    const FileDescriptor &file = opened.descriptor;
     QByteArray bytes(count, Qt::Uninitialized);
     qsizetype used = 0;
     while (used < count) {
@@ -359,22 +407,24 @@ void PosixFileSystem::appendToFile(const QString &path, const QByteArray &bytes,
     if (const int error = injectedError(FileSystemStep::appendToFile, path))
         throw failure(error);
     const QByteArray native = nativePath(path);
-    constexpr int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+    constexpr int flags = O_WRONLY | O_APPEND;
     bool created = false;
-    FileDescriptor file(::open(native.constData(), flags));
-    if (!file.isOpen() && errno == ENOENT) {
-        file.adopt(::open(native.constData(), flags | O_CREAT | O_EXCL, mode_t(permissions)));
+    FileDescriptor file(-1);
+    struct stat status;
+    int error = openRegularForWriting(native, flags, file, status);
+    if (error == ENOENT) {
+        file.adopt(::open(native.constData(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          mode_t(permissions)));
         created = file.isOpen();
         // Private whatever the umask gave the new file.
-        if (created && ::fchmod(file.get(), mode_t(permissions)) != 0)
-            throw failure(errno);
+        error = !created || ::fchmod(file.get(), mode_t(permissions)) != 0 ||
+                        ::fstat(file.get(), &status) != 0
+                    ? errno
+                    : 0;
     }
-    if (!file.isOpen())
-        throw failure(errno);
-    struct stat status;
-    if (::fstat(file.get(), &status) != 0)
-        throw failure(errno);
-    int error = writeAll(file.get(), bytes);
+    if (error)
+        throw failure(error);
+    error = writeAll(file.get(), bytes);
     if (!error)
         error = injectedError(FileSystemStep::appendData, path);
     if (!error && ::fdatasync(file.get()) != 0)
@@ -398,12 +448,10 @@ void PosixFileSystem::reserveSpace(const QString &path, std::int64_t offset, std
     };
     if (const int error = injectedError(FileSystemStep::reserveSpace, path))
         throw failure(error);
-    FileDescriptor file(::open(nativePath(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!file.isOpen())
-        throw failure(errno);
+    FileDescriptor file(-1);
     struct stat before;
-    if (::fstat(file.get(), &before) != 0)
-        throw failure(errno);
+    if (const int error = openRegularForWriting(nativePath(path), O_WRONLY, file, before))
+        throw failure(error);
     if (::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, off_t(offset), off_t(length)) != 0)
         throw failure(errno == ENOSYS ? EOPNOTSUPP : errno);
     // The allocation is metadata past the file's end, which fdatasync need not write. Most
@@ -572,6 +620,23 @@ unsigned PosixFileSystem::permissions(const QString &path) const
 unsigned PosixFileSystem::owner(const QString &path) const
 {
     return unsigned(attributes(path, false).st_uid);
+}
+
+std::optional<unsigned> PosixFileSystem::ownerOfTarget(const QString &path) const
+{
+    try {
+        return unsigned(attributes(path, true).st_uid);
+    } catch (const FileSystemError &error) {
+        // A link that leads nowhere; a missing item itself is an error.
+        if (error.errorNumber() == ENOENT && isSymbolicLink(path))
+            return std::nullopt;
+        throw;
+    }
+}
+
+unsigned PosixFileSystem::linkCount(const QString &path) const
+{
+    return unsigned(attributes(path, false).st_nlink);
 }
 
 void PosixFileSystem::setPermissions(const QString &path, unsigned permissions)

@@ -46,10 +46,10 @@ enum class FileSystemStep {
 // several threads.
 class PosixFileSystem : public FileSystem {
 public:
-    QByteArray readFile(const QString &path,
-                        std::optional<std::int64_t> maxBytes = std::nullopt) const override;
-    QByteArray readFilePart(const QString &path, std::int64_t offset,
-                            qsizetype count) const override;
+    QByteArray readFile(const QString &path, std::optional<std::int64_t> maxBytes = std::nullopt,
+                        FileOrigin origin = FileOrigin::own) const override;
+    QByteArray readFilePart(const QString &path, std::int64_t offset, qsizetype count,
+                            FileOrigin origin = FileOrigin::own) const override;
     void writeFileAtomically(const QString &path, const QByteArray &bytes,
                              unsigned permissions = privateFilePermissions) override;
     void createFolder(const QString &path,
@@ -65,6 +65,8 @@ public:
     bool isSymbolicLink(const QString &path) const override;
     unsigned permissions(const QString &path) const override;
     unsigned owner(const QString &path) const override;
+    std::optional<unsigned> ownerOfTarget(const QString &path) const override;
+    unsigned linkCount(const QString &path) const override;
     void setPermissions(const QString &path, unsigned permissions) override;
     void syncFolder(const QString &path) override;
     void appendToFile(const QString &path, const QByteArray &bytes,

@@ -45,9 +45,13 @@ std::optional<ItemOfAnotherUser> PrivatePlaces::firstOfAnotherUser(const QString
     for (const QString &path : paths) {
         if (!m_fileSystem.exists(path))
             continue;
-        const unsigned owner = m_fileSystem.owner(path);
-        if (owner != m_userID)
-            return ItemOfAnotherUser{path, owner};
+        // The item, and what it leads to when it is a link: the user's own link to another
+        // user's file or folder leads to that user's, which is what would be read or written.
+        for (const std::optional<unsigned> owner :
+             {std::optional(m_fileSystem.owner(path)), m_fileSystem.ownerOfTarget(path)}) {
+            if (owner && *owner != m_userID)
+                return ItemOfAnotherUser{path, *owner};
+        }
     }
     return std::nullopt;
 }
@@ -59,7 +63,14 @@ QStringList PrivatePlaces::makePrivate(const QStringList &paths, unsigned permis
         if (!m_fileSystem.exists(path) || m_fileSystem.isSymbolicLink(path) ||
             (m_fileSystem.permissions(path) & accessForOthers) == 0)
             continue;
-        m_fileSystem.setPermissions(path, permissions);
+        if (!m_fileSystem.isFolder(path) && m_fileSystem.linkCount(path) > 1) {
+            // A file with other names (hard links) shares its permissions with them, and the
+            // user may share it on purpose under another name: this name gets a private copy
+            // of its own instead, and the others stay as they are.
+            m_fileSystem.writeFileAtomically(path, m_fileSystem.readFile(path), permissions);
+        } else {
+            m_fileSystem.setPermissions(path, permissions);
+        }
         changed.append(path);
     }
     return changed;

@@ -26,14 +26,16 @@ public:
     // userID: the user whose places they are; the user this process runs as unless a test says.
     explicit PrivatePlaces(FileSystem &fileSystem, std::optional<unsigned> userID = std::nullopt);
 
-    // The first of the items at paths that another user owns, a symbolic link itself rather
-    // than what it leads to; missing items are passed over. Throws FileSystemError when an
-    // item that is there cannot be looked at.
+    // The first of the items at paths that another user owns: a symbolic link itself, or what
+    // it leads to; missing items are passed over. Throws FileSystemError when an item that is
+    // there cannot be looked at.
     std::optional<ItemOfAnotherUser> firstOfAnotherUser(const QStringList &paths) const;
     // Gives each of the items at paths that others may reach in any way the permissions
     // (0700 for a folder, 0600 for a file). Missing items are passed over, and so are symbolic
     // links: a link's own permissions mean nothing, and it is not followed to change another
-    // item. Returns the items it changed, in their order. Throws FileSystemError.
+    // item. A file with other names (hard links) is replaced by a private copy, so that its
+    // other names keep their permissions. Returns the items it changed, in their order. Throws
+    // FileSystemError.
     QStringList makePrivate(const QStringList &paths, unsigned permissions);
 
 private:

@@ -1,6 +1,8 @@
 // The copy `cmake --install` makes of this build, under a prefix other than the one configured
 // (`--prefix`): every program and module it puts there is stripped of its debug information and
 // symbols, and a program in the application's folder loads the modules installed beside it.
+#include "InstallRuns.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -10,28 +12,9 @@
 namespace pellora {
 namespace {
 
-struct Finished {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Finished runToTheEnd(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    // Installing copies and strips a few hundred megabytes.
-    if (!process.waitForFinished(600'000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
-}
-
-QString contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+using test::contentsOf;
+using test::Finished;
+using test::runToTheEnd;
 
 TEST(InstalledCopyTest, AnInstallUnderAnyPrefixIsStrippedAndLoadsItsOwnModules)
 {
@@ -48,7 +31,7 @@ TEST(InstalledCopyTest, AnInstallUnderAnyPrefixIsStrippedAndLoadsItsOwnModules)
     // that systemd runs asks systemd for the unit, which runs the same command.
     const QString command = prefix.filePath(u"bin/pellora"_qs);
     EXPECT_EQ(contentsOf(prefix.filePath(u"share/dbus-1/services/qen.pellora.service"_qs)),
-              u"[D-BUS Service]\nName=qen.pellora\nExec=\"%1\"\n"
+              u"[D-BUS Service]\nName=qen.pellora\nExec='%1'\n"
               u"SystemdService=qen.pellora.service\n"_qs.arg(command));
     const QString unit = contentsOf(prefix.filePath(u"share/systemd/user/qen.pellora.service"_qs));
     EXPECT_TRUE(unit.contains(u"\nType=dbus\nBusName=qen.pellora\nExecStart=\"%1\"\n"_qs

@@ -57,10 +57,14 @@ protected:
 
     QString holderProgram() const { return folder.filePath(u"automation_name_holder"_qs); }
 
+    enum class Holding { steadily, flickering };
+
     // The holder on the bus, as the test's user or as another one.
-    void holdTheName(std::optional<uint> user)
+    void holdTheName(std::optional<uint> user, Holding holding = Holding::steadily)
     {
         QStringList arguments{holderProgram(), address, u"text of the holder"_qs};
+        if (holding == Holding::flickering)
+            arguments.append(u"--flicker"_qs);
         if (user) {
             const QString id = QString::number(*user);
             arguments =
@@ -122,6 +126,22 @@ TEST_F(SharedBusTest, AHolderOfAnotherUserIsNeitherCalledNorBelieved)
         EXPECT_EQ(run.err, refusal);
     }
     // Whatever reached the holder would be on its output by now: the calls above were answered.
+    holder.kill();
+    holder.waitForFinished(5'000);
+    EXPECT_EQ(holder.readAll(), QByteArray());
+}
+
+// Another user's program lets the name go and takes it back again and again: a look that
+// finds the name free is followed by a call that the other program would receive, were the
+// call sent to the name rather than to a holder that was checked.
+TEST_F(SharedBusTest, ANameTakenBetweenTheLookAndTheCallReceivesNothing)
+{
+    holdTheName(otherUser, Holding::flickering);
+    for (int run = 0; run < 200; ++run) {
+        const Outcome create = runCommand({u"create"_qs, u"a secret of the caller"_qs});
+        ASSERT_EQ(create.exitCode, 1) << "run " << run;
+        ASSERT_EQ(create.out, QByteArray());
+    }
     holder.kill();
     holder.waitForFinished(5'000);
     EXPECT_EQ(holder.readAll(), QByteArray());

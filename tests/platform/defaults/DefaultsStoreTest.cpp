@@ -2,6 +2,7 @@
 #include "platform/defaults/JsonFileDefaultsStore.h"
 #include "platform/filesystem/FaultInjectingFileSystem.h"
 #include "platform/json/Json.h"
+#include "support/PlantedItems.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -210,7 +211,7 @@ TEST_F(JsonFileDefaultsStoreTest, SettingsOfAnotherUserAreNeitherReadNorWritten)
         // A change holds for this run only: nothing is written there, nothing moved aside.
         store->setBool(u"settings.isMonitoringEnabled"_qs, false);
         EXPECT_EQ(store->boolValue(u"settings.isMonitoringEnabled"_qs), false);
-        EXPECT_EQ(files.readFile(suitePath()), planted);
+        EXPECT_EQ(files.readFile(suitePath(), std::nullopt, FileOrigin::chosen), planted);
         EXPECT_EQ(files.listFolder(folder), QStringList{suiteFileName});
         EXPECT_EQ(files.owner(testCase.item), 65534u);
     }
@@ -235,7 +236,84 @@ TEST_F(JsonFileDefaultsStoreTest, AFolderThatChangesHandsIsNoLongerReadOrWritten
     EXPECT_EQ(store->lastIssue(),
               JsonFileDefaultsStore::folderOfAnotherUser.arg(folder, u"nobody (user ID 65534)"_qs));
     EXPECT_EQ(store->openingIssue(), std::nullopt);
-    EXPECT_EQ(files.readFile(suitePath()), planted);
+    EXPECT_EQ(files.readFile(suitePath(), std::nullopt, FileOrigin::chosen), planted);
+}
+
+// The guard judges what a link leads to, which is what would be read and written: the user's
+// own link to another user's settings file or folder is that user's, and an own link to an own
+// file elsewhere is followed.
+TEST_F(JsonFileDefaultsStoreTest, SettingsBehindALinkAreJudgedByWhatItLeadsTo)
+{
+    const QByteArray planted =
+        "{\"onboarding.hasCompleted\": {\"type\": \"bool\", \"value\": true}}";
+    const QString elsewhere = files.path(QStringLiteral("elsewhere"));
+    files.createFolder(elsewhere, FolderCreation::withIntermediates, 0777);
+    files.createFolder(folder);
+
+    ASSERT_TRUE(QFile::link(elsewhere + u"/own.json"_qs, suitePath()));
+    files.writeFileAtomically(elsewhere + u"/own.json"_qs, planted);
+    EXPECT_EQ(openStore()->boolValue(u"onboarding.hasCompleted"_qs), true);
+
+    if (!test::plant(test::PlantedItem::linkToAnotherUsersFile, suitePath(), planted, elsewhere))
+        GTEST_SKIP() << "only root can hand a file to another user";
+    auto store = openStore();
+    EXPECT_EQ(store->refusal(),
+              JsonFileDefaultsStore::fileOfAnotherUser.arg(suitePath(), test::anotherUserName));
+    EXPECT_TRUE(store->keys().isEmpty());
+
+    // The settings folder itself a link to another user's folder that anyone may write to.
+    files.removeItem(folder);
+    const QString theirFolder = elsewhere + u"/theirs"_qs;
+    files.createFolder(theirFolder, FolderCreation::withIntermediates, 0777);
+    ASSERT_TRUE(giveToAnotherUser(theirFolder));
+    ASSERT_TRUE(QFile::link(theirFolder, folder));
+    store = openStore();
+    EXPECT_EQ(store->refusal(),
+              JsonFileDefaultsStore::folderOfAnotherUser.arg(folder, test::anotherUserName));
+    store->setBool(u"settings.isMonitoringEnabled"_qs, false);
+    EXPECT_TRUE(files.listFolder(theirFolder).isEmpty());
+    EXPECT_EQ(files.permissions(theirFolder), 0777u);
+}
+
+// Tightening a file with a second name elsewhere would tighten that name too, which the user
+// may share on purpose: the settings get a private file of their own instead.
+TEST_F(JsonFileDefaultsStoreTest, AHardLinkedSettingsFileIsMadePrivateAloneWithItsValues)
+{
+    writeSuiteFile("{\"kept\": {\"type\": \"bool\", \"value\": true}}");
+    files.setPermissions(suitePath(), 0644);
+    const QString otherName = files.path(u"shared-settings.json"_qs);
+    ASSERT_EQ(::link(QFile::encodeName(suitePath()).constData(),
+                     QFile::encodeName(otherName).constData()),
+              0);
+
+    auto store = openStore();
+
+    EXPECT_EQ(store->openingIssue(), JsonFileDefaultsStore::fileMadePrivate.arg(suitePath()));
+    EXPECT_EQ(store->boolValue(u"kept"_qs), true);
+    EXPECT_EQ(permissionsOf(suitePath()), 0600u);
+    EXPECT_EQ(permissionsOf(otherName), 0644u);
+    EXPECT_EQ(files.readFile(otherName), files.readFile(suitePath()));
+}
+
+// A FIFO or a device in the settings' place is read as a damaged file is, without waiting.
+TEST_F(JsonFileDefaultsStoreTest, APlantedFifoOrDeviceHoldsNothingUp)
+{
+    files.createFolder(folder);
+    for (const test::PlantedItem item : {test::PlantedItem::fifo, test::PlantedItem::deviceLink}) {
+        SCOPED_TRACE(test::nameOf(item));
+        ASSERT_TRUE(test::plant(item, suitePath(), {}, folder));
+        test::FifoWaitWatch watch(suitePath());
+        auto store = openStore();
+        EXPECT_FALSE(watch.heldUp());
+        EXPECT_TRUE(store->keys().isEmpty());
+        ASSERT_TRUE(store->openingIssue().has_value());
+        // Run as another user than root, the device is root's: refused, and kept as it is.
+        if (!store->refusal()) {
+            store->setBool(u"kept"_qs, true);
+            EXPECT_EQ(openStore()->boolValue(u"kept"_qs), true);
+        }
+        files.removeItem(suitePath());
+    }
 }
 
 TEST_F(JsonFileDefaultsStoreTest, AnOwnFolderAndFileOpenToOthersAreMadePrivateAndSaid)

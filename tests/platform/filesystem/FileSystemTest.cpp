@@ -1,9 +1,11 @@
 #include "platform/filesystem/FaultInjectingFileSystem.h"
+#include "support/PlantedItems.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <future>
 
 #include <sys/stat.h>
@@ -318,6 +320,76 @@ TEST_F(FileSystemTest, ReadErrors)
     EXPECT_EQ(files.readFile(path, 100).size(), 100);
     EXPECT_EQ(errorOf([&] { files.readFile(path, 99); }).errorNumber(), EFBIG);
     EXPECT_EQ(files.fileSize(path), 100);
+}
+
+// What stands at a read's path, and whose it is, against each origin: the error number a read
+// fails with (0: it reads the bytes). Judged on the file opened, never waiting on a FIFO or a
+// device; the write operations that open an existing file refuse one that is not regular.
+TEST_F(FileSystemTest, ReadsOpenOnlyWhatTheirOriginAllowsAndNeverWait)
+{
+    using test::PlantedItem;
+    files.writeFileAtomically(files.path(QStringLiteral("own.json")), "own bytes");
+    const QString target = files.path(QStringLiteral("targets"));
+    files.createFolder(target, FolderCreation::withIntermediates, 0755);
+    const struct {
+        std::optional<PlantedItem> item; // none: a link to the user's own file
+        int own;
+        int ownBehindLinks;
+        int chosen;
+    } cases[] = {
+        {PlantedItem::fifo, EINVAL, EINVAL, EINVAL},
+        {PlantedItem::deviceLink, ELOOP, EINVAL, EINVAL},
+        {std::nullopt, ELOOP, 0, 0},
+        {PlantedItem::linkToAnotherUsersFile, ELOOP, EPERM, 0},
+        {PlantedItem::anotherUsersFile, EPERM, EPERM, 0},
+    };
+    const QString path = files.path(QStringLiteral("History.json"));
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.item ? test::nameOf(*testCase.item) : "a link to an own file");
+        if (testCase.item) {
+            if (!test::plant(*testCase.item, path, "planted bytes", target)) {
+                std::cout << "skipped: only root can hand a file to another user\n";
+                continue;
+            }
+        } else {
+            files.removeItem(path);
+            ASSERT_EQ(QFile::link(files.path(QStringLiteral("own.json")), path), true);
+        }
+        for (const auto &[origin, expected] : {std::pair(FileOrigin::own, testCase.own),
+                                               {FileOrigin::ownBehindLinks, testCase.ownBehindLinks},
+                                               {FileOrigin::chosen, testCase.chosen}}) {
+            SCOPED_TRACE(int(origin));
+            test::FifoWaitWatch watch(path);
+            int wholeError = 0;
+            int partError = 0;
+            try {
+                EXPECT_FALSE(files.readFile(path, 1 << 20, origin).isEmpty());
+            } catch (const FileSystemError &error) {
+                wholeError = error.errorNumber();
+            }
+            try {
+                EXPECT_FALSE(files.readFilePart(path, 0, 16, origin).isEmpty());
+            } catch (const FileSystemError &error) {
+                partError = error.errorNumber();
+            }
+            EXPECT_FALSE(watch.heldUp());
+            EXPECT_EQ(wholeError, expected);
+            EXPECT_EQ(partError, expected);
+        }
+    }
+
+    // Whose the file is, said as people know them.
+    if (test::plant(PlantedItem::anotherUsersFile, path, "planted bytes", target)) {
+        EXPECT_EQ(errorOf([&] { files.readFile(path); }).errorDescription(),
+                  QStringLiteral("The file “History.json” couldn’t be read: It belongs to another "
+                                 "user, nobody (user ID 65534)."));
+    }
+    ASSERT_TRUE(test::plant(PlantedItem::fifo, path, {}, target));
+    test::FifoWaitWatch watch(path);
+    // A FIFO without a reader does not open for writing without waiting (ENXIO).
+    EXPECT_EQ(errorOf([&] { files.appendToFile(path, "line\n"); }).errorNumber(), ENXIO);
+    EXPECT_EQ(errorOf([&] { files.reserveSpace(path, 0, 4096); }).errorNumber(), ENXIO);
+    EXPECT_FALSE(watch.heldUp());
 }
 
 TEST_F(FileSystemTest, FileTruncatedWhileBeingReadGivesAnError)
