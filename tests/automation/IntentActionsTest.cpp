@@ -256,7 +256,8 @@ TEST_F(IntentActionsTest, ARefusedClearOrCopySaysWhatFailed)
         [] { ClearRecentPelloraHistoryIntent{PelloraIntentClearRange::fiveMinutes}.perform(); });
     EXPECT_TRUE(cleared.startsWith(failed + historyStoreTexts().cannotWriteManifest))
         << cleared.toStdString();
-    EXPECT_TRUE(cleared.contains(u"History.journal"_qs)) << cleared.toStdString();
+    // The reason in plain words, without the history's own file names.
+    EXPECT_FALSE(cleared.contains(u"History.journal"_qs)) << cleared.toStdString();
     EXPECT_TRUE(cleared.contains(QString::fromLocal8Bit(std::strerror(EIO))))
         << cleared.toStdString();
     fileSystem.clearFaults();
