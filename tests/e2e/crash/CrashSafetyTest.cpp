@@ -32,13 +32,11 @@ void startCopier(QProcess &copier)
                                  "xclip -selection clipboard -i; i=$((i + 1)); sleep 0.05; done")});
 }
 
-QString fileHash(const QString &path)
+QString hashOf(const std::optional<QByteArray> &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!bytes)
         return {};
-    return QString::fromLatin1(
-        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex());
 }
 
 // Everything in the history folder that the manifest does not account for.
@@ -117,8 +115,7 @@ TEST(CrashSafetyTest, KillsWhileCopyingLoseNothingThatWasStored)
             ASSERT_GE(index, 0) << "clip " << clip.title.toStdString() << " survived";
             for (const StoredPayloadItem &item : after->clips[index].items)
                 for (const StoredRepresentation &representation : item.representations)
-                    ASSERT_EQ(fileHash(app.historyFolder() + u'/' +
-                                       representation.relativePath.toString()),
+                    ASSERT_EQ(hashOf(app.storedBytes(representation)),
                               representation.contentHash.toString())
                         << representation.relativePath.toString().toStdString() << " reads back";
         }

@@ -263,7 +263,15 @@ AppUnderTest::storedBytes(const StoredRepresentation &representation) const
     QFile file(historyFolder() + u'/' + representation.relativePath.toString());
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return file.readAll();
+    // A clip's representations may share one file, each at its offset.
+    if (!representation.offset)
+        return file.readAll();
+    if (!file.seek(*representation.offset))
+        return std::nullopt;
+    QByteArray bytes = file.read(representation.byteCount);
+    if (bytes.size() != representation.byteCount)
+        return std::nullopt;
+    return bytes;
 }
 
 std::optional<QByteArray> AppUnderTest::storedBytes(const StoredClip &clip,
