@@ -1,5 +1,6 @@
 #include "platform/pasteboard/X11ClipboardConnection.h"
 
+#include "platform/pasteboard/X11OwnerChanges.h"
 #include "platform/xconnection/X11ConnectionLoss.h"
 
 #include <QElapsedTimer>
@@ -161,7 +162,18 @@ struct X11ClipboardConnection::Worker {
     QMutex listenerMutex;
     std::function<void()> ownerChangeListener;
     // Owner changes seen so far (worker thread only).
-    std::uint64_t ownerChangeSerial = 0;
+    X11OwnerChanges changes;
+    // What the owner of a change answered to requests that were meant for the owner before it
+    // (worker thread only): the reads of its own change take these instead of asking again,
+    // as an owner for one paste has left once it has answered. Only the latest owner's are
+    // kept.
+    struct KeptAnswers {
+        std::uint64_t ownerChange = 0;
+        std::map<Atom, QByteArray> bytes;
+    };
+    KeptAnswers kept;
+    // Called right before each conversion request is sent (worker thread only once set).
+    std::function<void(const QString &target)> requestListener;
     // Raised by other threads to make a read in progress give up.
     std::atomic<std::uint64_t> interruptions = 0;
     // Set when the server has gone: the connection's socket is then never read again.
@@ -343,7 +355,16 @@ struct X11ClipboardConnection::Worker {
         if (event.type == xfixesEventBase + XFixesSelectionNotify) {
             const auto &notify = reinterpret_cast<const XFixesSelectionNotifyEvent &>(event);
             if (notify.selection == clipboard) {
-                ++ownerChangeSerial;
+                changes.record(X11OwnerChanges::Change{
+                    .eventSerial = notify.serial,
+                    .owner = notify.owner,
+                    .selectionTime = notify.selection_timestamp,
+                    .ownerLeft = notify.subtype != XFixesSetSelectionOwnerNotify,
+                });
+                // A new owner's answers are its own; those kept for an owner that has left
+                // stand until then.
+                if (notify.owner != 0)
+                    kept = KeptAnswers{};
                 {
                     QMutexLocker locker(&changesMutex);
                     ownerChanges.append(
@@ -658,27 +679,42 @@ struct X11ClipboardConnection::Worker {
     // One conversion of the selection into a target, with INCR transfers, bounded in time
     // and size. It answers only to the reply of this very request: a late reply to an earlier
     // request of the same target names another property and an earlier time.
+    //
+    // The request goes to whoever owns the selection when the server handles it, which may be
+    // an owner that took it after our last look: the owner changes' serials tell (see
+    // X11OwnerChanges). An answer from such a later owner is its copy, not the one asked for:
+    // it is kept for that owner's change, and the copy asked for was replaced before it could
+    // be read. An owner that lost the selection after the server passed it the request still
+    // answers it, and its answer is the copy asked for; only an owner that left cannot.
     Read convert(Atom target, const ReadRequest &request)
     {
+        if (const std::optional<Read> answered = keptAnswer(target, request))
+            return *answered;
         const std::uint64_t interruptionsAtStart = interruptions.load();
-        const auto abandoned = [&] {
-            return ownerChangeSerial != request.ownerChangeSerial ||
-                   interruptions.load() != interruptionsAtStart;
-        };
+        const auto interrupted = [&] { return interruptions.load() != interruptionsAtStart; };
         dispatchPendingEvents();
-        if (abandoned())
+        if (changes.latest() != request.ownerChangeSerial || interrupted())
             return Read{Outcome::replaced, {}, 0};
+        if (requestListener)
+            requestListener(atomName(target).value_or(QString()));
 
         const Atom property = propertyAtoms[nextProperty];
         nextProperty = (nextProperty + 1) % propertyAtomCount;
+        // The time of the ownership the request is meant for: an owner that checks it refuses
+        // a request that reaches it in a predecessor's stead.
         const Time time = Time(request.time);
         XDeleteProperty(display, window, property);
+        const unsigned long sequence = NextRequest(display);
         XConvertSelection(display, clipboard, target, property, window, time);
         XFlush(display);
 
         const std::int64_t bound = std::min(request.maximumBytes, limits.maximumBytes);
         const Deadline transfer(
             std::min(request.timeoutMilliseconds, limits.transferTimeoutMilliseconds));
+        const auto ownerLeftUnanswered = [&] {
+            const std::optional<X11OwnerChanges::Change> next = changes.firstAfter(sequence);
+            return next && next->ownerLeft;
+        };
         XEvent event;
         const WaitResult answered = waitForEvent(
             [&](const XEvent &e) {
@@ -692,15 +728,33 @@ struct X11ClipboardConnection::Worker {
                     return true;
                 return reply.property == 0 && (reply.time == time || reply.time == CurrentTime);
             },
-            Deadline(std::min(limits.requestTimeoutMilliseconds, transfer.remaining())), abandoned,
-            &event);
+            Deadline(std::min(limits.requestTimeoutMilliseconds, transfer.remaining())),
+            [&] { return interrupted() || ownerLeftUnanswered(); }, &event);
         if (answered == WaitResult::abandoned)
             return stopped(property, Read{Outcome::replaced, {}, 0});
         if (answered == WaitResult::timedOut)
             return stopped(property, Read{Outcome::timedOut, {}, 0});
-        if (event.xselection.property == 0)
-            return Read{Outcome::noData, {}, 0};
 
+        // Every change the server made before it handled the request has arrived before the
+        // answer.
+        const std::uint64_t answeredFor = changes.inEffectAt(sequence);
+        // An incremental transfer goes on while its owner holds the selection.
+        const Read read = receive(event.xselection, bound, transfer, [&] {
+            return interrupted() || changes.latest() != answeredFor;
+        });
+        if (answeredFor == request.ownerChangeSerial)
+            return read;
+        keep(answeredFor, target, read);
+        return Read{Outcome::replaced, {}, 0};
+    }
+
+    // The answer that the owner's notification announces.
+    Read receive(const XSelectionEvent &notification, std::int64_t bound,
+                 const Deadline &transfer, const std::function<bool()> &abandoned)
+    {
+        const Atom property = notification.property;
+        if (property == 0)
+            return Read{Outcome::noData, {}, 0};
         const std::optional<Property> first = readProperty(window, property, false, bound);
         if (!first)
             return Read{Outcome::noData, {}, 0};
@@ -716,6 +770,32 @@ struct X11ClipboardConnection::Worker {
             return Read{Outcome::ok, first->data, 0};
         }
         return readIncrementally(property, *first, bound, transfer, abandoned);
+    }
+
+    // An answer that the owner of a later change gave in its predecessor's stead, kept while
+    // that owner is the latest.
+    void keep(std::uint64_t ownerChange, Atom target, const Read &read)
+    {
+        const std::optional<X11OwnerChanges::Change> owner = changes.lastOwnerSinceLeft();
+        if (read.outcome != Outcome::ok || !owner || owner->number != ownerChange ||
+            owner->owner == window)
+            return;
+        if (kept.ownerChange != ownerChange)
+            kept = KeptAnswers{ownerChange, {}};
+        kept.bytes[target] = read.bytes;
+    }
+
+    std::optional<Read> keptAnswer(Atom target, const ReadRequest &request) const
+    {
+        if (kept.ownerChange == 0 || kept.ownerChange != request.ownerChangeSerial)
+            return std::nullopt;
+        const auto found = kept.bytes.find(target);
+        if (found == kept.bytes.end())
+            return std::nullopt;
+        const std::int64_t size = found->second.size();
+        if (size > std::min(request.maximumBytes, limits.maximumBytes))
+            return Read{Outcome::tooLarge, {}, size};
+        return Read{Outcome::ok, found->second, 0};
     }
 
     Read readIncrementally(Atom property, const Property &announcement, std::int64_t bound,
@@ -791,15 +871,17 @@ struct X11ClipboardConnection::Worker {
     {
         dispatchPendingEvents();
         Snapshot snapshot;
-        snapshot.ownerChangeSerial = ownerChangeSerial;
-        snapshot.time = serverTime();
+        snapshot.ownerChangeSerial = changes.latest();
+        snapshot.time = ownershipTime();
         snapshot.owner = XGetSelectionOwner(display, clipboard);
         dispatchPendingEvents();
-        if (ownerChangeSerial != snapshot.ownerChangeSerial) {
+        if (changes.latest() != snapshot.ownerChangeSerial) {
             snapshot.outcome = Outcome::replaced;
             return snapshot;
         }
         if (snapshot.owner == 0) {
+            if (std::optional<Snapshot> answered = snapshotOfLeftOwner())
+                return *answered;
             snapshot.outcome = Outcome::ok;
             return snapshot;
         }
@@ -815,19 +897,58 @@ struct X11ClipboardConnection::Worker {
                                      .maximumBytes = limits.maximumBytes,
                                      .timeoutMilliseconds = limits.requestTimeoutMilliseconds});
         snapshot.outcome = targets.outcome;
-        if (targets.outcome != Outcome::ok)
+        if (targets.outcome == Outcome::ok)
+            snapshot.targets = targetNames(targets.bytes);
+        return snapshot;
+    }
+
+    // The time the current owner gave with its ownership, where its change was seen; else
+    // the server's time now, which comes after it.
+    Time ownershipTime()
+    {
+        const std::optional<X11OwnerChanges::Change> latest = changes.latestChange();
+        if (latest && latest->owner != 0)
+            return Time(latest->selectionTime);
+        return serverTime();
+    }
+
+    // An owner that took the selection in the stead of the one asked, answered, and left: what
+    // it answered is its copy, and its only targets are those it answered.
+    std::optional<Snapshot> snapshotOfLeftOwner()
+    {
+        const std::optional<X11OwnerChanges::Change> owner = changes.lastOwnerSinceLeft();
+        if (kept.ownerChange == 0 || !owner || owner->number != kept.ownerChange)
+            return std::nullopt;
+        Snapshot snapshot;
+        snapshot.outcome = Outcome::ok;
+        snapshot.owner = owner->owner;
+        snapshot.ownerChangeSerial = owner->number;
+        snapshot.time = owner->selectionTime;
+        if (const auto list = kept.bytes.find(targetsAtom); list != kept.bytes.end()) {
+            snapshot.targets = targetNames(list->second);
             return snapshot;
-        const auto count =
-            std::min<unsigned long>(targets.bytes.size() / sizeof(long), maximumTargetCount);
-        std::vector<Atom> atoms(count);
-        std::memcpy(atoms.data(), targets.bytes.constData(), count * sizeof(long));
-        atoms.erase(std::remove(atoms.begin(), atoms.end(), Atom(0)), atoms.end());
-        for (std::size_t i = 0; i < std::min(atoms.size(), maximumNamedAtoms); ++i) {
-            if (const std::optional<QString> target = atomName(atoms[i]);
-                target && !snapshot.targets.contains(*target))
-                snapshot.targets.append(*target);
+        }
+        for (const auto &[target, bytes] : kept.bytes) {
+            if (const std::optional<QString> name = atomName(target))
+                snapshot.targets.append(*name);
         }
         return snapshot;
+    }
+
+    // The names of a TARGETS answer's atoms, each once, in the owner's order.
+    QStringList targetNames(const QByteArray &list)
+    {
+        const auto count = std::min<unsigned long>(list.size() / sizeof(long), maximumTargetCount);
+        std::vector<Atom> atoms(count);
+        std::memcpy(atoms.data(), list.constData(), count * sizeof(long));
+        atoms.erase(std::remove(atoms.begin(), atoms.end(), Atom(0)), atoms.end());
+        QStringList names;
+        for (std::size_t i = 0; i < std::min(atoms.size(), maximumNamedAtoms); ++i) {
+            if (const std::optional<QString> target = atomName(atoms[i]);
+                target && !names.contains(*target))
+                names.append(*target);
+        }
+        return names;
     }
 };
 
@@ -875,6 +996,19 @@ void X11ClipboardConnection::setLocalOwnerTest(std::function<bool(unsigned long)
     worker->call<bool>(
         [worker, test = std::move(isLocalOwner)] {
             worker->isLocalOwner = test;
+            return true;
+        },
+        false);
+}
+
+void X11ClipboardConnection::setRequestListener(std::function<void(const QString &)> listener)
+{
+    if (!m_worker)
+        return;
+    Worker *worker = m_worker.get();
+    worker->call<bool>(
+        [worker, listener = std::move(listener)] {
+            worker->requestListener = listener;
             return true;
         },
         false);

@@ -34,9 +34,13 @@ struct X11SelectionLimits {
 // - Reading another client's data: every request to an owner has a deadline, a target whose
 //   declared size passes the read's bound is not transferred, and a transfer (INCR included)
 //   stops as soon as it passes the bound, so a slow, hung or hostile owner can never make the
-//   caller wait without end or hold more than a bounded number of bytes. A read stops as soon
-//   as the selection changes owner (a newer copy, the owner exiting, our own write). The calls
-//   block the calling thread until the worker answers: call them off the GUI thread.
+//   caller wait without end or hold more than a bounded number of bytes. Each read belongs to
+//   one owner change: no request is sent once the selection has changed owner since (a newer
+//   copy, the owner exiting, our own write), and a request the server handled after the change
+//   reached the newer owner, whose answer is kept for its own change. A request the owner had
+//   received before it lost the selection is still answered, and a transfer stops when its
+//   owner loses the selection. The calls block the calling thread until the worker answers:
+//   call them off the GUI thread.
 // - Owning it: the worker serves our own contents to other clients (incrementally when large),
 //   whatever the calling thread is doing.
 // - Watching it: every owner change that XFixes reports is recorded with its owner window.
@@ -132,6 +136,12 @@ public:
     // thread that would answer may be the one waiting for the answer. Call before any other
     // use; the test is called on the connection's thread.
     void setLocalOwnerTest(std::function<bool(unsigned long window)> isLocalOwner);
+
+    // Called on the connection's thread with the target of each request for another client's
+    // data, after the last look at the owner changes and right before the request is sent:
+    // the moment when another client that takes the selection gets the request in its
+    // predecessor's stead, which tests choose with it. It may block.
+    void setRequestListener(std::function<void(const QString &target)> listener);
 
     // Makes a read in progress give up (replaced) at once; for a caller about to change the
     // contents, whose read would be moot. Thread-safe.

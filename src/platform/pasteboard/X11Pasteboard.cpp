@@ -344,6 +344,11 @@ void X11Pasteboard::synchronize()
     m_shared->connection.synchronize();
 }
 
+void X11Pasteboard::setRequestListener(std::function<void(const QString &)> listener)
+{
+    m_shared->connection.setRequestListener(std::move(listener));
+}
+
 std::int64_t X11Pasteboard::changeCount() const
 {
     return m_shared->currentChange().changeCount;

@@ -18,7 +18,9 @@ namespace pellora {
 // read items off the GUI thread (ClipboardCaptureWorker). Each target is asked for once per
 // change; all reads of one change share one deadline; once an owner has failed to answer, or
 // the clipboard has changed owner (a newer copy, the owner exiting, our own write), the rest
-// of that change is given up at once (contentsChanged). items() gives none for a change that
+// of that change is given up at once (contentsChanged). A request that reached a newer owner
+// in its predecessor's stead is answered with the newer copy, which is kept for the newer
+// change: an owner for one paste that answered it and left is still read as its own change. items() gives none for a change that
 // came after the change count the caller last saw. Our own writes are served by the worker, so
 // another client can paste them whatever our GUI thread is doing, and without the timestamp that a
 // toolkit would take from its last input event (a stale one makes the server refuse the ownership).
@@ -51,6 +53,9 @@ public:
     bool isAvailable() const;
     // Returns once every owner change that the server made before this call is counted.
     void synchronize();
+    // Called with the target of each request for another client's data right before it is
+    // sent (see X11ClipboardConnection::setRequestListener).
+    void setRequestListener(std::function<void(const QString &target)> listener);
 
     std::int64_t changeCount() const override;
     std::optional<QList<PasteboardItem>> items() const override;

@@ -11,7 +11,9 @@
 #include "platform/pasteboard/PasteboardType.h"
 #include "platform/pasteboard/ToolkitClipboard.h"
 #include "platform/pasteboard/X11MimeMapping.h"
+#include "support/ClipboardOwnerWatch.h"
 #include "support/EventLoop.h"
+#include "support/Processes.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -22,9 +24,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // Xlib defines None, Bool and Status as macros: it comes after every other header.
 #include <X11/Xlib.h>
@@ -472,7 +478,7 @@ TEST_F(X11PasteboardTest, SlowOwnerIsWaitedForOffTheMainThread)
     EXPECT_EQ(item->title(), QStringLiteral("rendered on request"));
 }
 
-TEST_F(X11PasteboardTest, CopyReplacedWhileBeingReadGivesNoCaptureAndTheNewCopyIsRead)
+TEST_F(X11PasteboardTest, CopyReplacedOnceItsOwnerWasAskedIsReadAndTheNewCopyAfterIt)
 {
     X11Pasteboard patient(limitsWithTimeouts(120000, 120000, 120000));
     QProcess &owner = ownerCopy({"hold", "first"});
@@ -483,18 +489,111 @@ TEST_F(X11PasteboardTest, CopyReplacedWhileBeingReadGivesNoCaptureAndTheNewCopyI
                        std::nullopt, std::nullopt);
     outputOnceItSays(owner, "asked UTF8_STRING");
 
-    // The next copy arrives while the owner still holds the first one back: the read is
-    // abandoned at once (long before its two-minute deadline), with nothing to capture and
-    // no error.
+    // The next copy takes the clipboard while the owner still holds the first one back. The
+    // server passed the request on before, so what the owner answers then is the first copy.
     xclipCopy("UTF8_STRING", "second");
-    std::optional<ClipboardItem> item;
-    EXPECT_NO_THROW(item = finishedCapture(first));
-    EXPECT_FALSE(item);
+    owner.write("answer\n");
+    std::optional<ClipboardItem> item = finishedCapture(first);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title(), QStringLiteral("first"));
     patient.synchronize(); // has seen the second copy
     item = finishedCapture(worker.capture(patient.changeCount(), policyWithLimit(1024 * 1024),
                                           std::nullopt, std::nullopt, std::nullopt));
     ASSERT_TRUE(item);
     EXPECT_EQ(item->title(), QStringLiteral("second"));
+}
+
+// xclip for one paste with its text written and its input still open: it takes the clipboard
+// once take() closes its input, on whichever thread calls it.
+class XclipReadyToCopy {
+public:
+    explicit XclipReadyToCopy(const QByteArray &text)
+    {
+        int pipe[2];
+        EXPECT_EQ(pipe2(pipe, O_CLOEXEC), 0);
+        EXPECT_EQ(::write(pipe[1], text.constData(), std::size_t(text.size())), text.size());
+        m_input = pipe[1];
+        m_process.setStandardInputFile(u"/proc/self/fd/"_qs + QString::number(pipe[0]));
+        m_process.start(u"xclip"_qs,
+                        {u"-selection"_qs, u"clipboard"_qs, u"-quiet"_qs, u"-loops"_qs, u"1"_qs});
+        EXPECT_TRUE(m_process.waitForStarted(5000));
+        ::close(pipe[0]);
+    }
+    ~XclipReadyToCopy()
+    {
+        take();
+        test::stopProcess(m_process);
+    }
+    XclipReadyToCopy(const XclipReadyToCopy &) = delete;
+    XclipReadyToCopy &operator=(const XclipReadyToCopy &) = delete;
+
+    void take()
+    {
+        if (m_input >= 0)
+            ::close(m_input);
+        m_input = -1;
+    }
+    bool hasLeft() const { return m_process.state() == QProcess::NotRunning; }
+
+private:
+    QProcess m_process;
+    int m_input = -1;
+};
+
+// A copy that takes the clipboard between our look at the copy before it and our request for
+// that copy's text gets the request in its stead (the server sends it to whoever owns the
+// clipboard when it handles it). xclip for one paste answers it and leaves, and nobody can ask
+// it again: its answer is its own copy. The copy before gives no capture, as it was replaced
+// before it could be read, and the new change is captured with the answer, dated after it.
+TEST_F(X11PasteboardTest, ACopyAskedInItsPredecessorsSteadIsCapturedAsItself)
+{
+    const struct {
+        QStringList first;
+        const char *name;
+    } firsts[] = {
+        {{"xclip", "-selection", "clipboard", "-quiet"}, "xclip"},
+        {{PELLORA_CLIPBOARD_OWNER, "once"}, "an owner for one paste"},
+    };
+    int round = 0;
+    for (const auto &first : firsts) {
+        SCOPED_TRACE(first.name);
+        const QString number = QString::number(++round);
+        QStringList arguments = first.first.mid(1);
+        if (first.first.first() == u"xclip"_qs)
+            copyElsewhere(first.first.first(), arguments, "first " + number.toUtf8());
+        else
+            copyElsewhere(first.first.first(), arguments << u"first "_qs + number);
+        const PasteboardChange before = pasteboard->snapshot().change;
+        ASSERT_TRUE(before.madeAt);
+
+        XclipReadyToCopy second("second " + number.toUtf8());
+        test::ClipboardOwnerWatch watch;
+        ASSERT_TRUE(watch.isWatching());
+        std::atomic<bool> taken = false;
+        pasteboard->setRequestListener([&](const QString &target) {
+            if (target != u"UTF8_STRING"_qs || taken.exchange(true))
+                return;
+            second.take();
+            EXPECT_TRUE(watch.waitForNextOwnerWithoutEventLoop());
+        });
+        ClipboardCaptureWorker worker(*pasteboard, clock);
+        const auto captureOf = [&](std::int64_t change) {
+            return finishedCapture(worker.capture(change, policyWithLimit(1024 * 1024),
+                                                  std::nullopt, std::nullopt, std::nullopt));
+        };
+        EXPECT_FALSE(captureOf(before.changeCount));
+        pasteboard->setRequestListener({});
+        ASSERT_TRUE(taken);
+        ASSERT_TRUE(test::processEventsUntil([&] { return second.hasLeft(); }, 10))
+            << "xclip was never asked for its text";
+
+        pasteboard->synchronize(); // has seen it leave
+        ASSERT_EQ(pasteboard->changeCount(), before.changeCount + 1);
+        const std::optional<ClipboardItem> item = captureOf(before.changeCount + 1);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->title(), u"second "_qs + number);
+        EXPECT_GT(item->createdAt(), *before.madeAt);
+    }
 }
 
 TEST_F(X11PasteboardTest, ChangesJustBeforeTheReadGiveNoCaptureNeverAnError)

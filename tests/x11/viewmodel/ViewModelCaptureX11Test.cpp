@@ -21,6 +21,7 @@
 #include "platform/workspace/X11RunningApplications.h"
 #include "services/PelloraAnalytics.h"
 #include "services/PelloraNetworkActivityMonitor.h"
+#include "support/ClipboardOwnerWatch.h"
 #include "support/EventLoop.h"
 #include "support/Processes.h"
 #include "viewmodel/ControlledImageAnalyzer.h"
@@ -40,61 +41,10 @@
 #include <sys/stat.h>
 #include <vector>
 
-// Xlib defines None, Bool and Status as macros: it comes after every other header.
-#include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
-
 namespace pellora {
 namespace {
 
-// The owner changes of CLIPBOARD, as the X server reports them to a connection of the test's
-// own: each copy that the test makes is seen taking the clipboard, in the server's order.
-class ClipboardOwnerWatch {
-public:
-    ClipboardOwnerWatch()
-        : m_display(XOpenDisplay(nullptr))
-    {
-        int errorBase = 0;
-        if (!m_display || !XFixesQueryExtension(m_display, &m_eventBase, &errorBase))
-            return;
-        const Window window =
-            XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
-        XFixesSelectSelectionInput(m_display, window, XInternAtom(m_display, "CLIPBOARD", False),
-                                   XFixesSetSelectionOwnerNotifyMask);
-        XSync(m_display, False);
-        m_watching = true;
-    }
-    ~ClipboardOwnerWatch()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    ClipboardOwnerWatch(const ClipboardOwnerWatch &) = delete;
-    ClipboardOwnerWatch &operator=(const ClipboardOwnerWatch &) = delete;
-
-    bool isWatching() const { return m_watching; }
-
-    // Waits, keeping the event loop turning, until the next owner has taken the clipboard.
-    bool waitForNextOwner()
-    {
-        return test::processEventsUntil(
-            [&] {
-                while (XPending(m_display) > 0) {
-                    XEvent event;
-                    XNextEvent(m_display, &event);
-                    if (event.type == m_eventBase + XFixesSelectionNotify)
-                        return true;
-                }
-                return false;
-            },
-            15);
-    }
-
-private:
-    Display *m_display;
-    int m_eventBase = 0;
-    bool m_watching = false;
-};
+using test::ClipboardOwnerWatch;
 
 class ViewModelCaptureX11Test : public ::testing::Test {
 protected:
@@ -256,9 +206,10 @@ protected:
 
     // Copies whose owners leave at once, `rounds` times over, each kind after the other: xclip
     // for one paste, an owner that answers once and exits, one that exits between the list of
-    // its formats and the text (which nobody can read), and a copy replacing one that is being
-    // read. Every copy that could be read is stored, in order, with the application in front
-    // as its source; nothing else is, and no error is shown.
+    // its formats and the text (which nobody can read), and a copy replacing one whose owner
+    // has been asked for its text and answers once replaced. Every copy that could be read is
+    // stored, in order, with the application in front as its source; nothing else is, and no
+    // error is shown.
     void copiesWhoseOwnersLeave(int rounds)
     {
         bringWindowToFront(u"Mousepad"_qs, u"mousepad"_qs);
@@ -286,7 +237,13 @@ protected:
                 },
                 15))
                 << "the held copy was never read";
-            captureOnceItExits(xclipForOnePaste("replacing " + number.toUtf8()), u"xclip"_qs);
+            // Replaced once its owner has the request: the owner still answers it.
+            ClipboardOwnerWatch watch;
+            QProcess &replacing = xclipForOnePaste("replacing " + number.toUtf8());
+            EXPECT_TRUE(watch.waitForNextOwner()) << "the replacing copy was never made";
+            held.write("answer\n");
+            captureOnceItExits(replacing, u"xclip"_qs);
+            expected.append(u"held "_qs + number + u" from "_qs + source);
             expected.append(u"replacing "_qs + number + u" from "_qs + source);
             test::stopProcess(held);
 
@@ -349,7 +306,6 @@ protected:
 
         QStringList serverOrder{earlier};
         QStringList readFirstCopies;
-        QStringList answeredInStead;
         for (int pair = 0; pair < pairs; ++pair) {
             const int kind = pair % 5;
             const bool firstForOnePaste = kind == 1 || kind == 3 || kind == 4;
@@ -378,17 +334,11 @@ protected:
 
             serverOrder.removeAll(secondText);
             serverOrder << firstText << secondText;
-            if (!registered(secondText)) {
-                // An owner for one paste that took the clipboard in the fraction of a
-                // millisecond between our look at the copy before it and our request for that
-                // copy's text was asked in its stead (the server sends the request to whoever
-                // owns the clipboard then, and xclip answers whatever time it names): it has
-                // answered and left, and nothing can read its copy again.
-                ASSERT_TRUE(secondForOnePaste && second.state() == QProcess::NotRunning)
-                    << pairName << ": \"" << secondText.toStdString() << "\" was never registered; "
-                    << viewModel->persistenceError().value_or(QString()).toStdString();
-                answeredInStead.append(secondText);
-            }
+            // The second copy holds the clipboard: it is read, whether our request reached
+            // it in the first copy's stead or in its own turn.
+            ASSERT_TRUE(registered(secondText))
+                << pairName << ": \"" << secondText.toStdString() << "\" was never registered; "
+                << viewModel->persistenceError().value_or(QString()).toStdString();
             test::stopProcess(first);
             // Hundreds of pairs: the pipes of the owners that have ended are closed.
             std::erase_if(owners, [](const std::unique_ptr<QProcess> &process) {
@@ -420,8 +370,7 @@ protected:
             kept.cbegin(), kept.cend(), [](const QString &t) { return t.endsWith(u" first"_qs); });
         std::cout << pairs << " pairs: " << firstKept << " first copies kept, " << pairs - firstKept
                   << " replaced before they were read; " << readFirstCopies.size()
-                  << " first copies known to be read, all kept; " << answeredInStead.size()
-                  << " one-shot second copies asked in their predecessor's stead\n";
+                  << " first copies known to be read, all kept\n";
     }
 
     // Eight processes keep eight processors busy until the test ends.
