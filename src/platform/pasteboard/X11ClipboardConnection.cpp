@@ -739,9 +739,8 @@ struct X11ClipboardConnection::Worker {
         // answer.
         const std::uint64_t answeredFor = changes.inEffectAt(sequence);
         // An incremental transfer goes on while its owner holds the selection.
-        const Read read = receive(event.xselection, bound, transfer, [&] {
-            return interrupted() || changes.latest() != answeredFor;
-        });
+        const Read read = receive(event.xselection, bound, transfer,
+                                  [&] { return interrupted() || changes.latest() != answeredFor; });
         if (answeredFor == request.ownerChangeSerial)
             return read;
         keep(answeredFor, target, read);
@@ -749,8 +748,8 @@ struct X11ClipboardConnection::Worker {
     }
 
     // The answer that the owner's notification announces.
-    Read receive(const XSelectionEvent &notification, std::int64_t bound,
-                 const Deadline &transfer, const std::function<bool()> &abandoned)
+    Read receive(const XSelectionEvent &notification, std::int64_t bound, const Deadline &transfer,
+                 const std::function<bool()> &abandoned)
     {
         const Atom property = notification.property;
         if (property == 0)

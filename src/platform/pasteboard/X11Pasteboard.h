@@ -20,12 +20,13 @@ namespace pellora {
 // the clipboard has changed owner (a newer copy, the owner exiting, our own write), the rest
 // of that change is given up at once (contentsChanged). A request that reached a newer owner
 // in its predecessor's stead is answered with the newer copy, which is kept for the newer
-// change: an owner for one paste that answered it and left is still read as its own change. items() gives none for a change that
-// came after the change count the caller last saw. Our own writes are served by the worker, so
-// another client can paste them whatever our GUI thread is doing, and without the timestamp that a
-// toolkit would take from its last input event (a stale one makes the server refuse the ownership).
-// The MIME types map to pasteboard types as X11MimeMapping says: one item per URI of a
-// text/uri-list, and the password-manager hint "secret" read as the concealed marker.
+// change: an owner for one paste that answered it and left is still read as its own change.
+// items() gives none for a change that came after the change count the caller last saw. Our
+// own writes are served by the worker, so another client can paste them whatever our GUI thread
+// is doing, and without the timestamp that a toolkit would take from its last input event (a
+// stale one makes the server refuse the ownership). The MIME types map to pasteboard types as
+// X11MimeMapping says: one item per URI of a text/uri-list, and the password-manager hint
+// "secret" read as the concealed marker.
 //
 // The change count advances once for every owner change that XFixes reports, except those
 // that our own writes cause: each of our writes advances it exactly once, at once, and the

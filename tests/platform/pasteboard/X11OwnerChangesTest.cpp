@@ -17,7 +17,8 @@ X11OwnerChanges threeChanges()
     X11OwnerChanges changes;
     changes.record(Change{.eventSerial = 100, .owner = 10, .selectionTime = 1000});
     changes.record(Change{.eventSerial = 105, .owner = 20, .selectionTime = 1002});
-    changes.record(Change{.eventSerial = 105, .owner = 0, .selectionTime = 1002, .ownerLeft = true});
+    changes.record(
+        Change{.eventSerial = 105, .owner = 0, .selectionTime = 1002, .ownerLeft = true});
     return changes;
 }
 
