@@ -49,9 +49,9 @@ bool ClipboardOwnerWatch::nextChangeArrived()
     return false;
 }
 
-bool ClipboardOwnerWatch::waitForNextOwner()
+bool ClipboardOwnerWatch::waitForNextOwner(double timeoutSeconds)
 {
-    return processEventsUntil([&] { return nextChangeArrived(); }, waitSeconds);
+    return processEventsUntil([&] { return nextChangeArrived(); }, timeoutSeconds);
 }
 
 bool ClipboardOwnerWatch::waitForNextOwnerWithoutEventLoop()

@@ -17,9 +17,8 @@ public:
 
     bool isWatching() const { return m_watching; }
 
-    // Waits until the next owner has taken the clipboard (or it was left without owner),
-    // keeping the Qt event loop turning.
-    bool waitForNextOwner();
+    // Waits until the next owner has taken the clipboard, keeping the Qt event loop turning.
+    bool waitForNextOwner(double timeoutSeconds = 15);
     // The same on a thread without an event loop, such as another connection's own.
     bool waitForNextOwnerWithoutEventLoop();
 

@@ -7,8 +7,6 @@
 
 namespace pellora::e2e {
 
-namespace {
-
 QByteArray clipboardContent(const QString &target)
 {
     QProcess xclip;
@@ -18,8 +16,6 @@ QByteArray clipboardContent(const QString &target)
     xclip.waitForFinished(5000);
     return xclip.readAllStandardOutput();
 }
-
-} // namespace
 
 QStringList clipboardTargets()
 {

@@ -44,6 +44,8 @@ private:
     QString m_latestOwnerReports;
 };
 
+// The bytes the clipboard's owner gives for the target now (xclip -o).
+QByteArray clipboardContent(const QString &target);
 // The targets the clipboard's owner offers now (xclip's TARGETS request).
 QStringList clipboardTargets();
 // The clipboard's text now, as UTF-8 (empty when it holds none).
