@@ -358,7 +358,7 @@ struct X11ClipboardConnection::Worker {
                 changes.record(X11OwnerChanges::Change{
                     .eventSerial = notify.serial,
                     .owner = notify.owner,
-                    .selectionTime = notify.selection_timestamp,
+                    .time = notify.timestamp,
                     .ownerLeft = notify.subtype != XFixesSetSelectionOwnerNotify,
                 });
                 // A new owner's answers are its own; those kept for an owner that has left
@@ -901,13 +901,14 @@ struct X11ClipboardConnection::Worker {
         return snapshot;
     }
 
-    // The time the current owner gave with its ownership, where its change was seen; else
-    // the server's time now, which comes after it.
+    // The time a request meant for the current owner names: the server's time of its change,
+    // where that was seen; else the server's time now. Both come after the time the owner gave
+    // with its ownership.
     Time ownershipTime()
     {
         const std::optional<X11OwnerChanges::Change> latest = changes.latestChange();
         if (latest && latest->owner != 0)
-            return Time(latest->selectionTime);
+            return Time(latest->time);
         return serverTime();
     }
 
@@ -922,7 +923,7 @@ struct X11ClipboardConnection::Worker {
         snapshot.outcome = Outcome::ok;
         snapshot.owner = owner->owner;
         snapshot.ownerChangeSerial = owner->number;
-        snapshot.time = owner->selectionTime;
+        snapshot.time = owner->time;
         if (const auto list = kept.bytes.find(targetsAtom); list != kept.bytes.end()) {
             snapshot.targets = targetNames(list->second);
             return snapshot;

@@ -21,9 +21,11 @@ public:
         unsigned long eventSerial = 0;
         // The new owner window; 0 where the selection was left without owner.
         unsigned long owner = 0;
-        // The time the owner gave with its ownership (the server's time of the change where it
-        // gave none): the time a request meant for this ownership names.
-        unsigned long selectionTime = 0;
+        // The server's time when it reported the change, never earlier than the time the owner
+        // gave with its ownership: a request meant for this ownership names it, as a request
+        // names the time of the event that prompted it, and an owner that took the selection
+        // later may refuse it.
+        unsigned long time = 0;
         // The owner left (its window was destroyed or its client closed) rather than handing
         // the selection over.
         bool ownerLeft = false;

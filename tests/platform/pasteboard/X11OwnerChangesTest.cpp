@@ -15,10 +15,10 @@ using Change = X11OwnerChanges::Change;
 X11OwnerChanges threeChanges()
 {
     X11OwnerChanges changes;
-    changes.record(Change{.eventSerial = 100, .owner = 10, .selectionTime = 1000});
-    changes.record(Change{.eventSerial = 105, .owner = 20, .selectionTime = 1002});
+    changes.record(Change{.eventSerial = 100, .owner = 10, .time = 1000});
+    changes.record(Change{.eventSerial = 105, .owner = 20, .time = 1002});
     changes.record(
-        Change{.eventSerial = 105, .owner = 0, .selectionTime = 1002, .ownerLeft = true});
+        Change{.eventSerial = 105, .owner = 0, .time = 1002, .ownerLeft = true});
     return changes;
 }
 
@@ -52,7 +52,7 @@ TEST(X11OwnerChangesTest, TheLastOwnerStandsUntilAnotherTakesTheSelection)
     EXPECT_EQ(changes.lastOwnerSinceLeft()->owner, 20u);
     EXPECT_EQ(changes.latestChange()->owner, 0u);
 
-    changes.record(Change{.eventSerial = 110, .owner = 30, .selectionTime = 1010});
+    changes.record(Change{.eventSerial = 110, .owner = 30, .time = 1010});
     EXPECT_EQ(changes.lastOwnerSinceLeft()->number, 4u);
     EXPECT_FALSE(X11OwnerChanges().lastOwnerSinceLeft());
     EXPECT_EQ(X11OwnerChanges().inEffectAt(1), 0u);

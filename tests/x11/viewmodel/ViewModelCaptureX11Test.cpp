@@ -362,8 +362,9 @@ protected:
                 << clips[index].title().toStdString();
         }
         for (const ClipboardItem &clip : clips) {
-            if (clip.title() != earlier)
+            if (clip.title() != earlier) {
                 EXPECT_EQ(clip.createdAt(), clip.lastCopiedAt()) << clip.title().toStdString();
+            }
         }
         EXPECT_FALSE(viewModel->persistenceError());
         const qsizetype firstKept = std::count_if(
