@@ -20,9 +20,9 @@ class Pasteboard;
 // Every change is captured once, in the order the changes were made. Captures run one after
 // the other, in the order they were asked for, each to its end: a newer change does not cancel
 // the capture in progress. Its reads give up by themselves if the owner changes before they
-// are answered (the copy was replaced before it could be read, and nothing is kept of it);
-// reads that were answered stand, so a copy whose owner answered once and left is kept,
-// though a newer change came before its capture ended.
+// reach it (the copy was replaced before it could be read, and nothing is kept of it); reads
+// that reached it stand, so a copy whose owner answered once and left is kept, though a newer
+// change came before its capture ended.
 class ClipboardCaptureWorker {
 public:
     // The pasteboard and the clock must outlive the worker.
