@@ -614,8 +614,7 @@ void BM_StartBesideLargeTexts(benchmark::State &state)
         const MemoryUse listed = memoryUse();
         state.counters["resident_MiB"] = double(listed.resident - before.resident) / 1048576.0;
         state.counters["allocated_MiB"] = double(listed.allocated - before.allocated) / 1048576.0;
-        state.counters["texts_MiB"] =
-            double(state.range(0)) * double(state.range(1)) / 1048576.0;
+        state.counters["texts_MiB"] = double(state.range(0)) * double(state.range(1)) / 1048576.0;
         clips.clear();
         store.reset();
 

@@ -258,9 +258,15 @@ bool ClipboardHistoryStore::keepSearchTextInFile(StoredClip &clip) const
     if (!SearchTextFile::isDueFor(clip))
         return false;
     SearchTextFile::Contents contents = SearchTextFile::of(clip.id, *clip.searchIndex);
+    const QString folder = blobFolderPath(clip.id);
+    const QString path = joinedPath(folder, contents.file.name);
     try {
-        m_fileSystem.writeFileAtomically(joinedPath(blobFolderPath(clip.id), contents.file.name),
-                                         contents.file.bytes);
+        // The same text written before (a change undone, a history opened again before its
+        // records were rewritten) is there whole under its name: made durable where it is.
+        if (SearchTextFile::holds(m_fileSystem, path, contents.record))
+            m_fileSystem.syncFolder(folder);
+        else
+            m_fileSystem.writeFileAtomically(path, contents.file.bytes);
     } catch (const std::exception &) {
         return false;
     }
@@ -271,11 +277,11 @@ bool ClipboardHistoryStore::keepSearchTextInFile(StoredClip &clip) const
 void ClipboardHistoryStore::retireSearchTextFile(const StoredClip &before, const StoredClip &after)
 {
     if (!before.searchIndexFile ||
-        (after.searchIndexFile && after.searchIndexFile->relativePath ==
-                                      before.searchIndexFile->relativePath))
+        (after.searchIndexFile &&
+         after.searchIndexFile->relativePath == before.searchIndexFile->relativePath))
         return;
-    m_retiredSearchTextFiles.append({before.id, before.searchIndexFile->relativePath,
-                                     m_writer->generation().value_or(0)});
+    m_retiredSearchTextFiles.append(
+        {before.id, before.searchIndexFile->relativePath, m_writer->generation().value_or(0)});
 }
 
 void ClipboardHistoryStore::removeRetiredSearchTextFiles()

@@ -150,8 +150,7 @@ std::int64_t SizeOnDisk::besideContent(qsizetype representations,
             ? std::numeric_limits<std::int64_t>::max()
             : std::int64_t(representations) * metadataBytesPerRepresentation;
     const std::int64_t searchTextFile =
-        searchTextFileBytes ? m_content.ofFile(std::max<std::int64_t>(*searchTextFileBytes, 0))
-                            : 0;
+        searchTextFileBytes ? m_content.ofFile(std::max<std::int64_t>(*searchTextFileBytes, 0)) : 0;
     return addByteCounts(addByteCounts(*m_content.blockSize(), records), searchTextFile);
 }
 

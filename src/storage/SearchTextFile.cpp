@@ -3,6 +3,8 @@
 #include "model/ContentHash.h"
 #include "platform/json/Json.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <atomic>
 #include <future>
@@ -20,7 +22,8 @@ constexpr unsigned mostReadersAtOnce = 8;
 QString fileNameFor(const ContentHash &hash)
 {
     ContentHash::TextBuffer buffer;
-    return QStringLiteral("search-") + hash.text(buffer).first(16).toString() + QStringLiteral(".txt");
+    return QStringLiteral("search-") + hash.text(buffer).first(16).toString() +
+           QStringLiteral(".txt");
 }
 
 } // namespace
@@ -40,8 +43,7 @@ SearchTextFile::Contents SearchTextFile::of(const QUuid &clipID, const QString &
     QByteArray bytes = searchText.toUtf8();
     const ContentHash hash = contentHashOf(bytes);
     const std::int64_t byteCount = bytes.size();
-    return {{fileNameFor(hash), std::move(bytes)},
-            {byteCount, hash, relativePath(clipID, hash)}};
+    return {{fileNameFor(hash), std::move(bytes)}, {byteCount, hash, relativePath(clipID, hash)}};
 }
 
 std::int64_t SearchTextFile::utf8ByteCount(QStringView text)
@@ -61,6 +63,30 @@ RelativePath SearchTextFile::relativePath(const QUuid &clipID, const ContentHash
                         fileNameFor(hash));
 }
 
+namespace {
+
+// The file's bytes when they are those the record gives.
+std::optional<QByteArray> bytesOf(const FileSystem &fileSystem, const QString &path,
+                                  const StoredSearchTextFile &record)
+{
+    try {
+        QByteArray bytes = fileSystem.readFile(path, record.byteCount);
+        if (bytes.size() != record.byteCount || contentHashOf(bytes) != record.contentHash)
+            return std::nullopt;
+        return bytes;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool SearchTextFile::holds(const FileSystem &fileSystem, const QString &path,
+                           const StoredSearchTextFile &record)
+{
+    return fileSystem.exists(path) && bytesOf(fileSystem, path, record).has_value();
+}
+
 std::optional<QString> SearchTextFile::textOf(const StoredSearchTextFile &record,
                                               const QUuid &clipID, const QString &rootPath,
                                               const FileSystem &fileSystem)
@@ -68,15 +94,13 @@ std::optional<QString> SearchTextFile::textOf(const StoredSearchTextFile &record
     // Only the name the store gives the file: one plain name in the clip's own folder.
     if (record.relativePath != relativePath(clipID, record.contentHash))
         return std::nullopt;
-    try {
-        const QByteArray bytes = fileSystem.readFile(
-            rootPath + u'/' + record.relativePath.toString(), record.byteCount);
-        if (bytes.size() != record.byteCount || contentHashOf(bytes) != record.contentHash)
-            return std::nullopt;
-        return QString::fromUtf8(bytes);
-    } catch (const std::exception &) {
+    const std::optional<QByteArray> bytes =
+        bytesOf(fileSystem, rootPath + u'/' + record.relativePath.toString(), record);
+    if (!bytes)
         return std::nullopt;
-    }
+    // Every character back, a leading U+FEFF included.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(*bytes);
 }
 
 void SearchTextFile::readTexts(QList<StoredClip> &clips, const QString &rootPath,
@@ -101,9 +125,8 @@ void SearchTextFile::readTexts(QList<StoredClip> &clips, const QString &rootPath
                 clip.searchIndexFile.reset();
         }
     };
-    const std::size_t readers =
-        std::min<std::size_t>({std::max(std::thread::hardware_concurrency(), 1u),
-                               mostReadersAtOnce, waiting.size()});
+    const std::size_t readers = std::min<std::size_t>(
+        {std::max(std::thread::hardware_concurrency(), 1u), mostReadersAtOnce, waiting.size()});
     std::vector<std::future<void>> others;
     try {
         for (std::size_t reader = 1; reader < readers; ++reader)

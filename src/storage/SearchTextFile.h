@@ -44,6 +44,10 @@ public:
     // The bytes of the UTF-8 of a text, counted without encoding it.
     static std::int64_t utf8ByteCount(QStringView text);
 
+    // Whether the file at path holds the bytes the record gives; never throws.
+    static bool holds(const FileSystem &fileSystem, const QString &path,
+                      const StoredSearchTextFile &record);
+
     // Reads the texts of the clips that name a file and hold no text, several files side by
     // side. A clip whose file cannot be read, holds other bytes than its record gives or is not
     // named as the store names it for the clip loses the record and stays without a text.

@@ -156,10 +156,10 @@ TEST_F(HistoryStore, TheLimitsCountWhatClipsTakeOnDisk)
     store->record(list, unlimited(), 256 * 1024, largeLimit);
     ASSERT_EQ(blobFolders().size(), 1);
     const QString folder = path(QStringLiteral("Blobs/") + blobFolders().first());
+    const QString searchTextFile =
+        store->manifest().clips.first().searchIndexFile->relativePath.toString().section(u'/', 2);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files),
-              QStringList({QStringLiteral("0-0.blob"),
-                           store->manifest().clips.first().searchIndexFile->relativePath.toString()
-                               .section(u'/', 2)}));
+              QStringList({QStringLiteral("0-0.blob"), searchTextFile}));
     struct stat status;
     ASSERT_EQ(::lstat(QFile::encodeName(folder + QStringLiteral("/0-0.blob")).constData(), &status),
               0);

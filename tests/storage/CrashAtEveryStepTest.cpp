@@ -795,22 +795,21 @@ TEST_P(NoteOnALongTextOnAFullDisk, IsRefusedLeavingTheHistoryAsItWasOrDone)
         HistoryOnAFullDisk history(GetParam());
         ClipboardHistoryStore &store = *history.store;
         const StoredManifest before = store.manifest();
-        const auto longText = std::find_if(before.clips.cbegin(), before.clips.cend(),
-                                           [](const StoredClip &clip) {
-                                               return clip.searchIndexFile.has_value();
-                                           });
+        const auto longText =
+            std::find_if(before.clips.cbegin(), before.clips.cend(),
+                         [](const StoredClip &clip) { return clip.searchIndexFile.has_value(); });
         EXPECT_NE(longText, before.clips.cend()) << "no search text in a file of its own";
         if (longText == before.clips.cend())
             return false;
 
-        const bool refused = history
-                                 .change(room,
-                                         [&] {
-                                             store.updateDetails(longText->id, longText->title,
-                                                                 QStringLiteral("a note"),
-                                                                 std::nullopt);
-                                         })
-                                 .has_value();
+        const bool refused =
+            history
+                .change(room,
+                        [&] {
+                            store.updateDetails(longText->id, longText->title,
+                                                QStringLiteral("a note"), std::nullopt);
+                        })
+                .has_value();
         const Listing after = listingOf(store.manifest());
         if (refused) {
             EXPECT_EQ(after, listingOf(before)) << "a refused note changed the history";

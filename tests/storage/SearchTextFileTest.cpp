@@ -22,10 +22,9 @@ namespace {
 
 using storagetest::StoreTest;
 
-const QString metadataFiles[] = {QStringLiteral("History.json"),
-                                 QStringLiteral("History.backup.json"),
-                                 QStringLiteral("History.newest.json"),
-                                 QStringLiteral("History.journal")};
+const QString metadataFiles[] = {
+    QStringLiteral("History.json"), QStringLiteral("History.backup.json"),
+    QStringLiteral("History.newest.json"), QStringLiteral("History.journal")};
 
 // Some 60 KB of words, ending in one found nowhere else.
 QString longText()
@@ -101,6 +100,38 @@ TEST_F(SearchTextFileTest, TheRecordsNameTheFileAndTheTextComesBackFromItWhole)
               QStringList{QStringLiteral("Long text")});
 }
 
+// Every text kept in a file comes back from it exactly; one whose UTF-8 would not give it back
+// (a lone surrogate) stays in the records, and so does a short one.
+TEST_F(SearchTextFileTest, EveryTextKeptInAFileComesBackExactly)
+{
+    const auto repeated = [](const QString &unit) {
+        return unit.repeated(SearchTextFile::shortestKeptApart / unit.size() + 1);
+    };
+    const QString texts[] = {
+        repeated(QStringLiteral("plain words ")),
+        QChar(0xFEFF) + repeated(QStringLiteral("after a byte order mark ")),
+        repeated(QStringLiteral("café 東京 ")),
+        repeated(QStringLiteral("\U0001F600 flags \U0001F1EB\U0001F1F7 ")),
+    };
+    QList<StoredClip> clips;
+    for (const QString &text : texts) {
+        ASSERT_TRUE(SearchTextFile::keepsApart(text));
+        EXPECT_EQ(SearchTextFile::utf8ByteCount(text), text.toUtf8().size());
+        StoredClip clip = storagetest::storedClip(clock.now());
+        const SearchTextFile::Contents contents = SearchTextFile::of(clip.id, text);
+        writeFile(contents.record.relativePath.toString(), contents.file.bytes);
+        clip.searchIndexFile = contents.record;
+        clips.append(clip);
+    }
+    SearchTextFile::readTexts(clips, rootPath(), fileSystem);
+    for (qsizetype index = 0; index < clips.size(); ++index) {
+        EXPECT_EQ(clips.at(index).searchIndex, texts[index]) << index;
+        EXPECT_TRUE(clips.at(index).searchIndexFile) << index;
+    }
+    EXPECT_FALSE(SearchTextFile::keepsApart(QString(SearchTextFile::shortestKeptApart - 1, u'x')));
+    EXPECT_FALSE(SearchTextFile::keepsApart(repeated(QStringLiteral("lone ")) + QChar(0xD800)));
+}
+
 // What is done to the file of a saved clip's search text, given the history's root and the
 // file's path in it.
 struct FileDamage {
@@ -127,8 +158,8 @@ void replaceContents(const QString &path, const QByteArray &bytes)
 }
 
 const FileDamage fileDamages[] = {
-    {"Missing", [](const QString &root,
-                   const QString &relative) { QFile::remove(root + u'/' + relative); }},
+    {"Missing",
+     [](const QString &root, const QString &relative) { QFile::remove(root + u'/' + relative); }},
     {"CutShort",
      [](const QString &root, const QString &relative) {
          const QString path = root + u'/' + relative;
@@ -153,9 +184,7 @@ const FileDamage fileDamages[] = {
          const QString elsewhere = folder + u'/' + relative.section(u'/', 2);
          QDir(root).mkpath(folder);
          QFile::rename(root + u'/' + relative, root + u'/' + elsewhere);
-         const auto escaped = [](const QString &path) {
-             return path.toUtf8().replace("/", "\\/");
-         };
+         const auto escaped = [](const QString &path) { return path.toUtf8().replace("/", "\\/"); };
          for (const char *name : {"/History.json", "/History.backup.json"}) {
              const QString manifest = root + QLatin1String(name);
              QByteArray bytes = contentsOf(manifest);
@@ -188,8 +217,7 @@ TEST_P(UnusableSearchTextFile, GivesTheTextComputedAgainAndSavedAgain)
         EXPECT_EQ(shownFirst->clips, listed);
     const StoredClip &clip = reopened->manifest().clips.first();
     ASSERT_TRUE(clip.searchIndexFile);
-    EXPECT_EQ(readFile(clip.searchIndexFile->relativePath.toString()),
-              item.searchIndex().toUtf8());
+    EXPECT_EQ(readFile(clip.searchIndexFile->relativePath.toString()), item.searchIndex().toUtf8());
     EXPECT_EQ(openStore()->manifest(), reopened->manifest());
 }
 

@@ -404,14 +404,15 @@ TEST(StoredClipOperations, ASearchTextsFileIsKeptOnlyWithItsText)
     ASSERT_TRUE(stored.searchIndexFile);
     EXPECT_TRUE(stored.updatingPinAndUse(true, day).searchIndexFile);
     EXPECT_TRUE(stored.updatingMetadata(item).searchIndexFile);
-    EXPECT_TRUE(stored.refreshedByCopy(item.updatingLastCopied(day.adding(1), std::nullopt,
-                                                               std::nullopt, std::nullopt))
+    EXPECT_TRUE(stored
+                    .refreshedByCopy(item.updatingLastCopied(day.adding(1), std::nullopt,
+                                                             std::nullopt, std::nullopt))
                     .searchIndexFile);
     const ClipboardItem noted = item.updatingDetails(item.title(), QStringLiteral("n"), {});
     EXPECT_FALSE(stored.updatingMetadata(noted).searchIndexFile);
-    EXPECT_FALSE(stored.refreshedByCopy(item.updatingLastCopied(day.adding(1),
-                                                                QStringLiteral("Editor"),
-                                                                std::nullopt, std::nullopt))
+    EXPECT_FALSE(stored
+                     .refreshedByCopy(item.updatingLastCopied(
+                         day.adding(1), QStringLiteral("Editor"), std::nullopt, std::nullopt))
                      .searchIndexFile);
     EXPECT_FALSE(stored.mergingItem(noted).searchIndexFile);
 }
