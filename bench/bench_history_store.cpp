@@ -506,8 +506,9 @@ void BM_RecordLargeText(benchmark::State &state)
 }
 BENCHMARK(BM_RecordLargeText)->Unit(benchmark::kMillisecond);
 
-// A one-line text recorded beside ten 2 MB texts: the large clips' search texts are in the
-// manifest that every change rewrites.
+// A one-line text recorded beside ten 2 MB texts, the history written whole at each change (as
+// before saving goes to the background): the large clips' search texts are in files of their
+// own, which the manifest only names.
 void BM_RecordSmallTextBesideLargeTexts(benchmark::State &state)
 {
     ClipboardHistoryStore store(PreparedHistory::largeTexts().rootURL(), fileSystem, systemClock);
@@ -543,10 +544,15 @@ std::int64_t bytesWrittenSoFar()
     return 0;
 }
 
-std::unique_ptr<PreparedHistory> historyOfLargeTexts(qint64 count)
+std::unique_ptr<PreparedHistory> historyOfTexts(qint64 count, qsizetype size)
 {
     return std::make_unique<PreparedHistory>(
-        count, [](qint64 serial) { return textItem(textOfSize(2'000'000, serial)); });
+        count, [size](qint64 serial) { return textItem(textOfSize(size, serial)); });
+}
+
+std::unique_ptr<PreparedHistory> historyOfLargeTexts(qint64 count)
+{
+    return historyOfTexts(count, 2'000'000);
 }
 
 // What one copy of a 2 MB text writes, with 0, 10 and 50 such texts in the history: the
@@ -583,11 +589,23 @@ BENCHMARK(BM_BytesWrittenPerLargeTextCopy)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Opening a history of fifty 2 MB texts and listing it, as a start does: the time, and the
-// memory it holds against the 100 MB the texts hold.
+// Opening a history of fifty texts of range(1) bytes (2 MB, and 100 bytes to compare with) and
+// listing it, as a start does: the time, the memory it holds against what the texts hold, and
+// the newest clips read as a start shows them before the whole history ("newest_ms"). The
+// history is as the program leaves it; the first opening of one that an earlier version wrote,
+// every search text in its records, moves the long ones into files: "first_open_ms".
 void BM_StartBesideLargeTexts(benchmark::State &state)
 {
-    const std::unique_ptr<PreparedHistory> history = historyOfLargeTexts(state.range(0));
+    const std::unique_ptr<PreparedHistory> history =
+        historyOfTexts(state.range(0), qsizetype(state.range(1)));
+    QElapsedTimer firstOpen;
+    firstOpen.start();
+    {
+        ClipboardHistoryStore earlier(history->rootURL(), fileSystem, systemClock);
+        earlier.saveInBackground({});
+        state.counters["first_open_ms"] = double(firstOpen.nsecsElapsed()) / 1e6;
+    }
+    double newestMilliseconds = 0;
     for (auto _ : state) {
         const MemoryUse before = memoryUse();
         auto store =
@@ -596,13 +614,23 @@ void BM_StartBesideLargeTexts(benchmark::State &state)
         const MemoryUse listed = memoryUse();
         state.counters["resident_MiB"] = double(listed.resident - before.resident) / 1048576.0;
         state.counters["allocated_MiB"] = double(listed.allocated - before.allocated) / 1048576.0;
-        state.counters["texts_MiB"] = double(state.range(0)) * 2e6 / 1048576.0;
+        state.counters["texts_MiB"] = double(state.range(0)) * double(state.range(1)) / 1048576.0;
         clips.clear();
         store.reset();
+
+        state.PauseTiming();
+        QElapsedTimer newest;
+        newest.start();
+        benchmark::DoNotOptimize(ClipboardHistoryStore::readNewestClips(
+            history->rootURL(), fileSystem, HistoryLimits{}, systemClock.now()));
+        newestMilliseconds += double(newest.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
     }
+    state.counters["newest_ms"] = newestMilliseconds / double(state.iterations());
 }
 BENCHMARK(BM_StartBesideLargeTexts)
-    ->Arg(50)
+    ->Args({50, 2'000'000})
+    ->Args({50, 100})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

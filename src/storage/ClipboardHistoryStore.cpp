@@ -6,6 +6,7 @@
 #include "storage/HistoryStoreTexts.h"
 #include "storage/NewestClipsFile.h"
 #include "storage/SameContent.h"
+#include "storage/SearchTextFile.h"
 
 #include <QDir>
 #include <QSet>
@@ -137,7 +138,9 @@ ClipboardHistoryStore::ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fi
         appendIssue(*foldersNotice);
     keepFirstClipOfEachID();
     setAsideClipsWithUnsafePaths();
+    SearchTextFile::readTexts(m_manifest.clips, m_rootPath, m_fileSystem);
     removeInterruptedWriteLeftovers(loaded.readFromFile);
+    keepLongSearchTextsInFiles();
     backfillStoredClips();
     countMissingRepresentations();
 }
@@ -170,6 +173,7 @@ ClipboardHistoryStore::readNewestClips(const QUrl &rootURL, FileSystem &fileSyst
         HistoryLimits countedOnDisk = limits;
         countedOnDisk.blockSize = fileSystem.blockSize(root);
         NewestClipsFile::applyLimits(*read, countedOnDisk, now);
+        SearchTextFile::readTexts(read->newest.clips, root, fileSystem);
         NewestClips result;
         result.clipCount = read->clipCount;
         result.clips.reserve(read->newest.clips.size());
@@ -325,6 +329,7 @@ ClipboardHistoryStore::prepareRecord(const ClipboardItem &item, std::int64_t max
         StagedBlobs staged = stageBlobs(item, DeclaredContent::trust);
         prepared.m_stagingPath = std::move(staged.stagingPath);
         prepared.m_storedItems = std::move(staged.items);
+        prepared.m_searchIndexFile = std::move(staged.searchIndexFile);
     } catch (const std::exception &) {
         prepared.m_failure = std::current_exception();
     }
@@ -344,7 +349,7 @@ ClipboardHistoryStore::RecordOutcome ClipboardHistoryStore::record(PreparedRecor
             discardStagingAfter(describeError(error), stagingPath);
         }
         return StoredClip::storedForm(prepared.m_item, std::move(prepared.m_storedItems),
-                                      prepared.m_fingerprint);
+                                      prepared.m_fingerprint, prepared.m_searchIndexFile);
     });
 }
 
@@ -361,11 +366,13 @@ ClipboardHistoryStore::recordContent(const ClipboardItem &item, const QString &f
             ? indexOfSameContent(m_manifest.clips, item, storedFingerprint)
             : -1;
     if (duplicate >= 0) {
-        const StoredClip &stored = std::as_const(m_manifest.clips)[duplicate];
+        const StoredClip stored = std::as_const(m_manifest.clips)[duplicate];
         StoredClip refreshed = stored.refreshedByCopy(copiedAgain(resolveClip(stored), item));
         // A fingerprint of an earlier form is brought up to date on the way.
         refreshed.contentFingerprint = storedFingerprint;
+        keepSearchTextInFile(refreshed);
         RecordOutcome outcome = putFirst(refreshed, duplicate, limits, now);
+        retireSearchTextFile(stored, refreshed);
         outcome.wasDuplicate = true;
         return outcome;
     }
@@ -477,6 +484,7 @@ void ClipboardHistoryStore::save(const Edit &edit, Saving saving, const QUuid &n
     }
     // On disk now: the folders it no longer references go, off this thread.
     m_folderRemover.remove(edit.foldersToRemove);
+    removeRetiredSearchTextFiles();
 }
 
 template <typename Write>
@@ -614,6 +622,7 @@ ClipboardHistoryStore::PreparedRecord::PreparedRecord(PreparedRecord &&other) no
     , m_fileSystem(other.m_fileSystem)
     , m_stagingPath(std::exchange(other.m_stagingPath, QString()))
     , m_storedItems(std::move(other.m_storedItems))
+    , m_searchIndexFile(std::move(other.m_searchIndexFile))
     , m_failure(std::move(other.m_failure))
 {
 }
@@ -628,6 +637,7 @@ ClipboardHistoryStore::PreparedRecord::operator=(PreparedRecord &&other) noexcep
         m_fileSystem = other.m_fileSystem;
         m_stagingPath = std::exchange(other.m_stagingPath, QString());
         m_storedItems = std::move(other.m_storedItems);
+        m_searchIndexFile = std::move(other.m_searchIndexFile);
         m_failure = std::move(other.m_failure);
     }
     return *this;
@@ -657,11 +667,13 @@ ClipListChange ClipboardHistoryStore::changeClip(const QUuid &id, Change change)
     if (index < 0)
         return {};
     const StoredClip current = std::as_const(m_manifest.clips)[index];
-    const std::optional<StoredClip> replacement = change(current);
+    std::optional<StoredClip> replacement = change(current);
     Edit edit;
     if (replacement) {
+        keepSearchTextInFile(*replacement);
         edit = Edit{.change = replacing(*replacement, index)};
         save(edit, Saving::change);
+        retireSearchTextFile(current, *replacement);
         updateSummary({current}, {*replacement});
     } else {
         edit = Edit{.change = removing({id}, {index}), .foldersToRemove = {id}};

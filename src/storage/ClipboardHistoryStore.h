@@ -37,7 +37,9 @@ class FileSystem;
 class FileSystemError;
 
 // The only owner of the clip history on disk: the manifest "History.json" with its recovery
-// copy "History.backup.json", and one folder of blob files per clip under "Blobs".
+// copy "History.backup.json", and one folder of blob files per clip under "Blobs". A clip's
+// folder also holds its search text when that is long (see SearchTextFile), written and made
+// durable before any save names it.
 //
 // Every change follows one commit order: build a new manifest value, save it (the manifest,
 // then the same bytes as its recovery copy), only then make it the store's manifest, and only
@@ -116,6 +118,7 @@ public:
         // The staging folder and what was written into it; empty when nothing was staged.
         QString m_stagingPath;
         QList<StoredPayloadItem> m_storedItems;
+        std::optional<StoredSearchTextFile> m_searchIndexFile;
         // Why the item cannot be stored as a new clip (its size, or writing its files); raised
         // by record only when the item is not a duplicate.
         std::exception_ptr m_failure;
@@ -328,6 +331,8 @@ private:
     struct StagedBlobs {
         QString stagingPath;
         QList<StoredPayloadItem> items;
+        // The file of a long search text, staged with the payload.
+        std::optional<StoredSearchTextFile> searchIndexFile;
     };
 
     StoredClip writeBlobs(const ClipboardItem &item, const QString &fingerprint,
@@ -373,6 +378,25 @@ private:
     static QSet<QUuid> foldersReferencedBy(const StoredManifest &manifest);
     void appendIssue(const QString &notice);
 
+    // A clip's search text in a file of its own: written into the clip's folder and made
+    // durable when the clip's text is kept apart and no file names it yet
+    // (SearchTextFile::isDueFor); before the save that names it. A file that cannot be written
+    // leaves the text in the clip's records, as every text was kept before. Returns whether a
+    // file was written.
+    bool keepSearchTextInFile(StoredClip &clip) const;
+    // Once a save replaced before with after, the file that held before's search text, when
+    // after names another, is deleted as soon as no saved record can name it any more (see
+    // removeRetiredSearchTextFiles).
+    void retireSearchTextFile(const StoredClip &before, const StoredClip &after);
+    // Deletes the retired files that no saved record names: two whole writes of the history
+    // after the change that replaced them, the second begun after the first had put that change
+    // in the manifest, so that no journal line before it is still read. A file named again since
+    // (the text changed back) is kept.
+    void removeRetiredSearchTextFiles();
+    // Gives the long search texts that the history read holds in its records (as earlier
+    // versions kept them) their files; the history is then written whole once it is saved in
+    // the background.
+    void keepLongSearchTextsInFiles();
     void keepFirstClipOfEachID();
     // Runs after setAsideClipsWithUnsafePaths, which leaves only clips whose paths stay in
     // their own folders.
@@ -489,6 +513,14 @@ private:
     // whole once it is saved in the background (see saveInBackground).
     bool m_newestClipsOutdated = false;
     StoredManifest m_manifest;
+    // Files of search texts that a saved change replaced, and the generation of the history on
+    // disk when it did (see removeRetiredSearchTextFiles).
+    struct RetiredSearchTextFile {
+        QUuid clipID;
+        RelativePath path;
+        std::int64_t generation = 0;
+    };
+    QList<RetiredSearchTextFile> m_retiredSearchTextFiles;
     // The file system's block size, in which the limits count the room clips take.
     std::optional<std::int64_t> m_blockSize;
     // The summary of m_manifest.clips: kept up to date by the changes made in place, and

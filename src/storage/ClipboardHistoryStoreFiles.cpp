@@ -10,6 +10,7 @@
 #include "storage/ManifestFileReader.h"
 #include "storage/ManifestJournal.h"
 #include "storage/NewestClipsFile.h"
+#include "storage/SearchTextFile.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -233,9 +234,76 @@ void ClipboardHistoryStore::backfillStoredClips()
         // A clip without a copy date has been aged and cleared by its creation date all along
         // (copyDate()); recording that date keeps its age instead of making it look new.
         clip = clip.backfilling(item.searchIndex(), clip.copyDate());
+        keepSearchTextInFile(clip);
     }
     saveManifest(working);
     m_manifest = std::move(working);
+}
+
+void ClipboardHistoryStore::keepLongSearchTextsInFiles()
+{
+    qsizetype kept = 0;
+    for (qsizetype index = 0; index < m_manifest.clips.size(); ++index) {
+        if (SearchTextFile::isDueFor(std::as_const(m_manifest.clips)[index]) &&
+            keepSearchTextInFile(m_manifest.clips[index]))
+            ++kept;
+    }
+    // The records on disk still hold the texts, which every whole write would write again.
+    if (kept > 0)
+        m_newestClipsOutdated = true;
+}
+
+bool ClipboardHistoryStore::keepSearchTextInFile(StoredClip &clip) const
+{
+    if (!SearchTextFile::isDueFor(clip))
+        return false;
+    SearchTextFile::Contents contents = SearchTextFile::of(clip.id, *clip.searchIndex);
+    const QString folder = blobFolderPath(clip.id);
+    const QString path = joinedPath(folder, contents.file.name);
+    try {
+        // The same text written before (a change undone, a history opened again before its
+        // records were rewritten) is there whole under its name: made durable where it is.
+        if (SearchTextFile::holds(m_fileSystem, path, contents.record))
+            m_fileSystem.syncFolder(folder);
+        else
+            m_fileSystem.writeFileAtomically(path, contents.file.bytes);
+    } catch (const std::exception &) {
+        return false;
+    }
+    clip.searchIndexFile = std::move(contents.record);
+    return true;
+}
+
+void ClipboardHistoryStore::retireSearchTextFile(const StoredClip &before, const StoredClip &after)
+{
+    if (!before.searchIndexFile ||
+        (after.searchIndexFile &&
+         after.searchIndexFile->relativePath == before.searchIndexFile->relativePath))
+        return;
+    m_retiredSearchTextFiles.append(
+        {before.id, before.searchIndexFile->relativePath, m_writer->generation().value_or(0)});
+}
+
+void ClipboardHistoryStore::removeRetiredSearchTextFiles()
+{
+    if (m_retiredSearchTextFiles.isEmpty())
+        return;
+    const std::int64_t generation = m_writer->generation().value_or(0);
+    m_retiredSearchTextFiles.removeIf([&](const RetiredSearchTextFile &retired) {
+        if (generation < retired.generation + 2)
+            return false;
+        const qsizetype index = m_manifest.indexOfClip(retired.clipID);
+        const std::optional<StoredSearchTextFile> &named =
+            index >= 0 ? m_manifest.clips.at(index).searchIndexFile : std::nullopt;
+        if (named && named->relativePath == retired.path)
+            return true;
+        try {
+            m_fileSystem.removeItem(joinedPath(m_rootPath, retired.path.toString()));
+        } catch (const std::exception &) {
+            // Gone with its clip's folder, or left to go with it.
+        }
+        return true;
+    });
 }
 
 void ClipboardHistoryStore::countMissingRepresentations()
@@ -604,7 +672,8 @@ StoredClip ClipboardHistoryStore::writeBlobs(const ClipboardItem &item, const QS
     } catch (const std::exception &error) {
         discardStagingAfter(plainDescription(error), staged.stagingPath);
     }
-    return StoredClip::storedForm(item, std::move(staged.items), fingerprint);
+    return StoredClip::storedForm(item, std::move(staged.items), fingerprint,
+                                  std::move(staged.searchIndexFile));
 }
 
 namespace {
@@ -665,9 +734,16 @@ ClipboardHistoryStore::StagedBlobs ClipboardHistoryStore::stageBlobs(const Clipb
         QList<NewFile> files;
         if (representationCount > 0)
             files.append({blobFileName(0, 0), std::move(content)});
+        // A long search text goes with them, so that the records never hold it.
+        std::optional<StoredSearchTextFile> searchIndexFile;
+        if (SearchTextFile::keepsApart(item.searchIndex())) {
+            SearchTextFile::Contents searchText = SearchTextFile::of(item.id(), item.searchIndex());
+            files.append(std::move(searchText.file));
+            searchIndexFile = std::move(searchText.record);
+        }
         m_fileSystem.writeNewFiles(stagingPath, files);
         m_fileSystem.syncFolder(stagingPath);
-        return {stagingPath, std::move(storedItems)};
+        return {stagingPath, std::move(storedItems), std::move(searchIndexFile)};
     } catch (const std::exception &error) {
         discardStagingAfter(plainDescription(error), stagingPath);
     }

@@ -7,6 +7,7 @@
 #include "storage/HistoryStoreTexts.h"
 #include "storage/LegacyHistory.h"
 #include "storage/SameContent.h"
+#include "storage/SearchTextFile.h"
 
 #include <QHash>
 #include <QSet>
@@ -144,15 +145,21 @@ ClipboardHistoryStore::ImportResult ClipboardHistoryStore::commitImport(Prepared
         if (const QString key = samePictureKey(working.clips[index]); !key.isEmpty())
             indexOfContent.insert(key, index);
     }
+    // The clips with a search text's file as they were before a merge, and where they stand:
+    // the merge replaces that file.
+    QList<QPair<qsizetype, StoredClip>> mergedWithFiles;
     for (const auto &[key, item] : std::as_const(prepared.merges)) {
         const auto found = indexOfContent.constFind(key);
         if (found == indexOfContent.cend())
             continue;
         StoredClip &clip = working.clips[*found];
+        if (clip.searchIndexFile)
+            mergedWithFiles.append({*found, clip});
         clip = clip.mergingItem(item);
         // A picture found by its bytes takes the fingerprint of today's form.
         if (key != clip.contentFingerprint)
             clip.contentFingerprint = item.duplicateFingerprint();
+        keepSearchTextInFile(clip);
     }
     QList<StoredClip> clips;
     clips.reserve(prepared.newClips.size() + working.clips.size());
@@ -160,11 +167,14 @@ ClipboardHistoryStore::ImportResult ClipboardHistoryStore::commitImport(Prepared
         clips.append(*it);
     clips.append(std::move(working.clips));
     working.clips = std::move(clips);
+    const qsizetype newClipCount = prepared.newClips.size();
     try {
-        save(Edit{.replacement = std::move(working)}, Saving::change);
+        save(Edit{.replacement = working}, Saving::change);
     } catch (const std::exception &error) {
         rollBackImport(prepared, error);
     }
+    for (const auto &[index, before] : std::as_const(mergedWithFiles))
+        retireSearchTextFile(before, working.clips.at(newClipCount + index));
     return prepared.result;
 }
 

@@ -98,6 +98,12 @@ bool HistoryFileWriter::hasWrittenWhole() const
     return m_hasWrittenWhole;
 }
 
+std::optional<std::int64_t> HistoryFileWriter::generation() const
+{
+    const std::lock_guard lock(m_journalMutex);
+    return m_generation;
+}
+
 std::optional<QString> HistoryFileWriter::writeWhole(const Snapshot &snapshot,
                                                      const Written &written)
 {

@@ -109,6 +109,8 @@ public:
     FoldedLines linesHeldNow() const;
     // Whether a whole write has put "History.json" on disk.
     bool hasWrittenWhole() const;
+    // The generation of the manifest on disk; none before the first that names one.
+    std::optional<std::int64_t> generation() const;
 
     // What a whole write writes: the history, and where the journal stood when it was taken
     // (the lines the history holds). Called with no other write of the manifest under way.

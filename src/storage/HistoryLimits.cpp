@@ -2,6 +2,7 @@
 
 #include "model/ClipboardCaptureError.h"
 #include "model/ClipboardItem.h"
+#include "storage/SearchTextFile.h"
 
 #include <QSet>
 #include <algorithm>
@@ -139,15 +140,18 @@ std::int64_t SizeOnDisk::contentOfItem(const ClipboardItem &item) const
     return m_content.ofFile(bytes);
 }
 
-std::int64_t SizeOnDisk::besideContent(qsizetype representations) const
+std::int64_t SizeOnDisk::besideContent(qsizetype representations,
+                                       std::optional<std::int64_t> searchTextFileBytes) const
 {
     if (!m_content.blockSize())
         return 0;
-    return addByteCounts(*m_content.blockSize(),
-                         representations > std::numeric_limits<std::int64_t>::max() /
-                                               metadataBytesPerRepresentation
-                             ? std::numeric_limits<std::int64_t>::max()
-                             : std::int64_t(representations) * metadataBytesPerRepresentation);
+    const std::int64_t records =
+        representations > std::numeric_limits<std::int64_t>::max() / metadataBytesPerRepresentation
+            ? std::numeric_limits<std::int64_t>::max()
+            : std::int64_t(representations) * metadataBytesPerRepresentation;
+    const std::int64_t searchTextFile =
+        searchTextFileBytes ? m_content.ofFile(std::max<std::int64_t>(*searchTextFileBytes, 0)) : 0;
+    return addByteCounts(addByteCounts(*m_content.blockSize(), records), searchTextFile);
 }
 
 std::int64_t SizeOnDisk::ofClip(const StoredClip &clip) const
@@ -155,7 +159,9 @@ std::int64_t SizeOnDisk::ofClip(const StoredClip &clip) const
     qsizetype representations = 0;
     for (const StoredPayloadItem &item : clip.items)
         representations += item.representations.size();
-    return addByteCounts(contentOfClip(clip), besideContent(representations));
+    const std::optional<std::int64_t> searchTextFileBytes =
+        clip.searchIndexFile ? std::optional(clip.searchIndexFile->byteCount) : std::nullopt;
+    return addByteCounts(contentOfClip(clip), besideContent(representations, searchTextFileBytes));
 }
 
 std::int64_t SizeOnDisk::ofItem(const ClipboardItem &item) const
@@ -163,7 +169,12 @@ std::int64_t SizeOnDisk::ofItem(const ClipboardItem &item) const
     qsizetype representations = 0;
     for (const ClipboardPayloadItem &payloadItem : item.items())
         representations += payloadItem.representations.size();
-    return addByteCounts(contentOfItem(item), besideContent(representations));
+    // Stored, its search text goes into a file of its own when it is long.
+    const std::optional<std::int64_t> searchTextFileBytes =
+        SearchTextFile::keepsApart(item.searchIndex())
+            ? std::optional(SearchTextFile::utf8ByteCount(item.searchIndex()))
+            : std::nullopt;
+    return addByteCounts(contentOfItem(item), besideContent(representations, searchTextFileBytes));
 }
 
 HistoryTotals::HistoryTotals(std::optional<std::int64_t> blockSize)

@@ -38,7 +38,9 @@ struct HistoryLimits {
 //
 // Whole, as the history's storage limit and the storage figure count it: its content, plus
 // its records in the history's metadata (the manifest, its recovery copy, the journal and the
-// newest clips each hold them), plus one block for the clip's folder.
+// newest clips each hold them) and the file of a long search text (see SearchTextFile), plus
+// one block for the clip's folder. The item size limit counts the content alone: what the user
+// copied, not what the history keeps to find it.
 class SizeOnDisk {
 public:
     // The share of the metadata files one representation's record takes, all copies together.
@@ -54,8 +56,10 @@ public:
     std::int64_t ofItem(const ClipboardItem &item) const;
 
 private:
-    // The metadata records of so many representations, and the clip's folder.
-    std::int64_t besideContent(qsizetype representations) const;
+    // The metadata records of so many representations, the file of a search text of so many
+    // bytes (none: kept in the records), and the clip's folder.
+    std::int64_t besideContent(qsizetype representations,
+                               std::optional<std::int64_t> searchTextFileBytes) const;
     ContentSizeOnDisk m_content;
 };
 

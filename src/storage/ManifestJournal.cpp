@@ -1,7 +1,9 @@
 #include "storage/ManifestJournal.h"
 
 #include "platform/filesystem/FileSystem.h"
+#include "platform/filesystem/PosixFileSystem.h"
 #include "platform/json/JsonPullReader.h"
+#include "storage/SearchTextFile.h"
 #include "storage/StoredClipReader.h"
 
 #include <QFile>
@@ -218,6 +220,7 @@ StoredManifest readSavedHistory(const QString &rootPath)
         const ManifestJournal journal = ManifestJournal::read(bytes, manifest);
         if (journal.belongsTo(manifest))
             journal.replayOn(manifest);
+        SearchTextFile::readTexts(manifest.clips, rootPath, PosixFileSystem());
         return manifest;
     }
 }

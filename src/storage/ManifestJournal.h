@@ -94,7 +94,8 @@ struct ManifestJournal {
 
 // The history a program saves into the folder, as another process sees it: "History.json"
 // with "History.journal" applied when the journal belongs to it, read again should the
-// manifest be rewritten in between. Throws what reading and decoding throw.
+// manifest be rewritten in between, and the long search texts read from their files. Throws what
+// reading and decoding throw.
 StoredManifest readSavedHistory(const QString &rootPath);
 
 } // namespace pellora

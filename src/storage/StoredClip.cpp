@@ -66,6 +66,19 @@ void StoredRepresentation::writeJson(json::JsonStreamWriter &writer) const
     writer.endObject();
 }
 
+// StoredSearchTextFile -------------------------------------------------------------------------
+
+void StoredSearchTextFile::writeJson(json::JsonStreamWriter &writer) const
+{
+    writer.beginObject();
+    writeMember(writer, "byteCount", byteCount);
+    ContentHash::TextBuffer hashText;
+    writeMember(writer, "contentHash", contentHash.text(hashText));
+    RelativePath::TextBuffer pathText;
+    writeMember(writer, "relativePath", relativePath.text(pathText));
+    writer.endObject();
+}
+
 // StoredPayloadItem ---------------------------------------------------------------------------
 
 void StoredPayloadItem::writeJson(json::JsonStreamWriter &writer) const
@@ -80,6 +93,13 @@ void StoredPayloadItem::writeJson(json::JsonStreamWriter &writer) const
 }
 
 // StoredClip ------------------------------------------------------------------------------------
+
+void StoredClip::setSearchIndex(QString text)
+{
+    if (searchIndex != text)
+        searchIndexFile.reset();
+    searchIndex = std::move(text);
+}
 
 std::optional<QStringList> StoredClip::recognizedQRPayloads() const
 {
@@ -140,7 +160,8 @@ StoredClip StoredClip::storedForm(const ClipboardItem &item, QList<StoredPayload
 }
 
 StoredClip StoredClip::storedForm(const ClipboardItem &item, QList<StoredPayloadItem> items,
-                                  QString contentFingerprint)
+                                  QString contentFingerprint,
+                                  std::optional<StoredSearchTextFile> searchIndexFile)
 {
     StoredClip clip;
     clip.id = item.id();
@@ -156,7 +177,9 @@ StoredClip StoredClip::storedForm(const ClipboardItem &item, QList<StoredPayload
     });
     clip.items = std::move(items);
     // The rest (title, note, analysis, pin, search text, fingerprint) as an update sets it.
-    return clip.withMetadataOf(item, std::move(contentFingerprint));
+    clip = clip.withMetadataOf(item, std::move(contentFingerprint));
+    clip.searchIndexFile = std::move(searchIndexFile);
+    return clip;
 }
 
 std::int64_t StoredClip::totalByteCount() const
@@ -181,7 +204,7 @@ StoredClip StoredClip::refreshedByCopy(const ClipboardItem &item) const
             presentOr(item.sourceApplicationIconReference(), sourceApplicationIconReference()),
     });
     clip.isPinned = pinned();
-    clip.searchIndex = item.searchIndex();
+    clip.setSearchIndex(item.searchIndex());
     return clip;
 }
 
@@ -209,7 +232,7 @@ StoredClip StoredClip::withMetadataOf(const ClipboardItem &item,
     clip.m_hasRecognizedQRPayloads = true;
     clip.imageAnalysisCompleted = item.imageAnalysisCompleted();
     clip.isPinned = item.isPinned();
-    clip.searchIndex = item.searchIndex();
+    clip.setSearchIndex(item.searchIndex());
     clip.contentFingerprint = std::move(fingerprint);
     return clip;
 }
@@ -228,7 +251,7 @@ StoredClip StoredClip::updatingPinAndUse(std::optional<bool> pinnedFlag,
 StoredClip StoredClip::backfilling(QString newSearchIndex, Date newLastCopiedAt) const
 {
     StoredClip clip = *this;
-    clip.searchIndex = std::move(newSearchIndex);
+    clip.setSearchIndex(std::move(newSearchIndex));
     clip.lastCopiedAt = newLastCopiedAt;
     return clip;
 }
@@ -276,7 +299,7 @@ StoredClip StoredClip::mergingItem(const ClipboardItem &item) const
     if (searchIndex)
         searchTexts.append(*searchIndex);
     searchTexts.append(item.searchIndex());
-    clip.searchIndex = normalizedForSearch(searchTexts.join(u' '));
+    clip.setSearchIndex(normalizedForSearch(searchTexts.join(u' ')));
     return clip;
 }
 
@@ -307,7 +330,12 @@ void StoredClip::writeJson(json::JsonStreamWriter &writer) const
         writer.endArray();
     }
     writeMember(writer, "recognizedText", recognizedText());
-    writeMember(writer, "searchIndex", searchIndex);
+    if (searchIndexFile) {
+        writer.key("searchIndexFile");
+        searchIndexFile->writeJson(writer);
+    } else {
+        writeMember(writer, "searchIndex", searchIndex);
+    }
     if (snippet())
         writeMember(writer, "snippet", snippet()->toJson());
     writeMember(writer, "sourceApplicationBundleIdentifier", sourceApplicationBundleIdentifier());

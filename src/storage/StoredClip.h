@@ -55,6 +55,23 @@ struct StoredPayloadItem {
     friend bool operator==(const StoredPayloadItem &, const StoredPayloadItem &) = default;
 };
 
+// Where a clip keeps a search text too long to repeat in every save of the history: a file of
+// the clip's own folder holding the text as UTF-8 (see SearchTextFile), written and made durable
+// before any record names it.
+struct StoredSearchTextFile {
+    std::int64_t byteCount = 0;
+    // Lower-case hexadecimal SHA-256 of the file's bytes.
+    ContentHash contentHash;
+    // The file relative to the history root: "Blobs/<ID>/search-<hash prefix>.txt".
+    RelativePath relativePath;
+
+    // Writes {"byteCount", "contentHash", "relativePath"}; reading (StoredClipReader) requires
+    // all three and refuses a byteCount below 0 or above maximumStoredByteCount.
+    void writeJson(json::JsonStreamWriter &writer) const;
+
+    friend bool operator==(const StoredSearchTextFile &, const StoredSearchTextFile &) = default;
+};
+
 // The fields few clips have: a subtitle (pictures), the user's note, edited text and snippet,
 // recognized text and QR payloads (a clip's list is kept here only when it holds one). A clip
 // holds them in a block of their own only when one is present, so that the many that have none
@@ -83,6 +100,11 @@ struct StoredClip {
     std::optional<bool> isPinned;
     QString title;
     std::optional<QString> searchIndex;
+    // The file that holds a long searchIndex: the records (the manifest, the journal, the newest
+    // clips) then name it in place of the text, which is read back from it when the history is
+    // read. It names the text searchIndex holds: the operations below drop it when they change
+    // the text, and the store gives the new text a file of its own before it saves the clip.
+    std::optional<StoredSearchTextFile> searchIndexFile;
     StoredFingerprint contentFingerprint;
     QList<StoredPayloadItem> items;
 
@@ -128,9 +150,11 @@ struct StoredClip {
     // its fingerprint, and the payload items whose blob files were written for it.
     static StoredClip storedForm(const ClipboardItem &item, QList<StoredPayloadItem> items);
     // The same with the item's fingerprint computed beforehand: an image's fingerprint decodes
-    // and re-encodes it, which recording pays once, not twice.
+    // and re-encodes it, which recording pays once, not twice; and with the file its search
+    // text was written to beside the payload items, if it was.
     static StoredClip storedForm(const ClipboardItem &item, QList<StoredPayloadItem> items,
-                                 QString contentFingerprint);
+                                 QString contentFingerprint,
+                                 std::optional<StoredSearchTextFile> searchIndexFile = {});
 
     // Pinned only when isPinned is present and true.
     bool pinned() const { return isPinned.value_or(false); }
@@ -155,7 +179,8 @@ struct StoredClip {
     // Folds an imported item with the same content into this clip.
     StoredClip mergingItem(const ClipboardItem &item) const;
 
-    // Writes the object with its keys in byte order, optional keys only when present.
+    // Writes the object with its keys in byte order, optional keys only when present, and the
+    // search text's file in place of the text when there is one.
     void writeJson(json::JsonStreamWriter &writer) const;
     // Requires id, createdAt, kind, title, contentFingerprint and items; optional keys read as
     // absent when missing or null; unknown keys are ignored. Throws json::JsonDecodingError.
@@ -166,6 +191,8 @@ struct StoredClip {
     friend bool operator==(const StoredClip &, const StoredClip &) = default;
 
 private:
+    // Sets the search text, keeping its file only when the text is the one the file holds.
+    void setSearchIndex(QString text);
     template <typename T>
     void setRareField(std::optional<T> StoredRareFields::*field, std::optional<T> value);
     StoredClip withMetadataOf(const ClipboardItem &item,

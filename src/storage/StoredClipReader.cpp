@@ -27,6 +27,7 @@ enum class ClipKey {
     sourceApplicationIconReference,
     isPinned,
     searchIndex,
+    searchIndexFile,
     contentFingerprint,
     items,
 };
@@ -52,6 +53,7 @@ ClipKey clipKeyOf(std::string_view key)
         {"sourceApplicationIconReference", ClipKey::sourceApplicationIconReference},
         {"isPinned", ClipKey::isPinned},
         {"searchIndex", ClipKey::searchIndex},
+        {"searchIndexFile", ClipKey::searchIndexFile},
         {"contentFingerprint", ClipKey::contentFingerprint},
         {"items", ClipKey::items},
     };
@@ -82,6 +84,7 @@ struct ClipMembers {
     DecodedMember<QString> sourceApplicationIconReference;
     DecodedMember<bool> isPinned;
     DecodedMember<QString> searchIndex;
+    DecodedMember<StoredSearchTextFile> searchIndexFile;
     DecodedMember<StoredFingerprint> contentFingerprint;
     DecodedMember<QList<StoredPayloadItem>> items;
 
@@ -111,6 +114,7 @@ struct ClipMembers {
         });
         clip.isPinned = std::move(isPinned).optional();
         clip.searchIndex = std::move(searchIndex).optional();
+        clip.searchIndexFile = std::move(searchIndexFile).optional();
         clip.contentFingerprint = std::move(contentFingerprint).required("contentFingerprint");
         clip.items = std::move(items).required("items");
         return clip;
@@ -196,6 +200,41 @@ StoredRepresentation StoredClipReader::readRepresentation(JsonPullReader &reader
         throw json::JsonDecodingError::dataCorrupted(QStringLiteral("offset"),
                                                      QStringLiteral("offset out of range"));
     return representation;
+}
+
+StoredSearchTextFile StoredClipReader::readSearchTextFile(JsonPullReader &reader)
+{
+    json::requireObject(reader);
+    DecodedMember<std::int64_t> byteCount;
+    DecodedMember<ContentHash> contentHash;
+    DecodedMember<RelativePath> relativePath;
+    reader.beginObject();
+    while (reader.nextMember()) {
+        const std::string_view key = reader.key();
+        if (key == "byteCount") {
+            byteCount.read(reader, [&] { return json::readInt64(reader, "byteCount"); });
+        } else if (key == "contentHash") {
+            contentHash.read(reader, [&] {
+                json::requireString(reader, "contentHash");
+                return ContentHash::fromUtf8(reader.string());
+            });
+        } else if (key == "relativePath") {
+            relativePath.read(reader, [&] {
+                json::requireString(reader, "relativePath");
+                return RelativePath::fromUtf8(reader.string());
+            });
+        } else {
+            reader.skipValue();
+        }
+    }
+    StoredSearchTextFile file;
+    file.byteCount = std::move(byteCount).required("byteCount");
+    if (file.byteCount < 0 || file.byteCount > maximumStoredByteCount)
+        throw json::JsonDecodingError::dataCorrupted(QStringLiteral("byteCount"),
+                                                     QStringLiteral("byte count out of range"));
+    file.contentHash = std::move(contentHash).required("contentHash");
+    file.relativePath = std::move(relativePath).required("relativePath");
+    return file;
 }
 
 StoredPayloadItem StoredClipReader::readPayloadItem(JsonPullReader &reader)
@@ -299,6 +338,9 @@ StoredClip StoredClipReader::read(JsonPullReader &reader)
             break;
         case ClipKey::searchIndex:
             text(members.searchIndex, "searchIndex");
+            break;
+        case ClipKey::searchIndexFile:
+            members.searchIndexFile.read(reader, [&] { return readSearchTextFile(reader); });
             break;
         case ClipKey::contentFingerprint:
             members.contentFingerprint.read(reader, [&] {

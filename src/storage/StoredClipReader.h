@@ -23,9 +23,9 @@ namespace pellora {
 // the first fault in the order id, createdAt, lastCopiedAt, lastUsedAt, kind, title, subtitle,
 // note, editedText, recognizedText, recognizedQRPayloads, imageAnalysisCompleted, snippet,
 // sourceApplicationName, sourceApplicationBundleIdentifier, sourceApplicationIconReference,
-// isPinned, searchIndex, contentFingerprint, items is thrown as a json::JsonDecodingError once
-// the whole clip has been read (a fault of JSON syntax inside it is thrown as JsonParseError
-// first, where it is found).
+// isPinned, searchIndex, searchIndexFile, contentFingerprint, items is thrown as a
+// json::JsonDecodingError once the whole clip has been read (a fault of JSON syntax inside it is
+// thrown as JsonParseError first, where it is found).
 class StoredClipReader {
 public:
     StoredClipReader();
@@ -42,6 +42,7 @@ public:
 private:
     StoredRepresentation readRepresentation(json::JsonPullReader &reader);
     StoredPayloadItem readPayloadItem(json::JsonPullReader &reader);
+    StoredSearchTextFile readSearchTextFile(json::JsonPullReader &reader);
     ClipboardItem::Kind readKind(json::JsonPullReader &reader);
 
     struct TextHash {

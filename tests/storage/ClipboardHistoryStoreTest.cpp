@@ -144,8 +144,9 @@ TEST_F(HistoryStore, ItemsOverTheSizeLimitsLeaveNoTrace)
     EXPECT_TRUE(blobFolders().isEmpty());
 }
 
-// A list of many small files takes a block a file: the item limit and the storage limit count
-// that, so the history folder stays within the storage limit.
+// A list of many small files takes a few blocks, not a block a file: its names share one file
+// (beside the file of its long search text), and the item limit and the storage limit count
+// what the clip takes, so the history folder stays within the storage limit.
 TEST_F(HistoryStore, TheLimitsCountWhatClipsTakeOnDisk)
 {
     // 10,000 URIs of some 20 bytes: 200 KB of content in one file, a few blocks of it, kept
@@ -155,7 +156,10 @@ TEST_F(HistoryStore, TheLimitsCountWhatClipsTakeOnDisk)
     store->record(list, unlimited(), 256 * 1024, largeLimit);
     ASSERT_EQ(blobFolders().size(), 1);
     const QString folder = path(QStringLiteral("Blobs/") + blobFolders().first());
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+    const QString searchTextFile =
+        store->manifest().clips.first().searchIndexFile->relativePath.toString().section(u'/', 2);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              QStringList({QStringLiteral("0-0.blob"), searchTextFile}));
     struct stat status;
     ASSERT_EQ(::lstat(QFile::encodeName(folder + QStringLiteral("/0-0.blob")).constData(), &status),
               0);

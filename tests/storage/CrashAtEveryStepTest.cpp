@@ -456,7 +456,7 @@ TEST_P(CrashAtEveryStep, ReopenedHistoryIsTheLastSavedOrTheOneBeingSaved)
     const HistoryLimits unlimited = storagetest::unlimited();
     // Larger than the journal may grow: written whole.
     const QString large(70 * 1024, u'x');
-    QUuid password, note;
+    QUuid password, note, longText;
     // A clip of a few files is synced file by file, one of many with the whole file system.
     const auto recordFiles = [&](qsizetype count) {
         clock.advance(1);
@@ -485,7 +485,15 @@ TEST_P(CrashAtEveryStep, ReopenedHistoryIsTheLastSavedOrTheOneBeingSaved)
             store->updateDetails(note, QStringLiteral("Note"), QStringLiteral("a note"),
                                  QStringLiteral("edited"));
         },
-        [&] { record(large + u'z', unlimited); },
+        [&] { longText = record(large + u'z', unlimited); },
+        // A long text's search text changed: written to a file of its own beside the one the
+        // saved history names, which goes once no saved record names it; then changed back,
+        // naming the first file again.
+        [&] {
+            store->updateDetails(longText, large + u'z', QStringLiteral("a note"), std::nullopt);
+        },
+        [&] { store->markUsed(note, clock.now()); },
+        [&] { store->updateDetails(longText, large + u'z', std::nullopt, std::nullopt); },
         [&] {
             store->updateTitleAndSnippet(note, QStringLiteral("Sig"),
                                          SnippetDefinition{.folder = std::nullopt,
@@ -773,6 +781,55 @@ TEST_P(CopyOnAFullDisk, IsRefusedLeavingTheHistoryAsItWasOrDoneWithEveryFile)
         return history.ranOutOfRoom();
     });
 }
+
+// A note on a long text on a disk that fills up at each of its steps that take space in turn,
+// beside a journal that holds lines or only its header: the text's new search text goes into a
+// file of its own before the change names it. Refused with the history as it was, or done;
+// stopped at any step by a crash or by a power cut, the history reopens as it was before the
+// note or, unless it was refused, with it.
+class NoteOnALongTextOnAFullDisk : public ::testing::TestWithParam<bool> {};
+
+TEST_P(NoteOnALongTextOnAFullDisk, IsRefusedLeavingTheHistoryAsItWasOrDone)
+{
+    forEachRoomUntilTheChangeFits([&](int room) {
+        HistoryOnAFullDisk history(GetParam());
+        ClipboardHistoryStore &store = *history.store;
+        const StoredManifest before = store.manifest();
+        const auto longText =
+            std::find_if(before.clips.cbegin(), before.clips.cend(),
+                         [](const StoredClip &clip) { return clip.searchIndexFile.has_value(); });
+        EXPECT_NE(longText, before.clips.cend()) << "no search text in a file of its own";
+        if (longText == before.clips.cend())
+            return false;
+
+        const bool refused =
+            history
+                .change(room,
+                        [&] {
+                            store.updateDetails(longText->id, longText->title,
+                                                QStringLiteral("a note"), std::nullopt);
+                        })
+                .has_value();
+        const Listing after = listingOf(store.manifest());
+        if (refused) {
+            EXPECT_EQ(after, listingOf(before)) << "a refused note changed the history";
+        } else {
+            const StoredClip &noted = after.at(std::distance(before.clips.cbegin(), longText));
+            EXPECT_TRUE(noted.searchIndex->contains(QStringLiteral(" a note ")));
+            EXPECT_NE(noted.searchIndexFile, longText->searchIndexFile);
+        }
+        history.expectReopensNowAs(after);
+        history.expectEveryPictureHoldsOneOf(refused ? std::vector{listingOf(before)}
+                                                     : std::vector{listingOf(before), after});
+        return history.ranOutOfRoom();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, NoteOnALongTextOnAFullDisk, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("HoldingLines")
+                                               : std::string("JustFolded");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Copies, CopyOnAFullDisk,
                          ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(copyShapes)),

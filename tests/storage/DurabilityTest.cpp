@@ -110,6 +110,36 @@ TEST_F(DurabilityTest, AClipsFilesAreSyncedTogetherBeforeTheFolderIsPlaced)
     EXPECT_LT(blobsSynced, saved) << trace.toStdString();
 }
 
+// A long text's search text is in the clip's folder and durable before any record names it:
+// staged with the payload for a new clip, written into the folder when a change alters it.
+TEST_F(DurabilityTest, ASearchTextsFileIsDurableBeforeTheHistoryNamesIt)
+{
+    const auto store = openStore();
+    logSteps();
+    fileSystem.runAtStep(FileSystemStep::newFile, [this](const QString &p) {
+        log.append(QStringLiteral("new ") + relativeToRoot(p).section(u'/', 2));
+    });
+    const auto outcome = recordText(*store, QString(20'000, u'y'));
+    const QString trace = log.join(u'\n');
+    const QRegularExpression searchFile(QStringLiteral("new search-[0-9a-f]{16}\\.txt"));
+    const qsizetype staged = log.indexOf(searchFile);
+    const qsizetype moved = log.indexOf(QRegularExpression(QStringLiteral("move Blobs/.*")));
+    EXPECT_GE(staged, 0) << trace.toStdString();
+    EXPECT_LT(staged, moved) << trace.toStdString();
+    EXPECT_LT(moved, indexOf(QStringLiteral("write ") + primaryName)) << trace.toStdString();
+
+    log.clear();
+    store->updateDetails(outcome.clip.id(), outcome.clip.title(), QStringLiteral("a note"),
+                         std::nullopt);
+    const QString folder = QStringLiteral("Blobs/") + json::uuidString(outcome.clip.id());
+    const qsizetype written = log.indexOf(QRegularExpression(
+        QStringLiteral("write ") + QRegularExpression::escape(folder + QStringLiteral("/search-")) +
+        QStringLiteral(".*")));
+    EXPECT_GE(written, 0) << log.join(u'\n').toStdString();
+    EXPECT_LT(written, indexOf(QStringLiteral("write ") + primaryName))
+        << log.join(u'\n').toStdString();
+}
+
 TEST_F(DurabilityTest, FolderThatCannotBeSyncedIsNotReferenced)
 {
     const auto store = openStore();

@@ -4,6 +4,7 @@
 #include "StorageTestSupport.h"
 
 #include "platform/filesystem/PosixFileSystem.h"
+#include "storage/ManifestJournal.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -249,7 +250,7 @@ TEST_F(FoldingTest, AFoldThatFailsLosesNothingAndStopsNoChange)
     fileSystem.clearFaults();
     store->finishSaving();
     EXPECT_TRUE(journalHoldsNoChange());
-    EXPECT_EQ(StoredManifest::decode(readFile(storagetest::primaryName)), store->manifest());
+    EXPECT_EQ(readSavedHistory(rootPath()), store->manifest());
 }
 
 TEST(Folding, ChangesMadeWhileTheManifestIsWrittenWholeGoOnInTheJournal)
@@ -334,7 +335,7 @@ TEST_F(FoldingTest, EndingFromTwoThreadsAtOnceSavesOnceAndReturnsToBoth)
     second.join();
     EXPECT_EQ(returned.load(), 2);
     EXPECT_TRUE(journalHoldsNoChange());
-    EXPECT_EQ(StoredManifest::decode(readFile(storagetest::primaryName)), store->manifest());
+    EXPECT_EQ(readSavedHistory(rootPath()), store->manifest());
     // Changes after the end are still saved before they are shown.
     record(QStringLiteral("three"));
     PosixFileSystem plain;

@@ -3,6 +3,7 @@
 #include "model/ClipboardCaptureError.h"
 #include "platform/pasteboard/PasteboardType.h"
 #include "storage/HistoryLimits.h"
+#include "storage/SearchTextFile.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -229,8 +230,9 @@ TEST_F(ValidateSizeLimits, ReportsTheFirstLargeRepresentationBeforeTheTotal)
 
 // The item size limit measures the room a copy's content takes on disk: its representations
 // share one file, counted in whole blocks; a clip of an earlier version counts its files one by
-// one. The history's storage limit adds the clip's records in the metadata and its folder.
-// Without a block size the bytes count as declared.
+// one. The history's storage limit adds the clip's records in the metadata, the file of its
+// search text when that is long, and its folder. Without a block size the bytes count as
+// declared.
 TEST(SizeOnDisk, ContentIsItsFilesInWholeBlocksAndTheHistoryAddsRecordsAndFolder)
 {
     const SizeOnDisk onDisk(4096);
@@ -244,7 +246,11 @@ TEST(SizeOnDisk, ContentIsItsFilesInWholeBlocksAndTheHistoryAddsRecordsAndFolder
         bytes += representation.byteCount;
     const std::int64_t blocks = (bytes + 4095) / 4096 * 4096;
     EXPECT_EQ(onDisk.contentOfItem(list), blocks);
-    EXPECT_EQ(onDisk.ofItem(list), blocks + 1700 * record + 4096);
+    // The names searched for, some 30 KB: in a file of their own.
+    const std::int64_t searchText = list.searchIndex().toUtf8().size();
+    ASSERT_GE(searchText, SearchTextFile::shortestKeptApart);
+    const std::int64_t searchTextBlocks = (searchText + 4095) / 4096 * 4096;
+    EXPECT_EQ(onDisk.ofItem(list), blocks + 1700 * record + searchTextBlocks + 4096);
     EXPECT_EQ(declared.contentOfItem(list), bytes);
     EXPECT_EQ(declared.ofItem(list), bytes);
 

@@ -1,5 +1,6 @@
 #include "StorageTestSupport.h"
 
+#include "model/ContentHash.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/pasteboard/PasteboardType.h"
 #include "storage/StoredManifest.h"
@@ -178,6 +179,11 @@ TEST(StoredManifestCoding, RefusesWithTheErrorOfTheFirstFault)
         {manifest(clip(R"(,"recognizedQRPayloads":["a",1])")), "typeMismatch:recognizedQRPayloads"},
         {manifest(clip(R"(,"snippet":{"template":"t"})")), "keyNotFound:isExpansionEnabled"},
         {manifest(clip(R"(,"snippet":[])")), "typeMismatch:snippet"},
+        {manifest(clip(R"(,"searchIndexFile":{"byteCount":-1})")), "dataCorrupted:byteCount"},
+        {manifest(clip(R"(,"searchIndexFile":{"byteCount":1,"contentHash":"h"})")),
+         "keyNotFound:relativePath"},
+        {manifest(clip(R"(,"contentFingerprint":5,"searchIndexFile":{})")),
+         "keyNotFound:byteCount"},
         {manifest(clip(R"(,"items":[null])")), "typeMismatch:"},
         {manifest(clip(R"(,"items":[{}])")), "keyNotFound:representations"},
         {manifest(clip(R"(,"items":[{"representations":[{"type":1,"byteCount":-1}]}])")),
@@ -363,6 +369,52 @@ TEST(StoredClipOperations, RefreshedByCopyTakesCopyDateSourceAndSearchText)
 
     stored.isPinned = true;
     EXPECT_EQ(stored.refreshedByCopy(copy).isPinned, true);
+}
+
+// A clip whose search text is kept in a file names the file in place of the text, and reads
+// back naming it, without the text (which the store reads from the file).
+TEST(StoredManifestCoding, ASearchTextInAFileIsWrittenAsTheFileAlone)
+{
+    const StoredSearchTextFile file{
+        .byteCount = 70000,
+        .contentHash = contentHashOf("text"),
+        .relativePath = QStringLiteral("Blobs/1B4E28BA-2FA1-11D2-883F-0016D3CCA427/search-1.txt")};
+    StoredManifest manifest;
+    manifest.clips.append(
+        StoredClip::storedForm(textItem(QStringLiteral("text"), day, clipID), {}, {}, file));
+    const QByteArray bytes = manifest.encoded();
+    EXPECT_FALSE(bytes.contains(R"("searchIndex":)")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains(R"("searchIndexFile":{"byteCount":70000,"contentHash":")" +
+                               contentHashOf("text").toString().toUtf8() +
+                               R"(","relativePath":"Blobs\/1B4E28BA-2FA1-11D2-883F-0016D3CCA427)"
+                               R"(\/search-1.txt"},"title")"))
+        << bytes.toStdString();
+    const StoredClip read = StoredManifest::decode(bytes).clips.at(0);
+    EXPECT_EQ(read.searchIndexFile, file);
+    EXPECT_EQ(read.searchIndex, std::nullopt);
+}
+
+// The file names the text the clip holds: a change that leaves the text as it is keeps it, one
+// that changes the text drops it.
+TEST(StoredClipOperations, ASearchTextsFileIsKeptOnlyWithItsText)
+{
+    const ClipboardItem item = textItem(QStringLiteral("text"), day, clipID);
+    const StoredClip stored =
+        StoredClip::storedForm(item, {}, {}, StoredSearchTextFile{.byteCount = 1});
+    ASSERT_TRUE(stored.searchIndexFile);
+    EXPECT_TRUE(stored.updatingPinAndUse(true, day).searchIndexFile);
+    EXPECT_TRUE(stored.updatingMetadata(item).searchIndexFile);
+    EXPECT_TRUE(stored
+                    .refreshedByCopy(item.updatingLastCopied(day.adding(1), std::nullopt,
+                                                             std::nullopt, std::nullopt))
+                    .searchIndexFile);
+    const ClipboardItem noted = item.updatingDetails(item.title(), QStringLiteral("n"), {});
+    EXPECT_FALSE(stored.updatingMetadata(noted).searchIndexFile);
+    EXPECT_FALSE(stored
+                     .refreshedByCopy(item.updatingLastCopied(
+                         day.adding(1), QStringLiteral("Editor"), std::nullopt, std::nullopt))
+                     .searchIndexFile);
+    EXPECT_FALSE(stored.mergingItem(noted).searchIndexFile);
 }
 
 TEST(StoredClipOperations, UpdatingPinAndUseChangesOnlyWhatIsGiven)
