@@ -511,6 +511,7 @@ void expectEveryKeyTypedOnOnce(DesktopProgram &program, const std::string &name,
                     "the keyboard held after %d\n",
                     name.c_str(), millisecondsPerKey, replaced, leftAsTyped,
                     tries - replaced - leftAsTyped, tries, keyboardHeld);
+        std::fflush(stdout);
     }
 }
 
