@@ -19,6 +19,7 @@ KeyStrokePoster::~KeyStrokePoster()
 {
     if (m_pendingResume)
         m_scheduler.cancel(*m_pendingResume);
+    endPasteWait();
     if (m_heldForPaste) {
         forgetHoldForPaste();
         m_hold->release();
@@ -389,12 +390,31 @@ KeyStrokePoster::Outcome KeyStrokePoster::awaitPasteTaken(const AwaitPasteTaken 
     }
     Sequence &sequence = *m_running;
     const bool taken = m_pasteDeliveries && m_pasteDeliveries() != sequence.deliveriesBeforePaste;
-    const int pollLimit = int(pasteTakenLimit / pasteTakenPollInterval);
-    if (taken || m_cancelled || sequence.pasteTakenPolls >= pollLimit)
+    if (taken || m_cancelled || sequence.pasteWaitOver) {
+        endPasteWait();
         return Outcome::next;
-    ++sequence.pasteTakenPolls;
+    }
+    // The bound is kept by the clock, not by counting polls: on a busy machine every poll
+    // comes late, and the keyboards would stay held for longer than it.
+    if (!m_pasteWaitLimit) {
+        m_pasteWaitLimit = m_scheduler.schedule(pasteTakenLimit, [this] {
+            m_pasteWaitLimit.reset();
+            if (!m_running)
+                return;
+            m_running->pasteWaitOver = true;
+            if (m_pendingResume)
+                m_scheduler.cancel(*std::exchange(m_pendingResume, std::nullopt));
+            resume();
+        });
+    }
     suspend(pasteTakenPollInterval);
     return Outcome::suspended;
+}
+
+void KeyStrokePoster::endPasteWait()
+{
+    if (m_pasteWaitLimit)
+        m_scheduler.cancel(*std::exchange(m_pasteWaitLimit, std::nullopt));
 }
 
 void KeyStrokePoster::suspend(double seconds)
@@ -404,6 +424,7 @@ void KeyStrokePoster::suspend(double seconds)
 
 void KeyStrokePoster::finish(bool posted)
 {
+    endPasteWait();
     // A sequence that stops half way gives the keyboards back too, a hold begun for a paste
     // to come included (the paste was only copied).
     if (m_hold) {

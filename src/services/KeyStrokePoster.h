@@ -165,7 +165,8 @@ private:
         std::size_t next = 0;
         int modifierPolls = 0;
         std::uint64_t deliveriesBeforePaste = 0;
-        int pasteTakenPolls = 0;
+        // The wait for the window to take the paste has reached its bound.
+        bool pasteWaitOver = false;
     };
     enum class Outcome { next, suspended, failed };
 
@@ -182,6 +183,7 @@ private:
     Outcome waitForRelease(const WaitForRelease &wait);
     Outcome performTypingStep(const Step &step);
     Outcome awaitPasteTaken(const AwaitPasteTaken &await);
+    void endPasteWait();
     bool isHoldingTyping() const { return m_hold && m_hold->isHolding(); }
     void suspend(double seconds);
     // The hold begun for a paste is no longer waiting for it.
@@ -197,6 +199,8 @@ private:
     std::optional<Sequence> m_running;
     std::deque<Sequence> m_waiting;
     std::optional<Scheduler::TaskId> m_pendingResume;
+    // The end of the running sequence's wait for the paste to be taken.
+    std::optional<Scheduler::TaskId> m_pasteWaitLimit;
     bool m_cancelled = false;
     // A hold begun by holdTypingUntilPaste() that no paste has taken over yet, and the end of
     // its time.

@@ -421,6 +421,37 @@ TEST_F(HeldTypingTest, APasteNeverTakenLetsTheKeyboardGoAfterTheBound)
     EXPECT_EQ(results, std::vector<bool>{true});
 }
 
+// The scheduler of a busy machine: every short pause ends four times later than asked.
+class BusyMachineScheduler final : public Scheduler {
+public:
+    explicit BusyMachineScheduler(ManualClock &clock)
+        : m_clock(clock)
+    {
+    }
+    TaskId schedule(double delaySeconds, std::function<void()> task) override
+    {
+        return m_clock.schedule(delaySeconds < 0.1 ? delaySeconds * 4 : delaySeconds,
+                                std::move(task));
+    }
+    void cancel(TaskId id) override { m_clock.cancel(id); }
+
+private:
+    ManualClock &m_clock;
+};
+
+TEST_F(HeldTypingTest, TheBoundOfAPasteNeverTakenIsKeptOnABusyMachine)
+{
+    BusyMachineScheduler busy(clock);
+    KeyStrokePoster busyPoster{keyboard, keyboard, permissions, busy};
+    busyPoster.holdTypingWith(keyboard, [] { return std::uint64_t(0); });
+    busyPoster.postSnippetReplacement(2, 0, [] { return true; }, recordResult());
+    clock.advance(5);
+    ASSERT_FALSE(keyboard.actions().empty());
+    EXPECT_EQ(keyboard.actions().back().kind, Kind::release);
+    EXPECT_NEAR(keyboard.actions().back().time, start + KeyStrokePoster::pasteTakenLimit, 1e-6);
+    EXPECT_EQ(results, std::vector<bool>{true});
+}
+
 TEST_F(HeldTypingTest, EveryWayOutEndsTheWatchAndTheHold)
 {
     struct Case {

@@ -1,6 +1,7 @@
 #include "platform/keyboard/X11TypingHold.h"
 
 #include "platform/keyboard/X11KeyMap.h"
+#include "platform/keyboard/X11ModifierMap.h"
 #include "platform/keyboard/X11ServerErrors.h"
 
 #include <algorithm>
@@ -168,6 +169,7 @@ void X11TypingHold::releaseEverything()
     m_poster.lookAtHeldKeysAgain();
     m_stopKey.reset();
     m_takenElsewhere = 0;
+    m_pressedAgain.clear();
     endWatch();
 }
 
@@ -209,8 +211,9 @@ void X11TypingHold::typeTheKeysSetAside()
         std::erase(m_stopped, m_core->master);
     }
     // A keyboard no longer held (another grab ended it, or it is gone) takes them at once.
-    for (const TypedKey &key : keysToType(std::exchange(m_taken, {}), m_display))
+    for (const TypedKey &key : takenKeysToType())
         m_poster.send(key.keycode, key.down);
+    m_taken.clear();
 }
 
 std::optional<X11TypingHold::CoreKeyboard> X11TypingHold::findCoreKeyboard(Display *display)
@@ -410,9 +413,11 @@ bool X11TypingHold::sendFirst(bool takenKeys)
         // What waits in the queue is the user's, typed after what was taken before; keys
         // of a run that did not go through are dropped.
         takeWaitingKeys(ownKeysQueued);
-        std::vector<TypedKey> keys = takenKeys ? keysToType(m_taken, m_display) : m_posted;
+        std::vector<TypedKey> keys = takenKeys ? takenKeysToType() : m_posted;
         if (keys.empty())
             return true;
+        if (!takenKeys)
+            keys = withoutTheTakenKeysModifiers(std::move(keys));
         const bool stopBehind = !takenKeys && m_stopKeyGrabbed;
         if (stopBehind) {
             keys.push_back({*m_stopKey, true});
@@ -548,6 +553,63 @@ std::vector<X11TypingHold::TypedKey> X11TypingHold::keysToType(const std::vector
             typed.push_back({KeyCode(keycode), false});
     }
     return typed;
+}
+
+// Taking a key off the core keyboard's queue hands it to the program through that keyboard,
+// whose state it changes as if the window had had it: the Shift of a capital typed on while the
+// replacement waits would be down under every posted key, and Ctrl+V would go out as
+// Ctrl+Shift+V, which pastes nothing. The run lets go of every modifier that the taken keys
+// left down before its first key, and presses it again through the XTEST keyboard after its
+// last, so that the keyboards are as the user left them when the user's own release comes:
+// had the XTEST keyboard that typed it been left without it, the server would drop that
+// release, and the keys typed after it would keep the modifier. A modifier of another keyboard
+// is pressed through the XTEST keyboard first (the core keyboard drops the press of a key it
+// holds), so that the release lets go of it. The server is grabbed: no other program posts
+// between the two.
+std::vector<X11TypingHold::TypedKey>
+X11TypingHold::withoutTheTakenKeysModifiers(std::vector<TypedKey> run)
+{
+    std::vector<TypedKey> pressedBy;
+    for (const TypedKey &key : m_taken) {
+        std::erase_if(pressedBy, [&](const TypedKey &k) { return k.keycode == key.keycode; });
+        if (key.down)
+            pressedBy.push_back(key);
+    }
+    const X11KeyMap held(m_display);
+    const X11ModifierMap modifiers = X11ModifierMap::read(m_display);
+    std::vector<TypedKey> lift;
+    for (const TypedKey &key : pressedBy) {
+        const bool isModifier = std::ranges::any_of(modifiers.rows(), [&](const auto &row) {
+            return std::ranges::find(row.keycodes, key.keycode) != row.keycodes.end();
+        });
+        if (!isModifier || !held.isDown(key.keycode))
+            continue;
+        if (key.source != m_core->xtest)
+            lift.push_back({key.keycode, true});
+        lift.push_back({key.keycode, false});
+        run.push_back({key.keycode, true});
+        if (std::ranges::find(m_pressedAgain, key.keycode) == m_pressedAgain.end())
+            m_pressedAgain.push_back(key.keycode);
+    }
+    run.insert(run.begin(), lift.begin(), lift.end());
+    return run;
+}
+
+// The taken keys as they are typed after the run. A modifier the run pressed again for a key
+// of another keyboard stays down on the XTEST keyboard once that keyboard has let go of it:
+// let go there first (the core keyboard no longer holds it and drops the release), or the
+// taken press that follows would be dropped in turn.
+std::vector<X11TypingHold::TypedKey> X11TypingHold::takenKeysToType()
+{
+    const X11KeyMap held(m_display);
+    std::vector<TypedKey> keys;
+    for (const unsigned char keycode : std::exchange(m_pressedAgain, {})) {
+        if (!held.isDown(keycode))
+            keys.push_back({keycode, false});
+    }
+    const std::vector<TypedKey> typed = keysToType(m_taken, m_display);
+    keys.insert(keys.end(), typed.begin(), typed.end());
+    return keys;
 }
 
 void X11TypingHold::endWatch()

@@ -18,8 +18,8 @@ namespace pellora {
 // XISyncDevice) or lets the whole queue go to the window in front as if never held
 // (XIReplayDevice). The posted keys therefore go out only as one run at the head of that
 // queue: anything of the user's in front of or among them is taken off the queue first, to be
-// typed after them, and the keys waiting behind them stay behind the grab of the stop key that
-// ends the run. While the program posts it grabs the server, so the only XTEST keys then are
+// typed after them (a modifier it holds down is let go for the run's length), and the keys
+// waiting behind them stay behind the grab of the stop key that ends the run. While the program posts it grabs the server, so the only XTEST keys then are
 // its own; keys of the machine's keyboards are not requests and come whenever they come, which
 // the raw events of the devices under the keyboard tell in the server's own order. No input
 // device is added: programs that follow one keyboard only (Chromium) or set a cursor on every
@@ -143,6 +143,8 @@ private:
     void typeTheKeysSetAside();
     void endWatch();
     static std::vector<TypedKey> keysToType(const std::vector<TypedKey> &keys, Display *display);
+    std::vector<TypedKey> withoutTheTakenKeysModifiers(std::vector<TypedKey> run);
+    std::vector<TypedKey> takenKeysToType();
 
     Display *m_display;
     Poster &m_poster;
@@ -165,6 +167,9 @@ private:
     std::vector<TypedKey> m_taken;
     // How many of the taken keys, at their head, were handed in by setAside().
     std::size_t m_takenElsewhere = 0;
+    // The modifiers of taken keys that a posted run let go of and pressed again through the
+    // XTEST keyboard (see withoutTheTakenKeysModifiers).
+    std::vector<unsigned char> m_pressedAgain;
     // Since the last look: the keys the grab handed to the program, and the raw key events.
     std::vector<TypedKey> m_handed;
     std::vector<RawKey> m_rawKeys;

@@ -8,6 +8,7 @@
 #include "e2e/support/AccessibleApplication.h"
 #include "e2e/support/AppUnderTest.h"
 #include "e2e/support/DesktopProgram.h"
+#include "e2e/support/KeyboardProbe.h"
 #include "support/EventLoop.h"
 #include "support/Processes.h"
 
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace pellora {
@@ -275,13 +278,19 @@ TEST_F(AccessibleDesktopTest, KeywordsExpandInRealProgramsButNeverInAPasswordFie
     EXPECT_EQ(password->size(), 5) << "the password field keeps what was typed";
 }
 
+// How many times a test tries what it tries: the environment variable, or 3.
+int triesFrom(const char *variable)
+{
+    bool given = false;
+    const int tries = qEnvironmentVariableIntValue(variable, &given);
+    return given && tries > 0 ? tries : 3;
+}
+
 // How many times each road into a password field is tried: PELLORA_PASSWORD_FIELD_TRIES, or 3.
 // By hand it is run 50 times, on a quiet machine and beside a loaded processor.
 int passwordFieldTries()
 {
-    bool given = false;
-    const int tries = qEnvironmentVariableIntValue("PELLORA_PASSWORD_FIELD_TRIES", &given);
-    return given && tries > 0 ? tries : 3;
+    return triesFrom("PELLORA_PASSWORD_FIELD_TRIES");
 }
 
 // Waits for as long as an expansion could still follow the last key: the field's judgement
@@ -468,6 +477,68 @@ TEST_F(AccessibleDesktopTest, AStalledAccessibilityBusHoldsUpNothingElse)
     }
     // Let go, the bus answers for the editor again: it was not the editor that stalled.
     EXPECT_TRUE(editor->waitForText(u"Dear zsig "_qs));
+}
+
+// Keys typed on after a keyword, a key every 40 and every 80 ms, reach the program once each,
+// in their order, whether the keyword gave way to the snippet or (where the program shows the
+// ending late) stayed as typed; and another program may grab the keyboard within a second of
+// each. Each pace is tried PELLORA_TYPING_ON_TRIES times (3 unless told); by hand 200 times,
+// beside stress-ng --cpu 16, with the counts of each outcome written out.
+void expectEveryKeyTypedOnOnce(DesktopProgram &program, const std::string &name,
+                               const std::function<std::optional<QString>(int)> &typeOn,
+                               const QString &held, const QString &expanded,
+                               const QString &asTyped)
+{
+    const int tries = triesFrom("PELLORA_TYPING_ON_TRIES");
+    for (const int millisecondsPerKey : {40, 80}) {
+        SCOPED_TRACE(millisecondsPerKey);
+        int replaced = 0, leftAsTyped = 0, keyboardHeld = 0;
+        for (int i = 0; i < tries; ++i) {
+            // A word in front, or Writer would start the sentence with a capital.
+            ASSERT_TRUE(xdotool({u"key"_qs, u"ctrl+a"_qs, u"BackSpace"_qs}));
+            ASSERT_TRUE(program.waitForText({}));
+            ASSERT_TRUE(xdotool({u"type"_qs, held}));
+            ASSERT_TRUE(program.waitForText(held));
+            const std::optional<QString> seen = typeOn(millisecondsPerKey);
+            replaced += seen == expanded;
+            leftAsTyped += seen == asTyped;
+            if (!e2e::keyboardIsFreeWithinASecond()) {
+                ++keyboardHeld;
+                ADD_FAILURE() << "the keyboard is held after try " << i;
+            }
+        }
+        std::printf("%s, a key every %d ms: %d replaced, %d left as typed, %d garbled of %d; "
+                    "the keyboard held after %d\n",
+                    name.c_str(), millisecondsPerKey, replaced, leftAsTyped,
+                    tries - replaced - leftAsTyped, tries, keyboardHeld);
+        std::fflush(stdout);
+    }
+}
+
+TEST_F(AccessibleDesktopTest, KeysTypedOnAfterAKeywordReachEachProgramOnceInTheirOrder)
+{
+    const QString held = u"Dear"_qs;
+    const QString expanded = held + u" "_qs + snippetText + after;
+    const QString asTyped = held + u" zsig "_qs + after;
+    const auto typeOnIn = [&](DesktopProgram &program) {
+        return [&](int delay) { return keywordWithTypingOn(program, delay, held); };
+    };
+    {
+        const std::unique_ptr<DesktopProgram> editor = mousepad();
+        ASSERT_TRUE(editor->start());
+        expectEveryKeyTypedOnOnce(*editor, "Mousepad", typeOnIn(*editor), held, expanded,
+                                  asTyped);
+    }
+    {
+        const std::unique_ptr<DesktopProgram> document = writer();
+        ASSERT_TRUE(document->start());
+        expectEveryKeyTypedOnOnce(*document, "LibreOffice Writer", typeOnIn(*document), held,
+                                  expanded, asTyped);
+    }
+    const std::unique_ptr<DesktopProgram> browser = chromium();
+    ASSERT_TRUE(browser->start());
+    expectEveryKeyTypedOnOnce(*browser, "Chromium", typeOnIn(*browser), held, expanded,
+                              asTyped);
 }
 
 } // namespace

@@ -8,52 +8,25 @@
 #include "e2e/support/AppUnderTest.h"
 #include "e2e/support/CopiesFromOtherProcesses.h"
 #include "e2e/support/EditorOfAnotherProcess.h"
+#include "e2e/support/KeyboardProbe.h"
 #include "services/PasterMessages.h"
 #include "support/EventLoop.h"
 #include "support/Processes.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 
-// Xlib defines None, Bool and Status as macros: it comes after every C++ header.
-#include <X11/Xlib.h>
-
 namespace pellora {
 namespace {
 
 using e2e::EditorOfAnotherProcess;
+using e2e::keyboardIsFreeWithinASecond;
 using e2e::openPickerWithShortcut;
 using test::processEventsUntil;
 using test::xdotool;
-
-// Whether another program may grab the keyboard within a second from now: nothing of the
-// app's holds it or keeps it frozen.
-::testing::AssertionResult keyboardIsFreeWithinASecond()
-{
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return ::testing::AssertionFailure() << "no display";
-    QElapsedTimer elapsed;
-    elapsed.start();
-    int status = GrabSuccess;
-    do {
-        status = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync,
-                               GrabModeAsync, CurrentTime);
-        if (status == GrabSuccess)
-            XUngrabKeyboard(display, CurrentTime);
-        XSync(display, False);
-    } while (status != GrabSuccess && !processEventsUntil([] { return false; }, 0.01) &&
-             elapsed.elapsed() < 1000);
-    XCloseDisplay(display);
-    if (status == GrabSuccess)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the keyboard is still held (grab status " << status
-                                         << ") a second later";
-}
 
 class PastingWhereTheUserIsTest : public ::testing::Test {
 protected:

@@ -434,19 +434,24 @@ int machinesKeyboard(Display *display)
     return id;
 }
 
-// A key typed on a keyboard of the machine itself, which the server hands on whether or not a
+// Keys typed on a keyboard of the machine itself, which the server hands on whether or not a
 // program grabs the server: typed here through the device of Xvfb's own keyboard on the
-// connection given.
-void typeOnTheMachinesKeyboard(Display *display, KeySym keysym)
+// connection given, each pressed (true) or let go.
+void typeOnTheMachinesKeyboard(Display *display, std::vector<std::pair<KeySym, bool>> keys)
 {
     const int id = machinesKeyboard(display);
     ASSERT_NE(id, 0) << "the server has a keyboard of its own";
     XDevice *device = XOpenDevice(display, XID(id));
     ASSERT_NE(device, nullptr);
-    const KeyCode keycode = XKeysymToKeycode(display, keysym);
-    XTestFakeDeviceKeyEvent(display, device, keycode, True, nullptr, 0, CurrentTime);
-    XTestFakeDeviceKeyEvent(display, device, keycode, False, nullptr, 0, CurrentTime);
+    for (const auto &[keysym, down] : keys)
+        XTestFakeDeviceKeyEvent(display, device, XKeysymToKeycode(display, keysym), down, nullptr,
+                                0, CurrentTime);
     XCloseDevice(display, device);
+}
+
+void typeOnTheMachinesKeyboard(Display *display, KeySym keysym)
+{
+    typeOnTheMachinesKeyboard(display, {{keysym, true}, {keysym, false}});
 }
 
 TEST_F(X11KeyboardTest, KeysTypedWhileTheTypingIsHeldFollowThePostedOnesWithoutJoiningThem)
@@ -528,6 +533,53 @@ TEST_F(X11KeyboardTest, AKeyJustBeforeTheHoldStopsItAndOneJustAfterFollowsThePos
     other.finish();
     keyboard.release();
     EXPECT_TRUE(targetReports("3:abd")) << reports.join(u'|').toStdString();
+}
+
+// The Shift of a capital typed on while the replacement waits is taken off the held keyboard to
+// follow the paste, and the server counts it down from then on: it joins none of the posted
+// keys (Ctrl+Shift+V pastes nothing), and the capital still comes out a capital after the
+// paste, with the keys after it as typed, whichever keyboard typed it.
+TEST_F(X11KeyboardTest, AShiftTypedOnWhileHeldJoinsNoPostedKeyAndStaysWithItsCapital)
+{
+    startTarget("ab");
+    putOnClipboard("X");
+    const struct {
+        const char *keyboard;
+        std::function<void(std::vector<std::pair<KeySym, bool>>)> type;
+    } rows[] = {{"another program's XTEST keys",
+                 [this](std::vector<std::pair<KeySym, bool>> keys) {
+                     for (const auto &[keysym, down] : keys)
+                         fakeKey(keysym, down);
+                 }},
+                {"the machine's keyboard", [this](std::vector<std::pair<KeySym, bool>> keys) {
+                     typeOnTheMachinesKeyboard(display, std::move(keys));
+                     XSync(display, False);
+                 }}};
+    QString text = u"ab"_qs;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.keyboard);
+        ASSERT_TRUE(keyboard.openEventSource());
+        keyboard.watchTyping();
+        ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
+        // Waits in the held keyboard, in front of the posted keys.
+        row.type({{XK_Shift_L, true}});
+        keyboard.beginPostedKeys();
+        for (const bool down : {true, false})
+            keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, down);
+        for (const bool down : {true, false})
+            keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, down);
+        ASSERT_EQ(keyboard.letPostedKeysThrough(), TypingHold::Outcome::held);
+        text.chop(1);
+        text += u'X';
+        ASSERT_TRUE(targetReports(QString::number(text.size()) + u':' + text))
+            << reports.join(u'|').toStdString();
+        row.type({{XK_d, true}, {XK_d, false}, {XK_Shift_L, false}, {XK_e, true}, {XK_e, false}});
+        keyboard.release();
+        text += u"De"_qs;
+        EXPECT_TRUE(targetReports(QString::number(text.size()) + u':' + text))
+            << reports.join(u'|').toStdString();
+        EXPECT_EQ(keyboard.currentModifierFlags(), 0u) << "no key stays down";
+    }
 }
 
 // Keys of the machine's own keyboard are not requests: they come between the program's requests
