@@ -1,10 +1,14 @@
 // links: pellora_focus pellora_workspace Qt6::Gui
 // The judgement of the field a keyword's ending lands in, on real programs with large pages:
 // Chromium showing a page of 20,000 elements with its text field focused, and LibreOffice
-// Writer with a 300-page document, its caret at the end. Each iteration asks the reader for
-// the field that took the last typed keys, as the keyword expander does, and runs the event
-// loop until the answer; the time is the time to that answer. Needs an X session whose
-// accessibility bus is on, and chromium and libreoffice-writer installed:
+// Writer started on a 300-page document, its caret at the start. Each iteration asks the
+// reader for the field that took the last typed keys, as the keyword expander does, and runs
+// the event loop until the answer; the time is the time to that answer. Each program is judged
+// twice: within the reader's own answer limit (what a keyword meets: a judgement the limit cuts
+// short is no answer, and the keyword stays as typed), and with no limit that a judgement
+// could reach (how long the application takes to show its field). The counters give the median
+// judgement and its spread in milliseconds, and the share of judgements that named the field.
+// Needs an X session whose accessibility bus is on, and chromium and libreoffice-writer:
 //   scripts/x11-session.sh sh -c 'busctl --user set-property org.a11y.Bus /org/a11y/bus \
 //       org.a11y.Status IsEnabled b true && build/bench/bench_field_judgement'
 // A program that does not come up is skipped with its reason.
@@ -21,6 +25,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <algorithm>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -156,22 +163,46 @@ bool judgeField(AtSpiFocusedElementReader &reader, const QString &typed)
     return found;
 }
 
-void measure(benchmark::State &state, ProgramInFront &program, const QString &typed)
+// The median and the spread of the judgements' times, in milliseconds.
+void reportTimes(benchmark::State &state, std::vector<double> milliseconds)
+{
+    if (milliseconds.empty())
+        return;
+    std::sort(milliseconds.begin(), milliseconds.end());
+    const std::size_t count = milliseconds.size();
+    state.counters["median_ms"] = (milliseconds[(count - 1) / 2] + milliseconds[count / 2]) / 2;
+    state.counters["min_ms"] = milliseconds.front();
+    state.counters["p90_ms"] = milliseconds[std::min(count - 1, count * 9 / 10)];
+    state.counters["max_ms"] = milliseconds.back();
+}
+
+void measure(benchmark::State &state, const QString &typed, AtSpiFocusLimits limits)
 {
     X11RunningApplications applications;
     FrontmostApplicationProcess frontmost(applications);
-    AtSpiFocusedElementReader reader(frontmost);
+    AtSpiFocusedElementReader reader(frontmost, limits);
     // The first question connects to the bus and meets the application.
     judgeField(reader, typed);
     state.counters["focused_found"] = judgeField(reader, QString()) ? 1 : 0;
     int found = 0;
-    for (auto _ : state)
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        QElapsedTimer judgement;
+        judgement.start();
         found += judgeField(reader, typed) ? 1 : 0;
+        const qint64 nanoseconds = judgement.nsecsElapsed();
+        state.SetIterationTime(double(nanoseconds) / 1e9);
+        milliseconds.push_back(double(nanoseconds) / 1e6);
+    }
     state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
-    (void)program;
+    reportTimes(state, std::move(milliseconds));
 }
 
-void chromiumLargePage(benchmark::State &state)
+// The reader as the keyword expander makes it, and one whose judgements no limit cuts short.
+const AtSpiFocusLimits withinTheAnswerLimit{};
+const AtSpiFocusLimits untilAnswered{.answerLimitMilliseconds = 10'000};
+
+void chromiumLargePage(benchmark::State &state, AtSpiFocusLimits limits)
 {
     application();
     QTemporaryDir folder;
@@ -189,10 +220,10 @@ void chromiumLargePage(benchmark::State &state)
         state.SkipWithError("Chromium showed no window");
         return;
     }
-    measure(state, browser, u"zsig "_qs);
+    measure(state, u"zsig "_qs, limits);
 }
 
-void writerLargeDocument(benchmark::State &state)
+void writerLargeDocument(benchmark::State &state, AtSpiFocusLimits limits)
 {
     application();
     QTemporaryDir folder;
@@ -205,10 +236,16 @@ void writerLargeDocument(benchmark::State &state)
         state.SkipWithError("Writer showed no window");
         return;
     }
-    measure(state, writer, u"zsig "_qs);
+    measure(state, u"zsig "_qs, limits);
 }
 
 } // namespace
 
-BENCHMARK(chromiumLargePage)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(writerLargeDocument)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK_CAPTURE(chromiumLargePage, withinTheAnswerLimit, withinTheAnswerLimit)
+    ->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
+BENCHMARK_CAPTURE(chromiumLargePage, untilAnswered, untilAnswered)
+    ->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
+BENCHMARK_CAPTURE(writerLargeDocument, withinTheAnswerLimit, withinTheAnswerLimit)
+    ->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
+BENCHMARK_CAPTURE(writerLargeDocument, untilAnswered, untilAnswered)
+    ->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();

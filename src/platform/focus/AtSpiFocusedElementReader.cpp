@@ -127,8 +127,7 @@ void appendFocusedRule(DBusMessage &request)
     const dbus_bool_t invert = false;
     dbus_message_iter_append_basic(&rule, DBUS_TYPE_BOOLEAN, &invert);
     dbus_message_iter_close_container(&arguments, &rule);
-    // Two are enough to tell that there is more than one.
-    const dbus_int32_t count = 2;
+    const dbus_int32_t count = focusedElementsAsked;
     const dbus_bool_t traverse = true;
     dbus_message_iter_append_basic(&arguments, DBUS_TYPE_UINT32, &canonicalOrder);
     dbus_message_iter_append_basic(&arguments, DBUS_TYPE_INT32, &count);

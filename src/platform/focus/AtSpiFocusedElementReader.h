@@ -26,11 +26,12 @@ struct AtSpiFocusLimits {
 // accessibility bus, asking the application each time: nothing found before is taken again.
 // The bus address is asked of org.a11y.Bus on the session bus (or given directly). An element
 // counts only when its application's process (its bus connection's process) is the process of
-// the active window, and only when it is the one element that says it is focused there; when
-// there is no active window, its application shows no focused element or two, there is no
-// answer. The field that took typed keys is asked for until its text shows them. No event is
-// listened for: a listener on the bus makes every toolkit application, this one too, send its
-// events and pass each key through the bus's registry before handling it.
+// the active window, and only when it is the one element that says it is focused there (an
+// element around it that says so too does not count); when there is no active window, its
+// application shows no focused element or two apart, there is no answer. The field that took
+// typed keys is asked for until its text shows them. No event is listened for: a listener on
+// the bus makes every toolkit application, this one too, send its events and pass each key
+// through the bus's registry before handling it.
 //
 // Every application on the bus is another program, and the bus itself may stall: the bus is
 // read on a thread of the reader's own, over a libdbus connection of its own whose every wait

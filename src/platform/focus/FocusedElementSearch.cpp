@@ -120,21 +120,64 @@ private:
 
     void searchWindow(const Window &window, FocusFound &found)
     {
-        if (window.states & atspi::focusedState)
-            found.add(window.element);
         if (ranOut()) {
             found.complete = false;
             return;
         }
+        FocusFound inWindow;
         // The application searches a large window (a long web page or document) in one go:
         // the question may take the whole time left.
         if (const std::optional<std::vector<AccessibleRef>> matches = m_tree.focusedWithin(
                 window.element, int(std::max<qint64>(1, m_deadline.remainingTime())))) {
+            // As many as were asked for: there may be more than can be told apart.
+            if (matches->size() >= std::size_t(focusedElementsAsked))
+                inWindow.complete = false;
             for (const AccessibleRef &element : *matches)
-                found.add(element);
-            return;
+                inWindow.add(element);
+        } else {
+            walkWindow(window.element, inWindow);
         }
-        walkWindow(window.element, found);
+        // The window holds whatever was found in it.
+        if (inWindow.elements.empty() && (window.states & atspi::focusedState))
+            inWindow.add(window.element);
+        if (inWindow.elements.size() == 2)
+            dropTheOneHoldingTheOther(window.element, inWindow);
+        found.complete = found.complete && inWindow.complete;
+        for (const AccessibleRef &element : inWindow.elements)
+            found.add(element);
+    }
+
+    // Of two focused elements of a window, one holding the other: the inner one, where the
+    // keys go. Two apart stay two.
+    void dropTheOneHoldingTheOther(const AccessibleRef &window, FocusFound &found)
+    {
+        const AccessibleRef first = found.elements[0];
+        const AccessibleRef second = found.elements[1];
+        if (holds(first, second, window, found))
+            found.elements = {second};
+        else if (holds(second, first, window, found))
+            found.elements = {first};
+    }
+
+    // Whether `outer` is an ancestor of `inner`, up to the window; an answer that cannot be
+    // had in time marks the search incomplete.
+    bool holds(const AccessibleRef &outer, const AccessibleRef &inner, const AccessibleRef &window,
+               FocusFound &found)
+    {
+        constexpr int deepestNesting = 256;
+        std::optional<AccessibleRef> above = inner;
+        for (int depth = 0; depth < deepestNesting && above != window; ++depth) {
+            if (ranOut()) {
+                found.complete = false;
+                return false;
+            }
+            above = m_tree.parent(*above, timeout());
+            if (!above)
+                return false;
+            if (*above == outer)
+                return true;
+        }
+        return false;
     }
 
     // Depth first, for applications that cannot search themselves: the first focused element

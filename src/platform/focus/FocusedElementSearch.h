@@ -38,9 +38,10 @@ public:
                                                 int timeoutMilliseconds) = 0;
     // The element's name: a window's is its title.
     virtual std::optional<QString> name(const AccessibleRef &element, int timeoutMilliseconds) = 0;
-    // The elements at or below the window that say they are focused, at most two, found by the
-    // application itself in one question (AT-SPI's Collection); none when the application
-    // offers no such search; none found when it offers one but does not answer in time.
+    // The elements at or below the window that say they are focused, at most
+    // focusedElementsAsked, found by the application itself in one question (AT-SPI's
+    // Collection); none when the application offers no such search; none found when it offers
+    // one but does not answer in time.
     virtual std::optional<std::vector<AccessibleRef>> focusedWithin(const AccessibleRef &window,
                                                                     int timeoutMilliseconds) = 0;
     // The last `length` characters before the element's caret (fewer at the start of its
@@ -48,6 +49,10 @@ public:
     virtual std::optional<QString> textBeforeCaret(const AccessibleRef &element, int length,
                                                    int timeoutMilliseconds) = 0;
 };
+
+// How many focused elements a window's application is asked for at most: the field, a pane
+// around it that says it is focused too, and one more to tell that there are others.
+inline constexpr int focusedElementsAsked = 3;
 
 namespace atspi {
 inline constexpr quint64 activeState = quint64(1) << 1;
@@ -81,8 +86,10 @@ struct FocusedElementSearchLimits {
 // mark none of their windows active: then the showing window named as the frontmost window is
 // titled is searched, or, where no single window has that name, the showing windows.
 // Only exactly one focused element is an answer: two that say they are focused (a focus on its
-// way from one to the other) give none, as does a search that ran out. An element of any other
-// application is never the answer, however focused it says it is.
+// way from one to the other) give none, as does a search that ran out. An element that holds
+// the other focused one is not a second: the window, or a pane that LibreOffice leaves saying
+// it is focused around the document it opened at its start, holds the field that takes the
+// keys. An element of any other application is never the answer, however focused it says it is.
 std::optional<AccessibleRef> findFrontmostFocusedElement(AccessibleTree &tree,
                                                          const FrontmostWindow &frontmost,
                                                          const FocusedElementSearchLimits &limits);

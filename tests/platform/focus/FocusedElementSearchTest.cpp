@@ -79,12 +79,8 @@ TEST_F(FocusedElementSearchTest, TwoFocusedElementsAreNoAnswer)
     tree.statesOf[tree.key(tree.vaultWindow)] = atspi::activeState;
     tree.focusedWithinOf[tree.key(tree.vaultWindow)] = {tree.vaultField, password};
     EXPECT_EQ(find(200), std::nullopt);
-    // The window itself and an element in it.
-    tree.statesOf[tree.key(tree.vaultWindow)] = atspi::activeState | atspi::focusedState;
-    tree.focusedWithinOf[tree.key(tree.vaultWindow)] = {password};
-    EXPECT_EQ(find(200), std::nullopt);
     // Two active windows with one each.
-    tree.statesOf[tree.key(tree.vaultWindow)] = atspi::activeState;
+    tree.focusedWithinOf[tree.key(tree.vaultWindow)] = {password};
     const AccessibleRef dialog{":1.20", "/dialog"};
     tree.childrenOf[tree.key(tree.vault)] = {tree.vaultWindow, dialog};
     tree.statesOf[tree.key(dialog)] = atspi::activeState;
@@ -92,6 +88,43 @@ TEST_F(FocusedElementSearchTest, TwoFocusedElementsAreNoAnswer)
     EXPECT_EQ(find(200), std::nullopt);
     tree.focusedWithinOf[tree.key(dialog)] = {};
     EXPECT_EQ(find(200), password);
+}
+
+TEST_F(FocusedElementSearchTest, AnElementHoldingTheFocusedOneIsNotASecond)
+{
+    // LibreOffice started on a document: the pane around the document keeps saying it is
+    // focused while the paragraph takes the keys. The window may say so too.
+    const AccessibleRef pane{":1.20", "/pane"};
+    const AccessibleRef document{":1.20", "/document"};
+    const AccessibleRef paragraph{":1.20", "/paragraph"};
+    tree.parentOf[tree.key(paragraph)] = document;
+    tree.parentOf[tree.key(document)] = pane;
+    tree.parentOf[tree.key(pane)] = tree.vaultWindow;
+    tree.parentOf[tree.key(tree.vaultField)] = pane;
+    tree.statesOf[tree.key(tree.vaultWindow)] = atspi::activeState | atspi::focusedState;
+    tree.focusedWithinOf[tree.key(tree.vaultWindow)] = {pane, paragraph};
+    EXPECT_EQ(find(200), paragraph);
+    tree.focusedWithinOf[tree.key(tree.vaultWindow)] = {paragraph, pane};
+    EXPECT_EQ(find(200), paragraph) << "whatever order the application gives them in";
+    tree.focusedWithinOf[tree.key(tree.vaultWindow)] = {};
+    EXPECT_EQ(find(200), tree.vaultWindow);
+
+    const struct {
+        const char *what;
+        std::vector<AccessibleRef> focused;
+    } ambiguous[] = {
+        {"two in the pane, neither holding the other", {tree.vaultField, paragraph}},
+        {"a third beside the pane and its paragraph", {pane, paragraph, tree.vaultField}},
+        {"as many as were asked for", {pane, document, paragraph}},
+    };
+    for (const auto &[what, focused] : ambiguous) {
+        tree.focusedWithinOf[tree.key(tree.vaultWindow)] = focused;
+        EXPECT_EQ(find(200), std::nullopt) << what;
+    }
+    // A parent that cannot be read holds nothing.
+    tree.focusedWithinOf[tree.key(tree.vaultWindow)] = {pane, paragraph};
+    tree.parentOf.erase(tree.key(document));
+    EXPECT_EQ(find(200), std::nullopt);
 }
 
 TEST_F(FocusedElementSearchTest, TypedTextShowsOnlyInTheFieldThatTookIt)
