@@ -152,65 +152,18 @@ ClipboardItem::Kind StoredClipReader::readKind(JsonPullReader &reader)
                                                  QStringLiteral("unknown kind"));
 }
 
-StoredRepresentation StoredClipReader::readRepresentation(JsonPullReader &reader)
-{
-    json::requireObject(reader);
-    DecodedMember<QString> type;
-    DecodedMember<std::int64_t> byteCount;
-    DecodedMember<ContentHash> contentHash;
-    DecodedMember<RelativePath> relativePath;
-    DecodedMember<std::int64_t> offset;
-    reader.beginObject();
-    while (reader.nextMember()) {
-        const std::string_view key = reader.key();
-        if (key == "type") {
-            type.read(reader, [&] {
-                json::requireString(reader, "type");
-                return sharedText(reader.string());
-            });
-        } else if (key == "byteCount") {
-            byteCount.read(reader, [&] { return json::readInt64(reader, "byteCount"); });
-        } else if (key == "contentHash") {
-            contentHash.read(reader, [&] {
-                json::requireString(reader, "contentHash");
-                return ContentHash::fromUtf8(reader.string());
-            });
-        } else if (key == "offset") {
-            offset.read(reader, [&] { return json::readInt64(reader, "offset"); });
-        } else if (key == "relativePath") {
-            relativePath.read(reader, [&] {
-                json::requireString(reader, "relativePath");
-                return RelativePath::fromUtf8(reader.string());
-            });
-        } else {
-            reader.skipValue();
-        }
-    }
-    StoredRepresentation representation;
-    representation.type = std::move(type).required("type");
-    representation.byteCount = std::move(byteCount).required("byteCount");
-    if (representation.byteCount < 0 || representation.byteCount > maximumStoredByteCount)
-        throw json::JsonDecodingError::dataCorrupted(QStringLiteral("byteCount"),
-                                                     QStringLiteral("byte count out of range"));
-    representation.contentHash = std::move(contentHash).required("contentHash");
-    representation.relativePath = std::move(relativePath).required("relativePath");
-    representation.offset = std::move(offset).optional();
-    if (representation.offset &&
-        (*representation.offset < 0 || *representation.offset > maximumStoredByteCount))
-        throw json::JsonDecodingError::dataCorrupted(QStringLiteral("offset"),
-                                                     QStringLiteral("offset out of range"));
-    return representation;
-}
+namespace {
 
-StoredSearchTextFile StoredClipReader::readSearchTextFile(JsonPullReader &reader)
-{
-    json::requireObject(reader);
+// The members that name a stored file and what it must hold, as a representation and a search
+// text file both write them.
+struct StoredFileMembers {
     DecodedMember<std::int64_t> byteCount;
     DecodedMember<ContentHash> contentHash;
     DecodedMember<RelativePath> relativePath;
-    reader.beginObject();
-    while (reader.nextMember()) {
-        const std::string_view key = reader.key();
+
+    // Reads the member when it is one of these; false for any other key.
+    bool read(JsonPullReader &reader, std::string_view key)
+    {
         if (key == "byteCount") {
             byteCount.read(reader, [&] { return json::readInt64(reader, "byteCount"); });
         } else if (key == "contentHash") {
@@ -224,16 +177,68 @@ StoredSearchTextFile StoredClipReader::readSearchTextFile(JsonPullReader &reader
                 return RelativePath::fromUtf8(reader.string());
             });
         } else {
+            return false;
+        }
+        return true;
+    }
+
+    // All three are required; a byte count below 0 or above maximumStoredByteCount is refused.
+    template <typename Record>
+    void fill(Record &record) &&
+    {
+        record.byteCount = std::move(byteCount).required("byteCount");
+        if (record.byteCount < 0 || record.byteCount > maximumStoredByteCount)
+            throw json::JsonDecodingError::dataCorrupted(
+                QStringLiteral("byteCount"), QStringLiteral("byte count out of range"));
+        record.contentHash = std::move(contentHash).required("contentHash");
+        record.relativePath = std::move(relativePath).required("relativePath");
+    }
+};
+
+} // namespace
+
+StoredRepresentation StoredClipReader::readRepresentation(JsonPullReader &reader)
+{
+    json::requireObject(reader);
+    DecodedMember<QString> type;
+    StoredFileMembers file;
+    DecodedMember<std::int64_t> offset;
+    reader.beginObject();
+    while (reader.nextMember()) {
+        const std::string_view key = reader.key();
+        if (key == "type") {
+            type.read(reader, [&] {
+                json::requireString(reader, "type");
+                return sharedText(reader.string());
+            });
+        } else if (key == "offset") {
+            offset.read(reader, [&] { return json::readInt64(reader, "offset"); });
+        } else if (!file.read(reader, key)) {
             reader.skipValue();
         }
     }
+    StoredRepresentation representation;
+    representation.type = std::move(type).required("type");
+    std::move(file).fill(representation);
+    representation.offset = std::move(offset).optional();
+    if (representation.offset &&
+        (*representation.offset < 0 || *representation.offset > maximumStoredByteCount))
+        throw json::JsonDecodingError::dataCorrupted(QStringLiteral("offset"),
+                                                     QStringLiteral("offset out of range"));
+    return representation;
+}
+
+StoredSearchTextFile StoredClipReader::readSearchTextFile(JsonPullReader &reader)
+{
+    json::requireObject(reader);
+    StoredFileMembers members;
+    reader.beginObject();
+    while (reader.nextMember()) {
+        if (!members.read(reader, reader.key()))
+            reader.skipValue();
+    }
     StoredSearchTextFile file;
-    file.byteCount = std::move(byteCount).required("byteCount");
-    if (file.byteCount < 0 || file.byteCount > maximumStoredByteCount)
-        throw json::JsonDecodingError::dataCorrupted(QStringLiteral("byteCount"),
-                                                     QStringLiteral("byte count out of range"));
-    file.contentHash = std::move(contentHash).required("contentHash");
-    file.relativePath = std::move(relativePath).required("relativePath");
+    std::move(members).fill(file);
     return file;
 }
 
