@@ -526,11 +526,15 @@ TEST_F(ViewModelCaptureX11Test, LongFileListsTakeWhatTheirBytesTakeAndComeBackWh
         const ClipboardItem stored = viewModel->clips().first();
         ASSERT_EQ(stored.items().size(), count);
 
-        // The list's names in whole blocks, and the clip's folder itself.
+        // The list's names in whole blocks, its search text (as long as the names, so kept in a
+        // file of its own beside them) in whole blocks, and the clip's folder itself.
+        const auto wholeBlocks = [](std::int64_t size) { return (size + 4095) / 4096 * 4096; };
         const std::int64_t bytes = list.size() - 2 * count; // without the line ends
+        const std::int64_t searchBytes = stored.searchIndex().toUtf8().size();
         const QString clipFolder = folder.filePath(u"History/Blobs/"_qs + json::uuidString(stored.id()));
-        EXPECT_LE(sizeOnDisk(clipFolder), (bytes + 4095) / 4096 * 4096 + 4096) << count;
-        EXPECT_EQ(QDir(clipFolder).entryList(QDir::Files).size(), 1) << count;
+        EXPECT_LE(sizeOnDisk(clipFolder), wholeBlocks(bytes) + wholeBlocks(searchBytes) + 4096)
+            << count;
+        EXPECT_EQ(QDir(clipFolder).entryList(QDir::Files).size(), 2) << count;
 
         // Written back, the clipboard offers the whole list again.
         test::stopProcess(xclip);
