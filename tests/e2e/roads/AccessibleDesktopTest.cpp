@@ -483,7 +483,8 @@ TEST_F(AccessibleDesktopTest, AStalledAccessibilityBusHoldsUpNothingElse)
 // in their order, whether the keyword gave way to the snippet or (where the program shows the
 // ending late) stayed as typed; and another program may grab the keyboard within a second of
 // each. Each pace is tried PELLORA_TYPING_ON_TRIES times (3 unless told); by hand 200 times,
-// beside stress-ng --cpu 16, with the counts of each outcome written out.
+// beside stress-ng --cpu 16, with the counts of each outcome written out, by XTEST and (run in
+// scripts/xephyr-keyboard-session.sh) through the keyboard of a nested Xephyr.
 void expectEveryKeyTypedOnOnce(DesktopProgram &program, const std::string &name,
                                const std::function<std::optional<QString>(int)> &typeOn,
                                const QString &held, const QString &expanded,
