@@ -180,30 +180,40 @@ ClipboardItem::Fields ClipboardItem::fields() const
     };
 }
 
-QString ClipboardItem::computedSearchIndex() const
+QStringList ClipboardItem::detailSearchTexts(const Fields &fields)
 {
     QStringList texts;
-    texts.append(m_title);
+    texts.append(fields.title);
     for (const std::optional<QString> *field :
-         {&subtitle(), &note(), &editedText(), &recognizedText()}) {
+         {&fields.subtitle, &fields.note, &fields.editedText, &fields.recognizedText}) {
         if (*field)
             texts.append(**field);
     }
-    if (!recognizedQRPayloads().isEmpty())
-        texts.append(recognizedQRPayloads().join(u' '));
-    if (snippet()) {
-        if (snippet()->folder)
-            texts.append(*snippet()->folder);
-        if (snippet()->keyword)
-            texts.append(*snippet()->keyword);
-        texts.append(snippet()->templateText);
+    if (!fields.recognizedQRPayloads.isEmpty())
+        texts.append(fields.recognizedQRPayloads.join(u' '));
+    if (fields.snippet) {
+        if (fields.snippet->folder)
+            texts.append(*fields.snippet->folder);
+        if (fields.snippet->keyword)
+            texts.append(*fields.snippet->keyword);
+        texts.append(fields.snippet->templateText);
     }
-    texts.append(kindRawValue(m_kind));
-    if (sourceApplicationName())
-        texts.append(*sourceApplicationName());
-    if (sourceApplicationBundleIdentifier())
-        texts.append(*sourceApplicationBundleIdentifier());
+    texts.append(kindRawValue(fields.kind));
+    if (fields.sourceApplicationName)
+        texts.append(*fields.sourceApplicationName);
+    if (fields.sourceApplicationBundleIdentifier)
+        texts.append(*fields.sourceApplicationBundleIdentifier);
+    return texts;
+}
 
+QString ClipboardItem::searchIndexWithoutPayload(const Fields &fields)
+{
+    return normalizedForSearch(detailSearchTexts(fields).join(u' '));
+}
+
+QString ClipboardItem::computedSearchIndex() const
+{
+    QStringList texts = detailSearchTexts(fields());
     const QSet<QString> &searchable = searchableTextTypes();
     for (const ClipboardPayloadItem &item : d->items) {
         for (const ClipboardRepresentation &representation : item.representations) {

@@ -82,6 +82,10 @@ public:
     // All stored fields, lastCopiedAt and searchIndex always present.
     Fields fields() const;
 
+    // The search text of every field but the payload: what a search text kept elsewhere can be
+    // stood in for with until it is read, made without reading the payload's files.
+    static QString searchIndexWithoutPayload(const Fields &fields);
+
     // Stored fields -------------------------------------------------------------------------
 
     const QUuid &id() const { return d->id; }
@@ -184,6 +188,8 @@ public:
     friend bool operator==(const ClipboardItem &a, const ClipboardItem &b);
 
 private:
+    // The texts of the fields a search text is made of, the payload's left out, in order.
+    static QStringList detailSearchTexts(const Fields &fields);
     QString computedSearchIndex() const;
 
     // What few items have: a picture's subtitle, the user's note, edited text and snippet, and

@@ -173,12 +173,20 @@ ClipboardHistoryStore::readNewestClips(const QUrl &rootURL, FileSystem &fileSyst
         HistoryLimits countedOnDisk = limits;
         countedOnDisk.blockSize = fileSystem.blockSize(root);
         NewestClipsFile::applyLimits(*read, countedOnDisk, now);
-        SearchTextFile::readTexts(read->newest.clips, root, fileSystem);
         NewestClips result;
         result.clipCount = read->clipCount;
         result.clips.reserve(read->newest.clips.size());
-        for (const StoredClip &clip : std::as_const(read->newest.clips))
-            result.clips.append(resolveClip(clip, root));
+        for (const StoredClip &clip : std::as_const(read->newest.clips)) {
+            ClipboardItem::Fields fields = resolvedFields(clip, root);
+            // A search text kept in a file is as long as the copy: reading, checking and
+            // decoding those of the newest clips would make the first answer wait for every
+            // large text among them. The whole history reads them; until it takes the newest
+            // clips' place, such a clip is found by its other fields, and its payload, which
+            // is as large, is not read for it either.
+            if (clip.searchIndexFile && !fields.searchIndex)
+                fields.searchIndex = ClipboardItem::searchIndexWithoutPayload(fields);
+            result.clips.append(ClipboardItem(std::move(fields)));
+        }
         return result;
     } catch (const std::exception &) {
         return std::nullopt;

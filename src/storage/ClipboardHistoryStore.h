@@ -296,6 +296,8 @@ public:
     // StoreError::invalidStoredPath for a relativePath that leaves the root.
     ClipboardItem resolveClip(const StoredClip &clip) const;
     static ClipboardItem resolveClip(const StoredClip &clip, const QString &rootPath);
+    // The fields of that item, its search text as the clip holds it (none when it holds none).
+    static ClipboardItem::Fields resolvedFields(const StoredClip &clip, const QString &rootPath);
 
     struct NewestClips {
         // The newest clips and every pinned one, as opening the history would list them.
@@ -305,8 +307,10 @@ public:
     };
     // The newest clips of the history at rootURL, read in time that does not follow the
     // history's size (see NewestClipsFile), less those that opening it and applying the limits
-    // at now drops; none when they cannot be told without opening the history. Changes
-    // nothing; never throws.
+    // at now drops; none when they cannot be told without opening the history. A clip whose
+    // search text is kept in a file holds the search text of its other fields instead
+    // (ClipboardItem::searchIndexWithoutPayload): no such file is read. Changes nothing; never
+    // throws.
     static std::optional<NewestClips> readNewestClips(const QUrl &rootURL, FileSystem &fileSystem,
                                                       const HistoryLimits &limits, Date now);
     // Writes the manifest, then the same bytes as the recovery copy (a failure of the copy

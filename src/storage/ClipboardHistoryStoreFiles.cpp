@@ -414,6 +414,12 @@ ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip) const
 
 ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip, const QString &rootPath)
 {
+    return ClipboardItem(resolvedFields(clip, rootPath));
+}
+
+ClipboardItem::Fields ClipboardHistoryStore::resolvedFields(const StoredClip &clip,
+                                                            const QString &rootPath)
+{
     QList<ClipboardPayloadItem> items;
     items.reserve(clip.items.size());
     for (const StoredPayloadItem &storedItem : clip.items) {
@@ -429,7 +435,7 @@ ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip, const Q
         }
         items.append(ClipboardPayloadItem(std::move(representations)));
     }
-    return ClipboardItem({
+    return ClipboardItem::Fields{
         .id = clip.id,
         .createdAt = clip.createdAt,
         .lastCopiedAt = clip.lastCopiedAt,
@@ -449,7 +455,7 @@ ClipboardItem ClipboardHistoryStore::resolveClip(const StoredClip &clip, const Q
         .isPinned = clip.pinned(),
         .searchIndex = clip.searchIndex,
         .items = std::move(items),
-    });
+    };
 }
 
 // Saving ---------------------------------------------------------------------------------------

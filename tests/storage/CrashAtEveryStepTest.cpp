@@ -419,7 +419,8 @@ protected:
                     return shownFirstCount;
                 if (shownFirst) {
                     ++shownFirstCount;
-                    EXPECT_EQ(shownFirst->clips, reopened->listClips())
+                    EXPECT_EQ(shownFirst->clips,
+                              storagetest::shownBeforeTheWholeHistory(*reopened))
                         << "the newest clips shown first are not the history's";
                     EXPECT_EQ(shownFirst->clipCount, reopened->manifest().clips.size());
                 }

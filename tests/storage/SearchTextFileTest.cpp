@@ -89,14 +89,20 @@ TEST_F(SearchTextFileTest, TheRecordsNameTheFileAndTheTextComesBackFromItWhole)
         EXPECT_LT(readFile(name).size(), 4096) << name.toStdString();
         EXPECT_FALSE(readFile(name).contains("needle")) << name.toStdString();
     }
+    // What a start shows first reads neither the file nor the payload, as large: the clip is
+    // found by its other fields until the whole history, read next, brings its text.
+    fileSystem.resetCallCounts();
     const std::optional<ClipboardHistoryStore::NewestClips> shownFirst = newestClips();
+    EXPECT_EQ(fileSystem.callCount(FileSystemStep::readFile, QStringLiteral("/Blobs/")), 0);
+    EXPECT_EQ(fileSystem.callCount(FileSystemStep::readData, QStringLiteral("/Blobs/")), 0);
     const auto reopened = openStore();
     EXPECT_EQ(reopened->manifest(), saved);
     ASSERT_TRUE(shownFirst);
-    EXPECT_EQ(shownFirst->clips, reopened->listClips());
+    EXPECT_EQ(shownFirst->clips, storagetest::shownBeforeTheWholeHistory(*reopened));
     EXPECT_EQ(storagetest::titles(found(reopened->listClips(), u"needle")),
               QStringList{QStringLiteral("Long text")});
-    EXPECT_EQ(storagetest::titles(found(shownFirst->clips, u"needle")),
+    EXPECT_TRUE(found(shownFirst->clips, u"needle").isEmpty());
+    EXPECT_EQ(storagetest::titles(found(shownFirst->clips, u"long")),
               QStringList{QStringLiteral("Long text")});
 }
 
@@ -213,8 +219,11 @@ TEST_P(UnusableSearchTextFile, GivesTheTextComputedAgainAndSavedAgain)
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed.first().searchIndex(), item.searchIndex());
     EXPECT_EQ(found(listed, u"needle").size(), 1);
-    if (shownFirst)
-        EXPECT_EQ(shownFirst->clips, listed);
+    // What a start shows first does not read the file: it shows the clip as it shows any
+    // clip whose text is in a file, and the whole history brings the text made again.
+    if (shownFirst) {
+        EXPECT_EQ(shownFirst->clips, storagetest::shownBeforeTheWholeHistory(*reopened));
+    }
     const StoredClip &clip = reopened->manifest().clips.first();
     ASSERT_TRUE(clip.searchIndexFile);
     EXPECT_EQ(readFile(clip.searchIndexFile->relativePath.toString()), item.searchIndex().toUtf8());

@@ -77,6 +77,20 @@ HistoryLimits unlimited()
             .maximumTotalBytes = std::nullopt};
 }
 
+QList<ClipboardItem> shownBeforeTheWholeHistory(const ClipboardHistoryStore &store)
+{
+    QList<ClipboardItem> shown = store.listClips();
+    const QList<StoredClip> &stored = store.manifest().clips;
+    for (qsizetype index = 0; index < shown.size(); ++index) {
+        if (!stored.at(index).searchIndexFile)
+            continue;
+        ClipboardItem::Fields fields = shown.at(index).fields();
+        fields.searchIndex = ClipboardItem::searchIndexWithoutPayload(fields);
+        shown[index] = ClipboardItem(std::move(fields));
+    }
+    return shown;
+}
+
 QStringList titles(const QList<ClipboardItem> &items)
 {
     QStringList result;

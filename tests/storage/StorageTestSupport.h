@@ -44,6 +44,10 @@ inline const QString fixtureBlobPath =
 
 QStringList titles(const QList<ClipboardItem> &items);
 
+// The store's clips as a start shows them before the whole history is read: each whole, but
+// one whose search text is kept in a file holds the search text of its other fields.
+QList<ClipboardItem> shownBeforeTheWholeHistory(const ClipboardHistoryStore &store);
+
 // Runs a change of the store and checks the change it reports: the clips listed before, patched
 // with it, are the clips listed after. Returns those.
 template <typename... Parameters, typename... Arguments>

@@ -2,6 +2,7 @@
 // left on, and the observers.
 #include "viewmodel/ViewModelFixture.h"
 
+#include "platform/pasteboard/PasteboardType.h"
 #include "storage/NewestClipsFile.h"
 #include "support/EventLoop.h"
 #include "viewmodel/ScriptedSyncTransport.h"
@@ -86,6 +87,37 @@ TEST_F(ViewModelStartUpTest, TheNewestClipsShowAtOnceAndTheWholeHistoryFollows)
     viewModel.reset();
     ClipboardHistoryStore reopened(ClipboardHistoryStore::defaultRootURL(), fileSystem, clock);
     EXPECT_EQ(reopened.listClips(), shown);
+}
+
+// A large text's search text is left in its file until the whole history is read: a search
+// typed meanwhile finds a word deep in its body once the whole history is there, without being
+// typed again.
+TEST_F(ViewModelStartUpTest, ASearchTypedBeforeTheWholeHistoryFindsAWordDeepInALargeText)
+{
+    const DataHome dataHome(fileSystem.path(u"data"_qs));
+    {
+        ClipboardHistoryStore written(ClipboardHistoryStore::defaultRootURL(), fileSystem, clock);
+        clock.advance(1);
+        const QString body = u"lorem ipsum dolor "_qs.repeated(4000) + u"needle"_qs;
+        written.record(ClipboardItem({.id = QUuid::createUuid(),
+                                      .createdAt = clock.now(),
+                                      .kind = ClipboardItem::Kind::text,
+                                      .title = u"Long text"_qs,
+                                      .items = {ClipboardPayloadItem({ClipboardRepresentation(
+                                          PasteboardType::string, body.toUtf8())})}}),
+                       HistoryLimits{}, 1 << 30, 1 << 30);
+        clock.advance(1);
+        written.record(textItem(u"short"_qs, clock.now()), HistoryLimits{}, 1 << 30, 1 << 30);
+    }
+
+    ViewModel &model = makeViewModel(false);
+    ASSERT_TRUE(model.isOpeningHistory());
+    EXPECT_EQ(titles(model.clips()), (QStringList{u"short"_qs, u"Long text"_qs}));
+    model.setSearchQuery(u"needle"_qs);
+    ASSERT_TRUE(model.isOpeningHistory());
+    EXPECT_TRUE(model.visibleClips().isEmpty());
+    ASSERT_TRUE(test::processEventsUntil([&] { return !model.isOpeningHistory(); }, 30));
+    EXPECT_EQ(titles(model.visibleClips()), (QStringList{u"Long text"_qs}));
 }
 
 // A start after a long time away: what the retention period drops once the history is open is
