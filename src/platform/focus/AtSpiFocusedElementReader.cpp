@@ -96,6 +96,15 @@ std::optional<Value> basicOf(DBusMessageIter argument, int type)
     return value;
 }
 
+// A reply whose first argument is a 32-bit unsigned number (a role, a process id).
+std::optional<dbus_uint32_t> firstUnsigned(DBusMessage *reply)
+{
+    DBusMessageIter argument;
+    if (!firstArgument(reply, DBUS_TYPE_UINT32, argument))
+        return std::nullopt;
+    return basicOf<dbus_uint32_t>(argument, DBUS_TYPE_UINT32);
+}
+
 void appendEmptyArray(DBusMessageIter &container, const char *signature)
 {
     DBusMessageIter array;
@@ -215,22 +224,17 @@ struct AtSpiBus final : AccessibleTree {
                 const char *text = name.constData();
                 dbus_message_append_args(&request, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
             });
-        DBusMessageIter argument;
-        if (!firstArgument(reply.get(), DBUS_TYPE_UINT32, argument))
+        const std::optional<dbus_uint32_t> process = firstUnsigned(reply.get());
+        if (!process)
             return std::nullopt;
-        const qint64 process = *basicOf<dbus_uint32_t>(argument, DBUS_TYPE_UINT32);
-        processes.insert(service, process);
-        return process;
+        processes.insert(service, *process);
+        return *process;
     }
 
     std::optional<uint> role(const AccessibleRef &element, int timeout) override
     {
-        const DBusMessagePointer reply =
-            call(element, accessibleInterface, QStringLiteral("GetRole"), timeout);
-        DBusMessageIter argument;
-        if (!firstArgument(reply.get(), DBUS_TYPE_UINT32, argument))
-            return std::nullopt;
-        return basicOf<dbus_uint32_t>(argument, DBUS_TYPE_UINT32);
+        return firstUnsigned(
+            call(element, accessibleInterface, QStringLiteral("GetRole"), timeout).get());
     }
 
     std::optional<AccessibleRef> parent(const AccessibleRef &element, int timeout) override
