@@ -61,11 +61,9 @@ ClipboardCaptureWorker::capture(std::int64_t changeCount, ClipboardCapturePolicy
             std::optional<ClipboardItem> item;
             // An excluded application's copy is refused before the pasteboard is looked at.
             if (!isExcludedFromCapture(identifier, policy)) {
-                // Replaced already: not even its list of types is asked for.
-                const bool current = pasteboard->changeCount() == changeCount;
-                const PasteboardSnapshot snapshot =
-                    current ? pasteboard->snapshot() : PasteboardSnapshot{};
-                if (!current || snapshot.change.changeCount != changeCount) {
+                // A change replaced before anything of it was read has nothing to capture.
+                const PasteboardSnapshot snapshot = pasteboard->snapshotOf(changeCount);
+                if (!snapshot.items && pasteboard->changeCount() != changeCount) {
                     promise->future().cancel();
                     promise->finish();
                     return;

@@ -22,7 +22,9 @@ class Pasteboard;
 // the capture in progress. Its reads give up by themselves if the owner changes before they
 // reach it (the copy was replaced before it could be read, and nothing is kept of it); reads
 // that reached it stand, so a copy whose owner answered once and left is kept, though a newer
-// change came before its capture ended.
+// change came before its capture ended. So is a copy whose owner answered a read meant for the
+// copy before it and was replaced before its own capture began: it is captured from what the
+// pasteboard kept of it (Pasteboard::snapshotOf).
 class ClipboardCaptureWorker {
 public:
     // The pasteboard and the clock must outlive the worker.
@@ -34,9 +36,10 @@ public:
     // Starts captureFromPasteboard on the change that gave `changeCount` and returns at once.
     // The future gives the new item or none, or rethrows its ClipboardCaptureError from
     // result(). It is cancelled, before any content is read, when that change has been
-    // captured already, or when the pasteboard has moved on to a later change (which is
-    // captured when it is asked for: it may be our own write). The item's dates are the
-    // change's date where the pasteboard knows it, else the clock's time at this call.
+    // captured already, or when the pasteboard has moved on to a later change and kept nothing
+    // read of this one (the later change is captured when it is asked for: it may be our own
+    // write). The item's dates are the change's date where the pasteboard knows it, else the
+    // clock's time at this call.
     // Continue with then(contextObject, ...) to take the outcome on the context's thread.
     QFuture<std::optional<ClipboardItem>>
     capture(std::int64_t changeCount, ClipboardCapturePolicy policy,

@@ -517,7 +517,8 @@ public:
     // capturePolicy, records it and announces it. Each change is captured once, and the copies
     // are recorded in the order they were made, dated when they were made: a newer change
     // waits for the capture before it, which stands if its copy was read before it was
-    // replaced.
+    // replaced. The changes made since the last notice that this notice folds together are
+    // each asked for too, in their order, as the pasteboard may have kept one of them read.
     void handlePasteboardChange();
     // Remembers the last other application that became active (the source of copies made in
     // Pellora's own windows); Pellora's own activation refreshes the permissions instead when
@@ -792,6 +793,8 @@ private:
     };
     struct PreparedCapture;
     CaptureSource captureSource();
+    void startCapture(std::int64_t changeCount, ClipboardCapturePolicy policy,
+                      const CaptureSource &source);
     void captureDidEnd(const std::shared_ptr<PreparedCapture> &capture);
     // The gates again when the read copy is about to be recorded: the user may have paused,
     // turned monitoring off, asked to ignore the next copy or cleared the recent history while
@@ -901,6 +904,8 @@ private:
     bool m_didRequestPostEventAccessForCurrentGrant = false;
     bool m_didConfirmPostEventAccessForCurrentGrant = false;
     std::optional<std::int64_t> m_ignoredPasteboardChangeCount;
+    // The change count at the last notice of a change while the observers ran.
+    std::optional<std::int64_t> m_latestNoticedChangeCount;
     std::unique_ptr<ClipboardImageAnalyzing> m_imageAnalyzer;
     const PortableBackupService m_backupService{.maximumArchiveBytes = 1'500'000'000,
                                                 .maximumRepresentationBytes = 104'857'600};

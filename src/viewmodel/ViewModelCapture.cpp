@@ -8,6 +8,7 @@
 #include "viewmodel/PrivacyTexts.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace pellora {
 
@@ -39,6 +40,12 @@ void ViewModel::handlePasteboardChange()
 {
     // The cheap gates first: the pasteboard is read only for a change that will be captured.
     const std::int64_t changeCount = m_systemPasteboard.changeCount();
+    // The gates hold for every change this notice folds together: one it turns away is never
+    // asked for later.
+    const std::int64_t firstChange =
+        std::clamp(m_latestNoticedChangeCount.value_or(changeCount) + 1,
+                   changeCount - Pasteboard::replacedChangesKept, changeCount);
+    m_latestNoticedChangeCount = changeCount;
     if (m_ignoredPasteboardChangeCount && *m_ignoredPasteboardChangeCount == changeCount) {
         m_ignoredPasteboardChangeCount.reset();
         return;
@@ -63,11 +70,20 @@ void ViewModel::handlePasteboardChange()
         }
     }
 
+    if (ClipboardHistoryStore *store = waitForWholeHistory())
+        policy.blockSize = store->blockSize();
+    // A change between them that was replaced before anything of it was read, or that is our
+    // own write, is cancelled before its capture reads anything.
+    for (std::int64_t change = firstChange; change <= changeCount; ++change)
+        startCapture(change, policy, source);
+}
+
+void ViewModel::startCapture(std::int64_t changeCount, ClipboardCapturePolicy policy,
+                             const CaptureSource &source)
+{
     // Reading the owner's data and staging the new item's files both take time (an owner may
     // answer slowly, an image is re-encoded): neither runs on the main thread.
     ClipboardHistoryStore *store = waitForWholeHistory();
-    if (store)
-        policy.blockSize = store->blockSize();
     const std::int64_t maximumBytes = m_maximumStoredBytes;
     const std::uint64_t clearsBefore = m_historyClears.count;
     m_pendingCapture =
@@ -245,6 +261,8 @@ void ViewModel::startObservers()
 void ViewModel::stopObservers()
 {
     m_observersStarted = false;
+    // The changes made until they run again are not noticed.
+    m_latestNoticedChangeCount.reset();
     disconnect(&m_environment.runningApplications, nullptr, this, nullptr);
     for (std::optional<Scheduler::TaskId> *poll : {&m_permissionPoll, &m_capturePausePoll}) {
         if (*poll)

@@ -131,6 +131,33 @@ TEST_F(ViewModelCaptureTest, CopiesAreRecordedInTheOrderAndAtTheTimeTheyWereMade
     EXPECT_EQ(model.clips()[1].lastCopiedAt(), second);
 }
 
+// Three copies told as one: the first was replaced before anything of it was read, the second
+// answered a read meant for the first and was replaced before its own capture. The second and
+// the third are kept, once each, dated and ordered as they were made.
+TEST_F(ViewModelCaptureTest, ACopyReadBeforeItsTurnIsKeptBetweenTheCopiesAroundIt)
+{
+    ViewModel &model = makeViewModel();
+    pasteboard.dateChangesWith([this] { return clock.now(); });
+    copy(u"earlier"_qs);
+    const auto copyAt = [&](const QString &text) {
+        clock.advance(0.004);
+        pasteboard.copyStringFromOtherApplication(text);
+        return clock.now();
+    };
+    copyAt(u"replaced unread"_qs);
+    const Date readEarly = copyAt(u"read early"_qs);
+    pasteboard.markCurrentCopyReadEarly();
+    const Date holding = copyAt(u"holding"_qs);
+    clock.advance(0.3);
+    notify();
+    notify(); // told again: nothing is kept twice
+
+    ASSERT_EQ(titles(model.clips()), (QStringList{"holding", "read early", "earlier"}));
+    EXPECT_EQ(model.clips()[0].createdAt(), holding);
+    EXPECT_EQ(model.clips()[1].createdAt(), readEarly);
+    EXPECT_EQ(titles(store->listClips()), titles(model.clips()));
+}
+
 TEST_F(ViewModelCaptureTest, TheSelectedRowStaysOnItsItemWhenACopyArrives)
 {
     storeItems({textItem(u"older"_qs, clock.now()), textItem(u"newer"_qs, clock.now())});

@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 #include <QStringDecoder>
 #include <atomic>
+#include <map>
 #include <utility>
 
 namespace pellora {
@@ -123,6 +124,8 @@ struct InMemoryPasteboard::State {
     std::optional<Date> changeMadeAt;
     std::function<Date()> changeDates;
     bool unreadable = false;
+    // The copies read before they were replaced, by their change count.
+    std::map<std::int64_t, PasteboardSnapshot> readEarly;
     bool refusesNextWrite = false;
     bool refusesNextSetData = false;
     bool holdsReads = false;
@@ -185,6 +188,12 @@ PasteboardSnapshot InMemoryPasteboard::snapshot() const
             m_readsChanged.wait(&m_mutex);
         --m_state->heldReads;
     }
+    return currentSnapshot();
+}
+
+// Called with m_mutex held.
+PasteboardSnapshot InMemoryPasteboard::currentSnapshot() const
+{
     PasteboardSnapshot result{{m_state->changeCount, m_state->changeMadeAt}, std::nullopt};
     if (m_state->unreadable)
         return result;
@@ -194,6 +203,21 @@ PasteboardSnapshot InMemoryPasteboard::snapshot() const
         items.append(PasteboardItem(
             std::make_shared<SnapshotItem>(item, m_state->reads, m_state->boundedReads)));
     return result;
+}
+
+PasteboardSnapshot InMemoryPasteboard::replacedChange(std::int64_t changeCount) const
+{
+    QMutexLocker locker(&m_mutex);
+    const auto kept = m_state->readEarly.find(changeCount);
+    if (kept == m_state->readEarly.end() || changeCount == m_state->changeCount)
+        return Pasteboard::replacedChange(changeCount);
+    return kept->second;
+}
+
+void InMemoryPasteboard::markCurrentCopyReadEarly()
+{
+    QMutexLocker locker(&m_mutex);
+    m_state->readEarly[m_state->changeCount] = currentSnapshot();
 }
 
 std::int64_t InMemoryPasteboard::clearContents()

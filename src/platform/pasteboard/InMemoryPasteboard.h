@@ -40,6 +40,8 @@ public:
     std::optional<QList<PasteboardItem>> items() const override;
     // Dated only after dateChangesWith().
     PasteboardSnapshot snapshot() const override;
+    // Only the copies marked with markCurrentCopyReadEarly().
+    PasteboardSnapshot replacedChange(std::int64_t changeCount) const override;
     std::int64_t clearContents() override;
     bool setData(PasteboardItemContents &item, const QByteArray &bytes,
                  const QString &type) override;
@@ -62,6 +64,9 @@ public:
     void dateChangesWith(std::function<Date()> now);
     // Until the next change, items() answers none (an owner that does not answer).
     void makeUnreadable();
+    // The current copy counts as read already, as an owner's that answered a read meant for
+    // the copy before it: replacedChange() gives it, with its date, once it has been replaced.
+    void markCurrentCopyReadEarly();
     // Until releaseReads(), items() waits before it looks at the contents, as a slow owner
     // keeps a reader waiting; waitForHeldRead() returns once a reader waits (false after
     // timeoutMs without one).
@@ -87,6 +92,7 @@ public:
 private:
     struct State;
     void replaceContents(QList<ForeignItem> items);
+    PasteboardSnapshot currentSnapshot() const;
 
     mutable QMutex m_mutex;
     mutable QWaitCondition m_readsChanged;

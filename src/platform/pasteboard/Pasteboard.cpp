@@ -85,6 +85,25 @@ PasteboardSnapshot Pasteboard::snapshot() const
     return result;
 }
 
+PasteboardSnapshot Pasteboard::snapshotOf(std::int64_t changeCount) const
+{
+    // Replaced already: not even its list of types is asked for.
+    if (this->changeCount() == changeCount) {
+        PasteboardSnapshot current = snapshot();
+        // Contents that could not be read while their change was still current stand as
+        // unreadable; a change that came meanwhile leaves what was kept of this one.
+        if (current.change.changeCount == changeCount &&
+            (current.items || this->changeCount() == changeCount))
+            return current;
+    }
+    return replacedChange(changeCount);
+}
+
+PasteboardSnapshot Pasteboard::replacedChange(std::int64_t changeCount) const
+{
+    return PasteboardSnapshot{PasteboardChange{changeCount, std::nullopt}, std::nullopt};
+}
+
 bool Pasteboard::setData(PasteboardItemContents &item, const QByteArray &bytes, const QString &type)
 {
     if (type.isEmpty())

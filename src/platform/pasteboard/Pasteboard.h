@@ -126,6 +126,10 @@ struct PasteboardItemContents {
 // what a reader read of them before they went stands.
 class Pasteboard {
 public:
+    // How far back replacedChange() may reach: the changes a reader finds folded together are
+    // a few, as it reads each change as it comes.
+    static constexpr std::int64_t replacedChangesKept = 16;
+
     virtual ~Pasteboard() = default;
 
     virtual std::int64_t changeCount() const = 0;
@@ -136,6 +140,17 @@ public:
     // The items with the change they belong to, so that a reader who is told of several
     // changes can tell which one it read. The default dates no change.
     virtual PasteboardSnapshot snapshot() const;
+    // The change that gave `changeCount`, with its items: the current contents while it is the
+    // current change (the contents of a later change are never taken for it), and once a later
+    // change has replaced it, what replacedChange() kept of it. Its items are none when nothing
+    // can be read of it any more.
+    PasteboardSnapshot snapshotOf(std::int64_t changeCount) const;
+    // An earlier change as far as its contents were read before a later change replaced it
+    // (its owner answered a read meant for the owner before it, then lost the pasteboard),
+    // dated as when it was current; items none when nothing of it was read. A backend keeps
+    // such changes among the last replacedChangesKept changes only, and never one of our own
+    // writes. The default keeps none.
+    virtual PasteboardSnapshot replacedChange(std::int64_t changeCount) const;
 
     // Empties the pasteboard and returns the new change count.
     virtual std::int64_t clearContents() = 0;
