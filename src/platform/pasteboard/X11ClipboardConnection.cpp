@@ -163,15 +163,12 @@ struct X11ClipboardConnection::Worker {
     std::function<void()> ownerChangeListener;
     // Owner changes seen so far (worker thread only).
     X11OwnerChanges changes;
-    // What the owner of a change answered to requests that were meant for the owner before it
-    // (worker thread only): the reads of its own change take these instead of asking again,
-    // as an owner for one paste has left once it has answered. Only the latest owner's are
-    // kept.
-    struct KeptAnswers {
-        std::uint64_t ownerChange = 0;
-        std::map<Atom, QByteArray> bytes;
-    };
-    KeptAnswers kept;
+    // What the owners of changes answered to requests that were meant for an owner before
+    // them, by owner change and target (worker thread only): the reads of such a change take
+    // these instead of asking again, as an owner for one paste has left once it has answered,
+    // and a later copy may have replaced it before its own reads began. Those of the latest
+    // few changes that answered are kept.
+    std::map<std::uint64_t, std::map<Atom, QByteArray>> kept;
     // Called right before each conversion request is sent (worker thread only once set).
     std::function<void(const QString &target)> requestListener;
     // Raised by other threads to make a read in progress give up.
@@ -361,14 +358,10 @@ struct X11ClipboardConnection::Worker {
                     .time = notify.timestamp,
                     .ownerLeft = notify.subtype != XFixesSetSelectionOwnerNotify,
                 });
-                // A new owner's answers are its own; those kept for an owner that has left
-                // stand until then.
-                if (notify.owner != 0)
-                    kept = KeptAnswers{};
                 {
                     QMutexLocker locker(&changesMutex);
-                    ownerChanges.append(
-                        OwnerChange{notify.owner, notify.timestamp, wallClockNow()});
+                    ownerChanges.append(OwnerChange{notify.owner, notify.timestamp, wallClockNow(),
+                                                    changes.latest()});
                 }
                 QMutexLocker locker(&listenerMutex);
                 if (ownerChangeListener)
@@ -771,25 +764,25 @@ struct X11ClipboardConnection::Worker {
         return readIncrementally(property, *first, bound, transfer, abandoned);
     }
 
-    // An answer that the owner of a later change gave in its predecessor's stead, kept while
-    // that owner is the latest.
+    // An answer that the owner of a later change gave in its predecessor's stead: that
+    // owner's copy, whether it still holds the selection or not.
     void keep(std::uint64_t ownerChange, Atom target, const Read &read)
     {
-        const std::optional<X11OwnerChanges::Change> owner = changes.lastOwnerSinceLeft();
-        if (read.outcome != Outcome::ok || !owner || owner->number != ownerChange ||
-            owner->owner == window)
+        const std::optional<X11OwnerChanges::Change> owner = changes.change(ownerChange);
+        if (read.outcome != Outcome::ok || !owner || owner->owner == 0 || owner->owner == window)
             return;
-        if (kept.ownerChange != ownerChange)
-            kept = KeptAnswers{ownerChange, {}};
-        kept.bytes[target] = read.bytes;
+        kept[ownerChange][target] = read.bytes;
+        while (kept.size() > std::size_t(Pasteboard::replacedChangesKept))
+            kept.erase(kept.begin());
     }
 
     std::optional<Read> keptAnswer(Atom target, const ReadRequest &request) const
     {
-        if (kept.ownerChange == 0 || kept.ownerChange != request.ownerChangeSerial)
+        const auto change = kept.find(request.ownerChangeSerial);
+        if (change == kept.end())
             return std::nullopt;
-        const auto found = kept.bytes.find(target);
-        if (found == kept.bytes.end())
+        const auto found = change->second.find(target);
+        if (found == change->second.end())
             return std::nullopt;
         const std::int64_t size = found->second.size();
         if (size > std::min(request.maximumBytes, limits.maximumBytes))
@@ -912,36 +905,59 @@ struct X11ClipboardConnection::Worker {
         return serverTime();
     }
 
-    // An owner that took the selection in the stead of the one asked, answered, and left: what
-    // it answered is its copy, and its only targets are those it answered.
+    // An owner that took the selection in the stead of the one asked, answered, and left.
     std::optional<Snapshot> snapshotOfLeftOwner()
     {
         const std::optional<X11OwnerChanges::Change> owner = changes.lastOwnerSinceLeft();
-        if (kept.ownerChange == 0 || !owner || owner->number != kept.ownerChange)
+        return owner ? snapshotOfAnswers(*owner) : std::nullopt;
+    }
+
+    // What the owner of a change answered in its predecessor's stead is its copy, and its only
+    // targets are those it answered: nobody can ask it again once it has left or been replaced.
+    // None where it answered nothing but its list of targets.
+    std::optional<Snapshot> snapshotOfAnswers(const X11OwnerChanges::Change &owner)
+    {
+        const auto answers = kept.find(owner.number);
+        if (answers == kept.end())
             return std::nullopt;
         Snapshot snapshot;
         snapshot.outcome = Outcome::ok;
-        snapshot.owner = owner->owner;
-        snapshot.ownerChangeSerial = owner->number;
-        snapshot.time = owner->time;
-        if (const auto list = kept.bytes.find(targetsAtom); list != kept.bytes.end()) {
-            snapshot.targets = targetNames(list->second);
-            return snapshot;
+        snapshot.owner = owner.owner;
+        snapshot.ownerChangeSerial = owner.number;
+        snapshot.time = owner.time;
+        // In the owner's order where it gave its list.
+        std::vector<Atom> answered;
+        if (const auto list = answers->second.find(targetsAtom); list != answers->second.end())
+            answered = targetAtoms(list->second);
+        std::erase_if(answered, [&](Atom target) { return !answers->second.contains(target); });
+        for (const auto &[target, bytes] : answers->second) {
+            if (std::find(answered.cbegin(), answered.cend(), target) == answered.cend())
+                answered.push_back(target);
         }
-        for (const auto &[target, bytes] : kept.bytes) {
-            if (const std::optional<QString> name = atomName(target))
+        for (const Atom target : answered) {
+            const std::optional<QString> name = atomName(target);
+            if (target != targetsAtom && name && !snapshot.targets.contains(*name))
                 snapshot.targets.append(*name);
         }
+        if (snapshot.targets.isEmpty())
+            return std::nullopt;
         return snapshot;
     }
 
-    // The names of a TARGETS answer's atoms, each once, in the owner's order.
-    QStringList targetNames(const QByteArray &list)
+    // The atoms of a TARGETS answer, in the owner's order.
+    static std::vector<Atom> targetAtoms(const QByteArray &list)
     {
         const auto count = std::min<unsigned long>(list.size() / sizeof(long), maximumTargetCount);
         std::vector<Atom> atoms(count);
         std::memcpy(atoms.data(), list.constData(), count * sizeof(long));
         atoms.erase(std::remove(atoms.begin(), atoms.end(), Atom(0)), atoms.end());
+        return atoms;
+    }
+
+    // The names of a TARGETS answer's atoms, each once, in the owner's order.
+    QStringList targetNames(const QByteArray &list)
+    {
+        const std::vector<Atom> atoms = targetAtoms(list);
         QStringList names;
         for (std::size_t i = 0; i < std::min(atoms.size(), maximumNamedAtoms); ++i) {
             if (const std::optional<QString> target = atomName(atoms[i]);
@@ -1059,6 +1075,23 @@ X11ClipboardConnection::Snapshot X11ClipboardConnection::snapshot()
     Worker *worker = m_worker.get();
     return worker->call<Snapshot>([worker] { return worker->snapshotNow(); },
                                   Snapshot{Outcome::timedOut, 0, {}, 0, 0, false});
+}
+
+X11ClipboardConnection::Snapshot X11ClipboardConnection::snapshotOf(std::uint64_t ownerChange)
+{
+    if (!m_worker)
+        return Snapshot{};
+    Worker *worker = m_worker.get();
+    return worker->call<Snapshot>(
+        [worker, ownerChange] {
+            worker->dispatchPendingEvents();
+            const std::optional<X11OwnerChanges::Change> owner =
+                worker->changes.change(ownerChange);
+            std::optional<Snapshot> answered =
+                owner ? worker->snapshotOfAnswers(*owner) : std::nullopt;
+            return answered.value_or(Snapshot{Outcome::replaced, 0, {}, ownerChange, 0, false});
+        },
+        Snapshot{Outcome::timedOut, 0, {}, 0, 0, false});
 }
 
 X11ClipboardConnection::Read X11ClipboardConnection::read(const ReadRequest &request)

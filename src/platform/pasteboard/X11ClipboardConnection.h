@@ -115,6 +115,8 @@ public:
         unsigned long serverTime = 0;
         // When this connection read the report, on the wall clock.
         Date observedAt;
+        // Which owner change it is: the one that snapshots and reads of its contents name.
+        std::uint64_t number = 0;
     };
     // The owner changes seen since the last call, in the order the server made them. Never
     // blocks.
@@ -126,6 +128,11 @@ public:
 
     unsigned long owner();
     Snapshot snapshot();
+    // The contents of an earlier owner change as far as its owner answered requests meant for
+    // the owner before it: its targets are those it answered, and reads of them give those
+    // answers. Replaced where it answered none (or only its list of targets): nothing of that
+    // copy can be read any more, unless it is still the current one.
+    Snapshot snapshotOf(std::uint64_t ownerChange);
     // The bytes of one target of the contents the snapshot saw: replaced once the owner has
     // changed since.
     Read read(const ReadRequest &request);

@@ -18,6 +18,13 @@ std::optional<X11OwnerChanges::Change> X11OwnerChanges::latestChange() const
     return m_recent.back();
 }
 
+std::optional<X11OwnerChanges::Change> X11OwnerChanges::change(std::uint64_t number) const
+{
+    if (m_recent.empty() || number < m_recent.front().number || number > m_latest)
+        return std::nullopt;
+    return m_recent[number - m_recent.front().number];
+}
+
 std::uint64_t X11OwnerChanges::inEffectAt(unsigned long requestSequence) const
 {
     for (auto change = m_recent.crbegin(); change != m_recent.crend(); ++change) {

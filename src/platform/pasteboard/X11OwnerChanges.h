@@ -38,6 +38,8 @@ public:
     std::uint64_t latest() const { return m_latest; }
     // The latest change, if one was recorded.
     std::optional<Change> latestChange() const;
+    // The change with this number, while it is among those kept.
+    std::optional<Change> change(std::uint64_t number) const;
 
     // The number of the change in effect when the server handled the request with this sequence
     // number (0 where no change was recorded before it).

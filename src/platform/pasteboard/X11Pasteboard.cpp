@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QSet>
 
+#include <deque>
 #include <limits>
 
 namespace pellora {
@@ -59,6 +60,13 @@ struct X11Pasteboard::Shared {
     // The latest change counted: its count, and for another client's copy the server's time
     // of it.
     PasteboardChange change;
+    // The latest changes that other clients made, each with its owner change, so that what
+    // was read of one before it was replaced can be found again.
+    struct ForeignChange {
+        PasteboardChange change;
+        std::uint64_t ownerChange = 0;
+    };
+    std::deque<ForeignChange> foreignChanges;
     X11TimestampDates dates;
     QList<PasteboardItemContents> ownContents;
 
@@ -73,9 +81,24 @@ struct X11Pasteboard::Shared {
              connection.takeOwnerChanges()) {
             // Every change is dated, so that the dates keep the order of all of them.
             const Date madeAt = dates.dateOf(ownerChange.serverTime, ownerChange.observedAt);
-            if (ownerChange.owner != 0 && ownerChange.owner != ownWindow)
-                change = PasteboardChange{change.changeCount + 1, madeAt};
+            if (ownerChange.owner == 0 || ownerChange.owner == ownWindow)
+                continue;
+            change = PasteboardChange{change.changeCount + 1, madeAt};
+            foreignChanges.push_back(ForeignChange{change, ownerChange.number});
+            if (foreignChanges.size() > std::size_t(replacedChangesKept))
+                foreignChanges.pop_front();
         }
+    }
+
+    std::optional<ForeignChange> foreignChange(std::int64_t changeCount)
+    {
+        QMutexLocker locker(&mutex);
+        countOwnerChanges();
+        for (const ForeignChange &foreign : foreignChanges) {
+            if (foreign.change.changeCount == changeCount)
+                return foreign;
+        }
+        return std::nullopt;
     }
 
     PasteboardChange currentChange()
@@ -368,6 +391,21 @@ PasteboardSnapshot X11Pasteboard::snapshot() const
     if (m_shared->currentChange().changeCount != result.change.changeCount)
         return result;
     result.items = currentItems(snapshot);
+    return result;
+}
+
+PasteboardSnapshot X11Pasteboard::replacedChange(std::int64_t changeCount) const
+{
+    const std::optional<Shared::ForeignChange> foreign = m_shared->foreignChange(changeCount);
+    if (!foreign)
+        return Pasteboard::replacedChange(changeCount);
+    PasteboardSnapshot result{foreign->change, std::nullopt};
+    const X11ClipboardConnection::Snapshot snapshot =
+        m_shared->connection.snapshotOf(foreign->ownerChange);
+    if (snapshot.outcome != X11ClipboardConnection::Outcome::ok)
+        return result;
+    result.items = foreignItems(std::make_shared<ForeignTransaction>(
+        m_shared, snapshot, X11MimeMapping::offeredTargets(snapshot.targets)));
     return result;
 }
 

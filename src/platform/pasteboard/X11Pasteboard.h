@@ -20,7 +20,8 @@ namespace pellora {
 // the clipboard has changed owner (a newer copy, the owner exiting, our own write), the rest
 // of that change is given up at once (contentsChanged). A request that reached a newer owner
 // in its predecessor's stead is answered with the newer copy, which is kept for the newer
-// change: an owner for one paste that answered it and left is still read as its own change.
+// change: an owner for one paste that answered it and left is still read as its own change,
+// and so is one that a still newer copy replaced before its own reads began (replacedChange).
 // items() gives none for a change that came after the change count the caller last saw. Our
 // own writes are served by the worker, so another client can paste them whatever our GUI thread
 // is doing, and without the timestamp that a toolkit would take from its last input event (a
@@ -62,6 +63,9 @@ public:
     std::optional<QList<PasteboardItem>> items() const override;
     // Another client's copy is dated with the server's time of its owner change.
     PasteboardSnapshot snapshot() const override;
+    // Another client's copy whose owner answered a read meant for the copy before it, with
+    // what it answered, dated as it was when current.
+    PasteboardSnapshot replacedChange(std::int64_t changeCount) const override;
     std::int64_t clearContents() override;
     bool writeItems(const QList<PasteboardItemContents> &items) override;
     bool setString(const QString &text, const QString &type) override;

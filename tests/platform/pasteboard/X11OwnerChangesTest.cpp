@@ -17,8 +17,7 @@ X11OwnerChanges threeChanges()
     X11OwnerChanges changes;
     changes.record(Change{.eventSerial = 100, .owner = 10, .time = 1000});
     changes.record(Change{.eventSerial = 105, .owner = 20, .time = 1002});
-    changes.record(
-        Change{.eventSerial = 105, .owner = 0, .time = 1002, .ownerLeft = true});
+    changes.record(Change{.eventSerial = 105, .owner = 0, .time = 1002, .ownerLeft = true});
     return changes;
 }
 
@@ -68,6 +67,11 @@ TEST(X11OwnerChangesTest, RequestsOlderThanTheChangesKeptCameBeforeThem)
     // Long forgotten: handled before every change still known.
     const std::uint64_t oldest = changes.firstAfter(0)->number;
     EXPECT_EQ(changes.inEffectAt(5), oldest - 1);
+    // A change is found by its number while it is kept.
+    EXPECT_EQ(changes.change(oldest)->owner, oldest);
+    EXPECT_EQ(changes.change(1000)->eventSerial, 10000u);
+    EXPECT_FALSE(changes.change(oldest - 1));
+    EXPECT_FALSE(changes.change(1001));
 }
 
 } // namespace

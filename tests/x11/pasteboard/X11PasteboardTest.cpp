@@ -544,15 +544,21 @@ private:
 // that copy's text gets the request in its stead (the server sends it to whoever owns the
 // clipboard when it handles it). xclip for one paste answers it and leaves, and nobody can ask
 // it again: its answer is its own copy. The copy before gives no capture, as it was replaced
-// before it could be read, and the new change is captured with the answer, dated after it.
+// before it could be read, and the new change is captured with the answer, dated after it,
+// also where a third copy replaced it before its own capture began.
 TEST_F(X11PasteboardTest, ACopyAskedInItsPredecessorsSteadIsCapturedAsItself)
 {
+    const QStringList xclip{"xclip", "-selection", "clipboard", "-quiet"};
+    const QStringList once{PELLORA_CLIPBOARD_OWNER, "once"};
     const struct {
         QStringList first;
+        bool replacedBeforeItsTurn;
         const char *name;
     } firsts[] = {
-        {{"xclip", "-selection", "clipboard", "-quiet"}, "xclip"},
-        {{PELLORA_CLIPBOARD_OWNER, "once"}, "an owner for one paste"},
+        {xclip, false, "xclip"},
+        {once, false, "an owner for one paste"},
+        {xclip, true, "xclip, then a third copy"},
+        {once, true, "an owner for one paste, then a third copy"},
     };
     int round = 0;
     for (const auto &first : firsts) {
@@ -589,10 +595,20 @@ TEST_F(X11PasteboardTest, ACopyAskedInItsPredecessorsSteadIsCapturedAsItself)
 
         pasteboard->synchronize(); // has seen it leave
         ASSERT_EQ(pasteboard->changeCount(), before.changeCount + 1);
+        if (first.replacedBeforeItsTurn)
+            xclipCopy("UTF8_STRING", "third " + number.toUtf8());
+        const PasteboardChange latest = pasteboard->snapshot().change;
         const std::optional<ClipboardItem> item = captureOf(before.changeCount + 1);
         ASSERT_TRUE(item);
         EXPECT_EQ(item->title(), u"second "_qs + number);
         EXPECT_GT(item->createdAt(), *before.madeAt);
+        if (!first.replacedBeforeItsTurn)
+            continue;
+        EXPECT_LT(item->createdAt(), *latest.madeAt);
+        const std::optional<ClipboardItem> third = captureOf(latest.changeCount);
+        ASSERT_TRUE(third);
+        EXPECT_EQ(third->title(), u"third "_qs + number);
+        EXPECT_EQ(third->createdAt(), *latest.madeAt);
     }
 }
 
