@@ -34,7 +34,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
@@ -278,6 +281,68 @@ protected:
     // read: one whose owner for one paste had left before the second copy came was read, and
     // is kept. In the end the history holds each text once, in the order the server made the
     // copies, with dates in that order.
+    // The text has come to the top of the history, dated after the copies registered before.
+    bool registered(const QString &text)
+    {
+        return test::processEventsUntil(
+            [&] {
+                const QList<ClipboardItem> clips = viewModel->clips();
+                if (clips.isEmpty() || clips.first().title() != text ||
+                    (latestRegistered && clips.first().lastCopiedAt() <= *latestRegistered))
+                    return false;
+                latestRegistered = clips.first().lastCopiedAt();
+                return true;
+            },
+            15);
+    }
+
+    // The history holds each text at most once, in the order the server made the copies
+    // (`serverOrder`), dated in that order and each when it was copied, the copies known to be
+    // read among them; no error is shown.
+    void expectKeptOnceInTheServersOrder(const QStringList &serverOrder,
+                                         const QStringList &readCopies, const QString &recopied)
+    {
+        const QList<ClipboardItem> clips = viewModel->clips();
+        QStringList kept;
+        for (const ClipboardItem &clip : clips)
+            kept.prepend(clip.title());
+        for (qsizetype index = 1; index < kept.size(); ++index) {
+            EXPECT_GT(serverOrder.indexOf(kept[index]), serverOrder.indexOf(kept[index - 1]))
+                << "\"" << kept[index].toStdString() << "\" is kept after \""
+                << kept[index - 1].toStdString() << "\": out of order or twice";
+        }
+        for (const QString &text : readCopies)
+            EXPECT_TRUE(kept.contains(text)) << text.toStdString() << " was read but not kept";
+        for (qsizetype index = 1; index < clips.size(); ++index) {
+            EXPECT_LT(clips[index].lastCopiedAt(), clips[index - 1].lastCopiedAt())
+                << clips[index].title().toStdString();
+        }
+        for (const ClipboardItem &clip : clips) {
+            if (clip.title() != recopied) {
+                EXPECT_EQ(clip.createdAt(), clip.lastCopiedAt()) << clip.title().toStdString();
+            }
+        }
+        EXPECT_FALSE(viewModel->persistenceError());
+    }
+
+    // The number of kept texts that end so.
+    qsizetype keptEndingWith(const QString &end) const
+    {
+        const QStringList kept = titles();
+        return std::count_if(kept.cbegin(), kept.cend(),
+                             [&](const QString &title) { return title.endsWith(end); });
+    }
+
+    // A copy the test makes before the others, once the view model watches: the copies after it
+    // are each told to the view model after it.
+    void copyBeforeTheOthers(ClipboardOwnerWatch &watch, const QString &text)
+    {
+        QProcess &before = xclipReadyToCopy(text.toUtf8(), false);
+        before.closeWriteChannel();
+        ASSERT_TRUE(watch.waitForNextOwner());
+        ASSERT_TRUE(registered(text));
+    }
+
     void copyPairs(int pairs)
     {
         ClipboardOwnerWatch watch;
@@ -286,23 +351,7 @@ protected:
         watchAsTheApplicationDoes();
 
         const QString earlier = u"a text copied before the pairs"_qs;
-        QProcess &before = xclipReadyToCopy(earlier.toUtf8(), false);
-        before.closeWriteChannel();
-        ASSERT_TRUE(watch.waitForNextOwner());
-        std::optional<Date> latest;
-        const auto registered = [&](const QString &text) {
-            return test::processEventsUntil(
-                [&] {
-                    const QList<ClipboardItem> clips = viewModel->clips();
-                    if (clips.isEmpty() || clips.first().title() != text ||
-                        (latest && clips.first().lastCopiedAt() <= *latest))
-                        return false;
-                    latest = clips.first().lastCopiedAt();
-                    return true;
-                },
-                15);
-        };
-        ASSERT_TRUE(registered(earlier));
+        copyBeforeTheOthers(watch, earlier);
 
         QStringList serverOrder{earlier};
         QStringList readFirstCopies;
@@ -346,32 +395,75 @@ protected:
             });
         }
 
-        const QList<ClipboardItem> clips = viewModel->clips();
-        QStringList kept;
-        for (const ClipboardItem &clip : clips)
-            kept.prepend(clip.title());
-        for (qsizetype index = 1; index < kept.size(); ++index) {
-            EXPECT_GT(serverOrder.indexOf(kept[index]), serverOrder.indexOf(kept[index - 1]))
-                << "\"" << kept[index].toStdString() << "\" is kept after \""
-                << kept[index - 1].toStdString() << "\": out of order or twice";
-        }
-        for (const QString &text : std::as_const(readFirstCopies))
-            EXPECT_TRUE(kept.contains(text)) << text.toStdString() << " was read but not kept";
-        for (qsizetype index = 1; index < clips.size(); ++index) {
-            EXPECT_LT(clips[index].lastCopiedAt(), clips[index - 1].lastCopiedAt())
-                << clips[index].title().toStdString();
-        }
-        for (const ClipboardItem &clip : clips) {
-            if (clip.title() != earlier) {
-                EXPECT_EQ(clip.createdAt(), clip.lastCopiedAt()) << clip.title().toStdString();
-            }
-        }
-        EXPECT_FALSE(viewModel->persistenceError());
-        const qsizetype firstKept = std::count_if(
-            kept.cbegin(), kept.cend(), [](const QString &t) { return t.endsWith(u" first"_qs); });
+        expectKeptOnceInTheServersOrder(serverOrder, readFirstCopies, earlier);
+        const qsizetype firstKept = keptEndingWith(u" first"_qs);
         std::cout << pairs << " pairs: " << firstKept << " first copies kept, " << pairs - firstKept
                   << " replaced before they were read; " << readFirstCopies.size()
                   << " first copies known to be read, all kept\n";
+    }
+
+    // Triples of copies a few milliseconds apart: an owner that stays (xclip), one for one
+    // paste (xclip -loops 1), and one that stays and holds the clipboard, so it is read. The
+    // copy for one paste may be read in its own turn or by a request meant for the copy before
+    // it; either way, once it has left before the third copy came it was read, and is kept
+    // between its neighbours even where the third copy replaced it before its own capture
+    // began. A copy may be missing only if it was replaced before it could be read.
+    void copyTriples(int triples)
+    {
+        ClipboardOwnerWatch watch;
+        ASSERT_TRUE(watch.isWatching());
+        viewModel->setMaximumStoredClips(3 * triples + 10);
+        watchAsTheApplicationDoes();
+        const QString earlier = u"a text copied before the triples"_qs;
+        copyBeforeTheOthers(watch, earlier);
+
+        QStringList serverOrder{earlier};
+        QStringList readSecondCopies;
+        constexpr int gaps[] = {0, 1, 2, 3, 5, 8, 13, 21, 34, 50};
+        for (int triple = 0; triple < triples; ++triple) {
+            // Every pair of gaps in a hundred triples, most of them a few milliseconds.
+            const int firstGap = gaps[triple % std::size(gaps)];
+            const int secondGap = gaps[(3 * triple + triple / 10) % std::size(gaps)];
+            const QString name = u"triple "_qs + QString::number(triple);
+            const std::string tripleName = name.toStdString() + " (" + std::to_string(firstGap) +
+                                           " and " + std::to_string(secondGap) + " ms apart)";
+            const QStringList texts{name + u" first"_qs, name + u" second"_qs, name + u" third"_qs};
+            QProcess &first = xclipReadyToCopy(texts[0].toUtf8(), false);
+            QProcess &second = xclipReadyToCopy(texts[1].toUtf8(), true);
+            QProcess &third = xclipReadyToCopy(texts[2].toUtf8(), false);
+            const auto copyAfter = [&](QProcess &owner, int milliseconds) {
+                QElapsedTimer gap;
+                gap.start();
+                test::processEventsUntil([&] { return gap.elapsed() >= milliseconds; }, 1);
+                owner.closeWriteChannel();
+                return watch.waitForNextOwner();
+            };
+            ASSERT_TRUE(copyAfter(first, 0)) << tripleName << ": the first copy was never made";
+            ASSERT_TRUE(copyAfter(second, firstGap))
+                << tripleName << ": the second copy was never made";
+            QElapsedTimer gap;
+            gap.start();
+            test::processEventsUntil([&] { return gap.elapsed() >= secondGap; }, 1);
+            // Only a paste ends xclip for one paste while it holds the clipboard.
+            if (second.state() == QProcess::NotRunning)
+                readSecondCopies.append(texts[1]);
+            ASSERT_TRUE(copyAfter(third, 0)) << tripleName << ": the third copy was never made";
+            serverOrder << texts;
+            ASSERT_TRUE(registered(texts[2]))
+                << tripleName << ": the third copy was never registered; "
+                << viewModel->persistenceError().value_or(QString()).toStdString();
+            for (QProcess *owner : {&first, &second, &third})
+                test::stopProcess(*owner);
+            std::erase_if(owners, [](const std::unique_ptr<QProcess> &process) {
+                return process->state() == QProcess::NotRunning;
+            });
+        }
+        expectKeptOnceInTheServersOrder(serverOrder, readSecondCopies, earlier);
+        std::cout << triples << " triples: " << keptEndingWith(u" first"_qs)
+                  << " first copies kept; " << keptEndingWith(u" second"_qs)
+                  << " second copies kept, of which " << readSecondCopies.size()
+                  << " known to be read before the third copy; " << keptEndingWith(u" third"_qs)
+                  << " third copies kept\n";
     }
 
     // Eight processes keep eight processors busy until the test ends.
@@ -411,6 +503,8 @@ protected:
     std::unique_ptr<ViewModel> viewModel;
     std::unique_ptr<AppDelegate> delegate;
     QStringList stored;
+    // The date of the copy that registered() saw last.
+    std::optional<Date> latestRegistered;
     QProcess load;
     QProcess xclip;
     QProcess window;
@@ -480,6 +574,77 @@ TEST_F(ViewModelCaptureX11Test, CopiesMadeMillisecondsApartKeepTheirOrderBesideE
     EXPECT_EQ(load.state(), QProcess::Running) << "the load ended before the copies";
 }
 
+// PELLORA_COPY_TRIPLES sets the number of triples for a longer run by hand.
+int copyTripleCount()
+{
+    const int asked = qEnvironmentVariableIntValue("PELLORA_COPY_TRIPLES");
+    return asked > 0 ? asked : 30;
+}
+
+TEST_F(ViewModelCaptureX11Test, ACopyForOnePasteBetweenTwoIsKeptOnceInTheServersOrderWhenRead)
+{
+    copyTriples(copyTripleCount());
+}
+
+TEST_F(ViewModelCaptureX11Test, ACopyForOnePasteBetweenTwoIsKeptBesideEightBusyProcessors)
+{
+    startLoad();
+    copyTriples(copyTripleCount());
+    EXPECT_EQ(load.state(), QProcess::Running) << "the load ended before the copies";
+}
+
+// A copy, then one for one paste that takes the clipboard right before our request for the
+// first copy's text and answers it in its stead, then a third copy that replaces it before its
+// own capture: all three are told to the view model as one. The first was replaced before it
+// could be read; the second was read, and is kept once, between the copy before and the third,
+// dated when it was made.
+TEST_F(ViewModelCaptureX11Test, ACopyReadInItsPredecessorsSteadIsKeptThoughReplacedBeforeItsTurn)
+{
+    ClipboardOwnerWatch watch;
+    ASSERT_TRUE(watch.isWatching());
+    watchAsTheApplicationDoes();
+    copyBeforeTheOthers(watch, u"before"_qs);
+
+    QProcess &first = xclipReadyToCopy("first", false);
+    QProcess &second = xclipReadyToCopy("second", true);
+    QProcess &third = xclipReadyToCopy("third", false);
+    std::promise<void> asked;
+    std::promise<void> secondTook;
+    std::atomic<bool> once = false;
+    pasteboard.setRequestListener([&](const QString &target) {
+        if (target != u"UTF8_STRING"_qs || once.exchange(true))
+            return;
+        asked.set_value();
+        secondTook.get_future().wait();
+    });
+    first.closeWriteChannel();
+    ASSERT_TRUE(watch.waitForNextOwner());
+    std::future<void> askedForFirst = asked.get_future();
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return askedForFirst.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    })) << "the first copy's text was never asked for";
+
+    // Until the third copy is made, the view model is told nothing: the events wait.
+    second.closeWriteChannel();
+    const bool secondOwns = watch.waitForNextOwnerWithoutEventLoop();
+    secondTook.set_value();
+    ASSERT_TRUE(secondOwns) << "the second copy was never made";
+    ASSERT_TRUE(second.waitForFinished(15000)) << "the second copy was never read";
+    third.closeWriteChannel();
+    ASSERT_TRUE(watch.waitForNextOwnerWithoutEventLoop()) << "the third copy was never made";
+    pasteboard.setRequestListener({});
+
+    ASSERT_TRUE(registered(u"third"_qs));
+    viewModel->waitForCapture();
+    EXPECT_EQ(titles().join(u", "_qs).toStdString(), "third, second, before");
+    QStringList storedTitles;
+    for (const QString &clip : std::as_const(stored))
+        storedTitles.append(clip.section(u" from "_qs, 0, 0));
+    EXPECT_EQ(storedTitles.join(u", "_qs).toStdString(), "before, second, third");
+    expectKeptOnceInTheServersOrder({u"before"_qs, u"first"_qs, u"second"_qs, u"third"_qs},
+                                    {u"second"_qs}, {});
+}
+
 // What the files under the folder take on disk.
 std::int64_t sizeOnDisk(const QString &folder)
 {
@@ -531,7 +696,8 @@ TEST_F(ViewModelCaptureX11Test, LongFileListsTakeWhatTheirBytesTakeAndComeBackWh
         const auto wholeBlocks = [](std::int64_t size) { return (size + 4095) / 4096 * 4096; };
         const std::int64_t bytes = list.size() - 2 * count; // without the line ends
         const std::int64_t searchBytes = stored.searchIndex().toUtf8().size();
-        const QString clipFolder = folder.filePath(u"History/Blobs/"_qs + json::uuidString(stored.id()));
+        const QString clipFolder =
+            folder.filePath(u"History/Blobs/"_qs + json::uuidString(stored.id()));
         EXPECT_LE(sizeOnDisk(clipFolder), wholeBlocks(bytes) + wholeBlocks(searchBytes) + 4096)
             << count;
         EXPECT_EQ(QDir(clipFolder).entryList(QDir::Files).size(), 2) << count;
@@ -541,8 +707,8 @@ TEST_F(ViewModelCaptureX11Test, LongFileListsTakeWhatTheirBytesTakeAndComeBackWh
         ASSERT_TRUE(viewModel->copyClip(stored, false, false))
             << viewModel->persistenceError().value_or(QString()).toStdString();
         QProcess reader;
-        reader.start(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-o"_qs, u"-t"_qs,
-                                   u"text/uri-list"_qs});
+        reader.start(u"xclip"_qs,
+                     {u"-selection"_qs, u"clipboard"_qs, u"-o"_qs, u"-t"_qs, u"text/uri-list"_qs});
         QByteArray pasted;
         ASSERT_TRUE(test::processEventsUntil(
             [&] {
