@@ -156,6 +156,17 @@ TEST_F(ViewModelCaptureTest, ACopyReadBeforeItsTurnIsKeptBetweenTheCopiesAroundI
     EXPECT_EQ(model.clips()[0].createdAt(), holding);
     EXPECT_EQ(model.clips()[1].createdAt(), readEarly);
     EXPECT_EQ(titles(store->listClips()), titles(model.clips()));
+
+    // A notice turned away while monitoring is off turns away every change it folds: none of
+    // them is captured by the next notice.
+    model.setIsMonitoringEnabled(false);
+    copyAt(u"read while off"_qs);
+    pasteboard.markCurrentCopyReadEarly();
+    copyAt(u"held while off"_qs);
+    notify();
+    model.setIsMonitoringEnabled(true);
+    copy(u"after"_qs);
+    EXPECT_EQ(titles(model.clips()), (QStringList{"after", "holding", "read early", "earlier"}));
 }
 
 TEST_F(ViewModelCaptureTest, TheSelectedRowStaysOnItsItemWhenACopyArrives)
