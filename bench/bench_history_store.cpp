@@ -400,7 +400,7 @@ void BM_MemoryPerClip(benchmark::State &state)
         const MemoryUse listed = memoryUse();
         double searchText = 0;
         for (const ClipboardItem &clip : clips)
-            searchText += double(clip.searchIndex().size() * 2);
+            searchText += double(clip.searchIndex().heldBytes().size());
         state.counters["search_text_B"] = searchText / double(count);
         state.counters["store_resident_B"] = perClip(opened.resident - before.resident);
         state.counters["store_allocated_B"] = perClip(opened.allocated - before.allocated);

@@ -148,12 +148,19 @@ ClipboardItem::ClipboardItem(Fields fields)
     m_isPinned = fields.isPinned;
     m_lastCopiedAt = fields.lastCopiedAt.value_or(fields.createdAt);
     m_title = std::move(fields.title);
-    m_searchIndex = fields.searchIndex ? std::move(*fields.searchIndex) : computedSearchIndex();
-    m_searchIndexIsOneUnitPerCharacter = isOneCodeUnitPerCharacter(m_searchIndex);
+    m_searchIndex =
+        fields.searchIndex ? std::move(*fields.searchIndex) : SearchText(computedSearchIndex());
     m_titleIsAscii = isAsciiText(m_title);
 }
 
 ClipboardItem::Fields ClipboardItem::fields() const
+{
+    Fields all = fieldsWithoutSearchIndex();
+    all.searchIndex = m_searchIndex;
+    return all;
+}
+
+ClipboardItem::Fields ClipboardItem::fieldsWithoutSearchIndex() const
 {
     const Additions &added = additions();
     const ClipboardItemSource &from = source();
@@ -175,7 +182,6 @@ ClipboardItem::Fields ClipboardItem::fields() const
         .sourceApplicationBundleIdentifier = from.bundleIdentifier,
         .sourceApplicationIconReference = from.iconReference,
         .isPinned = m_isPinned,
-        .searchIndex = m_searchIndex,
         .items = d->items,
     };
 }
@@ -213,7 +219,7 @@ QString ClipboardItem::searchIndexWithoutPayload(const Fields &fields)
 
 QString ClipboardItem::computedSearchIndex() const
 {
-    QStringList texts = detailSearchTexts(fields());
+    QStringList texts = detailSearchTexts(fieldsWithoutSearchIndex());
     const QSet<QString> &searchable = searchableTextTypes();
     for (const ClipboardPayloadItem &item : d->items) {
         for (const ClipboardRepresentation &representation : item.representations) {
@@ -231,52 +237,47 @@ ClipboardItem::updatingLastCopied(Date date, std::optional<QString> sourceApplic
                                   std::optional<QString> sourceApplicationBundleIdentifier,
                                   std::optional<QString> sourceApplicationIconReference) const
 {
-    Fields changed = fields();
+    Fields changed = fieldsWithoutSearchIndex();
     changed.lastCopiedAt = date;
     if (sourceApplicationName)
         changed.sourceApplicationName = std::move(sourceApplicationName);
     changed.sourceApplicationBundleIdentifier = std::move(sourceApplicationBundleIdentifier);
     if (sourceApplicationIconReference)
         changed.sourceApplicationIconReference = std::move(sourceApplicationIconReference);
-    changed.searchIndex.reset();
     return ClipboardItem(std::move(changed));
 }
 
 ClipboardItem ClipboardItem::updatingDetails(QString title, std::optional<QString> note,
                                              std::optional<QString> editedText) const
 {
-    Fields changed = fields();
+    Fields changed = fieldsWithoutSearchIndex();
     changed.title = std::move(title);
     changed.note = std::move(note);
     changed.editedText = std::move(editedText);
-    changed.searchIndex.reset();
     return ClipboardItem(std::move(changed));
 }
 
 ClipboardItem ClipboardItem::updatingImageAnalysis(std::optional<QString> recognizedText,
                                                    QStringList recognizedQRPayloads) const
 {
-    Fields changed = fields();
+    Fields changed = fieldsWithoutSearchIndex();
     changed.recognizedText = std::move(recognizedText);
     changed.recognizedQRPayloads = std::move(recognizedQRPayloads);
     changed.imageAnalysisCompleted = true;
-    changed.searchIndex.reset();
     return ClipboardItem(std::move(changed));
 }
 
 ClipboardItem ClipboardItem::updatingSnippet(std::optional<SnippetDefinition> snippet) const
 {
-    Fields changed = fields();
+    Fields changed = fieldsWithoutSearchIndex();
     changed.snippet = std::move(snippet);
-    changed.searchIndex.reset();
     return ClipboardItem(std::move(changed));
 }
 
 ClipboardItem ClipboardItem::updatingIdentifier(QUuid id) const
 {
-    Fields changed = fields();
+    Fields changed = fieldsWithoutSearchIndex();
     changed.id = id;
-    changed.searchIndex.reset();
     return ClipboardItem(std::move(changed));
 }
 
@@ -462,7 +463,9 @@ bool operator==(const ClipboardItem &a, const ClipboardItem &b)
                             b.sourceApplicationBundleIdentifier()) &&
            canonical::equal(a.sourceApplicationIconReference(),
                             b.sourceApplicationIconReference()) &&
-           a.m_isPinned == b.m_isPinned && canonical::equal(a.m_searchIndex, b.m_searchIndex) &&
+           a.m_isPinned == b.m_isPinned &&
+           (a.m_searchIndex == b.m_searchIndex ||
+            canonical::equal(a.m_searchIndex.toString(), b.m_searchIndex.toString())) &&
            a.d->items == b.d->items;
 }
 
@@ -495,7 +498,7 @@ std::size_t qHash(const ClipboardItem &item, std::size_t seed) noexcept
         .addText(item.sourceApplicationBundleIdentifier())
         .addText(item.sourceApplicationIconReference())
         .add(item.isPinned())
-        .addText(item.searchIndex())
+        .addText(item.searchIndex().toString())
         .add(item.items().size());
     for (const ClipboardPayloadItem &payload : item.items())
         hasher.add(payload);

@@ -3,6 +3,7 @@
 #include "model/ClipboardItemSource.h"
 #include "model/ClipboardPayloadItem.h"
 #include "model/ClipboardRepresentation.h"
+#include "model/SearchText.h"
 #include "model/SharedValue.h"
 #include "model/SnippetDefinition.h"
 #include "platform/foundation/Date.h"
@@ -73,7 +74,7 @@ public:
         std::optional<QString> sourceApplicationBundleIdentifier = {};
         std::optional<QString> sourceApplicationIconReference = {};
         bool isPinned = false;
-        std::optional<QString> searchIndex = {};
+        std::optional<SearchText> searchIndex = {};
         QList<ClipboardPayloadItem> items = {};
     };
 
@@ -112,12 +113,15 @@ public:
     }
     bool isPinned() const { return m_isPinned; }
     // Lower-case folded tokens separated by single spaces.
-    const QString &searchIndex() const { return m_searchIndex; }
+    const SearchText &searchIndex() const { return m_searchIndex; }
     // Facts the search reads for every item on every keystroke, found once when the item is
     // made (an item never changes, so every list holding it reuses them): whether each code
     // unit of the search text is a character of its own (isOneCodeUnitPerCharacter), and
     // whether the title is ASCII only.
-    bool searchIndexIsOneCodeUnitPerCharacter() const { return m_searchIndexIsOneUnitPerCharacter; }
+    bool searchIndexIsOneCodeUnitPerCharacter() const
+    {
+        return m_searchIndex.isOneCodeUnitPerCharacter();
+    }
     bool titleIsAscii() const { return m_titleIsAscii; }
     const QList<ClipboardPayloadItem> &items() const { return d->items; }
 
@@ -191,6 +195,8 @@ private:
     // The texts of the fields a search text is made of, the payload's left out, in order.
     static QStringList detailSearchTexts(const Fields &fields);
     QString computedSearchIndex() const;
+    // fields() but the search text, which the builders compute afresh.
+    Fields fieldsWithoutSearchIndex() const;
 
     // What few items have: a picture's subtitle, the user's note, edited text and snippet, and
     // what image analysis found. Held in a block of their own, made only when one of them is
@@ -226,11 +232,10 @@ private:
     std::shared_ptr<const State> d;
     Kind m_kind = Kind::text;
     bool m_isPinned = false;
-    bool m_searchIndexIsOneUnitPerCharacter = false;
     bool m_titleIsAscii = false;
     Date m_lastCopiedAt;
     QString m_title;
-    QString m_searchIndex;
+    SearchText m_searchIndex;
 };
 
 // Agrees with ==: every field in declaration order, texts by their canonical form.

@@ -58,7 +58,7 @@ json::Value ClipboardItem::toJson() const
     setIfPresent(object, "sourceApplicationBundleIdentifier", sourceApplicationBundleIdentifier());
     setIfPresent(object, "sourceApplicationIconReference", sourceApplicationIconReference());
     object["isPinned"] = m_isPinned;
-    object["searchIndex"] = json::stringValue(m_searchIndex);
+    object["searchIndex"] = json::stringValue(m_searchIndex.toString());
     json::Value items = json::Value::array();
     for (const ClipboardPayloadItem &item : d->items)
         items.push_back(item.toJson());

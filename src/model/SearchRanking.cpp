@@ -31,32 +31,92 @@ bool joinsOrSplits(char16_t unit)
     return unit >= 0x0300 || unit == u'\r';
 }
 
-// Eight code units as one vector.
-using CodeUnitLanes = std::uint16_t __attribute__((vector_size(16)));
+// Sixteen bytes of code units as one vector: eight UTF-16 code units or sixteen Latin-1 ones.
+template <typename Unit> struct CodeUnitLanesOf;
+template <> struct CodeUnitLanesOf<char16_t> {
+    using Lane = std::uint16_t;
+    using Lanes = Lane __attribute__((vector_size(16)));
+};
+template <> struct CodeUnitLanesOf<unsigned char> {
+    using Lane = std::uint8_t;
+    using Lanes = Lane __attribute__((vector_size(16)));
+};
 
-bool anyLane(CodeUnitLanes lanes)
+template <typename Lanes> bool anyLane(Lanes lanes)
 {
     std::uint64_t halves[2];
     std::memcpy(halves, &lanes, sizeof halves);
     return (halves[0] | halves[1]) != 0;
 }
 
-CodeUnitLanes loadLanes(const char16_t *units)
+template <typename Unit> typename CodeUnitLanesOf<Unit>::Lanes loadLanes(const Unit *units)
 {
-    CodeUnitLanes lanes;
+    typename CodeUnitLanesOf<Unit>::Lanes lanes;
     std::memcpy(&lanes, units, sizeof lanes);
     return lanes;
 }
 
-// Finds the first occurrence of one non-empty token by code units. Eight start positions are
-// tested at once against the token's first and last code units, and only the positions where
-// both agree are compared in full. The loads do not depend on what earlier loads found, so the
-// processor can fetch a text that is not in its caches at full speed.
+template <typename Unit>
+bool matchesAt(const Unit *units, const Unit *wanted, qsizetype length)
+{
+    for (qsizetype i = length - 1; i > 0; --i) {
+        if (units[i] != wanted[i])
+            return false;
+    }
+    return units[0] == wanted[0];
+}
+
+// The first occurrence of wanted (length > 0) in units, -1 when absent. As many start
+// positions as a vector holds are tested at once against the first and last code units, and
+// only the positions where both agree are compared in full. The loads do not depend on what
+// earlier loads found, so the processor can fetch a text that is not in its caches at full
+// speed.
+template <typename Unit>
+qsizetype firstOccurrence(const Unit *units, qsizetype size, const Unit *wanted, qsizetype length)
+{
+    using Lanes = typename CodeUnitLanesOf<Unit>::Lanes;
+    constexpr int laneCount = int(sizeof(Lanes) / sizeof(Unit));
+    using Lane = typename CodeUnitLanesOf<Unit>::Lane;
+    const qsizetype lastStart = size - length;
+    const Lanes first = Lanes{} + Lane(wanted[0]);
+    const Lanes last = Lanes{} + Lane(wanted[length - 1]);
+    qsizetype start = 0;
+    for (; start + laneCount - 1 <= lastStart; start += laneCount) {
+        const auto candidates = (loadLanes(units + start) == first) &
+                                (loadLanes(units + start + length - 1) == last);
+        if (!anyLane(candidates))
+            continue;
+        for (int lane = 0; lane < laneCount; ++lane) {
+            if (candidates[lane] && matchesAt(units + start + lane, wanted, length))
+                return start + lane;
+        }
+    }
+    for (; start <= lastStart; ++start) {
+        if (units[start] == wanted[0] && matchesAt(units + start, wanted, length))
+            return start;
+    }
+    return -1;
+}
+
+const unsigned char *latin1Units(QLatin1StringView text)
+{
+    return reinterpret_cast<const unsigned char *>(text.data());
+}
+
+bool fitsLatin1(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() <= 0xFF; });
+}
+
+// Finds the first occurrence of one non-empty token by code units, in a search text held in
+// UTF-16 or in Latin-1.
 class TokenSearcher {
 public:
     explicit TokenSearcher(QStringView token)
         : m_token(token)
         , m_isOneCharacterPerCodeUnit(isOneCodeUnitPerCharacter(token))
+        , m_fitsLatin1(fitsLatin1(token))
+        , m_latin1Token(m_fitsLatin1 ? token.toLatin1() : QByteArray())
     {
     }
 
@@ -66,46 +126,39 @@ public:
     // -1 when absent; an empty token is never found as a substring.
     qsizetype indexIn(QStringView text) const
     {
-        const qsizetype length = m_token.size();
-        if (length == 0)
+        if (m_token.isEmpty())
             return -1;
-        const qsizetype lastStart = text.size() - length;
-        const char16_t *units = text.utf16();
-        const char16_t *wanted = m_token.utf16();
-        const CodeUnitLanes first = CodeUnitLanes{} + std::uint16_t(wanted[0]);
-        const CodeUnitLanes last = CodeUnitLanes{} + std::uint16_t(wanted[length - 1]);
-        qsizetype start = 0;
-        for (; start + 7 <= lastStart; start += 8) {
-            const CodeUnitLanes candidates = (loadLanes(units + start) == first) &
-                                             (loadLanes(units + start + length - 1) == last);
-            if (!anyLane(candidates))
-                continue;
-            for (int lane = 0; lane < 8; ++lane) {
-                if (candidates[lane] && matchesAt(units + start + lane))
-                    return start + lane;
-            }
-        }
-        for (; start <= lastStart; ++start) {
-            if (units[start] == wanted[0] && matchesAt(units + start))
-                return start;
-        }
-        return -1;
+        return firstOccurrence(text.utf16(), text.size(), m_token.utf16(), m_token.size());
+    }
+    // A token with a code unit above U+00FF is in no Latin-1 text.
+    qsizetype indexIn(QLatin1StringView text) const
+    {
+        if (m_token.isEmpty() || !m_fitsLatin1)
+            return -1;
+        const QLatin1StringView token(m_latin1Token);
+        return firstOccurrence(latin1Units(text), text.size(), latin1Units(token), token.size());
     }
 
 private:
-    bool matchesAt(const char16_t *units) const
-    {
-        const char16_t *wanted = m_token.utf16();
-        for (qsizetype i = m_token.size() - 1; i > 0; --i) {
-            if (units[i] != wanted[i])
-                return false;
-        }
-        return units[0] == wanted[0];
-    }
-
     QStringView m_token;
     bool m_isOneCharacterPerCodeUnit;
+    bool m_fitsLatin1;
+    QByteArray m_latin1Token;
 };
+
+// Calls search(text) with an entry's search text as it is held, a QLatin1StringView or a
+// QStringView. The Latin-1 forms of the steps below take for granted that each code unit is a
+// character of its own: the rare Latin-1 text of which that is not true (one with a CR) is
+// searched in UTF-16.
+template <typename Search> auto withSearchText(const SearchText &text, Search &&search)
+{
+    if (!text.isLatin1())
+        return search(text.utf16());
+    if (text.isOneCodeUnitPerCharacter())
+        return search(text.latin1());
+    const QString wide = text.toString();
+    return search(QStringView(wide));
+}
 
 // The number of user-perceived characters before offset, at most cap. textIsSimple: the whole
 // text is known to be one character per code unit.
@@ -117,6 +170,17 @@ int cappedCharacterPosition(QStringView text, qsizetype offset, int cap, bool te
     if (text::leadingGraphemes(prefix, cap).size() < prefix.size())
         return cap;
     return int(text::graphemeCount(prefix));
+}
+
+// A Latin-1 text is searched as such only when each code unit is a character (withSearchText).
+int cappedCharacterPosition(QLatin1StringView, qsizetype offset, int cap, bool)
+{
+    return int(std::min<qsizetype>(offset, cap));
+}
+
+bool isPrecededByWhitespace(QLatin1StringView text, qsizetype offset)
+{
+    return text::isWhiteSpace(text.at(offset - 1).unicode());
 }
 
 bool isPrecededByWhitespace(QStringView text, qsizetype offset)
@@ -160,13 +224,28 @@ struct CodeUnitMatch {
     qsizetype lastMatch = -1;
 };
 
-CodeUnitMatch greedyCodeUnitCost(QStringView token, QStringView text)
+// The first occurrence of unit at or after from, -1 when absent.
+qsizetype indexOfUnit(QStringView text, QChar unit, qsizetype from)
+{
+    return text.indexOf(unit, from);
+}
+
+qsizetype indexOfUnit(QLatin1StringView text, QChar unit, qsizetype from)
+{
+    if (unit.unicode() > 0xFF || from >= text.size())
+        return -1;
+    const void *found =
+        std::memchr(text.data() + from, unit.unicode(), std::size_t(text.size() - from));
+    return found ? static_cast<const char *>(found) - text.data() : -1;
+}
+
+template <typename Text> CodeUnitMatch greedyCodeUnitCost(QStringView token, Text text)
 {
     qsizetype position = 0;
     qsizetype previousMatch = 0;
     int cost = 0;
     for (qsizetype k = 0; k < token.size(); ++k) {
-        position = text.indexOf(token[k], position);
+        position = indexOfUnit(text, token[k], position);
         if (position < 0)
             return {std::nullopt, text.size()};
         cost += k == 0 ? int(std::min<qsizetype>(position, positionCap))
@@ -192,16 +271,29 @@ std::optional<int> subsequenceCost(QStringView token, bool tokenIsOneCharacterPe
     return greedySubsequenceCost(text::graphemeClusters(token), text::graphemeClusters(text));
 }
 
+// Each code unit of a Latin-1 text searched as such is a character of its own, at most U+00FF
+// (withSearchText). A token that is not one character per code unit has a character of a code
+// unit above U+00FF or of more than one code unit, or a CR, none of which such a text holds.
+std::optional<int> subsequenceCost(QStringView token, bool tokenIsOneCharacterPerCodeUnit,
+                                   QLatin1StringView text, bool)
+{
+    if (token.isEmpty())
+        return 0;
+    if (!tokenIsOneCharacterPerCodeUnit)
+        return std::nullopt;
+    return greedyCodeUnitCost(token, text).cost;
+}
+
 // The cost of a token found as a substring at offset: 20 at a word start, 40 inside a word,
 // plus its capped position.
-int substringCost(QStringView searchIndex, qsizetype found, bool textIsSimple)
+template <typename Text> int substringCost(Text searchIndex, qsizetype found, bool textIsSimple)
 {
     const int start = (found == 0 || isPrecededByWhitespace(searchIndex, found)) ? 20 : 40;
     return start + cappedCharacterPosition(searchIndex, found, positionCap, textIsSimple);
 }
 
-std::optional<int> tokenCost(const TokenSearcher &searcher, QStringView searchIndex,
-                             bool textIsSimple)
+template <typename Text>
+std::optional<int> tokenCost(const TokenSearcher &searcher, Text searchIndex, bool textIsSimple)
 {
     const qsizetype found = searcher.indexIn(searchIndex);
     if (found >= 0)
@@ -312,14 +404,16 @@ struct PreparedQuery {
     std::optional<int> tokenScore(const ClipboardItem &item) const
     {
         const bool textIsSimple = item.searchIndexIsOneCodeUnitPerCharacter();
-        int total = 0;
-        for (const TokenSearcher &searcher : searchers) {
-            const std::optional<int> cost = tokenCost(searcher, item.searchIndex(), textIsSimple);
-            if (!cost)
-                return std::nullopt;
-            total += *cost;
-        }
-        return total;
+        return withSearchText(item.searchIndex(), [&](auto text) -> std::optional<int> {
+            int total = 0;
+            for (const TokenSearcher &searcher : searchers) {
+                const std::optional<int> cost = tokenCost(searcher, text, textIsSimple);
+                if (!cost)
+                    return std::nullopt;
+                total += *cost;
+            }
+            return total;
+        });
     }
 };
 
@@ -401,7 +495,8 @@ struct TokenProgress {
 
 constexpr qsizetype longestResumableText = std::numeric_limits<std::int32_t>::max();
 
-std::optional<TokenProgress> startFuzzyProgress(QStringView token, QStringView text)
+template <typename Text>
+std::optional<TokenProgress> startFuzzyProgress(QStringView token, Text text)
 {
     const CodeUnitMatch match = greedyCodeUnitCost(token, text);
     if (!match.cost)
@@ -409,7 +504,8 @@ std::optional<TokenProgress> startFuzzyProgress(QStringView token, QStringView t
     return TokenProgress{-1, std::int32_t(match.lastMatch), *match.cost, 200 + *match.cost};
 }
 
-std::optional<TokenProgress> startProgress(const TokenSearcher &searcher, QStringView text)
+template <typename Text>
+std::optional<TokenProgress> startProgress(const TokenSearcher &searcher, Text text)
 {
     const qsizetype found = searcher.indexIn(text);
     if (found >= 0)
@@ -421,8 +517,9 @@ std::optional<TokenProgress> startProgress(const TokenSearcher &searcher, QStrin
 // if any, is an occurrence of the shorter token, so no earlier than that one's; and a shorter
 // token that was no substring leaves none for the longer one, whose greedy match goes on
 // where the shorter one's ended.
+template <typename Text>
 std::optional<TokenProgress> extendProgress(TokenProgress progress, const TokenSearcher &searcher,
-                                            qsizetype oldLength, QStringView text)
+                                            qsizetype oldLength, Text text)
 {
     if (progress.found >= 0) {
         const qsizetype again = searcher.indexIn(text.sliced(progress.found));
@@ -433,7 +530,7 @@ std::optional<TokenProgress> extendProgress(TokenProgress progress, const TokenS
         return progress;
     }
     for (QChar unit : searcher.token().sliced(oldLength)) {
-        const qsizetype position = text.indexOf(unit, progress.fuzzyEnd + 1);
+        const qsizetype position = indexOfUnit(text, unit, progress.fuzzyEnd + 1);
         if (position < 0)
             return std::nullopt;
         progress.fuzzyCost += std::int32_t(position - progress.fuzzyEnd - 1);
@@ -448,8 +545,8 @@ std::optional<TokenProgress> extendProgress(TokenProgress progress, const TokenS
 // lines is what a scan over a large history spends most of its time on.
 void prefetchSearchText(const ClipboardItem &item)
 {
-    const char *text = reinterpret_cast<const char *>(item.searchIndex().constData());
-    const qsizetype bytes = item.searchIndex().size() * qsizetype(sizeof(char16_t));
+    const char *text = item.searchIndex().heldBytes().data();
+    const qsizetype bytes = item.searchIndex().heldBytes().size();
     for (qsizetype offset = 0; offset < std::min<qsizetype>(bytes, 256); offset += 64)
         __builtin_prefetch(text + offset);
 }
@@ -878,17 +975,19 @@ RankedPositions IncrementalSearchRanking::ranked(const QList<ClipboardItem> &ite
             return title;
         if (!isResumableText(item))
             return prepared.tokenScore(item);
-        const QString &text = item.searchIndex();
-        int total = 0;
-        for (std::size_t i = 0; i < tokenCount; ++i) {
-            const std::optional<TokenProgress> progress = startProgress(prepared.searchers[i], text);
-            if (!progress)
-                return std::optional<int>();
-            itemProgress[i] = *progress;
-            total += progress->cost;
-        }
-        resumable = true;
-        return std::optional<int>(total);
+        return withSearchText(item.searchIndex(), [&](auto text) {
+            int total = 0;
+            for (std::size_t i = 0; i < tokenCount; ++i) {
+                const std::optional<TokenProgress> progress =
+                    startProgress(prepared.searchers[i], text);
+                if (!progress)
+                    return std::optional<int>();
+                itemProgress[i] = *progress;
+                total += progress->cost;
+            }
+            resumable = true;
+            return std::optional<int>(total);
+        });
     };
 
     std::vector<KeptRun> runs;
@@ -931,19 +1030,21 @@ RankedPositions IncrementalSearchRanking::ranked(const QList<ClipboardItem> &ite
                 if (!before.resumable[k]) {
                     score = scoreAfresh(item, itemProgress.data(), resumable);
                 } else {
-                    const QString &text = item.searchIndex();
                     const TokenProgress *old = before.progress.data() + k * oldCount;
                     std::copy(old, old + lastOld, itemProgress.begin());
-                    std::optional<TokenProgress> progress = old[lastOld];
-                    if (lastGrew)
-                        progress = extendProgress(*progress, prepared.searchers[lastOld],
-                                                  lastOldLength, text);
-                    for (std::size_t i = lastOld; progress && i < tokenCount;) {
-                        itemProgress[i] = *progress;
-                        if (++i < tokenCount)
-                            progress = startProgress(prepared.searchers[i], text);
-                    }
-                    if (progress) {
+                    const bool matched = withSearchText(item.searchIndex(), [&](auto text) {
+                        std::optional<TokenProgress> progress = old[lastOld];
+                        if (lastGrew)
+                            progress = extendProgress(*progress, prepared.searchers[lastOld],
+                                                      lastOldLength, text);
+                        for (std::size_t i = lastOld; progress && i < tokenCount;) {
+                            itemProgress[i] = *progress;
+                            if (++i < tokenCount)
+                                progress = startProgress(prepared.searchers[i], text);
+                        }
+                        return progress.has_value();
+                    });
+                    if (matched) {
                         int total = 0;
                         for (const TokenProgress &tokenProgress : itemProgress)
                             total += tokenProgress.cost;

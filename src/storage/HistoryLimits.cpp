@@ -172,7 +172,7 @@ std::int64_t SizeOnDisk::ofItem(const ClipboardItem &item) const
     // Stored, its search text goes into a file of its own when it is long.
     const std::optional<std::int64_t> searchTextFileBytes =
         SearchTextFile::keepsApart(item.searchIndex())
-            ? std::optional(SearchTextFile::utf8ByteCount(item.searchIndex()))
+            ? std::optional(item.searchIndex().utf8ByteCount())
             : std::nullopt;
     return addByteCounts(contentOfItem(item), besideContent(representations, searchTextFileBytes));
 }

@@ -3,8 +3,6 @@
 #include "model/ContentHash.h"
 #include "platform/json/Json.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <atomic>
 #include <future>
@@ -28,9 +26,9 @@ QString fileNameFor(const ContentHash &hash)
 
 } // namespace
 
-bool SearchTextFile::keepsApart(const QString &searchText)
+bool SearchTextFile::keepsApart(const SearchText &searchText)
 {
-    return searchText.size() >= shortestKeptApart && QStringView(searchText).isValidUtf16();
+    return searchText.size() >= shortestKeptApart && searchText.isValidUtf16();
 }
 
 bool SearchTextFile::isDueFor(const StoredClip &clip)
@@ -38,23 +36,12 @@ bool SearchTextFile::isDueFor(const StoredClip &clip)
     return !clip.searchIndexFile && clip.searchIndex && keepsApart(*clip.searchIndex);
 }
 
-SearchTextFile::Contents SearchTextFile::of(const QUuid &clipID, const QString &searchText)
+SearchTextFile::Contents SearchTextFile::of(const QUuid &clipID, const SearchText &searchText)
 {
     QByteArray bytes = searchText.toUtf8();
     const ContentHash hash = contentHashOf(bytes);
     const std::int64_t byteCount = bytes.size();
     return {{fileNameFor(hash), std::move(bytes)}, {byteCount, hash, relativePath(clipID, hash)}};
-}
-
-std::int64_t SearchTextFile::utf8ByteCount(QStringView text)
-{
-    std::int64_t bytes = 0;
-    for (const QChar character : text) {
-        const char16_t unit = character.unicode();
-        // A surrogate pair is one character of four bytes: two for each half.
-        bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : character.isSurrogate() ? 2 : 3;
-    }
-    return bytes;
 }
 
 RelativePath SearchTextFile::relativePath(const QUuid &clipID, const ContentHash &hash)
@@ -87,20 +74,18 @@ bool SearchTextFile::holds(const FileSystem &fileSystem, const QString &path,
     return fileSystem.exists(path) && bytesOf(fileSystem, path, record).has_value();
 }
 
-std::optional<QString> SearchTextFile::textOf(const StoredSearchTextFile &record,
+std::optional<SearchText> SearchTextFile::textOf(const StoredSearchTextFile &record,
                                               const QUuid &clipID, const QString &rootPath,
                                               const FileSystem &fileSystem)
 {
     // Only the name the store gives the file: one plain name in the clip's own folder.
     if (record.relativePath != relativePath(clipID, record.contentHash))
         return std::nullopt;
-    const std::optional<QByteArray> bytes =
+    std::optional<QByteArray> bytes =
         bytesOf(fileSystem, rootPath + u'/' + record.relativePath.toString(), record);
     if (!bytes)
         return std::nullopt;
-    // Every character back, a leading U+FEFF included.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(*bytes);
+    return SearchText::fromUtf8(std::move(*bytes));
 }
 
 void SearchTextFile::readTexts(QList<StoredClip> &clips, const QString &rootPath,
@@ -118,7 +103,7 @@ void SearchTextFile::readTexts(QList<StoredClip> &clips, const QString &rootPath
     const auto readWaiting = [&] {
         for (std::size_t index = next++; index < waiting.size(); index = next++) {
             StoredClip &clip = *waiting[index];
-            if (std::optional<QString> text =
+            if (std::optional<SearchText> text =
                     textOf(*clip.searchIndexFile, clip.id, rootPath, fileSystem))
                 clip.searchIndex = std::move(*text);
             else

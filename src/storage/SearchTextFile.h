@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SearchText.h"
 #include "platform/filesystem/FileSystem.h"
 #include "storage/StoredClip.h"
 
@@ -30,7 +31,7 @@ public:
     static constexpr qsizetype shortestKeptApart = 16 * 1024;
 
     // Whether the text is kept in a file: long, and well-formed (its UTF-8 gives it back whole).
-    static bool keepsApart(const QString &searchText);
+    static bool keepsApart(const SearchText &searchText);
     // Whether the clip's search text is kept in a file and the clip names none yet.
     static bool isDueFor(const StoredClip &clip);
 
@@ -40,9 +41,7 @@ public:
         NewFile file;
         StoredSearchTextFile record;
     };
-    static Contents of(const QUuid &clipID, const QString &searchText);
-    // The bytes of the UTF-8 of a text, counted without encoding it.
-    static std::int64_t utf8ByteCount(QStringView text);
+    static Contents of(const QUuid &clipID, const SearchText &searchText);
 
     // Whether the file at path holds the bytes the record gives; never throws.
     static bool holds(const FileSystem &fileSystem, const QString &path,
@@ -57,8 +56,8 @@ public:
 private:
     // "Blobs/<ID>/search-<the first 16 digits of the hash>.txt".
     static RelativePath relativePath(const QUuid &clipID, const ContentHash &hash);
-    static std::optional<QString> textOf(const StoredSearchTextFile &record, const QUuid &clipID,
-                                         const QString &rootPath, const FileSystem &fileSystem);
+    static std::optional<SearchText> textOf(const StoredSearchTextFile &record, const QUuid &clipID,
+                                            const QString &rootPath, const FileSystem &fileSystem);
 };
 
 } // namespace pellora

@@ -21,6 +21,8 @@ void writeMember(json::JsonStreamWriter &writer, const char *key, const T &value
         writer.value(value.secondsSinceReferenceDate);
     else if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, QStringView>)
         writer.value(QStringView(value));
+    else if constexpr (std::is_same_v<T, SearchText>)
+        writer.value(QStringView(value.toString()));
     else
         writer.value(value);
 }
@@ -94,7 +96,7 @@ void StoredPayloadItem::writeJson(json::JsonStreamWriter &writer) const
 
 // StoredClip ------------------------------------------------------------------------------------
 
-void StoredClip::setSearchIndex(QString text)
+void StoredClip::setSearchIndex(SearchText text)
 {
     if (searchIndex != text)
         searchIndexFile.reset();
@@ -248,7 +250,7 @@ StoredClip StoredClip::updatingPinAndUse(std::optional<bool> pinnedFlag,
     return clip;
 }
 
-StoredClip StoredClip::backfilling(QString newSearchIndex, Date newLastCopiedAt) const
+StoredClip StoredClip::backfilling(SearchText newSearchIndex, Date newLastCopiedAt) const
 {
     StoredClip clip = *this;
     clip.setSearchIndex(std::move(newSearchIndex));
@@ -297,8 +299,8 @@ StoredClip StoredClip::mergingItem(const ClipboardItem &item) const
 
     QStringList searchTexts;
     if (searchIndex)
-        searchTexts.append(*searchIndex);
-    searchTexts.append(item.searchIndex());
+        searchTexts.append(searchIndex->toString());
+    searchTexts.append(item.searchIndex().toString());
     clip.setSearchIndex(normalizedForSearch(searchTexts.join(u' ')));
     return clip;
 }

@@ -2,6 +2,7 @@
 
 #include "model/ClipboardItem.h"
 #include "model/ClipboardItemSource.h"
+#include "model/SearchText.h"
 #include "model/SharedValue.h"
 #include "model/SnippetDefinition.h"
 #include "platform/foundation/Date.h"
@@ -99,7 +100,7 @@ struct StoredClip {
     std::optional<bool> imageAnalysisCompleted;
     std::optional<bool> isPinned;
     QString title;
-    std::optional<QString> searchIndex;
+    std::optional<SearchText> searchIndex;
     // The file that holds a long searchIndex: the records (the manifest, the journal, the newest
     // clips) then name it in place of the text, which is read back from it when the history is
     // read. It names the text searchIndex holds: the operations below drop it when they change
@@ -175,7 +176,7 @@ struct StoredClip {
     // A given flag replaces the pin, a given date the last use; neither keeps the clip equal.
     StoredClip updatingPinAndUse(std::optional<bool> pinned, std::optional<Date> usedAt) const;
     // Fills in the two fields that older manifests lack.
-    StoredClip backfilling(QString searchIndex, Date lastCopiedAt) const;
+    StoredClip backfilling(SearchText searchIndex, Date lastCopiedAt) const;
     // Folds an imported item with the same content into this clip.
     StoredClip mergingItem(const ClipboardItem &item) const;
 
@@ -192,7 +193,7 @@ struct StoredClip {
 
 private:
     // Sets the search text, keeping its file only when the text is the one the file holds.
-    void setSearchIndex(QString text);
+    void setSearchIndex(SearchText text);
     template <typename T>
     void setRareField(std::optional<T> StoredRareFields::*field, std::optional<T> value);
     StoredClip withMetadataOf(const ClipboardItem &item,

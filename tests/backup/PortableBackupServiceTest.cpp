@@ -159,7 +159,8 @@ TEST_F(PortableBackupServiceTest, EveryFieldSurvivesAnEncryptedRoundTrip)
     ASSERT_EQ(plan.clips.size(), 2);
     EXPECT_EQ(plan.clips.at(0), asRestored(items.at(0)));
     EXPECT_EQ(plan.clips.at(1), asRestored(items.at(1)));
-    EXPECT_EQ(plan.clips.at(0).searchIndex(), asRestored(items.at(0)).searchIndex());
+    EXPECT_EQ(plan.clips.at(0).searchIndex().toString(),
+              asRestored(items.at(0)).searchIndex().toString());
     EXPECT_TRUE(plan.clips.at(0).items().at(1).representations.at(0).inMemoryData);
     EXPECT_FALSE(plan.clips.at(0).items().at(1).representations.at(0).backingFileURL());
     EXPECT_EQ(plan.summary, (BackupImportSummary{2, 2, 0, 0, 4, 4 + 11 + 1000 + 6, 0}));

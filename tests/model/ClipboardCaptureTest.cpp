@@ -442,8 +442,8 @@ TEST_F(ClipboardCaptureTest, NewItemCarriesItsSourceAndTheClockTime)
     EXPECT_EQ(item->sourceApplicationIconReference(), QStringLiteral("/apps/editor.desktop"));
     EXPECT_FALSE(item->isPinned());
     EXPECT_FALSE(item->imageAnalysisCompleted());
-    EXPECT_TRUE(item->searchIndex().contains(QStringLiteral("koln")))
-        << item->searchIndex().toStdString();
+    EXPECT_TRUE(item->searchIndex().toString().contains(QStringLiteral("koln")))
+        << item->searchIndex().toString().toStdString();
     const ClipboardRepresentation &representation = item->items().at(0).representations.at(0);
     EXPECT_EQ(representation.inMemoryData, QStringLiteral("Grüße aus Köln").toUtf8());
     EXPECT_FALSE(representation.backingFileURL());

@@ -48,7 +48,7 @@ TEST(ClipboardItemJson, MinimalObjectGetsEveryDefault)
     EXPECT_FALSE(item.imageAnalysisCompleted());
     EXPECT_FALSE(item.isPinned());
     EXPECT_EQ(item.snippet(), std::nullopt);
-    EXPECT_EQ(item.searchIndex(), u"hi text abc");
+    EXPECT_EQ(item.searchIndex().toString(), u"hi text abc");
     ASSERT_EQ(item.items().size(), 1);
     EXPECT_EQ(item.items()[0].representations, QList({text("abc")}));
 }
@@ -125,7 +125,7 @@ TEST(ClipboardItemJson, PresentSearchIndexIsTakenAsItIs)
         R"({"id":"6F1C2E8A-3B4D-4E5F-8A9B-0C1D2E3F4A5B","createdAt":1,"kind":"Text",
             "title":"Words","searchIndex":"","items":[{"representations":[)" ABC_REPRESENTATION
         R"(]}]})");
-    EXPECT_EQ(item.searchIndex(), QString());
+    EXPECT_EQ(item.searchIndex().toString(), QString());
 }
 
 TEST(ClipboardItemJson, WritesOnlyPresentKeysAndRoundTrips)

@@ -43,7 +43,7 @@ TEST(ClipboardItemSearchIndex, RichTextIsFoldedIntoTokens)
 {
     const ClipboardItem item = itemfixtures::item(
         {payload({rtf("{\\rtf1\\ansi H\\'e9llo World}")})}, Kind::richText, "Hello");
-    EXPECT_EQ(item.searchIndex(), u"hello rich text hello world");
+    EXPECT_EQ(item.searchIndex().toString(), u"hello rich text hello world");
 }
 
 TEST(ClipboardItemSearchIndex, FieldsThenRepresentationsInOrder)
@@ -62,7 +62,7 @@ TEST(ClipboardItemSearchIndex, FieldsThenRepresentationsInOrder)
         payload({fileUrl("not a url")}),
     };
     const ClipboardItem item(fields);
-    EXPECT_EQ(item.searchIndex(),
+    EXPECT_EQ(item.searchIndex().toString(),
               u"t sub note edit rec q1 q2 f k tmpl content app org.app body /home/u/my "
               u"docs/two words.txt two words.txt not rtf { bold & more not a url");
 }
@@ -74,7 +74,7 @@ TEST(ClipboardItemSearchIndex, WithoutPayloadHoldsOnlyTheFields)
     fields.recognizedQRPayloads = {};
     fields.subtitle = "";
     const ClipboardItem item(fields);
-    EXPECT_EQ(item.searchIndex(), u"t note edit rec content app org.app");
+    EXPECT_EQ(item.searchIndex().toString(), u"t note edit rec content app org.app");
 }
 
 TEST(ClipboardItemSearchIndex, GivenTextIsKeptAndMissingLastCopiedIsCreation)
@@ -83,7 +83,7 @@ TEST(ClipboardItemSearchIndex, GivenTextIsKeptAndMissingLastCopiedIsCreation)
     fields.searchIndex = QStringLiteral("Stale Index");
     fields.lastCopiedAt.reset();
     const ClipboardItem item(fields);
-    EXPECT_EQ(item.searchIndex(), u"Stale Index");
+    EXPECT_EQ(item.searchIndex().toString(), u"Stale Index");
     EXPECT_EQ(item.lastCopiedAt(), item.createdAt());
 }
 
@@ -99,7 +99,7 @@ TEST(ClipboardItemBuilders, EachChangesOnlyItsFieldsAndRecomputesTheIndex)
     EXPECT_EQ(copied.sourceApplicationName(), u"App");
     EXPECT_EQ(copied.sourceApplicationIconReference(), u"IconReference");
     EXPECT_EQ(copied.sourceApplicationBundleIdentifier(), std::nullopt);
-    EXPECT_EQ(copied.searchIndex(), u"t sub note edit rec q1 q2 f k tmpl content app");
+    EXPECT_EQ(copied.searchIndex().toString(), u"t sub note edit rec q1 q2 f k tmpl content app");
 
     const ClipboardItem renamed = original.updatingLastCopied(
         Date{1}, QStringLiteral("Other"), QStringLiteral("org.other"), QStringLiteral("OtherIcon"));
@@ -113,7 +113,8 @@ TEST(ClipboardItemBuilders, EachChangesOnlyItsFieldsAndRecomputesTheIndex)
     EXPECT_EQ(detailed.note(), std::nullopt);
     EXPECT_EQ(detailed.editedText(), QString());
     EXPECT_EQ(detailed.plainText(), QString());
-    EXPECT_EQ(detailed.searchIndex(), u"new title sub rec q1 q2 f k tmpl content app org.app");
+    EXPECT_EQ(detailed.searchIndex().toString(),
+              u"new title sub rec q1 q2 f k tmpl content app org.app");
 
     ClipboardItem::Fields unanalysedFields = allFieldsSet();
     unanalysedFields.imageAnalysisCompleted = false;
@@ -122,11 +123,11 @@ TEST(ClipboardItemBuilders, EachChangesOnlyItsFieldsAndRecomputesTheIndex)
     EXPECT_TRUE(analysed.imageAnalysisCompleted());
     EXPECT_EQ(analysed.recognizedText(), std::nullopt);
     EXPECT_TRUE(analysed.recognizedQRPayloads().isEmpty());
-    EXPECT_EQ(analysed.searchIndex(), u"t sub note edit f k tmpl content app org.app");
+    EXPECT_EQ(analysed.searchIndex().toString(), u"t sub note edit f k tmpl content app org.app");
 
     const ClipboardItem unsnipped = original.updatingSnippet(std::nullopt);
     EXPECT_EQ(unsnipped.snippet(), std::nullopt);
-    EXPECT_EQ(unsnipped.searchIndex(), u"t sub note edit rec q1 q2 content app org.app");
+    EXPECT_EQ(unsnipped.searchIndex().toString(), u"t sub note edit rec q1 q2 content app org.app");
 
     const QUuid newId = QUuid::fromString(QStringLiteral("{99999999-2222-4333-8444-555555555555}"));
     const ClipboardItem renumbered = original.updatingIdentifier(newId);
@@ -134,7 +135,7 @@ TEST(ClipboardItemBuilders, EachChangesOnlyItsFieldsAndRecomputesTheIndex)
     ClipboardItem::Fields expected = original.fields();
     expected.id = newId;
     EXPECT_EQ(renumbered, ClipboardItem(expected));
-    EXPECT_EQ(renumbered.searchIndex(), original.searchIndex());
+    EXPECT_EQ(renumbered.searchIndex().toString(), original.searchIndex().toString());
 }
 
 // --- Plain text, web address, files --------------------------------------------------------
@@ -293,7 +294,7 @@ TEST(ClipboardItemEquality, CanonicalTextsAndStoredFieldsOnly)
     EXPECT_EQ(std::hash<ClipboardItem>()(a), std::hash<ClipboardItem>()(b));
 
     ClipboardItem::Fields otherIndex = precomposed;
-    otherIndex.searchIndex = a.searchIndex() + QStringLiteral(" extra");
+    otherIndex.searchIndex = a.searchIndex().toString() + QStringLiteral(" extra");
     EXPECT_NE(a, ClipboardItem(otherIndex));
 
     ClipboardItem::Fields reordered = precomposed;

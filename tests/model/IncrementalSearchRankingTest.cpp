@@ -70,6 +70,52 @@ TEST(IncrementalSearchRanking, TypingGivesWhatAFullSearchGives)
     }
 }
 
+// The same search texts held in one byte a character, and in UTF-16 with one character past
+// U+00FF at their end (one that is a character of its own code unit, and one that is not).
+TEST(IncrementalSearchRanking, Latin1SearchTextsRankAsInUtf16WhileTyping)
+{
+    const QStringList texts = {
+        u"smørrebrød på bordet"_qs,
+        u"straße und weg"_qs,
+        u"þing ðe æsir\u00A0smør"_qs,
+        u"line\r\nbreak smør"_qs,
+        u"serveur"_qs,
+        u"abc "_qs.repeated(100'000) + u"smørrebrød at the end"_qs,
+    };
+    const auto historyEndingIn = [&](const QString &end) {
+        QList<ClipboardItem> items;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            items.append(ClipboardItem({.id = QUuid::createUuid(),
+                                        .createdAt = now.adding(-10.0 * double(i)),
+                                        .title = u"title"_qs,
+                                        .searchIndex = texts.at(i) + end}));
+        return items;
+    };
+    const QList<ClipboardItem> latin1 = historyEndingIn(QString());
+    ASSERT_TRUE(latin1.last().searchIndex().isLatin1());
+    const QList<QList<ClipboardItem>> others = {historyEndingIn(u" ɐ"_qs),
+                                                historyEndingIn(u" 一"_qs)};
+    const QStringList queries = {u"smørrebrød"_qs, u"sm rb"_qs,  u"smrd"_qs,   u"straße"_qs,
+                                 u"break smø"_qs,  u"ðe æ"_qs,   u"serveur"_qs, u"at the end"_qs};
+    for (const QString &query : queries) {
+        IncrementalSearchRanking search;
+        std::vector<IncrementalSearchRanking> otherSearches(others.size());
+        for (qsizetype length = 0; length <= query.size(); ++length) {
+            const QString typed = query.left(length);
+            SCOPED_TRACE(typed.toStdString());
+            const QList<qsizetype> ranked = search.rank(latin1, 1, typed, {}, now);
+            EXPECT_EQ(ranked, filterAndRankPositions(latin1, typed, {}, now));
+            for (qsizetype i = 0; i < others.size(); ++i) {
+                const QList<ClipboardItem> &other = others[i];
+                EXPECT_EQ(otherSearches[std::size_t(i)].rank(other, 1, typed, {}, now), ranked);
+                EXPECT_EQ(filterAndRankPositions(other, typed, {}, now), ranked);
+            }
+        }
+    }
+    // A word at the end of the large text is found there as well.
+    EXPECT_EQ(filterAndRankPositions(latin1, u"at the end"_qs, {}, now), QList<qsizetype>{5});
+}
+
 TEST(IncrementalSearchRanking, NarrowsOnlyWhatItMay)
 {
     const QList<ClipboardItem> items = history();

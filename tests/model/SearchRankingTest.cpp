@@ -182,6 +182,56 @@ TEST(RelevanceScoreTest, PositionsCountUserPerceivedCharactersAndAreCapped)
     }
 }
 
+// A search text of characters up to U+00FF is held and searched in one byte a character; the
+// same text with one character past U+00FF at its end is held in UTF-16 and searched as before,
+// the one of U+4E00 through grapheme breaking as well. Every token scores the same in all three,
+// before that last character; tokens are given as they are, not normalized.
+TEST(RelevanceScoreTest, ALatin1SearchTextScoresAsInUtf16)
+{
+    const QString big = u"abc "_qs.repeated(500'000) + u"fin ÿsland"_qs;
+    struct Case {
+        QString searchIndex;
+        QString token;
+        std::optional<int> score;
+    };
+    const QString accents = u"ab crème\u00A0ÿes café"_qs;
+    const QString lines = u"one\r\ntwo ÿ"_qs;
+    const Case cases[] = {
+        {accents, u"ab"_qs, 20},
+        {accents, u"crème"_qs, 23},           // a word start at 3
+        {accents, u"ème"_qs, 45},             // inside a word at 5
+        {accents, u"ÿes"_qs, 29},             // after a no-break space
+        {accents, u"\u00A0"_qs, 48},          // the no-break space itself
+        {accents, u"é"_qs, 56},               // not the è before it
+        {accents, u"caf"_qs, 33},
+        {accents, u"cé"_qs, 215},             // fuzzy: c at 3, é 12 later
+        {accents, u"cafe"_qs, std::nullopt},  // no e after the f
+        {accents, u"ā"_qs, std::nullopt},     // past U+00FF, one unit a character
+        {accents, u"中"_qs, std::nullopt},
+        {accents, u"😀"_qs, std::nullopt},
+        {accents, u"e\u0301"_qs, std::nullopt}, // a decomposed é is not the precomposed one
+        {accents, u"\r"_qs, std::nullopt},
+        {lines, u"two"_qs, 24},    // CR LF is one character
+        {lines, u"\r"_qs, 43},
+        {lines, u"ÿ"_qs, 28},
+        {lines, u"ow"_qs, 204},    // fuzzy: o at 0, w four characters on (CR LF is one)
+        {big, u"ÿsland"_qs, 120},  // the position is capped
+        {big, u"sland"_qs, 140},
+        {big, u"fin"_qs, 120},
+        {big, u"fÿd"_qs, 307},     // fuzzy at the very end
+        {big, u"abcd"_qs, 2'000'206}, // fuzzy across the whole text
+        {big, u"中"_qs, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.searchIndex.left(24).toStdString() + " / " + c.token.toStdString());
+        for (const QString &end : {QString(), u" ɐ"_qs, u" 一"_qs}) {
+            const ClipboardItem item = Item("zzz", c.searchIndex + end);
+            ASSERT_EQ(item.searchIndex().isLatin1(), end.isEmpty());
+            EXPECT_EQ(relevanceScore(item, c.token, {c.token}), c.score) << end.toStdString();
+        }
+    }
+}
+
 // A plain restatement of the token cost for ASCII texts, to check the fast search against.
 std::optional<int> referenceTokenCost(const QString &token, const QString &text)
 {

@@ -98,15 +98,16 @@ TEST_F(HistoryStore, WhatWasAddedToAClipStaysInItsSearchTextThroughEveryLaterCha
         ASSERT_EQ(clip.id(), id);
         for (const char *words :
              {"renamed", "a note", "meeting room 4b", "example.com/agenda", "same"})
-            EXPECT_TRUE(clip.searchIndex().contains(QLatin1String(words))) << words;
+            EXPECT_TRUE(clip.searchIndex().toString().contains(QLatin1String(words))) << words;
     }
 
     // A refresh makes the clip's search text by the item's own rule.
     const ClipboardItem refreshed = store->listClips().first();
     ClipboardItem::Fields fields = refreshed.fields();
     fields.searchIndex.reset();
-    EXPECT_EQ(refreshed.searchIndex(), ClipboardItem(fields).searchIndex());
-    EXPECT_TRUE(refreshed.searchIndex().contains(QLatin1String("terminal org.terminal")));
+    EXPECT_EQ(refreshed.searchIndex().toString(), ClipboardItem(fields).searchIndex().toString());
+    EXPECT_TRUE(
+        refreshed.searchIndex().toString().contains(QLatin1String("terminal org.terminal")));
 }
 
 TEST_F(HistoryStore, ADuplicateIsRefreshedEvenWhenItWouldFailTheSizeLimits)
@@ -323,7 +324,7 @@ TEST_F(HistoryStore, MutatorsChangeTheClipInPlaceAndSave)
     EXPECT_EQ(items[1].title(), QStringLiteral("Renamed"));
     EXPECT_EQ(items[1].editedText(), QStringLiteral("edited text"));
     EXPECT_EQ(items[1].lastUsedAt(), used);
-    EXPECT_TRUE(items[1].searchIndex().contains(QStringLiteral("renamed")));
+    EXPECT_TRUE(items[1].searchIndex().toString().contains(QStringLiteral("renamed")));
 
     items = listAfter(*store, &ClipboardHistoryStore::updateImageAnalysis, id,
                       QStringLiteral("seen"), QStringList{QStringLiteral("qr")});

@@ -816,7 +816,7 @@ TEST_P(NoteOnALongTextOnAFullDisk, IsRefusedLeavingTheHistoryAsItWasOrDone)
             EXPECT_EQ(after, listingOf(before)) << "a refused note changed the history";
         } else {
             const StoredClip &noted = after.at(std::distance(before.clips.cbegin(), longText));
-            EXPECT_TRUE(noted.searchIndex->contains(QStringLiteral(" a note ")));
+            EXPECT_TRUE(noted.searchIndex->toString().contains(QStringLiteral(" a note ")));
             EXPECT_NE(noted.searchIndexFile, longText->searchIndexFile);
         }
         history.expectReopensNowAs(after);

@@ -247,7 +247,7 @@ TEST(SizeOnDisk, ContentIsItsFilesInWholeBlocksAndTheHistoryAddsRecordsAndFolder
     const std::int64_t blocks = (bytes + 4095) / 4096 * 4096;
     EXPECT_EQ(onDisk.contentOfItem(list), blocks);
     // The names searched for, some 30 KB: in a file of their own.
-    const std::int64_t searchText = list.searchIndex().toUtf8().size();
+    const std::int64_t searchText = list.searchIndex().toString().toUtf8().size();
     ASSERT_GE(searchText, SearchTextFile::shortestKeptApart);
     const std::int64_t searchTextBlocks = (searchText + 4095) / 4096 * 4096;
     EXPECT_EQ(onDisk.ofItem(list), blocks + 1700 * record + searchTextBlocks + 4096);

@@ -80,7 +80,7 @@ TEST_F(SearchTextFileTest, TheRecordsNameTheFileAndTheTextComesBackFromItWhole)
     const StoredClip stored = store->manifest().clips.first();
     ASSERT_TRUE(stored.searchIndexFile);
     EXPECT_EQ(readFile(stored.searchIndexFile->relativePath.toString()),
-              item.searchIndex().toUtf8());
+              item.searchIndex().toString().toUtf8());
     EXPECT_FALSE(readFile(QStringLiteral("History.journal")).contains("needle"));
     const StoredManifest saved = store->manifest();
     store.reset();
@@ -116,13 +116,14 @@ TEST_F(SearchTextFileTest, EveryTextKeptInAFileComesBackExactly)
     const QString texts[] = {
         repeated(QStringLiteral("plain words ")),
         QChar(0xFEFF) + repeated(QStringLiteral("after a byte order mark ")),
+        repeated(QStringLiteral("crème brûlée ")),
         repeated(QStringLiteral("café 東京 ")),
         repeated(QStringLiteral("\U0001F600 flags \U0001F1EB\U0001F1F7 ")),
     };
     QList<StoredClip> clips;
     for (const QString &text : texts) {
         ASSERT_TRUE(SearchTextFile::keepsApart(text));
-        EXPECT_EQ(SearchTextFile::utf8ByteCount(text), text.toUtf8().size());
+        EXPECT_EQ(SearchText(text).utf8ByteCount(), text.toUtf8().size());
         StoredClip clip = storagetest::storedClip(clock.now());
         const SearchTextFile::Contents contents = SearchTextFile::of(clip.id, text);
         writeFile(contents.record.relativePath.toString(), contents.file.bytes);
@@ -217,7 +218,7 @@ TEST_P(UnusableSearchTextFile, GivesTheTextComputedAgainAndSavedAgain)
     const auto reopened = openStore();
     const QList<ClipboardItem> listed = reopened->listClips();
     ASSERT_EQ(listed.size(), 1);
-    EXPECT_EQ(listed.first().searchIndex(), item.searchIndex());
+    EXPECT_EQ(listed.first().searchIndex().toString(), item.searchIndex().toString());
     EXPECT_EQ(found(listed, u"needle").size(), 1);
     // What a start shows first does not read the file: it shows the clip as it shows any
     // clip whose text is in a file, and the whole history brings the text made again.
@@ -226,7 +227,8 @@ TEST_P(UnusableSearchTextFile, GivesTheTextComputedAgainAndSavedAgain)
     }
     const StoredClip &clip = reopened->manifest().clips.first();
     ASSERT_TRUE(clip.searchIndexFile);
-    EXPECT_EQ(readFile(clip.searchIndexFile->relativePath.toString()), item.searchIndex().toUtf8());
+    EXPECT_EQ(readFile(clip.searchIndexFile->relativePath.toString()),
+              item.searchIndex().toString().toUtf8());
     EXPECT_EQ(openStore()->manifest(), reopened->manifest());
 }
 
@@ -260,7 +262,7 @@ TEST_F(SearchTextFileTest, AHistoryWithItsTextsInTheRecordsIsReadAndTheTextsMove
     writeFile(QStringLiteral("History.backup.json"), inline_);
 
     auto store = openStore();
-    EXPECT_EQ(store->listClips().at(0).searchIndex(), earlier.clips.at(0).searchIndex);
+    EXPECT_EQ(store->listClips().at(0).searchIndex().toString(), earlier.clips.at(0).searchIndex);
     store->saveInBackground({});
     store->finishSaving();
     const StoredManifest moved = store->manifest();
@@ -269,7 +271,8 @@ TEST_F(SearchTextFileTest, AHistoryWithItsTextsInTheRecordsIsReadAndTheTextsMove
         EXPECT_FALSE(readFile(name).contains("needle")) << name.toStdString();
     const auto reopened = openStore();
     EXPECT_EQ(reopened->manifest(), moved);
-    EXPECT_EQ(reopened->listClips().at(0).searchIndex(), earlier.clips.at(0).searchIndex);
+    EXPECT_EQ(reopened->listClips().at(0).searchIndex().toString(),
+              earlier.clips.at(0).searchIndex);
     EXPECT_EQ(found(reopened->listClips(), u"needle").size(), 1);
 }
 

@@ -364,7 +364,7 @@ TEST(StoredClipOperations, RefreshedByCopyTakesCopyDateSourceAndSearchText)
     EXPECT_EQ(refreshed.sourceApplicationBundleIdentifier(), QStringLiteral("org.terminal"));
     EXPECT_EQ(refreshed.sourceApplicationIconReference(), QStringLiteral("/editor.desktop"));
     EXPECT_EQ(refreshed.isPinned, false);
-    EXPECT_EQ(refreshed.searchIndex, copy.searchIndex());
+    EXPECT_EQ(refreshed.searchIndex, copy.searchIndex().toString());
     EXPECT_EQ(refreshed.contentFingerprint, stored.contentFingerprint);
 
     stored.isPinned = true;

@@ -695,7 +695,7 @@ TEST_F(ViewModelCaptureX11Test, LongFileListsTakeWhatTheirBytesTakeAndComeBackWh
         // file of its own beside them) in whole blocks, and the clip's folder itself.
         const auto wholeBlocks = [](std::int64_t size) { return (size + 4095) / 4096 * 4096; };
         const std::int64_t bytes = list.size() - 2 * count; // without the line ends
-        const std::int64_t searchBytes = stored.searchIndex().toUtf8().size();
+        const std::int64_t searchBytes = stored.searchIndex().toString().toUtf8().size();
         const QString clipFolder =
             folder.filePath(u"History/Blobs/"_qs + json::uuidString(stored.id()));
         EXPECT_LE(sizeOnDisk(clipFolder), wholeBlocks(bytes) + wholeBlocks(searchBytes) + 4096)
