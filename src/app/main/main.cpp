@@ -8,6 +8,7 @@
 #include "app/command/ProgramCommandLine.h"
 #include "app/command/ProgramFiles.h"
 #include "automation/client/ServiceStart.h"
+#include "platform/accessibility/ToolkitAccessibilityGate.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +21,10 @@
 #include <utility>
 
 namespace {
+
+// How long the start waits at most for the accessibility bus to answer before the toolkit's
+// bridge is made without it; a bus that answers at all does so within milliseconds.
+constexpr int accessibilityBusLookMilliseconds = 1000;
 
 // Ends the start with status 2, the refusal of the first argument that this program does not
 // read written; returns when it reads them all.
@@ -70,6 +75,9 @@ int main(int argc, char *argv[])
         std::fputs(notice.constData(), stderr);
         pellora::ProgramEnding::endStart(pellora::serviceStart::noGraphicalSessionStatus);
     }
+    // The accessibility bus is looked at meanwhile, for the toolkit's bridge to join it only
+    // if it answers (see ToolkitAccessibilityGate).
+    pellora::ToolkitAccessibilityGate accessibilityGate(accessibilityBusLookMilliseconds);
     const pellora::RunModes modes = pellora::RunModes::decide(
         arguments, environment, QApplication::applicationPid(), QDir::tempPath());
     // Before anything opens the history, grabs a key or shows an icon: a second copy ends here.
@@ -89,6 +97,7 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("qen.pellora"));
     // The program lives in the tray: closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
+    accessibilityGate.makeBridge();
 
     // From here on a request for the end leaves the event loop; one made before anything opens
     // ends the start here.

@@ -1,4 +1,4 @@
-#include "platform/focus/DeadlineBusConnection.h"
+#include "platform/accessibilitybus/DeadlineBusConnection.h"
 
 #include <dbus/dbus.h>
 #include <sys/socket.h>
@@ -103,6 +103,21 @@ DBusMessagePointer DeadlineBusConnection::call(DBusMessage &request,
     dbus_error_free(&error);
     dropUnasked(m_connection);
     return DBusMessagePointer(reply);
+}
+
+bool DeadlineBusConnection::send(DBusMessage &message, const QDeadlineTimer &deadline)
+{
+    if (deadline.hasExpired() || !dbus_connection_get_is_connected(m_connection) ||
+        !dbus_connection_send(m_connection, &message, nullptr))
+        return false;
+    // A bus that stopped reading fills the socket: what is left waits for room, by the deadline.
+    while (dbus_connection_has_messages_to_send(m_connection)) {
+        if (deadline.hasExpired() ||
+            !dbus_connection_read_write(m_connection, millisecondsLeft(deadline)))
+            return false;
+    }
+    dropUnasked(m_connection);
+    return true;
 }
 
 bool DeadlineBusConnection::isConnected() const
