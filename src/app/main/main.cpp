@@ -8,7 +8,7 @@
 #include "app/command/ProgramCommandLine.h"
 #include "app/command/ProgramFiles.h"
 #include "automation/client/ServiceStart.h"
-#include "platform/accessibility/ToolkitAccessibilityGate.h"
+#include "platform/accessibility/ToolkitAccessibilityBridge.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,9 +75,6 @@ int main(int argc, char *argv[])
         std::fputs(notice.constData(), stderr);
         pellora::ProgramEnding::endStart(pellora::serviceStart::noGraphicalSessionStatus);
     }
-    // The accessibility bus is looked at meanwhile, for the toolkit's bridge to join it only
-    // if it answers (see ToolkitAccessibilityGate).
-    pellora::ToolkitAccessibilityGate accessibilityGate(accessibilityBusLookMilliseconds);
     const pellora::RunModes modes = pellora::RunModes::decide(
         arguments, environment, QApplication::applicationPid(), QDir::tempPath());
     // Before anything opens the history, grabs a key or shows an icon: a second copy ends here.
@@ -97,7 +94,9 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("qen.pellora"));
     // The program lives in the tray: closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
-    accessibilityGate.makeBridge();
+    // Before anything asks whether accessibility is active: the bridge joins the accessibility
+    // bus only if the bus answers.
+    pellora::makeToolkitAccessibilityBridge(accessibilityBusLookMilliseconds);
 
     // From here on a request for the end leaves the event loop; one made before anything opens
     // ends the start here.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/accessibility/AccessibilityAnnouncer.h"
+#include "platform/accessibility/ToolkitAccessibilityBridge.h"
 #include "platform/accessibilitybus/AccessibilityBusSender.h"
 #include "platform/accessibilitybus/AtSpiStatusFollower.h"
 
@@ -35,7 +36,7 @@ public:
         // The service that tells the screen-reader flag and the accessibility bus address.
         QString busService = QStringLiteral("org.a11y.Bus");
         // The connection of Qt's accessibility bridge; empty: never send through it.
-        QString toolkitConnectionName = QStringLiteral("a11y");
+        QString toolkitConnectionName = QString::fromLatin1(toolkitBridgeConnectionName);
     };
 
     // Starts following the session's screen-reader flag; until the first answer arrives no

@@ -73,8 +73,14 @@ std::unique_ptr<DeadlineBusConnection> DeadlineBusConnection::open(const QByteAr
         return nullptr;
     dbus_connection_set_exit_on_disconnect(connection, false);
     std::unique_ptr<DeadlineBusConnection> bus(new DeadlineBusConnection(connection));
-    // The registration by hand: libdbus's own waits up to 25 s for the bus. The handshake
-    // happens on the way, within the same deadline.
+    // The handshake first, by hand: a call made before it is done waits, with no end, for its
+    // message to go out, which it does only once the bus has accepted the connection.
+    while (!dbus_connection_get_is_authenticated(connection)) {
+        if (deadline.hasExpired() ||
+            !dbus_connection_read_write(connection, millisecondsLeft(deadline)))
+            return nullptr;
+    }
+    // The registration by hand too: libdbus's own waits up to 25 s for the bus.
     const DBusMessagePointer hello = methodCall(QStringLiteral(DBUS_SERVICE_DBUS),
                                                 QStringLiteral(DBUS_PATH_DBUS),
                                                 QStringLiteral(DBUS_INTERFACE_DBUS),
