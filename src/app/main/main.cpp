@@ -8,6 +8,7 @@
 #include "app/command/ProgramCommandLine.h"
 #include "app/command/ProgramFiles.h"
 #include "automation/client/ServiceStart.h"
+#include "platform/accessibility/ToolkitAccessibilityBridge.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +21,10 @@
 #include <utility>
 
 namespace {
+
+// How long the start waits at most for the accessibility bus to answer before the toolkit's
+// bridge is made without it; a bus that answers at all does so within milliseconds.
+constexpr int accessibilityBusLookMilliseconds = 1000;
 
 // Ends the start with status 2, the refusal of the first argument that this program does not
 // read written; returns when it reads them all.
@@ -89,6 +94,9 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("qen.pellora"));
     // The program lives in the tray: closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Before anything asks whether accessibility is active: the bridge joins the accessibility
+    // bus only if the bus answers.
+    pellora::makeToolkitAccessibilityBridge(accessibilityBusLookMilliseconds);
 
     // From here on a request for the end leaves the event loop; one made before anything opens
     // ends the start here.

@@ -7,10 +7,8 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QThreadPool>
 #include <QWindow>
 
-#include <atomic>
 #include <utility>
 
 namespace pellora {
@@ -22,12 +20,8 @@ const QString busInterface = QStringLiteral("org.a11y.Bus");
 const QString objectPathPrefix = QStringLiteral("/org/a11y/atspi/accessible/");
 // Answers that take longer than this are given up (the pending call ends with an error).
 constexpr int replyTimeoutMilliseconds = 5000;
-
-QString nextOwnConnectionName()
-{
-    static std::atomic<int> counter{0};
-    return QStringLiteral("pellora.accessibility.%1").arg(++counter);
-}
+// Opening our own connection, and sending an announcement on it, end by this long.
+constexpr int ownConnectionDeadlineMilliseconds = 1500;
 
 QAccessibleInterface *focusedWindowAccessible()
 {
@@ -60,21 +54,21 @@ AtSpiAccessibilityAnnouncer::AtSpiAccessibilityAnnouncer(Endpoints endpoints, QO
     : QObject(parent)
     , m_endpoints(std::move(endpoints))
     , m_status(m_endpoints.sessionBus, m_endpoints.busService)
-    , m_ownConnectionName(nextOwnConnectionName())
+    , m_ownConnection(ownConnectionDeadlineMilliseconds)
 {
     connect(&m_status, &AtSpiStatusFollower::statusChanged, this, [this] {
-        if (!m_status.hasService())
-            dropOwnConnection();
+        if (!m_status.hasService()) {
+            m_connecting = false;
+            m_ownConnection.close();
+        }
         setScreenReaderRunning(m_status.switches().screenReaderEnabled);
     });
+    connect(&m_ownConnection, &AccessibilityBusSender::opened, this,
+            &AtSpiAccessibilityAnnouncer::onOwnConnectionOpened);
 }
 
-AtSpiAccessibilityAnnouncer::~AtSpiAccessibilityAnnouncer()
-{
-    // A connection still being opened is closed by the worker's report, which finds us gone.
-    if (m_ownConnection.isConnected())
-        QDBusConnection::disconnectFromBus(m_ownConnectionName);
-}
+// Returns at once: our own connection's thread ends by itself.
+AtSpiAccessibilityAnnouncer::~AtSpiAccessibilityAnnouncer() = default;
 
 AtSpiAccessibilityAnnouncer *AtSpiAccessibilityAnnouncer::shared()
 {
@@ -139,46 +133,15 @@ void AtSpiAccessibilityAnnouncer::onAccessibilityBusAddress(const QString &addre
         m_connecting = false;
         return;
     }
-    // Opening a connection waits for the bus's greeting: done on a worker, reported back here.
-    QPointer<AtSpiAccessibilityAnnouncer> self(this);
-    const QString name = m_ownConnectionName;
-    QThreadPool::globalInstance()->start([self, address, name] {
-        const bool connected = QDBusConnection::connectToBus(address, name).isConnected();
-        QCoreApplication *application = QCoreApplication::instance();
-        if (!application) {
-            QDBusConnection::disconnectFromBus(name);
-            return;
-        }
-        QMetaObject::invokeMethod(
-            application,
-            [self, name, connected] {
-                if (self)
-                    self->onOwnConnectionOpened(connected);
-                else
-                    QDBusConnection::disconnectFromBus(name);
-            },
-            Qt::QueuedConnection);
-    });
+    m_ownConnection.open(address.toUtf8());
 }
 
 void AtSpiAccessibilityAnnouncer::onOwnConnectionOpened(bool connected)
 {
     m_connecting = false;
-    if (!connected) {
-        // Forget the failed connection, so that the next screen-reader start tries again.
-        QDBusConnection::disconnectFromBus(m_ownConnectionName);
-        return;
-    }
-    m_ownConnection = QDBusConnection(m_ownConnectionName);
-    Q_EMIT accessibilityBusConnected();
-}
-
-void AtSpiAccessibilityAnnouncer::dropOwnConnection()
-{
-    if (!m_ownConnection.isConnected())
-        return;
-    m_ownConnection = QDBusConnection(QString());
-    QDBusConnection::disconnectFromBus(m_ownConnectionName);
+    // A failed connection is tried again at the next screen-reader start or announcement.
+    if (connected)
+        Q_EMIT accessibilityBusConnected();
 }
 
 QString AtSpiAccessibilityAnnouncer::announcementElementPath()
@@ -191,19 +154,25 @@ QString AtSpiAccessibilityAnnouncer::announcementElementPath()
 void AtSpiAccessibilityAnnouncer::postAnnouncement(const QString &message, int priority)
 {
     // Sending queues the message and returns; nothing waits for the bus.
-    const bool throughToolkit = throughToolkitBridge();
-    QDBusConnection bus =
-        throughToolkit ? QDBusConnection(m_endpoints.toolkitConnectionName) : m_ownConnection;
-    if (!bus.isConnected())
-        return;
-    // Only the toolkit's connection serves the window objects; our own serves none.
-    const QString path =
-        throughToolkit ? announcementElementPath() : objectPathPrefix + QStringLiteral("root");
-    QDBusMessage event = QDBusMessage::createSignal(
-        path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("Announcement"));
     const int level = priority >= assertivePriority ? assertiveLevel : politeLevel;
-    event << QString() << level << 0 << QVariant::fromValue(QDBusVariant(message)) << QVariantMap();
-    bus.send(event);
+    if (throughToolkitBridge()) {
+        QDBusMessage event =
+            QDBusMessage::createSignal(announcementElementPath(),
+                                       QStringLiteral("org.a11y.atspi.Event.Object"),
+                                       QStringLiteral("Announcement"));
+        event << QString() << level << 0 << QVariant::fromValue(QDBusVariant(message))
+              << QVariantMap();
+        QDBusConnection(m_endpoints.toolkitConnectionName).send(event);
+        return;
+    }
+    if (!m_ownConnection.isConnected()) {
+        // Lost since (an announcement that did not go out in time): opened again for the next.
+        if (m_screenReaderRunning)
+            connectAccessibilityBus();
+        return;
+    }
+    // Only the toolkit's connection serves the window objects; our own serves none.
+    m_ownConnection.send({objectPathPrefix + QStringLiteral("root"), level, message});
 }
 
 } // namespace pellora

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/accessibility/AccessibilityAnnouncer.h"
+#include "platform/accessibility/ToolkitAccessibilityBridge.h"
+#include "platform/accessibilitybus/AccessibilityBusSender.h"
 #include "platform/accessibilitybus/AtSpiStatusFollower.h"
 
 #include <QDBusConnection>
@@ -11,13 +13,15 @@ namespace pellora {
 // Announcements over AT-SPI, the desktop's accessibility bus. Nothing here waits on D-Bus:
 // the screen-reader flag (org.a11y.Status ScreenReaderEnabled of the org.a11y.Bus service on
 // the session bus) is followed without starting that service. While a screen reader runs,
-// the address of the accessibility bus is asked of org.a11y.Bus (GetAddress) and connected to
-// off the main thread. An announcement is an AT-SPI "Announcement" object event
+// the address of the accessibility bus is asked of org.a11y.Bus (GetAddress) and a connection
+// of our own is opened to it, off Qt's shared D-Bus thread and with a deadline (see
+// AccessibilityBusSender). An announcement is an AT-SPI "Announcement" object event
 // ("object:announcement") sent on that bus: through the toolkit's accessibility bridge when
 // it is connected, from the accessible of the focused window or the application root, else
 // through our own connection from the application root. Polite for status messages,
 // assertive for errors (priority 90 and up). An announcement made before the bus is
-// connected is dropped, as one made while no screen reader runs. Main thread only.
+// connected is dropped, as one made while no screen reader runs; one that could not go out in
+// time drops our connection, and the next announcement opens it again. Main thread only.
 class AtSpiAccessibilityAnnouncer final : public QObject, public AccessibilityAnnouncer {
     Q_OBJECT
 
@@ -32,7 +36,7 @@ public:
         // The service that tells the screen-reader flag and the accessibility bus address.
         QString busService = QStringLiteral("org.a11y.Bus");
         // The connection of Qt's accessibility bridge; empty: never send through it.
-        QString toolkitConnectionName = QStringLiteral("a11y");
+        QString toolkitConnectionName = QString::fromLatin1(toolkitBridgeConnectionName);
     };
 
     // Starts following the session's screen-reader flag; until the first answer arrives no
@@ -67,7 +71,6 @@ private:
     void connectAccessibilityBus();
     void onAccessibilityBusAddress(const QString &address);
     void onOwnConnectionOpened(bool connected);
-    void dropOwnConnection();
 
     bool throughToolkitBridge() const;
 
@@ -75,8 +78,7 @@ private:
     AtSpiStatusFollower m_status;
     bool m_screenReaderRunning = false;
     bool m_connecting = false;
-    QString m_ownConnectionName;
-    QDBusConnection m_ownConnection{QString()};
+    AccessibilityBusSender m_ownConnection;
 };
 
 } // namespace pellora

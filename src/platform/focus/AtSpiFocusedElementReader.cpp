@@ -1,6 +1,6 @@
 #include "platform/focus/AtSpiFocusedElementReader.h"
 
-#include "platform/focus/DeadlineBusConnection.h"
+#include "platform/accessibilitybus/DeadlineBusConnection.h"
 #include "platform/focus/FocusFollower.h"
 #include "platform/focus/FocusedElementSearch.h"
 

@@ -445,38 +445,74 @@ private:
     bool m_stopped;
 };
 
+// Calls on the app's automation service, on the healthy session bus, are answered at once.
+void expectTheServiceAnswersAtOnce(const e2e::AppUnderTest &app)
+{
+    for (int call = 0; call < 5; ++call) {
+        SCOPED_TRACE(call);
+        QElapsedTimer answered;
+        answered.start();
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(u"qen.pellora"_qs, u"/qen/pellora/Automation"_qs,
+                                           u"org.freedesktop.DBus.Introspectable"_qs,
+                                           u"Introspect"_qs),
+            QDBus::Block, 3000);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        EXPECT_LE(answered.elapsed(), 100) << "the automation service answered late";
+        processEventsUntil([] { return false; }, 0.3);
+    }
+    EXPECT_TRUE(app.isRunning());
+}
+
+// Asked to end, the app ends in its normal time.
+void expectTheProgramEndsInItsNormalTime(e2e::AppUnderTest &app)
+{
+    QElapsedTimer quitting;
+    quitting.start();
+    ASSERT_TRUE(app.sendSignal(SIGTERM));
+    EXPECT_TRUE(app.waitForQuit(5)) << app.howItEnded().toStdString() << " after "
+                                    << quitting.elapsed() << " ms";
+}
+
 TEST_F(AccessibleDesktopTest, AStalledAccessibilityBusHoldsUpNothingElse)
 {
     const std::unique_ptr<DesktopProgram> editor = mousepad();
     ASSERT_TRUE(editor->start());
     {
         // The bus daemon accepts connections and never answers; the keyword sends the field's
-        // judgement there.
+        // judgement there, and the picker's opening its events.
         const StoppedProcess stalled(accessibilityBusDaemon());
         ASSERT_TRUE(stalled.isStopped());
         ASSERT_TRUE(xdotool({u"type"_qs, u"Dear zsig "_qs}));
-        for (int call = 0; call < 5; ++call) {
-            SCOPED_TRACE(call);
-            QElapsedTimer answered;
-            answered.start();
-            const QDBusMessage reply = QDBusConnection::sessionBus().call(
-                QDBusMessage::createMethodCall(u"qen.pellora"_qs, u"/qen/pellora/Automation"_qs,
-                                               u"org.freedesktop.DBus.Introspectable"_qs,
-                                               u"Introspect"_qs),
-                QDBus::Block, 3000);
-            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
-                << reply.errorMessage().toStdString();
-            EXPECT_LE(answered.elapsed(), 100) << "the automation service answered late";
-            processEventsUntil([] { return false; }, 0.3);
-        }
-        QElapsedTimer quitting;
-        quitting.start();
-        ASSERT_TRUE(app.sendSignal(SIGTERM));
-        EXPECT_TRUE(app.waitForQuit(5)) << app.howItEnded().toStdString() << " after "
-                                        << quitting.elapsed() << " ms";
+        expectTheServiceAnswersAtOnce(app);
+        ASSERT_TRUE(e2e::openPickerWithShortcut());
+        expectTheServiceAnswersAtOnce(app);
+        ASSERT_TRUE(xdotool({u"key"_qs, u"Escape"_qs}));
+        expectTheProgramEndsInItsNormalTime(app);
     }
     // Let go, the bus answers for the editor again: it was not the editor that stalled.
     EXPECT_TRUE(editor->waitForText(u"Dear zsig "_qs));
+}
+
+TEST_F(AccessibleDesktopTest, AnAccessibilityBusStalledBeforeTheStartHoldsUpNothing)
+{
+    // A screen reader runs, and the picker speaks: announcements are made as it opens.
+    const e2e::AccessibilityBusSwitch screenReader(u"ScreenReaderEnabled"_qs);
+    ASSERT_TRUE(screenReader.isOn());
+    // The app of the fixture ends; the next one starts with the bus daemon already stopped.
+    ASSERT_TRUE(app.sendSignal(SIGTERM));
+    ASSERT_TRUE(app.waitForQuit(10)) << app.howItEnded().toStdString();
+    ASSERT_TRUE(app.setSetting(u"settings.accessibilityModeEnabled"_qs,
+                               DefaultsValue::boolean(true)));
+    const StoppedProcess stalled(accessibilityBusDaemon());
+    ASSERT_TRUE(stalled.isStopped());
+    ASSERT_TRUE(app.start());
+    expectTheServiceAnswersAtOnce(app);
+    ASSERT_TRUE(e2e::openPickerWithShortcut());
+    ASSERT_TRUE(xdotool({u"type"_qs, u"note"_qs}));
+    expectTheServiceAnswersAtOnce(app);
+    ASSERT_TRUE(xdotool({u"key"_qs, u"Escape"_qs}));
+    expectTheProgramEndsInItsNormalTime(app);
 }
 
 // Keys typed on after a keyword, a key every 40 and every 80 ms, reach the program once each,

@@ -12,12 +12,12 @@ namespace pellora::e2e {
 
 namespace {
 
-bool setAccessibilityBusEnabled(bool enabled)
+bool setAccessibilitySwitch(const QString &name, bool enabled)
 {
     QDBusMessage request = QDBusMessage::createMethodCall(
         QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
-    request << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
+    request << QStringLiteral("org.a11y.Status") << name
             << QVariant::fromValue(QDBusVariant(enabled));
     // The session starts the bus's launcher when nobody has yet.
     return QDBusConnection::sessionBus().call(request, QDBus::Block, 10000).type() ==
@@ -26,15 +26,16 @@ bool setAccessibilityBusEnabled(bool enabled)
 
 } // namespace
 
-AccessibilityBusSwitch::AccessibilityBusSwitch()
-    : m_on(setAccessibilityBusEnabled(true))
+AccessibilityBusSwitch::AccessibilityBusSwitch(QString name)
+    : m_name(std::move(name))
+    , m_on(setAccessibilitySwitch(m_name, true))
 {
 }
 
 AccessibilityBusSwitch::~AccessibilityBusSwitch()
 {
     if (m_on)
-        setAccessibilityBusEnabled(false);
+        setAccessibilitySwitch(m_name, false);
 }
 
 DesktopProgram::DesktopProgram(QString program, QStringList arguments, QString windowTitle,

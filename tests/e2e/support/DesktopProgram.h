@@ -13,10 +13,11 @@ namespace pellora::e2e {
 
 // Switches the session's accessibility bus on (org.a11y.Status IsEnabled), as a desktop with a
 // screen reader, or whose user asked for it, has it; back off when it goes. Toolkits look at
-// the switch when they start: programs started before it serve nothing there.
+// the switch when they start: programs started before it serve nothing there. The other
+// switch, ScreenReaderEnabled, says that a screen reader runs.
 class AccessibilityBusSwitch {
 public:
-    AccessibilityBusSwitch();
+    explicit AccessibilityBusSwitch(QString name = QStringLiteral("IsEnabled"));
     ~AccessibilityBusSwitch();
     AccessibilityBusSwitch(const AccessibilityBusSwitch &) = delete;
     AccessibilityBusSwitch &operator=(const AccessibilityBusSwitch &) = delete;
@@ -24,6 +25,7 @@ public:
     bool isOn() const { return m_on; }
 
 private:
+    QString m_name;
     bool m_on = false;
 };
 

@@ -3,14 +3,10 @@
 #include "platform/workspace/InMemoryRunningApplications.h"
 
 #include "support/FocusedElementAnswer.h"
+#include "support/SilentBus.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace pellora {
@@ -39,32 +35,7 @@ TEST(AtSpiFocusedElementReaderTest, ASessionWithoutAnAccessibilityBusGivesNoElem
     EXPECT_EQ(test::answerOf(reader), std::nullopt);
 }
 
-// A bus that takes connections and never says a word: a bus daemon that was stopped.
-class SilentBus {
-public:
-    SilentBus()
-    {
-        m_socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(m_folder.filePath(QStringLiteral("bus")));
-        std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
-        m_listening = m_socket >= 0 &&
-                      ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-                      ::listen(m_socket, 16) == 0;
-        m_address = QStringLiteral("unix:path=") + QString::fromLocal8Bit(path);
-    }
-    ~SilentBus() { ::close(m_socket); }
-
-    bool isListening() const { return m_listening; }
-    const QString &address() const { return m_address; }
-
-private:
-    QTemporaryDir m_folder;
-    int m_socket = -1;
-    bool m_listening = false;
-    QString m_address;
-};
+using test::SilentBus;
 
 TEST(AtSpiFocusedElementReaderTest, AStalledBusAnswersEveryQuestionWithinItsLimitAndHoldsUpNoEnd)
 {

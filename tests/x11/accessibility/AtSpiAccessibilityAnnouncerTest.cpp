@@ -4,11 +4,13 @@
 #include "platform/accessibility/AtSpiAccessibilityAnnouncer.h"
 #include "services/ScreenReaderAnnouncements.h"
 #include "support/EventLoop.h"
+#include "support/SilentBus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QWindow>
@@ -272,6 +274,32 @@ TEST(AtSpiAccessibilityAnnouncerWaitingTest, NeverWaitsForTheServiceAndFollowsIt
     EXPECT_EQ(changes, (std::vector<bool>{false, true}));
     EXPECT_EQ(service.flagQuestions, questionsSoFar);
     QDBusConnection::disconnectFromBus("test.stranger");
+}
+
+TEST(AtSpiAccessibilityAnnouncerWaitingTest, AStalledAccessibilityBusHoldsUpNoOtherConnection)
+{
+    // The stand-in names a bus that takes the announcer's connection and never greets it.
+    test::SilentBus stalled;
+    ASSERT_TRUE(stalled.isListening());
+    HeldAccessibilityService service(stalled.address());
+    AtSpiAccessibilityAnnouncer announcer(AtSpiAccessibilityAnnouncer::Endpoints{
+        .busService = HeldAccessibilityService::name, .toolkitConnectionName = QString()});
+    ASSERT_TRUE(test::processEventsUntil([&] { return service.hasHeldQuestion(); }));
+    service.answerFlag(true);
+    ASSERT_TRUE(test::processEventsUntil([&] { return stalled.hasCaller(); }));
+
+    // While the announcer's connection waits for the greeting, the session bus answers as ever.
+    QElapsedTimer answered;
+    answered.start();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus.Peer", "Ping"),
+        QDBus::Block, 3000);
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_LT(answered.elapsed(), 1000) << "the session bus waited for the accessibility bus";
+    // Nothing goes out on a bus that never greeted; asking is answered at once all the same.
+    announceForScreenReader("Pinned", AnnouncementPriority::high, announcer);
+    EXPECT_FALSE(announcer.isReadyToAnnounce());
 }
 
 } // namespace

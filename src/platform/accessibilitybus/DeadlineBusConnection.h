@@ -34,6 +34,9 @@ public:
     // Sends the call and waits for its reply until the deadline; none when the reply is an
     // error, does not come in time, or the connection is gone.
     DBusMessagePointer call(DBusMessage &request, const QDeadlineTimer &deadline);
+    // Sends the message (a signal, say) and waits until it has gone out to the bus, until the
+    // deadline; false when it has not gone out by then or the connection is gone.
+    bool send(DBusMessage &message, const QDeadlineTimer &deadline);
     bool isConnected() const;
     // The connection's socket, for interrupt(); -1 when it has none.
     int socket() const;

@@ -1,4 +1,4 @@
-#include "platform/focus/DeadlineBusConnection.h"
+#include "platform/accessibilitybus/DeadlineBusConnection.h"
 
 #include <dbus/dbus.h>
 #include <sys/socket.h>
@@ -73,8 +73,14 @@ std::unique_ptr<DeadlineBusConnection> DeadlineBusConnection::open(const QByteAr
         return nullptr;
     dbus_connection_set_exit_on_disconnect(connection, false);
     std::unique_ptr<DeadlineBusConnection> bus(new DeadlineBusConnection(connection));
-    // The registration by hand: libdbus's own waits up to 25 s for the bus. The handshake
-    // happens on the way, within the same deadline.
+    // The handshake first, by hand: a call made before it is done waits, with no end, for its
+    // message to go out, which it does only once the bus has accepted the connection.
+    while (!dbus_connection_get_is_authenticated(connection)) {
+        if (deadline.hasExpired() ||
+            !dbus_connection_read_write(connection, millisecondsLeft(deadline)))
+            return nullptr;
+    }
+    // The registration by hand too: libdbus's own waits up to 25 s for the bus.
     const DBusMessagePointer hello = methodCall(QStringLiteral(DBUS_SERVICE_DBUS),
                                                 QStringLiteral(DBUS_PATH_DBUS),
                                                 QStringLiteral(DBUS_INTERFACE_DBUS),
@@ -103,6 +109,21 @@ DBusMessagePointer DeadlineBusConnection::call(DBusMessage &request,
     dbus_error_free(&error);
     dropUnasked(m_connection);
     return DBusMessagePointer(reply);
+}
+
+bool DeadlineBusConnection::send(DBusMessage &message, const QDeadlineTimer &deadline)
+{
+    if (deadline.hasExpired() || !dbus_connection_get_is_connected(m_connection) ||
+        !dbus_connection_send(m_connection, &message, nullptr))
+        return false;
+    // A bus that stopped reading fills the socket: what is left waits for room, by the deadline.
+    while (dbus_connection_has_messages_to_send(m_connection)) {
+        if (deadline.hasExpired() ||
+            !dbus_connection_read_write(m_connection, millisecondsLeft(deadline)))
+            return false;
+    }
+    dropUnasked(m_connection);
+    return true;
 }
 
 bool DeadlineBusConnection::isConnected() const
