@@ -44,6 +44,10 @@ public:
     // The bytes of the UTF-8 of a text, counted without encoding it.
     static std::int64_t utf8ByteCount(QStringView text);
 
+    // Whether the name is one the store gives such a file: "search-", 16 lower-case hexadecimal
+    // digits, ".txt".
+    static bool isFileName(QStringView name);
+
     // Whether the file at path holds the bytes the record gives; never throws.
     static bool holds(const FileSystem &fileSystem, const QString &path,
                       const StoredSearchTextFile &record);
