@@ -131,10 +131,11 @@ public:
     static QUrl defaultRootURL(const QProcessEnvironment &environment);
 
     // Opens (and creates when needed) the history at rootURL, a local file URL: creates the
-    // root and "Blobs" (0700), loads the manifest with recovery, deletes staging leftovers,
-    // fills in fields that older manifests lack and starts counting missing blob files on a
-    // thread of its own (one look per file: slow on a cold disk cache), whose notice
-    // latestIssue waits for. The file system (used from that thread too) and the clock must
+    // root and "Blobs" (0700), loads the manifest with recovery, deletes staging leftovers and
+    // the files a crash left in the clips' folders that their records do not name, fills in
+    // fields that older manifests lack and starts counting missing blob files on a thread of
+    // its own (one look per file: slow on a cold disk cache), whose notice latestIssue waits
+    // for. The file system (used from that thread too) and the clock must
     // outlive the store. Throws StoreError or FileSystemError.
     ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fileSystem, const Clock &clock);
     // The same on the local file system and the system clock.

@@ -255,16 +255,10 @@ QStringList ClipboardHistoryStore::leftoverFilesInFolderOf(const StoredClip &cli
                 m_rootPath, clip.searchIndexFile->relativePath.toString()))
             nameIfInFolder(*path);
     }
-    // A temporary file of a write to a file the store names so: "." + that name + ".tmp-" and
-    // six characters.
+    // A temporary file of a write to a search text's file or to a file the records name.
     const auto isTemporaryFileOfOurs = [&](const QString &name) {
-        constexpr qsizetype randomPart = 6;
-        const qsizetype targetEnd = name.size() - randomPart - qsizetype(sizeof(".tmp-") - 1);
-        if (targetEnd <= 1 || !name.startsWith(u'.'))
-            return false;
-        const QString target = name.mid(1, targetEnd - 1);
-        return isAtomicWriteLeftover(name, target) &&
-               (SearchTextFile::isFileName(target) || named.contains(target));
+        const std::optional<QString> target = atomicWriteTargetOf(name);
+        return target && (SearchTextFile::isFileName(*target) || named.contains(*target));
     };
     QStringList leftovers;
     try {
