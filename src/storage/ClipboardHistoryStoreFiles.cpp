@@ -237,6 +237,23 @@ void ClipboardHistoryStore::removeInterruptedWriteLeftovers(bool manifestReadFro
 QStringList ClipboardHistoryStore::leftoverFilesInFolderOf(const StoredClip &clip) const
 {
     const QString folder = blobFolderPath(clip.id);
+    // Every clip's folder is looked at when the history opens: one listing each, and no more
+    // for the many that hold no file under such a name. The names compared are those on disk,
+    // whole; only plain ASCII ones can match.
+    QStringList candidates;
+    try {
+        candidates = m_fileSystem.listFolder(folder);
+    } catch (const std::exception &) {
+        // A folder that cannot be listed is left as it is; its clip's missing files are
+        // counted apart.
+        return {};
+    }
+    candidates.removeIf([](const QString &name) {
+        return !SearchTextFile::isFileName(name) && !atomicWriteTargetOf(name);
+    });
+    if (candidates.isEmpty())
+        return {};
+
     const QString folderPrefix = folder + u'/';
     // The names the clip's records give files of its folder, as the clip reads them.
     QSet<QString> named;
@@ -255,31 +272,25 @@ QStringList ClipboardHistoryStore::leftoverFilesInFolderOf(const StoredClip &cli
                 m_rootPath, clip.searchIndexFile->relativePath.toString()))
             nameIfInFolder(*path);
     }
-    // A temporary file of a write to a search text's file or to a file the records name.
-    const auto isTemporaryFileOfOurs = [&](const QString &name) {
+    // A search text's file, or a temporary file of a write to one or to a file the records
+    // name.
+    const auto isLeftover = [&](const QString &name) {
+        if (named.contains(name))
+            return false;
+        if (SearchTextFile::isFileName(name))
+            return true;
         const std::optional<QString> target = atomicWriteTargetOf(name);
         return target && (SearchTextFile::isFileName(*target) || named.contains(*target));
     };
-    QStringList leftovers;
-    try {
-        // Never through a link: what it leads to is no folder of this history's.
-        if (m_fileSystem.isSymbolicLink(folder) || !m_fileSystem.isFolder(folder))
-            return {};
-        for (const QString &name : m_fileSystem.listFolder(folder)) {
-            // The names compared are those on disk, whole; only plain ASCII ones can match.
-            if (named.contains(name) ||
-                (!SearchTextFile::isFileName(name) && !isTemporaryFileOfOurs(name)))
-                continue;
-            const QString path = folderPrefix + name;
-            // A link or a folder under such a name is none of the store's files.
-            if (m_fileSystem.isSymbolicLink(path) || m_fileSystem.isFolder(path))
-                continue;
-            leftovers.append(path);
-        }
-    } catch (const std::exception &) {
-        // A folder that cannot be listed is left as it is; its clip's missing files are
-        // counted apart.
+    // Never through a link: what it leads to is no folder of this history's.
+    if (m_fileSystem.isSymbolicLink(folder))
         return {};
+    QStringList leftovers;
+    for (const QString &name : std::as_const(candidates)) {
+        const QString path = folderPrefix + name;
+        // A link or a folder under such a name is none of the store's files.
+        if (isLeftover(name) && !m_fileSystem.isSymbolicLink(path) && !m_fileSystem.isFolder(path))
+            leftovers.append(path);
     }
     return leftovers;
 }
