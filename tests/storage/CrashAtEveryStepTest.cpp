@@ -2,8 +2,8 @@
 // is the history as the last change returned it, or with the change under way, never anything
 // else (no change is returned before it is on disk, also while the journal is being folded into
 // the manifest meanwhile): what was deleted stays deleted, pins, edits and uses stay as last
-// made, and no clip is listed without its files. The newest clips a start shows before reading
-// the history are that history too.
+// made, and no clip is listed without its files or with a file in its folder that its records do
+// not name. The newest clips a start shows before reading the history are that history too.
 #include "StorageTestSupport.h"
 
 #include "platform/filesystem/PosixFileSystem.h"
