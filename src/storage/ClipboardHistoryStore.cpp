@@ -133,13 +133,13 @@ ClipboardHistoryStore::ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fi
         loadManifest(m_rootPath, m_manifestPath, m_backupManifestPath, m_fileSystem, m_clock);
     m_manifest = std::move(loaded.manifest);
     m_latestIssue = std::move(loaded.notice);
-    applyJournal(loaded.readFromFile);
+    const bool journalReadWhole = applyJournal(loaded.readFromFile);
     if (foldersNotice)
         appendIssue(*foldersNotice);
     keepFirstClipOfEachID();
     setAsideClipsWithUnsafePaths();
+    removeInterruptedWriteLeftovers(loaded.readFromFile, journalReadWhole);
     SearchTextFile::readTexts(m_manifest.clips, m_rootPath, m_fileSystem);
-    removeInterruptedWriteLeftovers(loaded.readFromFile);
     keepLongSearchTextsInFiles();
     backfillStoredClips();
     countMissingRepresentations();

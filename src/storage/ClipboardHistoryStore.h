@@ -131,10 +131,11 @@ public:
     static QUrl defaultRootURL(const QProcessEnvironment &environment);
 
     // Opens (and creates when needed) the history at rootURL, a local file URL: creates the
-    // root and "Blobs" (0700), loads the manifest with recovery, deletes staging leftovers,
-    // fills in fields that older manifests lack and starts counting missing blob files on a
-    // thread of its own (one look per file: slow on a cold disk cache), whose notice
-    // latestIssue waits for. The file system (used from that thread too) and the clock must
+    // root and "Blobs" (0700), loads the manifest with recovery, deletes staging leftovers and
+    // the files a crash left in the clips' folders that their records do not name, fills in
+    // fields that older manifests lack and starts counting missing blob files on a thread of
+    // its own (one look per file: slow on a cold disk cache), whose notice latestIssue waits
+    // for. The file system (used from that thread too) and the clock must
     // outlive the store. Throws StoreError or FileSystemError.
     ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fileSystem, const Clock &clock);
     // The same on the local file system and the system clock.
@@ -403,8 +404,13 @@ private:
     void keepLongSearchTextsInFiles();
     void keepFirstClipOfEachID();
     // Runs after setAsideClipsWithUnsafePaths, which leaves only clips whose paths stay in
-    // their own folders.
-    void removeInterruptedWriteLeftovers(bool manifestReadFromFile);
+    // their own folders, and before the search texts' files are read (which forgets the names
+    // of those that cannot be used). journalReadWhole: applyJournal read every line.
+    void removeInterruptedWriteLeftovers(bool manifestReadFromFile, bool journalReadWhole);
+    // The files in the clip's folder that the store names and its records do not: a search
+    // text's file, a temporary file of a write to such a file or to one the records name. No
+    // link, folder or file of another name, none when the folder is a link or cannot be listed.
+    QStringList leftoverFilesInFolderOf(const StoredClip &clip) const;
     void backfillStoredClips();
     // How many blob files of each clip are missing (clips with none missing left out).
     using MissingRepresentations = QHash<QUuid, qsizetype>;
@@ -497,8 +503,9 @@ private:
     // damaged line (the whole journal is then kept under "Recovery", and the journal goes on
     // with the intact lines); deletes one the manifest has outgrown; moves into "Recovery" one
     // that belongs to another manifest, stands beside a history that starts empty, or cannot be
-    // read. Makes the writer of the files as they are then.
-    void applyJournal(bool manifestReadFromFile);
+    // read. Makes the writer of the files as they are then. Returns whether the history read
+    // holds every change the journal's lines recorded (none missing or unread).
+    bool applyJournal(bool manifestReadFromFile);
     // Keeps a copy of the damaged journal's bytes under "Recovery"; returns the folder.
     QString preserveDamagedJournal(const QByteArray &bytes);
     // The mutators' shared shape: replace (or, with nullopt, remove) the first clip with id.

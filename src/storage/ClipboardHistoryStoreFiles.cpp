@@ -160,7 +160,8 @@ void ClipboardHistoryStore::keepFirstClipOfEachID()
     appendIssue(historyStoreTexts().duplicateClipsDropped.arg(dropped));
 }
 
-void ClipboardHistoryStore::removeInterruptedWriteLeftovers(bool manifestReadFromFile)
+void ClipboardHistoryStore::removeInterruptedWriteLeftovers(bool manifestReadFromFile,
+                                                            bool journalReadWhole)
 {
     const auto removeLeftover = [&](const QString &path) {
         try {
@@ -201,6 +202,20 @@ void ClipboardHistoryStore::removeInterruptedWriteLeftovers(bool manifestReadFro
         }
     }
 
+    // Inside the folders of the clips listed: the files of search texts their records no longer
+    // name, left by a crash between writing a changed text's file and saving the record that
+    // names it (or before the file it replaced was deleted), and the temporary files of writes
+    // into those folders that never got renamed. Only records read whole tell which those are:
+    // a journal line that could not be read may name a file, so then none is deleted. Files the
+    // kept manifests alone name go: a search text's file only saves work, and a clip read
+    // without it has its text computed again.
+    if (manifestReadFromFile && journalReadWhole) {
+        for (const StoredClip &clip : std::as_const(m_manifest.clips)) {
+            for (const QString &path : leftoverFilesInFolderOf(clip))
+                removeLeftover(path);
+        }
+    }
+
     // Temporary copies of the files the root holds, left by writes that never got renamed.
     const QString writtenNames[] = {
         lastPathComponent(m_manifestPath), lastPathComponent(m_backupManifestPath),
@@ -217,6 +232,67 @@ void ClipboardHistoryStore::removeInterruptedWriteLeftovers(bool manifestReadFro
                         [&](const QString &target) { return isAtomicWriteLeftover(name, target); }))
             removeLeftover(joinedPath(m_rootPath, name));
     }
+}
+
+QStringList ClipboardHistoryStore::leftoverFilesInFolderOf(const StoredClip &clip) const
+{
+    const QString folder = blobFolderPath(clip.id);
+    // Every clip's folder is looked at when the history opens: one listing each, and no more
+    // for the many that hold no file under such a name. The names compared are those on disk,
+    // whole; only plain ASCII ones can match.
+    QStringList candidates;
+    try {
+        candidates = m_fileSystem.listFolder(folder);
+    } catch (const std::exception &) {
+        // A folder that cannot be listed is left as it is; its clip's missing files are
+        // counted apart.
+        return {};
+    }
+    candidates.removeIf([](const QString &name) {
+        return !SearchTextFile::isFileName(name) && !atomicWriteTargetOf(name);
+    });
+    if (candidates.isEmpty())
+        return {};
+
+    const QString folderPrefix = folder + u'/';
+    // The names the clip's records give files of its folder, as the clip reads them.
+    QSet<QString> named;
+    const auto nameIfInFolder = [&](const QString &path) {
+        if (path.startsWith(folderPrefix) && path.indexOf(u'/', folderPrefix.size()) < 0)
+            named.insert(path.mid(folderPrefix.size()));
+    };
+    for (const StoredPayloadItem &item : clip.items) {
+        for (const StoredRepresentation &representation : item.representations) {
+            if (const std::optional<QString> path = resolvedBlobPath(clip, representation))
+                nameIfInFolder(*path);
+        }
+    }
+    if (clip.searchIndexFile) {
+        if (const std::optional<QString> path = resolvedPathInsideFolder(
+                m_rootPath, clip.searchIndexFile->relativePath.toString()))
+            nameIfInFolder(*path);
+    }
+    // A search text's file, or a temporary file of a write to one or to a file the records
+    // name.
+    const auto isLeftover = [&](const QString &name) {
+        if (named.contains(name))
+            return false;
+        if (SearchTextFile::isFileName(name))
+            return true;
+        const std::optional<QString> target = atomicWriteTargetOf(name);
+        return target && (SearchTextFile::isFileName(*target) || named.contains(*target));
+    };
+    // Never through a link: what it leads to is no folder of this history's.
+    if (m_fileSystem.isSymbolicLink(folder))
+        return {};
+    QStringList leftovers;
+    for (const QString &name : std::as_const(candidates)) {
+        const QString path = folderPrefix + name;
+        // A link or a folder under such a name is none of the store's files.
+        if (isLeftover(name) && !m_fileSystem.isSymbolicLink(path) && !m_fileSystem.isFolder(path))
+            leftovers.append(path);
+    }
+    return leftovers;
 }
 
 void ClipboardHistoryStore::backfillStoredClips()
@@ -532,7 +608,7 @@ ClipboardHistoryStore::~ClipboardHistoryStore()
     finishSaving();
 }
 
-void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
+bool ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
 {
     const HistoryFileWriter::Files files{.root = m_rootPath,
                                          .blobs = m_blobsPath,
@@ -557,8 +633,9 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
         newestClips = NewestClipsFile::read(m_fileSystem, m_newestClipsPath, m_manifestPath);
     m_newestClipsOutdated = manifestSize > 0 && !newestClips;
     std::optional<ManifestJournal> journal;
-    // The journal goes on with journalSize bytes, those of the journal read.
-    const auto writer = [&](qsizetype journalSize) {
+    // The journal goes on with journalSize bytes, those of the journal read; returns
+    // heldEveryChange.
+    const auto writer = [&](qsizetype journalSize, bool heldEveryChange = true) {
         HistoryFileWriter::JournalPosition position;
         if (journalSize > 0 && journal) {
             position.generation =
@@ -567,6 +644,7 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
             position.bytes = journalSize;
         }
         m_writer.emplace(m_fileSystem, files, m_manifest.generation, manifestSize, position);
+        return heldEveryChange;
     };
     if (!m_fileSystem.exists(m_journalPath))
         return writer(0);
@@ -604,7 +682,7 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
         const QString folder =
             preserveDamagedFiles({m_journalPath}, m_rootPath, m_fileSystem, m_clock);
         appendIssue(texts.journalUnreadable.arg(folder));
-        return writer(0);
+        return writer(0, false);
     }
     // The manifest was written whole after it and holds all it holds: a crash or a power cut
     // took its deletion.
@@ -614,7 +692,7 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
         const QString folder =
             preserveDamagedFiles({m_journalPath}, m_rootPath, m_fileSystem, m_clock);
         appendIssue(texts.journalOfAnotherManifest.arg(folder));
-        return writer(0);
+        return writer(0, false);
     }
 
     // A journal that pins a clip from further back than the newest clips keeps every start
@@ -628,17 +706,18 @@ void ClipboardHistoryStore::applyJournal(bool manifestReadFromFile)
                         .arg(journal->unreadLines)
                         .arg(folder));
     }
-    if (journal->unreadLines == 0 && !journal->endsCutShort)
+    const bool readWhole = journal->unreadLines == 0;
+    if (readWhole && !journal->endsCutShort)
         return writer(journal->intactBytes);
     // The journal goes on with its intact lines alone: a line cut short by a crash, or a
     // damaged one, would otherwise join the next line appended.
     try {
         m_fileSystem.writeFileAtomically(m_journalPath, bytes.left(journal->intactBytes));
-        return writer(journal->intactBytes);
+        return writer(journal->intactBytes, readWhole);
     } catch (const std::exception &) {
         // Nothing may follow those lines: the next change writes the history whole.
         manifestSize = 0;
-        return writer(journal->intactBytes);
+        return writer(journal->intactBytes, readWhole);
     }
 }
 

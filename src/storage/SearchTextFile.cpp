@@ -17,11 +17,15 @@ namespace {
 // How many files are read side by side at most: each costs a read, a hash and a decoding.
 constexpr unsigned mostReadersAtOnce = 8;
 
+const QLatin1StringView fileNamePrefix("search-");
+const QLatin1StringView fileNameSuffix(".txt");
+constexpr qsizetype hashDigitsInFileName = 16;
+
 QString fileNameFor(const ContentHash &hash)
 {
     ContentHash::TextBuffer buffer;
-    return QStringLiteral("search-") + hash.text(buffer).first(16).toString() +
-           QStringLiteral(".txt");
+    return fileNamePrefix + hash.text(buffer).first(hashDigitsInFileName).toString() +
+           fileNameSuffix;
 }
 
 } // namespace
@@ -42,6 +46,17 @@ SearchTextFile::Contents SearchTextFile::of(const QUuid &clipID, const SearchTex
     const ContentHash hash = contentHashOf(bytes);
     const std::int64_t byteCount = bytes.size();
     return {{fileNameFor(hash), std::move(bytes)}, {byteCount, hash, relativePath(clipID, hash)}};
+}
+
+bool SearchTextFile::isFileName(QStringView name)
+{
+    if (name.size() != fileNamePrefix.size() + hashDigitsInFileName + fileNameSuffix.size() ||
+        !name.startsWith(fileNamePrefix) || !name.endsWith(fileNameSuffix))
+        return false;
+    const QStringView digits = name.sliced(fileNamePrefix.size(), hashDigitsInFileName);
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+    });
 }
 
 RelativePath SearchTextFile::relativePath(const QUuid &clipID, const ContentHash &hash)

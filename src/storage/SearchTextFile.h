@@ -43,6 +43,10 @@ public:
     };
     static Contents of(const QUuid &clipID, const SearchText &searchText);
 
+    // Whether the name is one the store gives such a file: "search-", 16 lower-case hexadecimal
+    // digits, ".txt".
+    static bool isFileName(QStringView name);
+
     // Whether the file at path holds the bytes the record gives; never throws.
     static bool holds(const FileSystem &fileSystem, const QString &path,
                       const StoredSearchTextFile &record);

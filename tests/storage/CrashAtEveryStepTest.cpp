@@ -2,8 +2,8 @@
 // is the history as the last change returned it, or with the change under way, never anything
 // else (no change is returned before it is on disk, also while the journal is being folded into
 // the manifest meanwhile): what was deleted stays deleted, pins, edits and uses stay as last
-// made, and no clip is listed without its files. The newest clips a start shows before reading
-// the history are that history too.
+// made, and no clip is listed without its files or with a file in its folder that its records do
+// not name. The newest clips a start shows before reading the history are that history too.
 #include "StorageTestSupport.h"
 
 #include "platform/filesystem/PosixFileSystem.h"
@@ -367,8 +367,35 @@ std::string clipsWithoutTheirFiles(const QString &folder, const StoredManifest &
     return titles.join(QStringLiteral(", ")).toStdString();
 }
 
+// The files in the folders of the clips of the history in folder that no record names (a search
+// text's file a change replaced, a temporary file of a write), as "<clip folder>/<name>",
+// joined with ", ".
+std::string filesNamedByNoRecord(const QString &folder, const StoredManifest &manifest)
+{
+    QStringList leftovers;
+    for (const StoredClip &clip : manifest.clips) {
+        const QString clipFolder = QStringLiteral("Blobs/") + json::uuidString(clip.id);
+        QStringList names = QDir(folder + u'/' + clipFolder)
+                                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                           QDir::NoDotAndDotDot);
+        const auto named = [&](const RelativePath &path) {
+            names.removeAll(path.toString().mid(clipFolder.size() + 1));
+        };
+        for (const StoredPayloadItem &item : clip.items) {
+            for (const StoredRepresentation &representation : item.representations)
+                named(representation.relativePath);
+        }
+        if (clip.searchIndexFile)
+            named(clip.searchIndexFile->relativePath);
+        for (const QString &name : std::as_const(names))
+            leftovers.append(clipFolder + u'/' + name);
+    }
+    return leftovers.join(QStringLiteral(", ")).toStdString();
+}
+
 // The history as it is reopened from folder after a crash or a power cut there: one of the
-// histories, every clip with its files. None when it cannot be opened.
+// histories, every clip with its files and no file its records do not name. None when it
+// cannot be opened.
 std::unique_ptr<ClipboardHistoryStore> reopenedAsOneOf(const QString &folder, FileSystem &files,
                                                        const Clock &clock,
                                                        const std::vector<Listing> &histories)
@@ -383,6 +410,8 @@ std::unique_ptr<ClipboardHistoryStore> reopenedAsOneOf(const QString &folder, Fi
         << "a history that was never saved: " << listing.size() << " clips";
     EXPECT_EQ(clipsWithoutTheirFiles(folder, reopened->manifest()), "")
         << "clips without their files";
+    EXPECT_EQ(filesNamedByNoRecord(folder, reopened->manifest()), "")
+        << "files left in clip folders";
     return reopened;
 }
 

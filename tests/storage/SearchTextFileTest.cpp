@@ -1,7 +1,8 @@
 // A long search text kept in a file of its clip's folder: the history's records name the file
 // instead of holding the text, the text comes back from it whole, a file that cannot be used
 // costs only the text's computation, histories that hold their texts inline are still read, and
-// a file replaced by a change goes once no saved record names it.
+// a file replaced by a change goes once no saved record names it, and so do those a crash left
+// in a clip's folder when the history is next opened, the folder's other files untouched.
 #include "StorageTestSupport.h"
 
 #include "model/ClipboardSearchFilters.h"
@@ -14,7 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <map>
 #include <ostream>
 
 namespace pellora {
@@ -308,6 +311,204 @@ TEST_F(SearchTextFileTest, AReplacedFileGoesOnceNoSavedRecordNamesIt)
     EXPECT_FALSE(exists(noted));
     EXPECT_EQ(openStore()->manifest(), store->manifest());
 }
+
+// What a crash can leave in a clip's folder beside the files its records name, and what else
+// may lie there: each entry planted under its name, "{search}" and "{content}" standing for the
+// names of the clip's search text file and content file, and whether the next opening deletes it.
+struct PlantedEntry {
+    enum Kind { file, folder, link };
+    const char *name;
+    Kind kind;
+    bool goes;
+};
+
+const PlantedEntry plantedEntries[] = {
+    // A changed text's file whose record was never saved, or a replaced one not yet deleted.
+    {"search-0123456789abcdef.txt", PlantedEntry::file, true},
+    // Writes cut short: of a new text's file, of the named one written again, of the content.
+    {".search-0123456789abcdef.txt.tmp-a1B2c3", PlantedEntry::file, true},
+    {".{search}.tmp-Zz09aa", PlantedEntry::file, true},
+    {".{content}.tmp-q1w2e3", PlantedEntry::file, true},
+    // Names the store never gives.
+    {"search-0123456789ABCDEF.txt", PlantedEntry::file, false},
+    {"search-0123456789abcdef.txt.bak", PlantedEntry::file, false},
+    {"search-01234567.txt", PlantedEntry::file, false},
+    {"notes.txt", PlantedEntry::file, false},
+    {".notes.txt.tmp-a1B2c3", PlantedEntry::file, false},
+    {".search-0123456789abcdef.txt.tmp-a1B2c", PlantedEntry::file, false},
+    // The store's names, but no file of the store's.
+    {"search-1111111111111111.txt", PlantedEntry::folder, false},
+    {"search-2222222222222222.txt", PlantedEntry::link, false},
+};
+
+// The room the entries of a folder take on disk.
+qint64 roomTaken(const QString &folder)
+{
+    qint64 bytes = 0;
+    for (const QString &name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                QDir::NoDotAndDotDot)) {
+        struct stat status;
+        if (::lstat(QFile::encodeName(folder + u'/' + name).constData(), &status) == 0)
+            bytes += qint64(status.st_blocks) * 512;
+    }
+    return bytes;
+}
+
+class LeftoversInAClipFolder : public SearchTextFileTest {
+protected:
+    // A long text's clip, saved; its folder under the root.
+    QString clipFolder;
+    StoredManifest saved;
+
+    void recordAndClose()
+    {
+        auto store = openStore();
+        recordLongText(*store);
+        store->waitUntilSaved();
+        saved = store->manifest();
+        clipFolder = QStringLiteral("Blobs/") + json::uuidString(saved.clips.first().id);
+    }
+    QString nameOf(const RelativePath &path) const { return path.toString().section(u'/', -1); }
+    QString searchFileName() const
+    {
+        return nameOf(saved.clips.first().searchIndexFile->relativePath);
+    }
+    QString contentFileName() const
+    {
+        return nameOf(saved.clips.first().items.first().representations.first().relativePath);
+    }
+    void plantFile(const QString &relative, qsizetype size = 10)
+    {
+        writeFile(relative, QByteArray(size, 'x'));
+    }
+};
+
+TEST_F(LeftoversInAClipFolder, GoAtTheNextOpeningAndEverythingElseStays)
+{
+    recordAndClose();
+    const QString outside = fileSystem.path(QStringLiteral("outside.txt"));
+    QFile::remove(outside);
+    ASSERT_TRUE(QFile(outside).open(QIODevice::WriteOnly));
+    std::map<QString, const PlantedEntry *> planted;
+    for (const PlantedEntry &entry : plantedEntries) {
+        const QString name = QString::fromUtf8(entry.name)
+                                 .replace(QStringLiteral("{search}"), searchFileName())
+                                 .replace(QStringLiteral("{content}"), contentFileName());
+        const QString relative = clipFolder + u'/' + name;
+        if (entry.kind == PlantedEntry::file)
+            plantFile(relative);
+        else if (entry.kind == PlantedEntry::folder)
+            plantFile(relative + QStringLiteral("/inside.txt"));
+        else
+            ASSERT_TRUE(QFile::link(outside, path(relative)));
+        planted[name] = &entry;
+    }
+
+    const auto reopened = openStore();
+    EXPECT_EQ(reopened->manifest(), saved);
+    EXPECT_EQ(found(reopened->listClips(), u"needle").size(), 1);
+    for (const auto &[name, entry] : planted)
+        EXPECT_EQ(exists(clipFolder + u'/' + name), !entry->goes) << name.toStdString();
+    EXPECT_TRUE(exists(clipFolder + u'/' + searchFileName()));
+    EXPECT_TRUE(exists(clipFolder + u'/' + contentFileName()));
+    EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
+// The leftovers took room the storage figure never counted: once they are gone, the folder takes
+// what it took when the figure was last right.
+TEST_F(LeftoversInAClipFolder, GoneTheFolderTakesWhatTheStorageFigureCounted)
+{
+    recordAndClose();
+    const std::int64_t figure = openStore()->storedSizeOnDisk();
+    const qint64 room = roomTaken(path(clipFolder));
+    plantFile(clipFolder + QStringLiteral("/search-0123456789abcdef.txt"), 200'000);
+    plantFile(clipFolder + QStringLiteral("/.search-0123456789abcdef.txt.tmp-a1B2c3"), 100'000);
+    ASSERT_GT(roomTaken(path(clipFolder)), room);
+
+    const auto reopened = openStore();
+    EXPECT_EQ(reopened->storedSizeOnDisk(), figure);
+    EXPECT_EQ(roomTaken(path(clipFolder)), room);
+}
+
+// A history whose records could not all be read, or a clip folder that leads elsewhere: a
+// leftover planted in the clip's folder stays, for the files it holds are not known.
+struct UnknownRecords {
+    const char *name;
+    void (*apply)(const QString &root, const QString &clipFolder);
+};
+
+void PrintTo(const UnknownRecords &damage, std::ostream *stream)
+{
+    *stream << damage.name;
+}
+
+const UnknownRecords unknownRecords[] = {
+    // The edit's line, which names the edited text's file.
+    {"JournalLineDamaged",
+     [](const QString &root, const QString &) {
+         const QString path = root + QStringLiteral("/History.journal");
+         QByteArray bytes = contentsOf(path);
+         const qsizetype lastLine = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
+         ASSERT_GT(lastLine, 0);
+         bytes[lastLine + 1] = '\x01';
+         replaceContents(path, bytes);
+     }},
+    {"JournalUnreadable",
+     [](const QString &root, const QString &) {
+         replaceContents(root + QStringLiteral("/History.journal"), "not a journal\n");
+     }},
+    {"ManifestAndItsCopyDamaged",
+     [](const QString &root, const QString &) {
+         for (const char *name : {"/History.json", "/History.backup.json"})
+             replaceContents(root + QLatin1String(name), "{");
+     }},
+    {"ClipFolderIsALink",
+     [](const QString &root, const QString &clipFolder) {
+         const QString elsewhere = root + QStringLiteral("/../elsewhere");
+         ASSERT_TRUE(QDir().rename(root + u'/' + clipFolder, elsewhere));
+         ASSERT_TRUE(QFile::link(elsewhere, root + u'/' + clipFolder));
+     }},
+};
+
+class LeftoversBesideUnknownRecords : public LeftoversInAClipFolder,
+                                      public ::testing::WithParamInterface<UnknownRecords> {};
+
+TEST_P(LeftoversBesideUnknownRecords, Stay)
+{
+    // Saved as a crash leaves it: the edit a line of the journal.
+    recordAndClose();
+    std::map<QString, QByteArray> rootFiles;
+    {
+        auto store = openStore();
+        store->saveInBackground({});
+        store->markUsed(saved.clips.first().id, clock.now());
+        store->waitUntilSaved();
+        store->updateDetails(saved.clips.first().id, QStringLiteral("Long text"),
+                             QStringLiteral("a note"), std::nullopt);
+        store->waitUntilSaved();
+        for (const QString &name : metadataFiles) {
+            if (exists(name))
+                rootFiles[name] = readFile(name);
+        }
+    }
+    for (const auto &[name, bytes] : rootFiles)
+        writeFile(name, bytes);
+    ASSERT_EQ(ManifestJournal::read(readFile(QStringLiteral("History.journal"))).lineCount(), 2);
+    GetParam().apply(rootPath(), clipFolder);
+    const QString leftover = clipFolder + QStringLiteral("/search-0123456789abcdef.txt");
+    plantFile(leftover);
+    const QStringList before = entries(clipFolder);
+
+    openStore();
+    EXPECT_TRUE(exists(leftover));
+    EXPECT_EQ(entries(clipFolder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, LeftoversBesideUnknownRecords, ::testing::ValuesIn(unknownRecords),
+                         [](const ::testing::TestParamInfo<UnknownRecords> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace pellora

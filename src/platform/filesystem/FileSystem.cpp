@@ -97,10 +97,31 @@ QString atomicWriteTemporaryPrefix(const QString &targetName)
     return u'.' + targetName + QStringLiteral(".tmp-");
 }
 
+namespace {
+
+// The characters that make each temporary file's name its own.
+constexpr qsizetype atomicWriteRandomPart = 6;
+
+} // namespace
+
 bool isAtomicWriteLeftover(const QString &entryName, const QString &targetName)
 {
     const QString prefix = atomicWriteTemporaryPrefix(targetName);
-    return entryName.size() == prefix.size() + 6 && entryName.startsWith(prefix);
+    return entryName.size() == prefix.size() + atomicWriteRandomPart &&
+           entryName.startsWith(prefix);
+}
+
+std::optional<QString> atomicWriteTargetOf(const QString &entryName)
+{
+    // The prefix of an empty name is what the name adds around the target's.
+    const qsizetype targetSize =
+        entryName.size() - atomicWriteTemporaryPrefix(QString()).size() - atomicWriteRandomPart;
+    if (targetSize <= 0)
+        return std::nullopt;
+    QString target = entryName.mid(1, targetSize);
+    if (!isAtomicWriteLeftover(entryName, target))
+        return std::nullopt;
+    return target;
 }
 
 bool isPathInsideFolder(const QString &path, const QString &root)

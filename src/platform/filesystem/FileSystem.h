@@ -198,6 +198,8 @@ public:
 // targetName.
 QString atomicWriteTemporaryPrefix(const QString &targetName);
 bool isAtomicWriteLeftover(const QString &entryName, const QString &targetName);
+// The name of the file whose write the entry is a leftover of, when it is one.
+std::optional<QString> atomicWriteTargetOf(const QString &entryName);
 
 // Path containment, for stored paths that must not leave their root folder.
 //
