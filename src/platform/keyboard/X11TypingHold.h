@@ -2,8 +2,10 @@
 
 #include "platform/keyboard/TypingHold.h"
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 typedef struct _XDisplay Display;
@@ -93,6 +95,10 @@ public:
     // keys set aside (see TypingHold::setAside). Only while holding.
     void setAside(unsigned char keycode, bool down);
     bool isHolding() const { return !m_stopped.empty(); }
+    // A step the release takes with every key waiting in the core keyboard taken and the
+    // keyboard still stopped, right before it is let go: a test types a key of the machine's
+    // there, the one moment such a key could be handed to the hold and never typed.
+    void beforeLettingGo(std::function<void()> step) { m_beforeLettingGo = std::move(step); }
 
 private:
     struct TypedKey {
@@ -136,7 +142,10 @@ private:
     void grabServer();
     void ungrabServer();
     bool sendFirst(bool takenKeys);
-    void letTheRunGo(bool stopAgain, bool stopBehind);
+    bool letTheRunGo(bool stopAgain, bool stopBehind);
+    void letGoBehindTheKeysSetAside();
+    void letGoAtTheStopKey();
+    void takeTheStepBeforeLettingGo();
     bool isAUserKeyPressedAmongPosted() const;
     void takeWaitingKeys(bool ownKeysAmongThem, int most = maximumTakenAtOnce);
     void keepTheUsersKeys(bool ownKeysAmongThem);
@@ -183,6 +192,7 @@ private:
     bool m_stopKeyGrabbed = false;
     // The stop key's release waits at the head of the stopped keyboard's queue.
     bool m_stopKeyReleaseWaits = false;
+    std::function<void()> m_beforeLettingGo;
 };
 
 } // namespace pellora
