@@ -153,12 +153,6 @@ TypingHold::Outcome X11TypingHold::letPostedKeysThrough()
 void X11TypingHold::releaseEverything()
 {
     m_posted.clear();
-    if (isCoreStopped() && m_stopKeyGrabbed)
-        letGoBehindTheKeysSetAside();
-    // From here on no key can start a grab of the program's: a stop key still waiting in a
-    // queue (of a run that never got through) reaches the window as the key without symbols
-    // it is, instead of freezing the keyboard with nothing left to let it go.
-    ungrabStopKey();
     typeTheKeysSetAside();
     takeTheStepBeforeLettingGo();
     m_stopped.clear();
@@ -169,28 +163,6 @@ void X11TypingHold::releaseEverything()
     m_takenElsewhere = 0;
     m_pressedAgain.clear();
     endWatch();
-}
-
-// Once every key waiting in the core keyboard is taken, the keyboard goes on to its next key,
-// which comes to the program whatever it is: a keyboard of the machine's goes on typing while
-// the server is grabbed, and a key of the user's let go to the program just before an ungrab
-// would never be typed. So the keyboard is never let go from there, only from a key it stopped
-// at: the keys set aside go out with the stop key pressed and let go behind them, and the
-// keyboard stops at the first of them (or at a key of the user's typed in the moment before,
-// taken too, and the run sent again). The run goes to the window as if never held, the grab of
-// the stop key stops the keyboard again at its press, and the release taken there ends that
-// grab (a grab a key started ends with that key's release): the keys behind it go to the window
-// in their order, none of them handed to the program. With no keys to type the run is the stop
-// key alone, stopped at under the hold's own grab, and let go once its release is taken.
-void X11TypingHold::letGoBehindTheKeysSetAside()
-{
-    grabServer();
-    if (!sendFirst(true)) {
-        // Typing without end: the user's taken keys go out as soon as the keyboard is given
-        // back.
-        ungrabKeyboard(m_core->master);
-        std::erase(m_stopped, m_core->master);
-    }
 }
 
 // The keyboard is stopped at the stop key's press, which is the program's; its release was
@@ -240,24 +212,39 @@ void X11TypingHold::setAside(unsigned char keycode, bool down)
     m_taken.insert(m_taken.begin() + std::ptrdiff_t(m_takenElsewhere++), {keycode, down});
 }
 
-// The keys set aside that letGoBehindTheKeysSetAside() did not type: where the layout has no
-// key without symbols, or the keyboard is no longer held.
+// Once every key waiting in the core keyboard is taken, the keyboard goes on to its next key,
+// which comes to the program whatever it is: a keyboard of the machine's goes on typing while
+// the server is grabbed, and a key of the user's let go to the program just before an ungrab
+// would never be typed. So the keyboard is never let go from there, only from a key it stopped
+// at: the keys set aside go out with the stop key pressed and let go behind them, and the
+// keyboard stops at the first of them (or at a key of the user's typed in the moment before,
+// taken too, and the run sent again). The run goes to the window as if never held, the grab of
+// the stop key stops the keyboard again at its press, and the release taken there ends that
+// grab (a grab a key started ends with that key's release): the keys behind it go to the window
+// in their order, none of them handed to the program. With no keys to type the run is the stop
+// key alone, stopped at under the hold's own grab, and let go once its release is taken. (Where
+// the layout has no key without symbols the release's ungrab lets the keyboard go, and a key
+// typed in the moment before it may be lost.)
 void X11TypingHold::typeTheKeysSetAside()
 {
-    if (m_taken.empty())
-        return;
-    if (isCoreStopped()) {
+    if (isCoreStopped() && (m_stopKeyGrabbed || !m_taken.empty())) {
         grabServer();
         if (sendFirst(true)) {
             m_taken.clear();
-            return;
+        } else {
+            // Typing without end: the user's taken keys go out as soon as the keyboard is
+            // given back.
+            ungrabKeyboard(m_core->master);
+            std::erase(m_stopped, m_core->master);
         }
-        // Typing without end: the user's taken keys go out as soon as the keyboard is given
-        // back.
-        ungrabKeyboard(m_core->master);
-        std::erase(m_stopped, m_core->master);
     }
+    // From here on no key can start a grab of the program's: a stop key still waiting in a
+    // queue (of a run that never got through) reaches the window as the key without symbols
+    // it is, instead of freezing the keyboard with nothing left to let it go.
+    ungrabStopKey();
     // A keyboard no longer held (another grab ended it, or it is gone) takes them at once.
+    if (m_taken.empty())
+        return;
     for (const TypedKey &key : takenKeysToType())
         m_poster.send(key.keycode, key.down);
     m_taken.clear();
@@ -450,7 +437,7 @@ void X11TypingHold::ungrabServer()
 // at the head of the core keyboard's queue. Keys of the user's that wait in front of them
 // or come among them are taken, so that they follow later, in their order. The posted keys
 // leave the core keyboard stopped right behind them; the user's taken ones let it go on, at
-// the stop key behind them where there is one (see letGoBehindTheKeysSetAside). False when
+// the stop key behind them where there is one (see typeTheKeysSetAside). False when
 // the user's keys came among them every time: then none of the run reached the window. The
 // server is grabbed and the core keyboard stopped.
 bool X11TypingHold::sendFirst(bool takenKeys)

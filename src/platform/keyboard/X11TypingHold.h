@@ -143,7 +143,6 @@ private:
     void ungrabServer();
     bool sendFirst(bool takenKeys);
     bool letTheRunGo(bool stopAgain, bool stopBehind);
-    void letGoBehindTheKeysSetAside();
     void letGoAtTheStopKey();
     void takeTheStepBeforeLettingGo();
     bool isAUserKeyPressedAmongPosted() const;
