@@ -153,16 +153,8 @@ TypingHold::Outcome X11TypingHold::letPostedKeysThrough()
 void X11TypingHold::releaseEverything()
 {
     m_posted.clear();
-    // The stop key's release is the program's own: the window does not see it.
-    if (isCoreStopped() && m_stopKeyReleaseWaits) {
-        grabServer();
-        takeWaitingKeys(false, 1);
-    }
-    // From here on no key can start a grab of the program's: a stop key still waiting in a
-    // queue (of a run that never got through) reaches the window as the key without symbols
-    // it is, instead of freezing the keyboard with nothing left to let it go.
-    ungrabStopKey();
     typeTheKeysSetAside();
+    takeTheStepBeforeLettingGo();
     m_stopped.clear();
     letGoOfEveryKeyboardGrabbed();
     ungrabServer();
@@ -171,6 +163,31 @@ void X11TypingHold::releaseEverything()
     m_takenElsewhere = 0;
     m_pressedAgain.clear();
     endWatch();
+}
+
+// The keyboard is stopped at the stop key's press, which is the program's; its release was
+// posted right behind it. A key of the user's that came between the two is the one key handed
+// over here: it goes to the window where it is, with the keys behind it.
+void X11TypingHold::letGoAtTheStopKey()
+{
+    if (allowCoreEvents(XISyncDevice)) {
+        readEvents();
+        const bool released =
+            m_handed.size() == 1 && isStopKey(m_handed.front()) && !m_handed.front().down;
+        if (!released && !m_handed.empty())
+            allowCoreEvents(XIReplayDevice);
+        m_handed.clear();
+        // Nothing was handed over since the last allow, so the keyboard is stopped (or let go
+        // with the release): keys typed meanwhile wait, and go to the window now.
+        ungrabKeyboard(m_core->master);
+    }
+    std::erase(m_stopped, m_core->master);
+}
+
+void X11TypingHold::takeTheStepBeforeLettingGo()
+{
+    if (const std::function<void()> step = std::exchange(m_beforeLettingGo, {}))
+        step();
 }
 
 // What the hold's own steps concluded about a keyboard may be wrong (a grab of another program
@@ -195,22 +212,39 @@ void X11TypingHold::setAside(unsigned char keycode, bool down)
     m_taken.insert(m_taken.begin() + std::ptrdiff_t(m_takenElsewhere++), {keycode, down});
 }
 
+// Once every key waiting in the core keyboard is taken, the keyboard goes on to its next key,
+// which comes to the program whatever it is: a keyboard of the machine's goes on typing while
+// the server is grabbed, and a key of the user's let go to the program just before an ungrab
+// would never be typed. So the keyboard is never let go from there, only from a key it stopped
+// at: the keys set aside go out with the stop key pressed and let go behind them, and the
+// keyboard stops at the first of them (or at a key of the user's typed in the moment before,
+// taken too, and the run sent again). The run goes to the window as if never held, the grab of
+// the stop key stops the keyboard again at its press, and the release taken there ends that
+// grab (a grab a key started ends with that key's release): the keys behind it go to the window
+// in their order, none of them handed to the program. With no keys to type the run is the stop
+// key alone, stopped at under the hold's own grab, and let go once its release is taken. (Where
+// the layout has no key without symbols the release's ungrab lets the keyboard go, and a key
+// typed in the moment before it may be lost.)
 void X11TypingHold::typeTheKeysSetAside()
 {
-    if (m_taken.empty())
-        return;
-    if (isCoreStopped()) {
+    if (isCoreStopped() && (m_stopKeyGrabbed || !m_taken.empty())) {
         grabServer();
         if (sendFirst(true)) {
             m_taken.clear();
-            return;
+        } else {
+            // Typing without end: the user's taken keys go out as soon as the keyboard is
+            // given back.
+            ungrabKeyboard(m_core->master);
+            std::erase(m_stopped, m_core->master);
         }
-        // Typing without end: the user's taken keys go out as soon as the keyboard is given
-        // back.
-        ungrabKeyboard(m_core->master);
-        std::erase(m_stopped, m_core->master);
     }
+    // From here on no key can start a grab of the program's: a stop key still waiting in a
+    // queue (of a run that never got through) reaches the window as the key without symbols
+    // it is, instead of freezing the keyboard with nothing left to let it go.
+    ungrabStopKey();
     // A keyboard no longer held (another grab ended it, or it is gone) takes them at once.
+    if (m_taken.empty())
+        return;
     for (const TypedKey &key : takenKeysToType())
         m_poster.send(key.keycode, key.down);
     m_taken.clear();
@@ -402,23 +436,26 @@ void X11TypingHold::ungrabServer()
 // The posted keys (or, with `takenKeys`, the user's taken keys) go to the window as one run
 // at the head of the core keyboard's queue. Keys of the user's that wait in front of them
 // or come among them are taken, so that they follow later, in their order. The posted keys
-// leave the core keyboard stopped right behind them, the user's taken ones let it go on.
-// False when the user's keys came among them every time: then none of the run reached
-// the window. The server is grabbed and the core keyboard stopped.
+// leave the core keyboard stopped right behind them; the user's taken ones let it go on, at
+// the stop key behind them where there is one (see typeTheKeysSetAside). False when
+// the user's keys came among them every time: then none of the run reached the window. The
+// server is grabbed and the core keyboard stopped.
 bool X11TypingHold::sendFirst(bool takenKeys)
 {
     m_handed.clear();
     bool ownKeysQueued = false;
+    const bool stopBehind = m_stopKeyGrabbed;
     for (int run = 0; run < maximumRuns; ++run) {
         // What waits in the queue is the user's, typed after what was taken before; keys
         // of a run that did not go through are dropped.
         takeWaitingKeys(ownKeysQueued);
+        if (takenKeys)
+            takeTheStepBeforeLettingGo();
         std::vector<TypedKey> keys = takenKeys ? takenKeysToType() : m_posted;
-        if (keys.empty())
+        if (keys.empty() && !(takenKeys && stopBehind))
             return true;
         if (!takenKeys)
             keys = withoutTheTakenKeysModifiers(std::move(keys));
-        const bool stopBehind = !takenKeys && m_stopKeyGrabbed;
         if (stopBehind) {
             keys.push_back({*m_stopKey, true});
             keys.push_back({*m_stopKey, false});
@@ -437,10 +474,18 @@ bool X11TypingHold::sendFirst(bool takenKeys)
             return true;
         }
         if (m_handed.front().source == m_core->xtest && !isAUserKeyPressedAmongPosted()) {
+            const bool atTheStopKey = isStopKey(m_handed.front());
             m_handed.clear();
-            if (takenKeys)
+            if (!takenKeys) {
+                letTheRunGo(true, stopBehind);
+            } else if (!stopBehind) {
                 m_taken.clear();
-            letTheRunGo(!takenKeys, stopBehind);
+                letTheRunGo(false, false);
+            } else {
+                m_taken.clear();
+                if (atTheStopKey || letTheRunGo(false, true))
+                    letGoAtTheStopKey();
+            }
             return true;
         }
         ownKeysQueued = true;
@@ -453,27 +498,31 @@ bool X11TypingHold::sendFirst(bool takenKeys)
 
 // The run at the head of the queue goes to the window as if never held, and the keys
 // behind it follow. With `stopAgain` the core keyboard stops again right behind the run:
-// at its stop key where it ends with one, or else with a grab asked for at once.
-void X11TypingHold::letTheRunGo(bool stopAgain, bool stopBehind)
+// at its stop key where it ends with one, or else with a grab asked for at once. Whether
+// it stopped at the stop key, under the grab that key started.
+bool X11TypingHold::letTheRunGo(bool stopAgain, bool stopBehind)
 {
     if (!allowCoreEvents(XIReplayDevice))
-        return;
+        return false;
     if (stopBehind) {
         readEvents();
         const bool stoppedThere = std::ranges::any_of(
             m_handed, [&](const TypedKey &key) { return isStopKey(key) && key.down; });
         m_handed.clear();
+        if (stoppedThere && !stopAgain)
+            return true;
         if (stoppedThere) {
             // Held as our own grab from here on, stopped as it is: a grab that a key
             // started would end with that key's release.
             m_stopKeyReleaseWaits = true;
             if (!grabKeyboard(m_core->master, XIGrabModeSync))
                 std::erase(m_stopped, m_core->master);
-            return;
+            return true;
         }
     }
     if (!stopAgain || !grabKeyboard(m_core->master, XIGrabModeSync))
         std::erase(m_stopped, m_core->master);
+    return false;
 }
 
 // Whether a key of the user's was pressed before the last event of the run just sent: it

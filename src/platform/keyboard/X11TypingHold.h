@@ -2,8 +2,10 @@
 
 #include "platform/keyboard/TypingHold.h"
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 typedef struct _XDisplay Display;
@@ -19,11 +21,14 @@ namespace pellora {
 // (XIReplayDevice). The posted keys therefore go out only as one run at the head of that
 // queue: anything of the user's in front of or among them is taken off the queue first, to be
 // typed after them (a modifier it holds down is let go for the run's length), and the keys
-// waiting behind them stay behind the grab of the stop key that ends the run. While the program posts it grabs the server, so the only XTEST keys then are
-// its own; keys of the machine's keyboards are not requests and come whenever they come, which
-// the raw events of the devices under the keyboard tell in the server's own order. No input
-// device is added: programs that follow one keyboard only (Chromium) or set a cursor on every
-// pointer (GTK) see the session's devices unchanged.
+// waiting behind them stay behind the grab of the stop key that ends the run. While the program
+// posts it grabs the server, so the only XTEST keys then are its own; keys of the machine's
+// keyboards are not requests and come whenever they come, which the raw events of the devices
+// under the keyboard tell in the server's own order. For the same reason the core keyboard is
+// let go only where it stopped at a key, never from an empty queue: the next key of such a
+// queue is handed to the program, and a key of the machine's could come in the moment before
+// the grab ends. No input device is added: programs that follow one keyboard only (Chromium) or
+// set a cursor on every pointer (GTK) see the session's devices unchanged.
 //
 // The hold is always in one of its states, told by what it holds (the watch, the keyboards it
 // stops, the server's grab and the keys it set aside), so that the two never disagree; each
@@ -84,15 +89,19 @@ public:
     // serverAndKeyboardsHeld -> keyboardsHeld, or keysSetAside when keys of the user's were
     // taken off the queue.
     Outcome letPostedKeysThrough();
-    // Any state -> idle: the stop key's waiting release is taken and its grab let go, the keys
-    // set aside are typed, every keyboard the hold grabbed is let go whatever its steps
-    // concluded about it, and the watch ends. Posted keys not let through are dropped: a
-    // sequence that stops half way types none of them.
+    // Any state -> idle: the keys set aside are typed with the stop key behind them, where the
+    // core keyboard is let go, the stop key's grab ends, every keyboard the hold grabbed is let
+    // go whatever its steps concluded about it, and the watch ends. Posted keys not let through are
+    // dropped: a sequence that stops half way types none of them.
     void releaseEverything();
     // Keys typed before the hold began that the program took in elsewhere: typed first of the
     // keys set aside (see TypingHold::setAside). Only while holding.
     void setAside(unsigned char keycode, bool down);
     bool isHolding() const { return !m_stopped.empty(); }
+    // A step the release takes with every key waiting in the core keyboard taken and the
+    // keyboard still stopped, right before it is let go: a test types a key of the machine's
+    // there, the one moment such a key could be handed to the hold and never typed.
+    void beforeLettingGo(std::function<void()> step) { m_beforeLettingGo = std::move(step); }
 
 private:
     struct TypedKey {
@@ -136,7 +145,9 @@ private:
     void grabServer();
     void ungrabServer();
     bool sendFirst(bool takenKeys);
-    void letTheRunGo(bool stopAgain, bool stopBehind);
+    bool letTheRunGo(bool stopAgain, bool stopBehind);
+    void letGoAtTheStopKey();
+    void takeTheStepBeforeLettingGo();
     bool isAUserKeyPressedAmongPosted() const;
     void takeWaitingKeys(bool ownKeysAmongThem, int most = maximumTakenAtOnce);
     void keepTheUsersKeys(bool ownKeysAmongThem);
@@ -183,6 +194,7 @@ private:
     bool m_stopKeyGrabbed = false;
     // The stop key's release waits at the head of the stopped keyboard's queue.
     bool m_stopKeyReleaseWaits = false;
+    std::function<void()> m_beforeLettingGo;
 };
 
 } // namespace pellora

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <chrono>
+#include <cstdlib>
+
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -200,7 +205,7 @@ TEST_F(X11TypingHoldTest, EveryWayOutLetsEverythingGoAndTypesTheKeysSetAside)
         const char *name;
         std::function<void(X11TypingHold &)> bringTo;
         State state;
-        // Keys the way out types: the user's set aside.
+        // Keys the way out types (besides keys without symbols): the user's set aside.
         std::vector<std::pair<unsigned char, bool>> typed;
     };
     const auto held = [](X11TypingHold &h) {
@@ -239,8 +244,11 @@ TEST_F(X11TypingHoldTest, EveryWayOutLetsEverythingGoAndTypesTheKeysSetAside)
         ASSERT_EQ(hold->state(), row.state);
         const std::size_t before = poster.sent.size();
         hold->releaseEverything();
-        EXPECT_EQ(std::vector(poster.sent.begin() + std::ptrdiff_t(before), poster.sent.end()),
-                  row.typed);
+        std::vector typed(poster.sent.begin() + std::ptrdiff_t(before), poster.sent.end());
+        std::erase_if(typed, [&](const auto &key) {
+            return XkbKeycodeToKeysym(display, key.first, 0, 0) == NoSymbol;
+        });
+        EXPECT_EQ(typed, row.typed);
         expectNothingLeft();
     }
 
@@ -309,6 +317,81 @@ TEST_F(X11TypingHoldTest, AMasterKeyboardGoneDuringAHoldEndsNothing)
     EXPECT_EQ(hold->letPostedKeysThrough(), Outcome::held);
     hold->releaseEverything();
     expectNothingLeft();
+}
+
+// A key of the machine's own keyboard comes whenever it is typed, even while the hold grabs the
+// server (another program's XTEST keys wait for the grab's end): one typed just as the release
+// lets the core keyboard go reaches the window once, after the keys let through, and the
+// keyboard is free after. The keys of a machine's keyboard are typed through a nested Xephyr's
+// (scripts/xephyr-keyboard-session.sh types xdotool's keys into its window).
+TEST_F(X11TypingHoldTest, AKeyOfTheMachinesTypedAsTheKeyboardIsLetGoReachesTheWindowOnce)
+{
+    const char *nested = std::getenv("PELLORA_INSIDE_OUTER_SERVER");
+    if (!nested || std::string_view(nested) != "1")
+        GTEST_SKIP() << "no keyboard of the machine's: run in scripts/xephyr-keyboard-session.sh";
+    XSelectInput(other, window, KeyPressMask | KeyReleaseMask);
+    // The raw events of the devices tell when the server has taken the key in, grab or not.
+    Display *watcher = XOpenDisplay(nullptr);
+    ASSERT_TRUE(watcher);
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawKeyRelease);
+    XIEventMask mask{XIAllDevices, sizeof bits, bits};
+    XISelectEvents(watcher, DefaultRootWindow(watcher), &mask, 1);
+    XSync(watcher, False);
+    XSync(other, False);
+
+    // The space that ends a keyword reaches the window; it is let go during the hold, and the
+    // release taken off the queue is typed as nothing at the release.
+    const unsigned char space = keycodeOf(XK_space);
+    const unsigned char a = keycodeOf(XK_a);
+    const unsigned char x = keycodeOf(XK_x);
+    XTestFakeKeyEvent(other, space, True, CurrentTime);
+    XSync(other, False);
+    hold->watchTyping();
+    ASSERT_EQ(hold->hold(), Outcome::held);
+    XTestFakeKeyEvent(other, space, False, CurrentTime);
+    XSync(other, False);
+    hold->beginPostedKeys();
+    hold->gather(a, true);
+    hold->gather(a, false);
+    ASSERT_EQ(hold->letPostedKeysThrough(), Outcome::held);
+
+    bool typed = false;
+    hold->beforeLettingGo([&] {
+        if (std::system("xdotool key x") != 0)
+            return;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!typed && std::chrono::steady_clock::now() < end) {
+            pollfd readable{ConnectionNumber(watcher), POLLIN, 0};
+            if (!XPending(watcher) && poll(&readable, 1, 100) <= 0)
+                continue;
+            XEvent event;
+            XNextEvent(watcher, &event);
+            if (XGetEventData(watcher, &event.xcookie)) {
+                const auto *raw = static_cast<const XIRawEvent *>(event.xcookie.data);
+                // No request: the hold has the server grabbed.
+                typed = raw->deviceid == raw->sourceid && raw->detail == x;
+                XFreeEventData(watcher, &event.xcookie);
+            }
+        }
+    });
+    hold->releaseEverything();
+    XCloseDisplay(watcher);
+    ASSERT_TRUE(typed) << "the server did not take the key in";
+    expectNothingLeft();
+
+    std::vector<std::pair<KeySym, bool>> seen;
+    XSync(other, False);
+    while (XPending(other)) {
+        XEvent event;
+        XNextEvent(other, &event);
+        if (event.type == KeyPress || event.type == KeyRelease)
+            seen.emplace_back(XkbKeycodeToKeysym(other, KeyCode(event.xkey.keycode), 0, 0),
+                              event.type == KeyPress);
+    }
+    const std::vector<std::pair<KeySym, bool>> expected{
+        {XK_space, true}, {XK_a, true}, {XK_a, false}, {XK_x, true}, {XK_x, false}};
+    EXPECT_EQ(seen, expected);
 }
 
 } // namespace
