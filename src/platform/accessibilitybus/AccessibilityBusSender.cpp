@@ -1,5 +1,6 @@
 #include "platform/accessibilitybus/AccessibilityBusSender.h"
 
+#include "platform/accessibilitybus/BusThreadChannel.h"
 #include "platform/accessibilitybus/DeadlineBusConnection.h"
 
 #include <QCoreApplication>
@@ -55,13 +56,8 @@ DBusMessagePointer announcementEvent(const AccessibilityBusAnnouncement &announc
 
 } // namespace
 
-struct AccessibilityBusSenderChannel {
-    std::mutex mutex;
-    std::condition_variable wake;
+struct AccessibilityBusSenderChannel : BusThreadChannel {
     std::deque<SenderJob> jobs;
-    bool stopping = false;
-    // The open connection's socket, for the owner's end to cut a wait short; -1 when none.
-    int busSocket = -1;
     // Main thread only: null once the owner is gone.
     AccessibilityBusSender *owner = nullptr;
 
@@ -178,21 +174,12 @@ AccessibilityBusSender::AccessibilityBusSender(int deadlineMilliseconds, QObject
     , m_channel(std::make_shared<AccessibilityBusSenderChannel>())
 {
     m_channel->owner = this;
-    // The thread holds what it uses; nothing waits for it to end.
-    std::thread([worker = std::make_shared<SenderWorker>(m_channel, deadlineMilliseconds)] {
-        worker->run();
-    }).detach();
+    runOnItsOwnThread(std::make_shared<SenderWorker>(m_channel, deadlineMilliseconds));
 }
 
 AccessibilityBusSender::~AccessibilityBusSender()
 {
-    {
-        const std::lock_guard lock(m_channel->mutex);
-        m_channel->owner = nullptr;
-        m_channel->stopping = true;
-        DeadlineBusConnection::interrupt(m_channel->busSocket);
-    }
-    m_channel->wake.notify_all();
+    m_channel->stop([&] { m_channel->owner = nullptr; });
 }
 
 void AccessibilityBusSender::open(const QByteArray &address)

@@ -1,5 +1,6 @@
 #include "platform/focus/AtSpiFocusedElementReader.h"
 
+#include "platform/accessibilitybus/BusThreadChannel.h"
 #include "platform/accessibilitybus/DeadlineBusConnection.h"
 #include "platform/focus/FocusFollower.h"
 #include "platform/focus/FocusedElementSearch.h"
@@ -348,17 +349,11 @@ struct FocusSearchRequest {
 } // namespace
 
 // What the reader and its thread share; it outlives whichever of them goes first.
-class AtSpiFocusChannel {
+class AtSpiFocusChannel : public BusThreadChannel {
 public:
-    std::mutex mutex;
-    std::condition_variable wake;
     std::optional<FocusSearchRequest> request;
-    bool stopping = false;
     // The reader, to post answers to; null once it has gone.
     AtSpiFocusedElementReader *reader = nullptr;
-    // The socket of the accessibility bus connection while there is one, so that the reader's
-    // end can cut a wait on it short.
-    int busSocket = -1;
     std::atomic<quint64> focusMoves{0};
 
     // Posts a search's answer to the reader, unless it has gone.
@@ -545,22 +540,13 @@ AtSpiFocusedElementReader::AtSpiFocusedElementReader(ActiveWindowProcess &active
     , m_channel(std::make_shared<AtSpiFocusChannel>())
 {
     m_channel->reader = this;
-    // The thread holds what it uses; nothing waits for it to end.
-    std::thread([worker = std::make_shared<AtSpiFocusWorker>(
-                     m_channel, std::move(busAddress), limits.callTimeoutMilliseconds)] {
-        worker->run();
-    }).detach();
+    runOnItsOwnThread(std::make_shared<AtSpiFocusWorker>(m_channel, std::move(busAddress),
+                                                         limits.callTimeoutMilliseconds));
 }
 
 AtSpiFocusedElementReader::~AtSpiFocusedElementReader()
 {
-    {
-        const std::lock_guard lock(m_channel->mutex);
-        m_channel->reader = nullptr;
-        m_channel->stopping = true;
-        DeadlineBusConnection::interrupt(m_channel->busSocket);
-    }
-    m_channel->wake.notify_all();
+    m_channel->stop([&] { m_channel->reader = nullptr; });
 }
 
 quint64 AtSpiFocusedElementReader::focusMoves() const
