@@ -410,7 +410,6 @@ void X11TypingHold::ungrabStopKey()
                         &anyModifier);
         trap.sync();
     }
-    m_stopKeyReleaseWaits = false;
 }
 
 bool X11TypingHold::isStopKey(const TypedKey &key) const
@@ -474,16 +473,13 @@ bool X11TypingHold::sendFirst(bool takenKeys)
             return true;
         }
         if (m_handed.front().source == m_core->xtest && !isAUserKeyPressedAmongPosted()) {
-            const bool atTheStopKey = isStopKey(m_handed.front());
+            const bool atTheStopKey = stopBehind && isStopKey(m_handed.front());
             m_handed.clear();
             if (!takenKeys) {
                 letTheRunGo(true, stopBehind);
-            } else if (!stopBehind) {
-                m_taken.clear();
-                letTheRunGo(false, false);
             } else {
                 m_taken.clear();
-                if (atTheStopKey || letTheRunGo(false, true))
+                if (atTheStopKey || letTheRunGo(false, stopBehind))
                     letGoAtTheStopKey();
             }
             return true;
@@ -514,7 +510,6 @@ bool X11TypingHold::letTheRunGo(bool stopAgain, bool stopBehind)
         if (stoppedThere) {
             // Held as our own grab from here on, stopped as it is: a grab that a key
             // started would end with that key's release.
-            m_stopKeyReleaseWaits = true;
             if (!grabKeyboard(m_core->master, XIGrabModeSync))
                 std::erase(m_stopped, m_core->master);
             return true;
@@ -547,10 +542,10 @@ bool X11TypingHold::isAUserKeyPressedAmongPosted() const
 // none waits: the keyboard's next key then comes to the program too. The user's keys join
 // the taken ones; with `ownKeysAmongThem` the XTEST keys are a run of the program's own
 // (the server is grabbed: no other program posts) and are dropped.
-void X11TypingHold::takeWaitingKeys(bool ownKeysAmongThem, int most)
+void X11TypingHold::takeWaitingKeys(bool ownKeysAmongThem)
 {
     keepTheUsersKeys(ownKeysAmongThem);
-    for (int i = 0; i < most; ++i) {
+    for (int i = 0; i < maximumTakenAtOnce; ++i) {
         if (!allowCoreEvents(XISyncDevice))
             return;
         readEvents();
@@ -563,10 +558,8 @@ void X11TypingHold::takeWaitingKeys(bool ownKeysAmongThem, int most)
 void X11TypingHold::keepTheUsersKeys(bool ownKeysAmongThem)
 {
     for (const TypedKey &key : m_handed) {
-        if (isStopKey(key)) {
-            m_stopKeyReleaseWaits = m_stopKeyReleaseWaits && key.down;
+        if (isStopKey(key))
             continue;
-        }
         if (!ownKeysAmongThem || key.source != m_core->xtest)
             m_taken.push_back(key);
     }

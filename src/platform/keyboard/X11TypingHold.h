@@ -149,7 +149,7 @@ private:
     void letGoAtTheStopKey();
     void takeTheStepBeforeLettingGo();
     bool isAUserKeyPressedAmongPosted() const;
-    void takeWaitingKeys(bool ownKeysAmongThem, int most = maximumTakenAtOnce);
+    void takeWaitingKeys(bool ownKeysAmongThem);
     void keepTheUsersKeys(bool ownKeysAmongThem);
     void typeTheKeysSetAside();
     void endWatch();
@@ -192,8 +192,6 @@ private:
     // The program holds the passive grab of the stop key. Its keycode is known until the
     // release ends, so that a stop key still waiting in a queue is told from the user's keys.
     bool m_stopKeyGrabbed = false;
-    // The stop key's release waits at the head of the stopped keyboard's queue.
-    bool m_stopKeyReleaseWaits = false;
     std::function<void()> m_beforeLettingGo;
 };
 
