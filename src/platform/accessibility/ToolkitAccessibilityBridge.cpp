@@ -15,18 +15,17 @@ namespace {
 
 const char *const addressVariable = "AT_SPI_BUS_ADDRESS";
 
-// The one argument of a reply, of the given type; none for an error or another type.
-template <typename Value>
-std::optional<Value> onlyArgument(DBusMessage *reply, int type)
+// The one truth value a reply holds; none for an error or another reply.
+std::optional<bool> truthOf(DBusMessage *reply)
 {
-    Value value{};
-    if (!reply || !dbus_message_get_args(reply, nullptr, type, &value, DBUS_TYPE_INVALID))
+    dbus_bool_t value = false;
+    if (!reply ||
+        !dbus_message_get_args(reply, nullptr, DBUS_TYPE_BOOLEAN, &value, DBUS_TYPE_INVALID))
         return std::nullopt;
-    return value;
+    return value != 0;
 }
 
 const char *const accessibilityService = "org.a11y.Bus";
-const char *const accessibilityPath = "/org/a11y/bus";
 
 DBusMessagePointer callWithString(const char *service, const char *path, const char *interface,
                                   const char *method, std::initializer_list<const char *> words)
@@ -59,22 +58,12 @@ bool busAnswers(const QDeadlineTimer &deadline)
                        {accessibilityService});
     if (!ownerQuestion)
         return true;
-    const std::optional<dbus_bool_t> running = onlyArgument<dbus_bool_t>(
-        session->call(*ownerQuestion, deadline).get(), DBUS_TYPE_BOOLEAN);
+    const std::optional<bool> running = truthOf(session->call(*ownerQuestion, deadline).get());
     // A session bus that does not answer holds up the toolkit whatever the bridge does.
     if (!running || !*running)
         return true;
-    const DBusMessagePointer addressQuestion = callWithString(
-        accessibilityService, accessibilityPath, accessibilityService, "GetAddress", {});
-    if (!addressQuestion)
-        return true;
-    // The address lives in the reply.
-    const DBusMessagePointer reply = session->call(*addressQuestion, deadline);
-    const std::optional<const char *> answer =
-        onlyArgument<const char *>(reply.get(), DBUS_TYPE_STRING);
-    if (!answer)
-        return false;
-    return DeadlineBusConnection::open(QByteArray(*answer), deadline) != nullptr;
+    const std::optional<QByteArray> busAddress = accessibilityBusAddress(*session, deadline);
+    return busAddress && DeadlineBusConnection::open(*busAddress, deadline) != nullptr;
 }
 
 } // namespace

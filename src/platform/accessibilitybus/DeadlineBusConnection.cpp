@@ -143,6 +143,24 @@ void DeadlineBusConnection::interrupt(int socket)
         ::shutdown(socket, SHUT_RDWR);
 }
 
+std::optional<QByteArray> accessibilityBusAddress(DeadlineBusConnection &session,
+                                                  const QDeadlineTimer &deadline)
+{
+    const QString service = QStringLiteral("org.a11y.Bus");
+    const DBusMessagePointer request =
+        methodCall(service, QStringLiteral("/org/a11y/bus"), service, QStringLiteral("GetAddress"));
+    if (!request)
+        return std::nullopt;
+    const DBusMessagePointer reply = session.call(*request, deadline);
+    const char *address = nullptr;
+    if (!reply ||
+        !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &address,
+                               DBUS_TYPE_INVALID) ||
+        !address || !*address)
+        return std::nullopt;
+    return QByteArray(address);
+}
+
 QByteArray sessionBusAddress()
 {
     const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");

@@ -57,4 +57,9 @@ QByteArray sessionBusAddress();
 DBusMessagePointer methodCall(const QString &service, const QString &path,
                               const QString &interface, const QString &method);
 
+// The accessibility bus's address, as the session bus's accessibility service gives it; none
+// when the service does not answer by the deadline or gives no address.
+std::optional<QByteArray> accessibilityBusAddress(DeadlineBusConnection &session,
+                                                  const QDeadlineTimer &deadline);
+
 } // namespace pellora

@@ -488,19 +488,7 @@ private:
             DeadlineBusConnection::open(sessionBusAddress(), deadline);
         if (!session)
             return std::nullopt;
-        const DBusMessagePointer request =
-            methodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-        if (!request)
-            return std::nullopt;
-        const DBusMessagePointer reply = session->call(*request, deadline);
-        DBusMessageIter argument;
-        if (!firstArgument(reply.get(), DBUS_TYPE_STRING, argument))
-            return std::nullopt;
-        const QByteArray address = stringOf(argument).toUtf8();
-        if (address.isEmpty())
-            return std::nullopt;
-        return address;
+        return accessibilityBusAddress(*session, deadline);
     }
 
     std::shared_ptr<AtSpiFocusChannel> m_channel;
