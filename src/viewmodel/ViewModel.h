@@ -794,7 +794,7 @@ private:
     struct PreparedCapture;
     CaptureSource captureSource();
     void startCapture(std::int64_t changeCount, ClipboardCapturePolicy policy,
-                      const CaptureSource &source);
+                      const CaptureSource &source, ClipboardHistoryStore *store);
     void captureDidEnd(const std::shared_ptr<PreparedCapture> &capture);
     // The gates again when the read copy is about to be recorded: the user may have paused,
     // turned monitoring off, asked to ignore the next copy or cleared the recent history while

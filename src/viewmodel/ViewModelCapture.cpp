@@ -70,20 +70,20 @@ void ViewModel::handlePasteboardChange()
         }
     }
 
-    if (ClipboardHistoryStore *store = waitForWholeHistory())
+    ClipboardHistoryStore *store = waitForWholeHistory();
+    if (store)
         policy.blockSize = store->blockSize();
     // A change between them that was replaced before anything of it was read, or that is our
     // own write, is cancelled before its capture reads anything.
     for (std::int64_t change = firstChange; change <= changeCount; ++change)
-        startCapture(change, policy, source);
+        startCapture(change, policy, source, store);
 }
 
 void ViewModel::startCapture(std::int64_t changeCount, ClipboardCapturePolicy policy,
-                             const CaptureSource &source)
+                             const CaptureSource &source, ClipboardHistoryStore *store)
 {
     // Reading the owner's data and staging the new item's files both take time (an owner may
     // answer slowly, an image is re-encoded): neither runs on the main thread.
-    ClipboardHistoryStore *store = waitForWholeHistory();
     const std::int64_t maximumBytes = m_maximumStoredBytes;
     const std::uint64_t clearsBefore = m_historyClears.count;
     m_pendingCapture =
