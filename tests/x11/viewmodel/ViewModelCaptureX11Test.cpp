@@ -555,11 +555,18 @@ TEST_F(ViewModelCaptureX11Test, CopiesWhoseOwnersLeaveAreKeptBesideEightBusyProc
     EXPECT_EQ(load.state(), QProcess::Running) << "the load ended before the copies";
 }
 
+// The number of copies a batch makes: `usual`, unless the variable asks for more or fewer (a
+// longer run by hand).
+int copiesAsked(const char *variable, int usual)
+{
+    const int asked = qEnvironmentVariableIntValue(variable);
+    return asked > 0 ? asked : usual;
+}
+
 // PELLORA_COPY_PAIRS sets the number of pairs for a longer run by hand.
 int copyPairCount()
 {
-    const int asked = qEnvironmentVariableIntValue("PELLORA_COPY_PAIRS");
-    return asked > 0 ? asked : 50;
+    return copiesAsked("PELLORA_COPY_PAIRS", 50);
 }
 
 TEST_F(ViewModelCaptureX11Test, CopiesMadeMillisecondsApartAreEachKeptOnceInTheServersOrder)
@@ -577,8 +584,7 @@ TEST_F(ViewModelCaptureX11Test, CopiesMadeMillisecondsApartKeepTheirOrderBesideE
 // PELLORA_COPY_TRIPLES sets the number of triples for a longer run by hand.
 int copyTripleCount()
 {
-    const int asked = qEnvironmentVariableIntValue("PELLORA_COPY_TRIPLES");
-    return asked > 0 ? asked : 30;
+    return copiesAsked("PELLORA_COPY_TRIPLES", 30);
 }
 
 TEST_F(ViewModelCaptureX11Test, ACopyForOnePasteBetweenTwoIsKeptOnceInTheServersOrderWhenRead)
