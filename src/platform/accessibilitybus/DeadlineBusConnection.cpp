@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <functional>
 
 namespace pellora {
 
@@ -75,11 +76,9 @@ std::unique_ptr<DeadlineBusConnection> DeadlineBusConnection::open(const QByteAr
     std::unique_ptr<DeadlineBusConnection> bus(new DeadlineBusConnection(connection));
     // The handshake first, by hand: a call made before it is done waits, with no end, for its
     // message to go out, which it does only once the bus has accepted the connection.
-    while (!dbus_connection_get_is_authenticated(connection)) {
-        if (deadline.hasExpired() ||
-            !dbus_connection_read_write(connection, millisecondsLeft(deadline)))
-            return nullptr;
-    }
+    if (!bus->waitUntil([&] { return bool(dbus_connection_get_is_authenticated(connection)); },
+                        deadline))
+        return nullptr;
     // The registration by hand too: libdbus's own waits up to 25 s for the bus.
     const DBusMessagePointer hello = methodCall(QStringLiteral(DBUS_SERVICE_DBUS),
                                                 QStringLiteral(DBUS_PATH_DBUS),
@@ -100,15 +99,31 @@ std::unique_ptr<DeadlineBusConnection> DeadlineBusConnection::open(const QByteAr
 DBusMessagePointer DeadlineBusConnection::call(DBusMessage &request,
                                                const QDeadlineTimer &deadline)
 {
-    if (deadline.hasExpired() || !dbus_connection_get_is_connected(m_connection))
+    // Not libdbus's send_with_reply_and_block: before it waits for the reply by the deadline, it
+    // waits for the call to go out with no deadline at all, forever when the bus stopped reading
+    // and the socket is full.
+    dbus_uint32_t serial = 0;
+    if (deadline.hasExpired() || !dbus_connection_get_is_connected(m_connection) ||
+        !dbus_connection_send(m_connection, &request, &serial))
         return nullptr;
-    DBusError error;
-    dbus_error_init(&error);
-    DBusMessage *reply = dbus_connection_send_with_reply_and_block(
-        m_connection, &request, millisecondsLeft(deadline), &error);
-    dbus_error_free(&error);
-    dropUnasked(m_connection);
-    return DBusMessagePointer(reply);
+    DBusMessagePointer reply;
+    const auto answered = [&] {
+        while (DBusMessage *message = dbus_connection_pop_message(m_connection)) {
+            const int type = dbus_message_get_type(message);
+            if ((type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) &&
+                dbus_message_get_reply_serial(message) == serial) {
+                if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN)
+                    reply.reset(message);
+                else
+                    dbus_message_unref(message);
+                return true;
+            }
+            dbus_message_unref(message);
+        }
+        return false;
+    };
+    waitUntil(answered, deadline);
+    return reply;
 }
 
 bool DeadlineBusConnection::send(DBusMessage &message, const QDeadlineTimer &deadline)
@@ -117,12 +132,22 @@ bool DeadlineBusConnection::send(DBusMessage &message, const QDeadlineTimer &dea
         !dbus_connection_send(m_connection, &message, nullptr))
         return false;
     // A bus that stopped reading fills the socket: what is left waits for room, by the deadline.
-    while (dbus_connection_has_messages_to_send(m_connection)) {
+    const bool sent = waitUntil(
+        [&] { return !dbus_connection_has_messages_to_send(m_connection); }, deadline);
+    dropUnasked(m_connection);
+    return sent;
+}
+
+bool DeadlineBusConnection::waitUntil(const std::function<bool()> &done,
+                                      const QDeadlineTimer &deadline)
+{
+    // Each turn writes what the socket takes and reads what came, waiting at most until the
+    // deadline for either.
+    while (!done()) {
         if (deadline.hasExpired() ||
             !dbus_connection_read_write(m_connection, millisecondsLeft(deadline)))
             return false;
     }
-    dropUnasked(m_connection);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,9 @@ public:
 
 private:
     explicit DeadlineBusConnection(DBusConnection *connection);
+    // Writes and reads until done() holds; false when the deadline passes or the connection
+    // ends first.
+    bool waitUntil(const std::function<bool()> &done, const QDeadlineTimer &deadline);
 
     DBusConnection *m_connection;
 };

@@ -9,6 +9,7 @@
 #include "e2e/support/AppUnderTest.h"
 #include "e2e/support/DesktopProgram.h"
 #include "e2e/support/KeyboardProbe.h"
+#include "support/BusDaemon.h"
 #include "support/EventLoop.h"
 #include "support/Processes.h"
 
@@ -130,7 +131,7 @@ protected:
     ::testing::AssertionResult keywordExpandsWithTypingOn(DesktopProgram &program, int delay,
                                                           const QString &held)
     {
-        return typeOnAfterKeyword(program, delay, held, held + u" "_qs + snippetText + after);
+        return typeOnAfterKeyword(program, delay, held + u" "_qs + snippetText + after);
     }
 
     // The same where the program shows its keys on the bus only a while after they came
@@ -157,7 +158,7 @@ protected:
     }
 
     ::testing::AssertionResult typeOnAfterKeyword(DesktopProgram &program, int delay,
-                                                  const QString &held, const QString &expected)
+                                                  const QString &expected)
     {
         if (::testing::AssertionResult typed =
                 xdotool({u"type"_qs, u"--delay"_qs, QString::number(delay), u" zsig "_qs + after});
@@ -425,26 +426,6 @@ qint64 accessibilityBusDaemon()
     return 0;
 }
 
-// A stopped process, let go again when this goes.
-class StoppedProcess {
-public:
-    explicit StoppedProcess(qint64 process)
-        : m_process(process)
-        , m_stopped(process > 0 && ::kill(pid_t(process), SIGSTOP) == 0)
-    {
-    }
-    ~StoppedProcess()
-    {
-        if (m_stopped)
-            ::kill(pid_t(m_process), SIGCONT);
-    }
-    bool isStopped() const { return m_stopped; }
-
-private:
-    qint64 m_process;
-    bool m_stopped;
-};
-
 // Calls on the app's automation service, on the healthy session bus, are answered at once.
 void expectTheServiceAnswersAtOnce(const e2e::AppUnderTest &app)
 {
@@ -481,7 +462,7 @@ TEST_F(AccessibleDesktopTest, AStalledAccessibilityBusHoldsUpNothingElse)
     {
         // The bus daemon accepts connections and never answers; the keyword sends the field's
         // judgement there, and the picker's opening its events.
-        const StoppedProcess stalled(accessibilityBusDaemon());
+        const test::StoppedProcess stalled(accessibilityBusDaemon());
         ASSERT_TRUE(stalled.isStopped());
         ASSERT_TRUE(xdotool({u"type"_qs, u"Dear zsig "_qs}));
         expectTheServiceAnswersAtOnce(app);
@@ -504,7 +485,7 @@ TEST_F(AccessibleDesktopTest, AnAccessibilityBusStalledBeforeTheStartHoldsUpNoth
     ASSERT_TRUE(app.waitForQuit(10)) << app.howItEnded().toStdString();
     ASSERT_TRUE(app.setSetting(u"settings.accessibilityModeEnabled"_qs,
                                DefaultsValue::boolean(true)));
-    const StoppedProcess stalled(accessibilityBusDaemon());
+    const test::StoppedProcess stalled(accessibilityBusDaemon());
     ASSERT_TRUE(stalled.isStopped());
     ASSERT_TRUE(app.start());
     expectTheServiceAnswersAtOnce(app);
