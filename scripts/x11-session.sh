@@ -6,14 +6,10 @@
 # QT_SCALE_FACTOR=2 is a desktop of the same size at twice the scale).
 set -euo pipefail
 if [[ ${PELLORA_INSIDE_X11_SESSION:-} != 1 ]]; then
-    runtime=$(mktemp -d)
-    chmod 700 "$runtime"
-    trap 'rm -rf "$runtime"' EXIT
-    export XDG_RUNTIME_DIR=$runtime PELLORA_INSIDE_X11_SESSION=1
-    status=0
-    xvfb-run -a -s "-screen 0 ${PELLORA_X11_SCREEN:-1280x800x24} -nolisten tcp" \
-        dbus-run-session -- "$0" "$@" || status=$?
-    exit $status
+    # shellcheck source=scripts/fresh-xvfb.sh
+    source "$(dirname "$0")/fresh-xvfb.sh"
+    run_under_fresh_xvfb PELLORA_INSIDE_X11_SESSION "${PELLORA_X11_SCREEN:-1280x800x24}" \
+        dbus-run-session -- "$0" "$@"
 fi
 
 openbox --sm-disable >/dev/null 2>&1 &

@@ -9,13 +9,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [[ ${PELLORA_INSIDE_OUTER_SERVER:-} != 1 ]]; then
-    runtime=$(mktemp -d)
-    chmod 700 "$runtime"
-    trap 'rm -rf "$runtime"' EXIT
-    export XDG_RUNTIME_DIR=$runtime PELLORA_INSIDE_OUTER_SERVER=1
-    status=0
-    xvfb-run -a -s "-screen 0 1400x900x24 -nolisten tcp" "$0" "$@" || status=$?
-    exit $status
+    # shellcheck source=scripts/fresh-xvfb.sh
+    source "$here/fresh-xvfb.sh"
+    run_under_fresh_xvfb PELLORA_INSIDE_OUTER_SERVER 1400x900x24 "$0" "$@"
 fi
 
 outer=$DISPLAY
