@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -531,6 +532,76 @@ void expectEveryKeyTypedOnOnce(DesktopProgram &program, const std::string &name,
                     tries - replaced - leftAsTyped, tries, keyboardHeld);
         std::fflush(stdout);
     }
+}
+
+// Copies made with Ctrl+C in everyday programs, each an owner of its own kind (Writer offers
+// many formats and answers slowly; xterm copies what the mouse selected), are kept once each,
+// in the order they were made.
+TEST_F(AccessibleDesktopTest, CopiesMadeInEverydayProgramsAreKeptInTheirOrder)
+{
+    std::vector<StoredClip> kept;
+    const auto keptOnce = [&](const QString &text) -> ::testing::AssertionResult {
+        const std::optional<StoredClip> clip =
+            app.waitForClip([&](const StoredClip &stored) { return app.holdsText(stored, text); });
+        if (!clip)
+            return ::testing::AssertionFailure() << "no clip holds \"" << text.toStdString() << '"';
+        kept.push_back(*clip);
+        return ::testing::AssertionSuccess();
+    };
+    const auto copyTypedText = [&](DesktopProgram &program, const QString &text) {
+        return xdotool({u"type"_qs, text}) && program.waitForText(text) &&
+               xdotool({u"key"_qs, u"ctrl+a"_qs, u"ctrl+c"_qs});
+    };
+    {
+        const std::unique_ptr<DesktopProgram> editor = mousepad();
+        ASSERT_TRUE(editor->start());
+        ASSERT_TRUE(copyTypedText(*editor, u"Copied in the editor"_qs));
+        ASSERT_TRUE(keptOnce(u"Copied in the editor"_qs));
+    }
+    {
+        const std::unique_ptr<DesktopProgram> document = writer();
+        ASSERT_TRUE(document->start());
+        ASSERT_TRUE(copyTypedText(*document, u"Copied in the word processor"_qs));
+        ASSERT_TRUE(keptOnce(u"Copied in the word processor"_qs));
+    }
+    {
+        const std::unique_ptr<DesktopProgram> browser = chromium();
+        ASSERT_TRUE(browser->start());
+        ASSERT_TRUE(copyTypedText(*browser, u"Copied in the browser"_qs));
+        ASSERT_TRUE(keptOnce(u"Copied in the browser"_qs));
+    }
+    {
+        // xterm puts what the mouse selects on the clipboard when told to; three clicks select
+        // the line under the pointer with its line end, its trailing blanks left out. The window is given its
+        // title only after the line, as xterm shows what it is sent in its order.
+        QProcess terminal;
+        terminal.start(u"xterm"_qs,
+                       {u"-xrm"_qs, u"XTerm*selectToClipboard: true"_qs, u"-geometry"_qs,
+                        u"60x5+0+0"_qs, u"-title"_qs, u"Starting"_qs, u"-e"_qs, u"sh"_qs, u"-c"_qs,
+                        u"echo Copied in the terminal; printf '\\033]2;Pellora copies\\007'; "
+                        u"exec sleep 600"_qs});
+        const QString window = e2e::xdotoolOutput(
+            {u"search"_qs, u"--sync"_qs, u"--name"_qs, u"^Pellora copies$"_qs});
+        ASSERT_FALSE(window.isEmpty());
+        ASSERT_TRUE(xdotool({u"windowactivate"_qs, u"--sync"_qs, window.section(u'\n', 0, 0)}));
+        ASSERT_TRUE(xdotool({u"mousemove"_qs, u"--window"_qs, window.section(u'\n', 0, 0),
+                             u"20"_qs, u"6"_qs, u"click"_qs, u"--repeat"_qs, u"3"_qs, u"1"_qs}));
+        ASSERT_TRUE(keptOnce(u"Copied in the terminal\n"_qs));
+        test::stopProcess(terminal);
+    }
+
+    const std::optional<StoredManifest> history = app.manifestOnDisk();
+    ASSERT_TRUE(history);
+    for (const StoredClip &clip : kept) {
+        EXPECT_EQ(std::count_if(history->clips.begin(), history->clips.end(),
+                                [&](const StoredClip &stored) { return stored.id == clip.id; }),
+                  1);
+    }
+    for (std::size_t i = 1; i < kept.size(); ++i)
+        EXPECT_LT(kept[i - 1].createdAt, kept[i].createdAt) << "copy " << i;
+    QString latest;
+    ASSERT_TRUE(app.runIntent({u"latest"_qs}, &latest));
+    EXPECT_TRUE(latest.contains(u"Copied in the terminal"_qs)) << latest.toStdString();
 }
 
 TEST_F(AccessibleDesktopTest, KeysTypedOnAfterAKeywordReachEachProgramOnceInTheirOrder)
