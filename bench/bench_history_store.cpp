@@ -158,6 +158,9 @@ private:
     qsizetype m_manifestBytes = 0;
 };
 
+// Opening a history, and its end. What looks at every clip's folder runs on threads of the
+// store's own: the count of missing blob files (which the end waits for) and the tidy-up of
+// what crashes left in the folders (which the end stops).
 void BM_OpenHistory(benchmark::State &state)
 {
     const PreparedHistory &history = PreparedHistory::mixed(state.range(0));
@@ -168,6 +171,18 @@ void BM_OpenHistory(benchmark::State &state)
     state.counters["manifest_MB"] = double(history.manifestBytes()) / 1e6;
 }
 BENCHMARK(BM_OpenHistory)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Opening a history and waiting until the tidy-up of its clips' folders is done: the work the
+// opening hands to its threads, which a start does not wait for.
+void BM_OpenUntilTidied(benchmark::State &state)
+{
+    const PreparedHistory &history = PreparedHistory::mixed(state.range(0));
+    for (auto _ : state) {
+        ClipboardHistoryStore store(history.rootURL(), fileSystem, systemClock);
+        store.waitUntilSaved();
+    }
+}
+BENCHMARK(BM_OpenUntilTidied)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the program does with a history before its first answer: open it, list every clip and
 // take the opening's notices (which waits for the count of missing files begun at opening).

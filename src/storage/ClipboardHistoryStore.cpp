@@ -109,6 +109,7 @@ ClipboardHistoryStore::ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fi
     , m_journalPath(journalPathIn(m_rootPath))
     , m_newestClipsPath(newestClipsPathIn(m_rootPath))
     , m_folderRemover(fileSystem, m_blobsPath)
+    , m_folderTidier(fileSystem, m_blobsPath)
 {
     try {
         const bool rootIsNew = !m_fileSystem.exists(m_rootPath);
@@ -197,6 +198,8 @@ const std::optional<QString> &ClipboardHistoryStore::latestIssue() const
 {
     noteMissingRepresentations();
     if (std::optional<QString> failure = m_folderRemover.takeFailure())
+        m_latestIssue = std::move(failure);
+    if (std::optional<QString> failure = m_folderTidier.takeFailure())
         m_latestIssue = std::move(failure);
     return m_latestIssue;
 }

@@ -2,6 +2,7 @@
 
 #include "model/ClipboardItem.h"
 #include "storage/ClipFolderRemover.h"
+#include "storage/ClipFolderTidier.h"
 #include "storage/ClipListChange.h"
 #include "storage/HistoryClearRange.h"
 #include "storage/HistoryFileWriter.h"
@@ -131,12 +132,13 @@ public:
     static QUrl defaultRootURL(const QProcessEnvironment &environment);
 
     // Opens (and creates when needed) the history at rootURL, a local file URL: creates the
-    // root and "Blobs" (0700), loads the manifest with recovery, deletes staging leftovers and
-    // the files a crash left in the clips' folders that their records do not name, fills in
-    // fields that older manifests lack and starts counting missing blob files on a thread of
-    // its own (one look per file: slow on a cold disk cache), whose notice latestIssue waits
-    // for. The file system (used from that thread too) and the clock must
-    // outlive the store. Throws StoreError or FileSystemError.
+    // root and "Blobs" (0700), loads the manifest with recovery, deletes staging leftovers,
+    // fills in fields that older manifests lack, and starts two threads of its own (each looks
+    // at the disk for every clip: slow on a cold disk cache): one counts missing blob files,
+    // whose notice latestIssue waits for; the other deletes the files a crash left in the
+    // clips' folders that their records do not name (see ClipFolderTidier). The file system
+    // (used from those threads too) and the clock must outlive the store. Throws StoreError
+    // or FileSystemError.
     ClipboardHistoryStore(const QUrl &rootURL, FileSystem &fileSystem, const Clock &clock);
     // The same on the local file system and the system clock.
     explicit ClipboardHistoryStore(const QUrl &rootURL);
@@ -159,7 +161,8 @@ public:
 
     // The latest non-fatal storage problem, for display; the caller takes and clears it.
     // The first call waits for the count of missing blob files that opening started; a clip
-    // folder that could not be deleted is told once its deletion has been tried.
+    // folder, or a file a crash left in one, that could not be deleted is told once its
+    // deletion has been tried.
     const std::optional<QString> &latestIssue() const;
     std::optional<QString> takeLatestIssue();
 
@@ -172,17 +175,17 @@ public:
     // with the space it keeps for removals, when the history has none yet (see
     // HistoryFileWriter::keepJournal).
     void saveInBackground(JournalFoldingThread::ProblemReport report);
-    // Blocks until no fold of the journal is under way and the folders of clips the history
-    // dropped are deleted.
+    // Blocks until no fold of the journal is under way, the folders of clips the history
+    // dropped are deleted, and so are the files crashes left in the clips' folders.
     void waitUntilSaved();
     // Ends folding in the background, leaving the history tidy for the next opening: written
     // whole at most once more. A fold under way is that write (it is let finish); otherwise
     // the journal, when it holds changes, is folded into the manifest. Nothing can be lost
     // here: every change is on disk already, and a journal left (a write that fails, or
     // changes made during the fold) is applied by the next opening. Folders still waiting to
-    // be deleted are left for the next opening, which deletes them. Changes made later are
-    // still appended. Safe from any thread, also from two at once: every caller returns once
-    // it is done.
+    // be deleted, and the files of crashes in clip folders not yet looked at, are left for the
+    // next opening, which deletes them. Changes made later are still appended. Safe from any
+    // thread, also from two at once: every caller returns once it is done.
     void finishSaving();
     ~ClipboardHistoryStore();
 
@@ -407,9 +410,10 @@ private:
     // their own folders, and before the search texts' files are read (which forgets the names
     // of those that cannot be used). journalReadWhole: applyJournal read every line.
     void removeInterruptedWriteLeftovers(bool manifestReadFromFile, bool journalReadWhole);
-    // The files in the clip's folder that the store names and its records do not: a search
-    // text's file, a temporary file of a write to such a file or to one the records name. No
-    // link, folder or file of another name, none when the folder is a link or cannot be listed.
+    // The names of the files in the clip's folder that the store gives and its records do
+    // not: a search text's file, a temporary file of a write to such a file or to one the
+    // records name. No link, folder or file of another name, none when the folder is a link or
+    // cannot be listed. Reads no state of the store that changes: safe on any thread.
     QStringList leftoverFilesInFolderOf(const StoredClip &clip) const;
     void backfillStoredClips();
     // How many blob files of each clip are missing (clips with none missing left out).
@@ -551,6 +555,9 @@ private:
     // issue takes its failures when it is looked at, and folders are placed (forget) by const
     // steps.
     mutable ClipFolderRemover m_folderRemover;
+    // Deletes the files crashes left in the folders of the clips opened with. Mutable: it is
+    // told of the files written into those folders, which const steps write.
+    mutable ClipFolderTidier m_folderTidier;
     // Held through finishSaving, so that every caller returns once the history is tidied, and
     // while saveInBackground publishes the stage and the folding thread together.
     std::mutex m_finishMutex;

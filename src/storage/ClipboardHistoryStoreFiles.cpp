@@ -208,12 +208,12 @@ void ClipboardHistoryStore::removeInterruptedWriteLeftovers(bool manifestReadFro
     // into those folders that never got renamed. Only records read whole tell which those are:
     // a journal line that could not be read may name a file, so then none is deleted. Files the
     // kept manifests alone name go: a search text's file only saves work, and a clip read
-    // without it has its text computed again.
+    // without it has its text computed again. Off this thread: finding them takes a listing of
+    // every clip's folder.
     if (manifestReadFromFile && journalReadWhole) {
-        for (const StoredClip &clip : std::as_const(m_manifest.clips)) {
-            for (const QString &path : leftoverFilesInFolderOf(clip))
-                removeLeftover(path);
-        }
+        m_folderTidier.start(m_manifest.clips, [this](const StoredClip &clip) {
+            return leftoverFilesInFolderOf(clip);
+        });
     }
 
     // Temporary copies of the files the root holds, left by writes that never got renamed.
@@ -237,7 +237,7 @@ void ClipboardHistoryStore::removeInterruptedWriteLeftovers(bool manifestReadFro
 QStringList ClipboardHistoryStore::leftoverFilesInFolderOf(const StoredClip &clip) const
 {
     const QString folder = blobFolderPath(clip.id);
-    // Every clip's folder is looked at when the history opens: one listing each, and no more
+    // Every clip's folder is looked at after the history opens: one listing each, and no more
     // for the many that hold no file under such a name. The names compared are those on disk,
     // whole; only plain ASCII ones can match.
     QStringList candidates;
@@ -290,7 +290,7 @@ QStringList ClipboardHistoryStore::leftoverFilesInFolderOf(const StoredClip &cli
         const QString path = folderPrefix + name;
         // A link or a folder under such a name is none of the store's files.
         if (isLeftover(name) && !m_fileSystem.isSymbolicLink(path) && !m_fileSystem.isFolder(path))
-            leftovers.append(path);
+            leftovers.append(name);
     }
     return leftovers;
 }
@@ -336,6 +336,9 @@ bool ClipboardHistoryStore::keepSearchTextInFile(StoredClip &clip) const
     SearchTextFile::Contents contents = SearchTextFile::of(clip.id, *clip.searchIndex);
     const QString folder = blobFolderPath(clip.id);
     const QString path = joinedPath(folder, contents.file.name);
+    // Before the file is looked at or written: a leftover of the same name that the tidy-up
+    // after opening has not yet deleted is now the clip's file.
+    m_folderTidier.keepFile(clip.id, contents.file.name);
     try {
         // The same text written before (a change undone, a history opened again before its
         // records were rewritten) is there whole under its name: made durable where it is.
@@ -582,12 +585,14 @@ void ClipboardHistoryStore::waitUntilSaved()
     if (m_foldingThread)
         m_foldingThread->waitUntilIdle();
     m_folderRemover.waitUntilDone();
+    m_folderTidier.waitUntilDone();
 }
 
 void ClipboardHistoryStore::finishSaving()
 {
     // What waits to be deleted is left for the next opening: the end is not held up by it.
     m_folderRemover.stop();
+    m_folderTidier.stop();
     const std::lock_guard finishing(m_finishMutex);
     if (!m_saving.finish())
         return;
@@ -837,6 +842,8 @@ ClipboardHistoryStore::StagedBlobs ClipboardHistoryStore::stageBlobs(const Clipb
 void ClipboardHistoryStore::placeStagedBlobs(const QString &stagingPath, const QUuid &id) const
 {
     const QString finalPath = blobFolderPath(id);
+    // Its files are the new clip's: none is a leftover of the folder it replaces.
+    m_folderTidier.keepFolder(id);
     // A folder of the same name that waits to be deleted goes now, not after this one is in
     // its place.
     m_folderRemover.forget(id);

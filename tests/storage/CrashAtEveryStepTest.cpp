@@ -410,6 +410,8 @@ std::unique_ptr<ClipboardHistoryStore> reopenedAsOneOf(const QString &folder, Fi
         << "a history that was never saved: " << listing.size() << " clips";
     EXPECT_EQ(clipsWithoutTheirFiles(folder, reopened->manifest()), "")
         << "clips without their files";
+    // The files crashes left in the clips' folders are deleted off the opener's thread.
+    reopened->waitUntilSaved();
     EXPECT_EQ(filesNamedByNoRecord(folder, reopened->manifest()), "")
         << "files left in clip folders";
     return reopened;

@@ -406,6 +406,8 @@ TEST_F(LeftoversInAClipFolder, GoAtTheNextOpeningAndEverythingElseStays)
     }
 
     const auto reopened = openStore();
+    // Deleted off the opener's thread.
+    reopened->waitUntilSaved();
     EXPECT_EQ(reopened->manifest(), saved);
     EXPECT_EQ(found(reopened->listClips(), u"needle").size(), 1);
     for (const auto &[name, entry] : planted)
@@ -427,6 +429,7 @@ TEST_F(LeftoversInAClipFolder, GoneTheFolderTakesWhatTheStorageFigureCounted)
     ASSERT_GT(roomTaken(path(clipFolder)), room);
 
     const auto reopened = openStore();
+    reopened->waitUntilSaved();
     EXPECT_EQ(reopened->storedSizeOnDisk(), figure);
     EXPECT_EQ(roomTaken(path(clipFolder)), room);
 }
@@ -500,7 +503,7 @@ TEST_P(LeftoversBesideUnknownRecords, Stay)
     plantFile(leftover);
     const QStringList before = entries(clipFolder);
 
-    openStore();
+    openStore()->waitUntilSaved();
     EXPECT_TRUE(exists(leftover));
     EXPECT_EQ(entries(clipFolder), before);
 }
