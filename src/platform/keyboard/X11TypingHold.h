@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/keyboard/TypingHold.h"
+#include "platform/keyboard/X11KeyMap.h"
 
 #include <functional>
 #include <initializer_list>
@@ -98,6 +99,10 @@ public:
     // keys set aside (see TypingHold::setAside). Only while holding.
     void setAside(unsigned char keycode, bool down);
     bool isHolding() const { return !m_stopped.empty(); }
+    // While idle: lets go, through the XTEST keyboard, of the modifiers that a run pressed again
+    // there for another keyboard and the user has let go of since (see
+    // releasesOfKeysPressedAgain). Taken before the program posts keys, and by watchTyping().
+    void letGoOfKeysPressedAgain();
     // A step the release takes with every key waiting in the core keyboard taken and the
     // keyboard still stopped, right before it is let go: a test types a key of the machine's
     // there, the one moment such a key could be handed to the hold and never typed.
@@ -154,8 +159,10 @@ private:
     void typeTheKeysSetAside();
     void endWatch();
     static std::vector<TypedKey> keysToType(const std::vector<TypedKey> &keys, Display *display);
-    std::vector<TypedKey> withoutTheTakenKeysModifiers(std::vector<TypedKey> run);
+    std::vector<TypedKey> withoutTheHeldModifiers(std::vector<TypedKey> run);
+    std::vector<TypedKey> releasesOfKeysPressedAgain();
     std::vector<TypedKey> takenKeysToType();
+    X11KeyMap keysTheXTestKeyboardHolds();
 
     Display *m_display;
     Poster &m_poster;
@@ -178,8 +185,9 @@ private:
     std::vector<TypedKey> m_taken;
     // How many of the taken keys, at their head, were handed in by setAside().
     std::size_t m_takenElsewhere = 0;
-    // The modifiers of taken keys that a posted run let go of and pressed again through the
-    // XTEST keyboard (see withoutTheTakenKeysModifiers).
+    // The modifiers of other keyboards that a posted run let go of and pressed again through
+    // the XTEST keyboard (see withoutTheHeldModifiers), until the user has let go of them: kept
+    // from one hold to the next.
     std::vector<unsigned char> m_pressedAgain;
     // Since the last look: the keys the grab handed to the program, and the raw key events.
     std::vector<TypedKey> m_handed;
