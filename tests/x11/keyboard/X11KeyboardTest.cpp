@@ -670,6 +670,42 @@ TEST_F(X11KeyboardTest, AnAltGrHeldAsAWordIsReplacedJoinsNoPostedKeyAndStaysDown
     }
 }
 
+// A Ctrl held on the machine's keyboard when the typing is held joins no posted key (Ctrl+BackSpace
+// would erase a word), and is down again after them as the finger still holds it: pressed again
+// through the XTEST keyboard, which the finger's release does not reach. The program lets go of
+// it there before its next keys, or their own Ctrl would be dropped as already down, and the
+// next paste would type a v.
+TEST_F(X11KeyboardTest, ACtrlOfTheMachinesKeyboardHeldThroughARunLeavesTheNextPasteAPaste)
+{
+    startTarget("one two");
+    putOnClipboard("X");
+    typeOnTheMachinesKeyboard(display, {{XK_Control_L, true}});
+    XSync(display, False);
+    const auto letGo = qScopeGuard([this] {
+        typeOnTheMachinesKeyboard(display, {{XK_Control_L, false}});
+        fakeKey(XK_Control_L, false);
+    });
+    ASSERT_TRUE(keyboard.openEventSource());
+    keyboard.watchTyping();
+    ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
+    keyboard.beginPostedKeys();
+    for (const bool down : {true, false})
+        keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, down);
+    ASSERT_EQ(keyboard.letPostedKeysThrough(), TypingHold::Outcome::held);
+    keyboard.release();
+    EXPECT_TRUE(targetReports("6:one tw")) << reports.join(u'|').toStdString();
+    EXPECT_EQ(keyboard.currentModifierFlags(), EventFlag::command) << "the finger still holds it";
+
+    typeOnTheMachinesKeyboard(display, {{XK_Control_L, false}});
+    XSync(display, False);
+    EXPECT_EQ(keyboard.currentModifierFlags(), 0u);
+    ASSERT_TRUE(keyboard.openEventSource());
+    for (const bool down : {true, false})
+        keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, down);
+    EXPECT_TRUE(targetReports("7:one twX")) << reports.join(u'|').toStdString();
+    EXPECT_TRUE(test::noKeyIsDown());
+}
+
 // Keys of the machine's own keyboard are not requests: they come between the program's requests
 // whenever they come, even while it grabs the server, in front of the posted keys or among
 // them. Wherever one comes, the posted keys reach the window first, all together, and the
