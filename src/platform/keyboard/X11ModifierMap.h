@@ -20,7 +20,7 @@ namespace pellora {
 class X11ModifierMap {
 public:
     struct Row {
-        EventFlags flag = 0; // 0: AltGr's row
+        EventFlags flag = 0;   // 0: AltGr's row
         unsigned int mask = 0; // the X modifier mask of the row
         std::vector<unsigned char> keycodes;
     };

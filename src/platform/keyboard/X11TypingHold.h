@@ -21,15 +21,15 @@ namespace pellora {
 // XISyncDevice) or lets the whole queue go to the window in front as if never held
 // (XIReplayDevice). The posted keys therefore go out only as one run at the head of that
 // queue: anything of the user's in front of or among them is taken off the queue first, to be
-// typed after them (a modifier it holds down is let go for the run's length), and the keys
-// waiting behind them stay behind the grab of the stop key that ends the run. While the program
-// posts it grabs the server, so the only XTEST keys then are its own; keys of the machine's
-// keyboards are not requests and come whenever they come, which the raw events of the devices
-// under the keyboard tell in the server's own order. For the same reason the core keyboard is
-// let go only where it stopped at a key, never from an empty queue: the next key of such a
-// queue is handed to the program, and a key of the machine's could come in the moment before
-// the grab ends. No input device is added: programs that follow one keyboard only (Chromium) or
-// set a cursor on every pointer (GTK) see the session's devices unchanged.
+// typed after them (a modifier held down, by those keys or since before the hold, is let go for
+// the run's length), and the keys waiting behind them stay behind the grab of the stop key that
+// ends the run. While the program posts it grabs the server, so the only XTEST keys then are
+// its own; keys of the machine's keyboards are not requests and come whenever they come, which
+// the raw events of the devices under the keyboard tell in the server's own order. For the same
+// reason the core keyboard is let go only where it stopped at a key, never from an empty queue:
+// the next key of such a queue is handed to the program, and a key of the machine's could come
+// in the moment before the grab ends. No input device is added: programs that follow one keyboard
+// only (Chromium) or set a cursor on every pointer (GTK) see the session's devices unchanged.
 //
 // The hold is always in one of its states, told by what it holds (the watch, the keyboards it
 // stops, the server's grab and the keys it set aside), so that the two never disagree; each

@@ -247,15 +247,16 @@ TEST_F(PastingWhereTheUserIsTest, AKeywordEndedWithAltGrStillHeldIsReplaced)
 {
     const test::KeyboardLayoutSwitch german{u"de"_qs};
     ASSERT_TRUE(german.isSwitched());
-    ASSERT_TRUE(app.setSetting(u"features.snippetExpansionEnabled"_qs, DefaultsValue::boolean(true)));
+    ASSERT_TRUE(
+        app.setSetting(u"features.snippetExpansionEnabled"_qs, DefaultsValue::boolean(true)));
     ASSERT_TRUE(app.start());
     ASSERT_TRUE(app.runIntent(
-        {u"create"_qs, u"Kind regards"_qs, u"--snippet"_qs, u"--keyword"_qs, u"zsig@"_qs}));
+        {u"create"_qs, u"Kind regards"_qs, u"--snippet"_qs, u"--keyword"_qs, u"xsig@"_qs}));
     EditorOfAnotherProcess editor(app.environment());
     ASSERT_TRUE(editor.start()) << editor.transcript();
 
     const auto letGo = qScopeGuard([] { xdotool({u"keyup"_qs, u"ISO_Level3_Shift"_qs}); });
-    ASSERT_TRUE(xdotool({u"type"_qs, u"zsig"_qs}));
+    ASSERT_TRUE(xdotool({u"type"_qs, u"xsig"_qs}));
     ASSERT_TRUE(xdotool({u"keydown"_qs, u"ISO_Level3_Shift"_qs, u"key"_qs, u"q"_qs, u"space"_qs}));
     EXPECT_TRUE(editor.waitForText(u"Kind regards"_qs)) << editor.transcript();
     EXPECT_TRUE(keyboardIsFreeWithinASecond());

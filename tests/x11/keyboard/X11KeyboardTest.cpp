@@ -2,8 +2,8 @@
 // BackSpace and Left posted through XTEST into a window of another process, which pastes
 // what the clipboard holds; and the typing held meanwhile.
 #include "platform/keyboard/X11Keyboard.h"
-#include "platform/keyboard/X11KeyMap.h"
 #include "platform/clock/Scheduler.h"
+#include "platform/keyboard/X11KeyMap.h"
 #include "platform/permissions/X11PermissionProvider.h"
 #include "services/KeyEventPaster.h"
 #include "services/KeyStrokePoster.h"
@@ -625,8 +625,13 @@ TEST_F(X11KeyboardTest, AnAltGrHeldAsAWordIsReplacedJoinsNoPostedKeyAndStaysDown
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         reports.clear();
-        row.type({{XK_x, true}, {XK_x, false}, {XK_ISO_Level3_Shift, true}, {XK_q, true},
-                  {XK_q, false}, {XK_space, true}, {XK_space, false}});
+        row.type({{XK_x, true},
+                  {XK_x, false},
+                  {XK_ISO_Level3_Shift, true},
+                  {XK_q, true},
+                  {XK_q, false},
+                  {XK_space, true},
+                  {XK_space, false}});
         if (row.pressedWhileHeld)
             row.type({{XK_ISO_Level3_Shift, false}});
         ASSERT_TRUE(targetReports("3:x@")) << reports.join(u'|').toStdString(); // and the space
@@ -653,7 +658,10 @@ TEST_F(X11KeyboardTest, AnAltGrHeldAsAWordIsReplacedJoinsNoPostedKeyAndStaysDown
             row.type({{XK_ISO_Level3_Shift, false}, {XK_q, true}, {XK_q, false}});
         } else {
             EXPECT_TRUE(isAltGrDown()) << "the finger still holds it";
-            row.type({{XK_q, true}, {XK_q, false}, {XK_ISO_Level3_Shift, false}, {XK_q, true},
+            row.type({{XK_q, true},
+                      {XK_q, false},
+                      {XK_ISO_Level3_Shift, false},
+                      {XK_q, true},
                       {XK_q, false}});
         }
         const QString typedOn = u"snippet@q"_qs;

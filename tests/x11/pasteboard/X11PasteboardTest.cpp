@@ -78,8 +78,8 @@ public:
     {
         m_window.create();
         QCoreApplication::instance()->installNativeEventFilter(this);
-        XChangeProperty(display, m_window.winId(), m_atom, XA_STRING, 8, PropModeAppend,
-                        nullptr, 0);
+        XChangeProperty(display, m_window.winId(), m_atom, XA_STRING, 8, PropModeAppend, nullptr,
+                        0);
         XFlush(display);
         m_fresh = test::processEventsUntil([this] { return m_seen; });
     }
