@@ -40,15 +40,24 @@ struct X11Keyboard::Connection final : X11TypingHold::Poster {
     std::optional<X11KeyLocator> locator;
     // The keys held, read at the first key-down of a burst and then followed through the
     // events posted, so that the strokes of a burst go out without waiting for the server:
-    // a key the user types meanwhile cannot come between them.
+    // a key the user types meanwhile cannot come between them. Keys gathered by the typing
+    // hold go out as a run in front of which the hold lets go of every modifier held (and
+    // behind which it presses them again): they are made as if none were.
     std::optional<X11KeyMap> keysDown;
     // The typing hold asks this connection to post the keys it lets through.
     X11TypingHold typingHold{display, *this};
 
     const X11KeyMap &heldKeys()
     {
-        if (!keysDown)
-            keysDown.emplace(display);
+        if (keysDown)
+            return *keysDown;
+        keysDown.emplace(display);
+        if (typingHold.gathersPostedKeys()) {
+            for (const X11ModifierMap::Row &row : modifiers().rows()) {
+                for (const unsigned char keycode : row.keycodes)
+                    keysDown->set(keycode, false);
+            }
+        }
         return *keysDown;
     }
 
@@ -73,6 +82,7 @@ struct X11Keyboard::Connection final : X11TypingHold::Poster {
         ledger = nullptr; // it may be gone already, and no monitor listens any more
         letGoOfChord();
         typingHold.releaseEverything();
+        typingHold.letGoOfKeysPressedAgain();
         XSync(display, False);
         XCloseDisplay(display);
     }
@@ -206,6 +216,7 @@ bool X11Keyboard::openEventSource()
     // The layout may have changed since the last sequence.
     c->modifierMap = X11ModifierMap::read(c->display);
     c->locator = X11KeyLocator::read(c->display);
+    c->typingHold.letGoOfKeysPressedAgain();
     c->keysDown.reset();
     return true;
 }
@@ -293,13 +304,19 @@ TypingHold::Outcome X11Keyboard::hold()
 
 TypingHold::Outcome X11Keyboard::letPostedKeysThrough()
 {
-    return m_connection ? m_connection->typingHold.letPostedKeysThrough() : Outcome::unavailable;
+    if (!m_connection)
+        return Outcome::unavailable;
+    const Outcome outcome = m_connection->typingHold.letPostedKeysThrough();
+    m_connection->keysDown.reset(); // the run pressed the held modifiers again
+    return outcome;
 }
 
 void X11Keyboard::beginPostedKeys()
 {
-    if (m_connection)
-        m_connection->typingHold.beginPostedKeys();
+    if (!m_connection)
+        return;
+    m_connection->typingHold.beginPostedKeys();
+    m_connection->keysDown.reset();
 }
 
 void X11Keyboard::release()

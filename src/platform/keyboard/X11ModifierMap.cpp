@@ -13,6 +13,7 @@ namespace {
 
 struct RowMeaning {
     EventFlags flag = 0;
+    bool altGr = false;
     bool numLock = false;
 };
 
@@ -34,8 +35,12 @@ RowMeaning meaningOfRow(Display *display, int row, const std::vector<unsigned ch
         case XK_Super_L:
         case XK_Super_R:
             return {EventFlag::control};
+        case XK_ISO_Level3_Shift:
+        case XK_Mode_switch:
+        case XK_ISO_Level5_Shift:
+            return {.altGr = true};
         case XK_Num_Lock:
-            return {0, true};
+            return {.numLock = true};
         default:
             break;
         }
@@ -63,7 +68,7 @@ X11ModifierMap X11ModifierMap::read(Display *display)
         const RowMeaning meaning = meaningOfRow(display, row, keycodes);
         if (meaning.numLock)
             result.m_numLockMask = 1u << row;
-        else if (meaning.flag != 0)
+        else if (meaning.flag != 0 || meaning.altGr)
             result.m_rows.push_back({meaning.flag, 1u << row, std::move(keycodes)});
     }
     XFreeModifiermap(map);
@@ -78,6 +83,13 @@ unsigned int X11ModifierMap::maskForFlags(EventFlags flags) const
             mask |= row.mask;
     }
     return mask;
+}
+
+bool X11ModifierMap::isModifierKey(unsigned char keycode) const
+{
+    return std::ranges::any_of(m_rows, [&](const Row &row) {
+        return std::ranges::find(row.keycodes, keycode) != row.keycodes.end();
+    });
 }
 
 unsigned int X11ModifierMap::capsLockMask()

@@ -11,6 +11,7 @@
 
 // Xlib defines None, Bool and Status as macros: it comes after every C++ header.
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput.h>
 #include <X11/extensions/XInput2.h>
 
 namespace pellora {
@@ -71,6 +72,7 @@ void X11TypingHold::watchTyping()
 {
     if (!leaves({State::idle}) || !hasInput2())
         return;
+    letGoOfKeysPressedAgain();
     readEvents();
     selectRawKeys(true);
     XSync(m_display, False);
@@ -161,7 +163,6 @@ void X11TypingHold::releaseEverything()
     m_poster.lookAtHeldKeysAgain();
     m_stopKey.reset();
     m_takenElsewhere = 0;
-    m_pressedAgain.clear();
     endWatch();
 }
 
@@ -454,7 +455,7 @@ bool X11TypingHold::sendFirst(bool takenKeys)
         if (keys.empty() && !(takenKeys && stopBehind))
             return true;
         if (!takenKeys)
-            keys = withoutTheTakenKeysModifiers(std::move(keys));
+            keys = withoutTheHeldModifiers(std::move(keys));
         if (stopBehind) {
             keys.push_back({*m_stopKey, true});
             keys.push_back({*m_stopKey, false});
@@ -597,60 +598,108 @@ std::vector<X11TypingHold::TypedKey> X11TypingHold::keysToType(const std::vector
     return typed;
 }
 
-// Taking a key off the core keyboard's queue hands it to the program through that keyboard,
-// whose state it changes as if the window had had it: the Shift of a capital typed on while the
-// replacement waits would be down under every posted key, and Ctrl+V would go out as
-// Ctrl+Shift+V, which pastes nothing. The run lets go of every modifier that the taken keys
-// left down before its first key, and presses it again through the XTEST keyboard after its
-// last, so that the keyboards are as the user left them when the user's own release comes:
-// had the XTEST keyboard that typed it been left without it, the server would drop that
-// release, and the keys typed after it would keep the modifier. A modifier of another keyboard
-// is pressed through the XTEST keyboard first (the core keyboard drops the press of a key it
-// holds), so that the release lets go of it. The server is grabbed: no other program posts
-// between the two.
+// The server keeps which keys each keyboard holds, and the core keyboard's as the sum of theirs:
+// it drops the press of a key it holds already, and lets go of the key at the first release,
+// from whichever keyboard. A modifier held on the core keyboard as the posted keys go out would
+// join each of them: the Shift of a capital typed on while the replacement waits (taking a key
+// off the core keyboard's queue hands it to the program through that keyboard, whose state it
+// changes as if the window had had it) would turn Ctrl+V into Ctrl+Shift+V, and an AltGr still
+// held from the @ that ended the word into Ctrl+AltGr+V: neither pastes. So the run lets go of
+// every modifier the core keyboard holds before its first key (the posted keys were made as if
+// none were held), and presses it again through the XTEST keyboard after its last, so that the
+// keyboards are as the user left them when the user's own release comes: had the XTEST
+// keyboard that typed it been left without it, the server would drop that release, and the
+// keys typed after it would keep the modifier. A modifier that the XTEST keyboard does not hold
+// (another keyboard's) is pressed through it first, so that the release lets go of it. The
+// server is grabbed: no other program posts between the two.
 std::vector<X11TypingHold::TypedKey>
-X11TypingHold::withoutTheTakenKeysModifiers(std::vector<TypedKey> run)
+X11TypingHold::withoutTheHeldModifiers(std::vector<TypedKey> run)
 {
-    std::vector<TypedKey> pressedBy;
-    for (const TypedKey &key : m_taken) {
-        std::erase_if(pressedBy, [&](const TypedKey &k) { return k.keycode == key.keycode; });
-        if (key.down)
-            pressedBy.push_back(key);
-    }
     const X11KeyMap held(m_display);
+    const X11KeyMap heldByXTest = keysTheXTestKeyboardHolds();
     const X11ModifierMap modifiers = X11ModifierMap::read(m_display);
     std::vector<TypedKey> lift;
-    for (const TypedKey &key : pressedBy) {
-        const bool isModifier = std::ranges::any_of(modifiers.rows(), [&](const auto &row) {
-            return std::ranges::find(row.keycodes, key.keycode) != row.keycodes.end();
-        });
-        if (!isModifier || !held.isDown(key.keycode))
+    for (int code = 8; code < 256; ++code) {
+        const auto keycode = static_cast<unsigned char>(code);
+        if (!held.isDown(keycode) || !modifiers.isModifierKey(keycode))
             continue;
-        if (key.source != m_core->xtest)
-            lift.push_back({key.keycode, true});
-        lift.push_back({key.keycode, false});
-        run.push_back({key.keycode, true});
-        if (std::ranges::find(m_pressedAgain, key.keycode) == m_pressedAgain.end())
-            m_pressedAgain.push_back(key.keycode);
+        if (!heldByXTest.isDown(keycode)) {
+            lift.push_back({keycode, true});
+            if (std::ranges::find(m_pressedAgain, keycode) == m_pressedAgain.end())
+                m_pressedAgain.push_back(keycode);
+        }
+        lift.push_back({keycode, false});
+        run.push_back({keycode, true});
     }
     run.insert(run.begin(), lift.begin(), lift.end());
     return run;
 }
 
-// The taken keys as they are typed after the run. A modifier the run pressed again for a key
-// of another keyboard stays down on the XTEST keyboard once that keyboard has let go of it:
-// let go there first (the core keyboard no longer holds it and drops the release), or the
-// taken press that follows would be dropped in turn.
+// A modifier the run pressed again for another keyboard stays down on the XTEST keyboard once
+// that keyboard has let go of it. It is let go there (the core keyboard no longer holds it and
+// drops the release, so no window hears of it), or the XTEST keyboard would drop the next
+// press of it: the taken press that follows, a Ctrl posted for the next paste. One the user
+// still holds stays, for the user's own release.
+std::vector<X11TypingHold::TypedKey> X11TypingHold::releasesOfKeysPressedAgain()
+{
+    std::vector<TypedKey> releases;
+    if (m_pressedAgain.empty() || !m_core)
+        return releases;
+    const X11KeyMap held(m_display);
+    const X11KeyMap heldByXTest = keysTheXTestKeyboardHolds();
+    std::erase_if(m_pressedAgain, [&](unsigned char keycode) {
+        if (held.isDown(keycode))
+            return false;
+        if (heldByXTest.isDown(keycode))
+            releases.push_back({keycode, false});
+        return true;
+    });
+    return releases;
+}
+
+void X11TypingHold::letGoOfKeysPressedAgain()
+{
+    if (!leaves({State::idle}))
+        return;
+    for (const TypedKey &key : releasesOfKeysPressedAgain())
+        m_poster.send(key.keycode, key.down);
+    XSync(m_display, False);
+}
+
+// The taken keys as they are typed after the run, behind the releases of the modifiers pressed
+// again for another keyboard that the user has let go of meanwhile.
 std::vector<X11TypingHold::TypedKey> X11TypingHold::takenKeysToType()
 {
-    const X11KeyMap held(m_display);
-    std::vector<TypedKey> keys;
-    for (const unsigned char keycode : std::exchange(m_pressedAgain, {})) {
-        if (!held.isDown(keycode))
-            keys.push_back({keycode, false});
-    }
+    std::vector<TypedKey> keys = releasesOfKeysPressedAgain();
     const std::vector<TypedKey> typed = keysToType(m_taken, m_display);
     keys.insert(keys.end(), typed.begin(), typed.end());
+    return keys;
+}
+
+// The keys that the core keyboard's XTEST keyboard holds itself; none where it cannot be asked.
+X11KeyMap X11TypingHold::keysTheXTestKeyboardHolds()
+{
+    X11KeyMap keys;
+    X11ServerErrorTrap trap(m_display);
+    XDevice *device = XOpenDevice(m_display, XID(m_core->xtest));
+    XDeviceState *state = device ? XQueryDeviceState(m_display, device) : nullptr;
+    const XInputClass *item = state ? state->data : nullptr;
+    for (int i = 0; item && i < state->num_classes; ++i) {
+        if (item->c_class == KeyClass) {
+            const auto *keyState = reinterpret_cast<const XKeyState *>(item);
+            for (int code = 8; code < 256; ++code) {
+                if (keyState->keys[code / 8] & (1 << (code % 8)))
+                    keys.set(static_cast<unsigned char>(code), true);
+            }
+        }
+        item = reinterpret_cast<const XInputClass *>(reinterpret_cast<const char *>(item) +
+                                                     item->length);
+    }
+    if (state)
+        XFreeDeviceState(state);
+    if (device)
+        XCloseDevice(m_display, device);
+    trap.sync();
     return keys;
 }
 

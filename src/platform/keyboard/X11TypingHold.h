@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/keyboard/TypingHold.h"
+#include "platform/keyboard/X11KeyMap.h"
 
 #include <functional>
 #include <initializer_list>
@@ -20,15 +21,15 @@ namespace pellora {
 // XISyncDevice) or lets the whole queue go to the window in front as if never held
 // (XIReplayDevice). The posted keys therefore go out only as one run at the head of that
 // queue: anything of the user's in front of or among them is taken off the queue first, to be
-// typed after them (a modifier it holds down is let go for the run's length), and the keys
-// waiting behind them stay behind the grab of the stop key that ends the run. While the program
-// posts it grabs the server, so the only XTEST keys then are its own; keys of the machine's
-// keyboards are not requests and come whenever they come, which the raw events of the devices
-// under the keyboard tell in the server's own order. For the same reason the core keyboard is
-// let go only where it stopped at a key, never from an empty queue: the next key of such a
-// queue is handed to the program, and a key of the machine's could come in the moment before
-// the grab ends. No input device is added: programs that follow one keyboard only (Chromium) or
-// set a cursor on every pointer (GTK) see the session's devices unchanged.
+// typed after them (a modifier held down, by those keys or since before the hold, is let go for
+// the run's length), and the keys waiting behind them stay behind the grab of the stop key that
+// ends the run. While the program posts it grabs the server, so the only XTEST keys then are
+// its own; keys of the machine's keyboards are not requests and come whenever they come, which
+// the raw events of the devices under the keyboard tell in the server's own order. For the same
+// reason the core keyboard is let go only where it stopped at a key, never from an empty queue:
+// the next key of such a queue is handed to the program, and a key of the machine's could come
+// in the moment before the grab ends. No input device is added: programs that follow one keyboard
+// only (Chromium) or set a cursor on every pointer (GTK) see the session's devices unchanged.
 //
 // The hold is always in one of its states, told by what it holds (the watch, the keyboards it
 // stops, the server's grab and the keys it set aside), so that the two never disagree; each
@@ -98,6 +99,10 @@ public:
     // keys set aside (see TypingHold::setAside). Only while holding.
     void setAside(unsigned char keycode, bool down);
     bool isHolding() const { return !m_stopped.empty(); }
+    // While idle: lets go, through the XTEST keyboard, of the modifiers that a run pressed again
+    // there for another keyboard and the user has let go of since (see
+    // releasesOfKeysPressedAgain). Taken before the program posts keys, and by watchTyping().
+    void letGoOfKeysPressedAgain();
     // A step the release takes with every key waiting in the core keyboard taken and the
     // keyboard still stopped, right before it is let go: a test types a key of the machine's
     // there, the one moment such a key could be handed to the hold and never typed.
@@ -154,8 +159,10 @@ private:
     void typeTheKeysSetAside();
     void endWatch();
     static std::vector<TypedKey> keysToType(const std::vector<TypedKey> &keys, Display *display);
-    std::vector<TypedKey> withoutTheTakenKeysModifiers(std::vector<TypedKey> run);
+    std::vector<TypedKey> withoutTheHeldModifiers(std::vector<TypedKey> run);
+    std::vector<TypedKey> releasesOfKeysPressedAgain();
     std::vector<TypedKey> takenKeysToType();
+    X11KeyMap keysTheXTestKeyboardHolds();
 
     Display *m_display;
     Poster &m_poster;
@@ -178,8 +185,9 @@ private:
     std::vector<TypedKey> m_taken;
     // How many of the taken keys, at their head, were handed in by setAside().
     std::size_t m_takenElsewhere = 0;
-    // The modifiers of taken keys that a posted run let go of and pressed again through the
-    // XTEST keyboard (see withoutTheTakenKeysModifiers).
+    // The modifiers of other keyboards that a posted run let go of and pressed again through
+    // the XTEST keyboard (see withoutTheHeldModifiers), until the user has let go of them: kept
+    // from one hold to the next.
     std::vector<unsigned char> m_pressedAgain;
     // Since the last look: the keys the grab handed to the program, and the raw key events.
     std::vector<TypedKey> m_handed;

@@ -11,6 +11,8 @@
 #include "e2e/support/KeyboardProbe.h"
 #include "services/PasterMessages.h"
 #include "support/EventLoop.h"
+#include "support/KeyboardLayouts.h"
+#include "support/KeyboardState.h"
 #include "support/Processes.h"
 
 #include <QFile>
@@ -18,6 +20,11 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
+
+// Xlib defines None, Bool and Status as macros: it comes after every C++ header.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace pellora {
 namespace {
@@ -213,6 +220,50 @@ TEST_F(PastingWhereTheUserIsTest, AKeyTypedRightAfterChoosingInThePickerFollowsT
             EXPECT_TRUE(editor.waitForText(u"chosen itemx"_qs)) << editor.transcript();
         }
     }
+}
+
+// Whether the server counts a key that types the keysym down.
+bool isKeyDown(KeySym keysym)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    bool down = false;
+    for (int keycode = 8; keycode < 256 && !down; ++keycode) {
+        down = (keys[keycode / 8] & (1 << (keycode % 8))) &&
+               XkbKeycodeToKeysym(display, KeyCode(keycode), 0, 0) == keysym;
+    }
+    XCloseDisplay(display);
+    return down;
+}
+
+// On a German layout @ is AltGr+Q, and the space after a keyword that ends with it often comes
+// while AltGr is still held. The snippet is pasted all the same (Ctrl+AltGr+V pastes nothing),
+// the server counts AltGr down afterwards, as the finger still holds it, and the finger's
+// release lets go of it.
+TEST_F(PastingWhereTheUserIsTest, AKeywordEndedWithAltGrStillHeldIsReplaced)
+{
+    const test::KeyboardLayoutSwitch german{u"de"_qs};
+    ASSERT_TRUE(german.isSwitched());
+    ASSERT_TRUE(
+        app.setSetting(u"features.snippetExpansionEnabled"_qs, DefaultsValue::boolean(true)));
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.runIntent(
+        {u"create"_qs, u"Kind regards"_qs, u"--snippet"_qs, u"--keyword"_qs, u"xsig@"_qs}));
+    EditorOfAnotherProcess editor(app.environment());
+    ASSERT_TRUE(editor.start()) << editor.transcript();
+
+    const auto letGo = qScopeGuard([] { xdotool({u"keyup"_qs, u"ISO_Level3_Shift"_qs}); });
+    ASSERT_TRUE(xdotool({u"type"_qs, u"xsig"_qs}));
+    ASSERT_TRUE(xdotool({u"keydown"_qs, u"ISO_Level3_Shift"_qs, u"key"_qs, u"q"_qs, u"space"_qs}));
+    EXPECT_TRUE(editor.waitForText(u"Kind regards"_qs)) << editor.transcript();
+    EXPECT_TRUE(keyboardIsFreeWithinASecond());
+    EXPECT_TRUE(isKeyDown(XK_ISO_Level3_Shift)) << "the finger still holds it";
+    ASSERT_TRUE(xdotool({u"keyup"_qs, u"ISO_Level3_Shift"_qs, u"type"_qs, u"."_qs}));
+    EXPECT_TRUE(editor.waitForText(u"Kind regards."_qs)) << editor.transcript();
+    EXPECT_TRUE(processEventsUntil([] { return test::noKeyIsDown(); }, 10));
 }
 
 // However the server's events come, no replacement leaves the keyboard held: another program

@@ -3,6 +3,7 @@
 // what the clipboard holds; and the typing held meanwhile.
 #include "platform/keyboard/X11Keyboard.h"
 #include "platform/clock/Scheduler.h"
+#include "platform/keyboard/X11KeyMap.h"
 #include "platform/permissions/X11PermissionProvider.h"
 #include "services/KeyEventPaster.h"
 #include "services/KeyStrokePoster.h"
@@ -12,6 +13,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -580,6 +582,136 @@ TEST_F(X11KeyboardTest, AShiftTypedOnWhileHeldJoinsNoPostedKeyAndStaysWithItsCap
             << reports.join(u'|').toStdString();
         EXPECT_EQ(keyboard.currentModifierFlags(), 0u) << "no key stays down";
     }
+}
+
+// On a German layout @ is AltGr+Q, and a typist may still hold AltGr when the word that ends with
+// it is replaced, or press it again while the replacement waits. Either way AltGr (the third
+// level: Mod5) joins none of the posted keys, for a window takes Ctrl+AltGr+V as another key than
+// the paste. Held since the word, the server counts it down again after them, as the finger
+// still holds it: a key typed then gets its third level, and the finger's release lets go of it.
+TEST_F(X11KeyboardTest, AnAltGrHeldAsAWordIsReplacedJoinsNoPostedKeyAndStaysDown)
+{
+    const test::KeyboardLayoutSwitch german{u"de"_qs};
+    ASSERT_TRUE(german.isSwitched());
+    const KeyCode altGr = XKeysymToKeycode(display, XK_ISO_Level3_Shift);
+    ASSERT_NE(altGr, 0);
+    const auto isAltGrDown = [&] { return X11KeyMap(display).isDown(altGr); };
+    startTarget("");
+    putOnClipboard("snippet");
+    using Keys = std::vector<std::pair<KeySym, bool>>;
+    struct Row {
+        const char *name;
+        std::function<void(Keys)> type;
+        bool pressedWhileHeld; // else held since the word ended
+    };
+    const auto typeThroughXTest = [this](Keys keys) {
+        for (const auto &[keysym, down] : keys)
+            fakeKey(keysym, down);
+    };
+    const auto typeOnTheMachines = [this](Keys keys) {
+        typeOnTheMachinesKeyboard(display, std::move(keys));
+        XSync(display, False);
+    };
+    // The machine's keyboard comes last: the XTEST keyboard that pressed its AltGr again keeps
+    // it down until the program's next keys, and drops another program's press of it until then.
+    const Row rows[] = {{"another program's XTEST keys, since the word", typeThroughXTest, false},
+                        {"another program's XTEST keys, while held", typeThroughXTest, true},
+                        {"the machine's keyboard, since the word", typeOnTheMachines, false},
+                        {"the machine's keyboard, while held", typeOnTheMachines, true}};
+    const auto letGoOfAltGr = qScopeGuard([&] {
+        for (const Row &row : rows)
+            row.type({{XK_ISO_Level3_Shift, false}});
+    });
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        reports.clear();
+        row.type({{XK_x, true},
+                  {XK_x, false},
+                  {XK_ISO_Level3_Shift, true},
+                  {XK_q, true},
+                  {XK_q, false},
+                  {XK_space, true},
+                  {XK_space, false}});
+        if (row.pressedWhileHeld)
+            row.type({{XK_ISO_Level3_Shift, false}});
+        ASSERT_TRUE(targetReports("3:x@")) << reports.join(u'|').toStdString(); // and the space
+
+        ASSERT_TRUE(keyboard.openEventSource());
+        keyboard.watchTyping();
+        ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
+        // Waits in the held keyboard, in front of the posted keys.
+        if (row.pressedWhileHeld)
+            row.type({{XK_ISO_Level3_Shift, true}, {XK_q, true}, {XK_q, false}});
+        keyboard.beginPostedKeys();
+        for (int i = 0; i < 3; ++i) {
+            for (const bool down : {true, false})
+                keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, down);
+        }
+        for (const bool down : {true, false})
+            keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, down);
+        ASSERT_EQ(keyboard.letPostedKeysThrough(), TypingHold::Outcome::held);
+        ASSERT_TRUE(targetReports("7:snippet")) << reports.join(u'|').toStdString();
+        keyboard.release();
+        if (row.pressedWhileHeld) {
+            // Its @ follows the paste, and the finger lets go.
+            ASSERT_TRUE(targetReports("8:snippet@")) << reports.join(u'|').toStdString();
+            row.type({{XK_ISO_Level3_Shift, false}, {XK_q, true}, {XK_q, false}});
+        } else {
+            EXPECT_TRUE(isAltGrDown()) << "the finger still holds it";
+            row.type({{XK_q, true},
+                      {XK_q, false},
+                      {XK_ISO_Level3_Shift, false},
+                      {XK_q, true},
+                      {XK_q, false}});
+        }
+        const QString typedOn = u"snippet@q"_qs;
+        EXPECT_TRUE(targetReports(QString::number(typedOn.size()) + u':' + typedOn))
+            << reports.join(u'|').toStdString();
+        EXPECT_TRUE(test::noKeyIsDown()) << "nothing stays down once the finger has let go";
+        test::processEventsUntil([] { return false; }, 0.2);
+        EXPECT_EQ(reports.last(), QString::number(typedOn.size()) + u':' + typedOn)
+            << "no key typed twice: " << reports.join(u'|').toStdString();
+        // The next row starts from an empty field.
+        for (qsizetype i = 0; i < typedOn.size(); ++i)
+            tapKey(XK_BackSpace);
+        ASSERT_TRUE(targetReports("0:")) << reports.join(u'|').toStdString();
+    }
+}
+
+// A Ctrl held on the machine's keyboard when the typing is held joins no posted key (Ctrl+BackSpace
+// would erase a word), and is down again after them as the finger still holds it: pressed again
+// through the XTEST keyboard, which the finger's release does not reach. The program lets go of
+// it there before its next keys, or their own Ctrl would be dropped as already down, and the
+// next paste would type a v.
+TEST_F(X11KeyboardTest, ACtrlOfTheMachinesKeyboardHeldThroughARunLeavesTheNextPasteAPaste)
+{
+    startTarget("one two");
+    putOnClipboard("X");
+    typeOnTheMachinesKeyboard(display, {{XK_Control_L, true}});
+    XSync(display, False);
+    const auto letGo = qScopeGuard([this] {
+        typeOnTheMachinesKeyboard(display, {{XK_Control_L, false}});
+        fakeKey(XK_Control_L, false);
+    });
+    ASSERT_TRUE(keyboard.openEventSource());
+    keyboard.watchTyping();
+    ASSERT_EQ(keyboard.hold(), TypingHold::Outcome::held);
+    keyboard.beginPostedKeys();
+    for (const bool down : {true, false})
+        keyboard.postKeyEvent(VirtualKeyCode::deleteKey, 0, down);
+    ASSERT_EQ(keyboard.letPostedKeysThrough(), TypingHold::Outcome::held);
+    keyboard.release();
+    EXPECT_TRUE(targetReports("6:one tw")) << reports.join(u'|').toStdString();
+    EXPECT_EQ(keyboard.currentModifierFlags(), EventFlag::command) << "the finger still holds it";
+
+    typeOnTheMachinesKeyboard(display, {{XK_Control_L, false}});
+    XSync(display, False);
+    EXPECT_EQ(keyboard.currentModifierFlags(), 0u);
+    ASSERT_TRUE(keyboard.openEventSource());
+    for (const bool down : {true, false})
+        keyboard.postKeyEvent(VirtualKeyCode::v, EventFlag::command, down);
+    EXPECT_TRUE(targetReports("7:one twX")) << reports.join(u'|').toStdString();
+    EXPECT_TRUE(test::noKeyIsDown());
 }
 
 // Keys of the machine's own keyboard are not requests: they come between the program's requests

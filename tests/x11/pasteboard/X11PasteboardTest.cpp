@@ -15,6 +15,7 @@
 #include "support/EventLoop.h"
 #include "support/Processes.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -32,7 +34,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
 // Xlib defines None, Bool and Status as macros: it comes after every other header.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace pellora {
@@ -62,6 +67,45 @@ QByteArray pngBytes(int width, int height)
     image.fill(Qt::blue);
     return pngData(image).value();
 }
+
+// A fresh server time for Qt: a property of a window of Qt's is changed on another connection,
+// and the server stamps its notice with the time it makes the change. Qt takes the time of every
+// such notice as the latest it knows, as it does a key's or a click's, once it has handled it.
+class QtServerTime : public QAbstractNativeEventFilter {
+public:
+    explicit QtServerTime(Display *display)
+        : m_atom(XInternAtom(display, "PELLORA_TEST_TIME", False))
+    {
+        m_window.create();
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        XChangeProperty(display, m_window.winId(), m_atom, XA_STRING, 8, PropModeAppend, nullptr,
+                        0);
+        XFlush(display);
+        m_fresh = test::processEventsUntil([this] { return m_seen; });
+    }
+    ~QtServerTime() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool isFresh() const { return m_fresh; }
+
+    // Sees the notice on its way into Qt, which handles it right after.
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto *notice = static_cast<const xcb_property_notify_event_t *>(message);
+        m_seen = m_seen || (notice->window == m_window.winId() && notice->atom == m_atom);
+        return false;
+    }
+
+private:
+    QWindow m_window;
+    Atom m_atom;
+    bool m_seen = false;
+    bool m_fresh = false;
+};
 
 class X11PasteboardTest : public ::testing::Test {
 protected:
@@ -113,12 +157,34 @@ protected:
         return process;
     }
 
-    bool clipboardHasAnOwner()
+    Display *ownConnection()
     {
         if (!display)
             display.reset(XOpenDisplay(nullptr));
-        return display && XGetSelectionOwner(display.get(), XInternAtom(display.get(), "CLIPBOARD",
-                                                                        False)) != None;
+        return display.get();
+    }
+
+    bool clipboardHasAnOwner()
+    {
+        Display *x = ownConnection();
+        return x && XGetSelectionOwner(x, XInternAtom(x, "CLIPBOARD", False)) != None;
+    }
+
+    // Copies `text` as one of our own windows does, and returns once the pasteboard has counted
+    // the copy. A person copies with a key or a click, and Qt owns the clipboard from that
+    // event's time; a bare setText() would take the last time Qt heard of instead, which may be
+    // older than the clipboard's last change (the owner of an earlier test or repetition), and
+    // the server ignores an ownership older than that. So Qt is given a fresh time first.
+    void copyInOurOwnWindow(const QString &text)
+    {
+        const std::int64_t before = pasteboard->changeCount();
+        Display *x = ownConnection();
+        ASSERT_TRUE(x);
+        const QtServerTime time(x);
+        ASSERT_TRUE(time.isFresh()) << "Qt never handled the property change";
+        QGuiApplication::clipboard()->setText(text);
+        ASSERT_TRUE(test::processEventsUntil([&] { return pasteboard->changeCount() > before; }))
+            << "the copy was not counted";
     }
 
     QProcess &xclipCopy(const QString &target, const QByteArray &bytes)
@@ -741,9 +807,7 @@ TEST_F(X11PasteboardTest, CopyMadeInOurOwnWindowsIsCaptured)
     // The search field and the edit sheet copy through the toolkit's clipboard, which the
     // main thread serves. From a worker, the capture reads it through the server while the
     // main thread runs.
-    std::int64_t before = pasteboard->changeCount();
-    QGuiApplication::clipboard()->setText(QStringLiteral("copied in our search field"));
-    ASSERT_TRUE(test::processEventsUntil([&] { return pasteboard->changeCount() > before; }));
+    ASSERT_NO_FATAL_FAILURE(copyInOurOwnWindow(QStringLiteral("copied in our search field")));
     ClipboardCaptureWorker worker(*pasteboard, clock);
     std::optional<ClipboardItem> item =
         finishedCapture(worker.capture(pasteboard->changeCount(), policyWithLimit(1024 * 1024),
@@ -755,9 +819,7 @@ TEST_F(X11PasteboardTest, CopyMadeInOurOwnWindowsIsCaptured)
     // capture on the main thread itself, which could never answer its own request, gets it.
     ToolkitClipboard toolkit;
     pasteboard->setLocalClipboard(toolkit.localClipboard());
-    before = pasteboard->changeCount();
-    QGuiApplication::clipboard()->setText(QStringLiteral("copied in our edit sheet"));
-    ASSERT_TRUE(test::processEventsUntil([&] { return pasteboard->changeCount() > before; }));
+    ASSERT_NO_FATAL_FAILURE(copyInOurOwnWindow(QStringLiteral("copied in our edit sheet")));
     item = capture();
     ASSERT_TRUE(item);
     EXPECT_EQ(item->title(), QStringLiteral("copied in our edit sheet"));
