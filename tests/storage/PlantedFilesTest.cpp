@@ -72,8 +72,9 @@ TEST_F(PlantedFilesTest, AHistoryWithFilesOfAnotherUserIsRefusedAndLeftAsItIs)
             }
             // Nor is any of it shown while the history opens.
             if (name != QStringLiteral("History.backup.json") &&
-                name != QStringLiteral("LegacyMigration-v1.complete"))
+                name != QStringLiteral("LegacyMigration-v1.complete")) {
                 EXPECT_FALSE(newestClips().has_value());
+            }
             EXPECT_EQ(readFile(name), theirs);
             EXPECT_EQ(fileSystem.ownerOfTarget(path(name)), test::anotherUserID);
             EXPECT_TRUE(recoveryFolders().isEmpty());
