@@ -11,7 +11,7 @@ namespace pellora::test {
 
 PrivateSession::PrivateSession(Parts parts)
 {
-    m_valid = startServer() && (parts == Parts::server || startBus());
+    m_valid = (parts == Parts::bus || startServer()) && (parts == Parts::server || startBus());
 }
 
 PrivateSession::~PrivateSession()

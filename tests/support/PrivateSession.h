@@ -5,12 +5,12 @@
 
 namespace pellora::test {
 
-// An X server and a session bus of the test's own, which it can take away as a logout does.
-// Whatever still runs is killed when it goes.
+// An X server and a session bus of the test's own (or either alone), which it can take away as a
+// logout does. Whatever still runs is killed when it goes.
 class PrivateSession {
 public:
-    // What to start: the X server alone, or the server and a bus.
-    enum class Parts { server, serverAndBus };
+    // What to start: the X server alone, the server and a bus, or a bus alone.
+    enum class Parts { server, serverAndBus, bus };
 
     explicit PrivateSession(Parts parts = Parts::serverAndBus);
     ~PrivateSession();
