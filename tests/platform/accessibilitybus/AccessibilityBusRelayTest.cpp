@@ -235,6 +235,22 @@ TEST_F(AccessibilityBusRelayTest, AStoppedBusEndsTheConnectionOfARegisteredClien
     EXPECT_TRUE(processEventsUntil([&] { return !relayed.isConnected(); }));
 }
 
+// A bus that stops reading is left as one that stops answering: a call queued behind more than
+// the sockets and the relay hold gets its error as soon.
+TEST_F(AccessibilityBusRelayTest, ABusThatStopsReadingIsStoodInForToo)
+{
+    QDBusConnection relayed = connectThroughRelay();
+    ASSERT_TRUE(relayed.isConnected());
+    bus.signalBus(SIGSTOP);
+    QDBusMessage told = QDBusMessage::createSignal(objectPath, interfaceName, u"Told"_qs);
+    told << QString(1 << 20, u'x');
+    for (int signal = 0; signal < 8; ++signal)
+        ASSERT_TRUE(relayed.send(told));
+    const TimedCall timed = callWithTheLongestWait(relayed, busCall(u"GetId"_qs));
+    EXPECT_EQ(timed.reply.errorName(), u"org.freedesktop.DBus.Error.NoReply"_qs);
+    EXPECT_LT(timed.milliseconds, longestEnd);
+}
+
 TEST_F(AccessibilityBusRelayTest, AStoppedBusEndsTheHandshakeAtOnce)
 {
     bus.signalBus(SIGSTOP);
