@@ -101,11 +101,11 @@ ToolkitAccessibilityBridge makeToolkitAccessibilityBridge(int deadlineMillisecon
     // The bridge opens its connection under its name, and takes one already open under it as
     // its own, whatever address it was given: opened here, through the relay, the connection
     // waits on the bus only as long as the relay lets it.
-    bridge.joinedBus = look.answers &&
-                       (!bridge.relay || QDBusConnection::connectToBus(
-                                             QString::fromUtf8(bridge.relay->address()),
-                                             QString::fromLatin1(toolkitBridgeConnectionName))
-                                             .isConnected());
+    bridge.joinedBus =
+        look.answers && (!bridge.relay || QDBusConnection::connectToBus(
+                                              QString::fromUtf8(bridge.relay->address()),
+                                              QString::fromLatin1(toolkitBridgeConnectionName))
+                                              .isConnected());
     if (bridge.joinedBus)
         QAccessible::isActive();
     else

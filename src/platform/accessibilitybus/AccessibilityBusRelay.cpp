@@ -215,8 +215,9 @@ struct AccessibilityBusRelayState {
     // Moves what there is to move; false once the conversation has ended.
     bool relay(const pollfd &clientPoll, const pollfd &busPoll);
     std::optional<Clock::time_point> deadline() const;
-    // Leaves the bus: its place is taken, or, in the handshake, the client's connection ends.
-    void giveUpOnBus();
+    // Leaves the bus, for the reason given: its place is taken, or, in the handshake, the
+    // client's connection ends.
+    void leaveBus(const char *why);
     void end()
     {
         client.close();
@@ -230,12 +231,12 @@ void AccessibilityBusRelayState::run()
         std::array<pollfd, 4> polls{};
         polls[0] = {wake.get(), POLLIN, 0};
         polls[1] = {listener.get(), POLLIN, 0};
-        polls[2] = {client.get(), short((toBus.size() < bufferLimit ? POLLIN : 0) |
-                                        (toClient.empty() ? 0 : POLLOUT)),
-                    0};
-        polls[3] = {busSocket.get(), short((toClient.size() < bufferLimit ? POLLIN : 0) |
-                                           (toBus.empty() ? 0 : POLLOUT)),
-                    0};
+        polls[2] = {
+            client.get(),
+            short((toBus.size() < bufferLimit ? POLLIN : 0) | (toClient.empty() ? 0 : POLLOUT)), 0};
+        polls[3] = {
+            busSocket.get(),
+            short((toClient.size() < bufferLimit ? POLLIN : 0) | (toBus.empty() ? 0 : POLLOUT)), 0};
         int timeout = -1;
         if (const std::optional<Clock::time_point> until = deadline()) {
             const auto left =
@@ -252,7 +253,7 @@ void AccessibilityBusRelayState::run()
             end();
         if (const std::optional<Clock::time_point> until = deadline();
             until && Clock::now() >= *until)
-            giveUpOnBus();
+            leaveBus("did not answer in time");
         // The toolkit's bridge watches names on its connection until it has registered, and
         // its connection must not end before (Qt then hands libdbus a call that was never
         // sent, and libdbus ends the process); after, it ends as the bus's would.
@@ -266,7 +267,8 @@ void AccessibilityBusRelayState::run()
 
 void AccessibilityBusRelayState::accept()
 {
-    FileDescriptor accepted(::accept4(listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    FileDescriptor accepted(
+        ::accept4(listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!accepted.isOpen() || !isThisUser(accepted.get()))
         return;
     listener.close();
@@ -274,7 +276,8 @@ void AccessibilityBusRelayState::accept()
     FileDescriptor toTheBus = unixSocket();
     // Non-blocking, a bus whose queue of new connections is full refuses at once.
     if (!toTheBus.isOpen() ||
-        ::connect(toTheBus.get(), reinterpret_cast<const sockaddr *>(&bus.address), bus.length) != 0)
+        ::connect(toTheBus.get(), reinterpret_cast<const sockaddr *>(&bus.address), bus.length) !=
+            0)
         return;
     client = std::move(accepted);
     busSocket = std::move(toTheBus);
@@ -295,10 +298,9 @@ bool AccessibilityBusRelayState::relay(const pollfd &clientPoll, const pollfd &b
             busLastTook = now;
     }
     if (busPoll.revents & (POLLIN | POLLHUP | POLLERR)) {
-        if (!readInto(busSocket.get(), bytes))
-            return false;
-        if (!conversation.fromBus(bytes, toClient)) {
-            giveUpOnBus();
+        const bool busStays = readInto(busSocket.get(), bytes);
+        if (!busStays || !conversation.fromBus(bytes, toClient)) {
+            leaveBus(busStays ? "sent what is not D-Bus" : "went away");
             return client.isOpen();
         }
     }
@@ -324,16 +326,16 @@ std::optional<Clock::time_point> AccessibilityBusRelayState::deadline() const
     return *since + answerTime;
 }
 
-void AccessibilityBusRelayState::giveUpOnBus()
+void AccessibilityBusRelayState::leaveBus(const char *why)
 {
     busSocket.close();
     toBus.clear();
     if (!conversation.replaceBus(toClient))
         client.close();
     qCWarning(pelloraAccessibilityRelayLog,
-              "The accessibility bus did not answer or read for %lld ms, or sent what is not "
-              "D-Bus: Pellora's windows stay hidden from screen readers until Pellora starts again",
-              static_cast<long long>(answerTime.count()));
+              "The accessibility bus %s: Pellora's windows stay hidden from screen readers until "
+              "Pellora starts again",
+              why);
 }
 
 std::unique_ptr<AccessibilityBusRelay>
@@ -354,8 +356,8 @@ AccessibilityBusRelay::start(const QByteArray &busAddress, std::chrono::millisec
             0 ||
         ::listen(listener.get(), 1) != 0)
         return nullptr;
-    auto state = std::make_unique<AccessibilityBusRelayState>(
-        *bus, answerTime, std::move(*folder), std::move(listener), std::move(wake));
+    auto state = std::make_unique<AccessibilityBusRelayState>(*bus, answerTime, std::move(*folder),
+                                                              std::move(listener), std::move(wake));
     char *escaped = dbus_address_escape_value(path.constData());
     const QByteArray address = QByteArray("unix:path=") + escaped;
     dbus_free(escaped);

@@ -21,7 +21,7 @@ struct AccessibilityBusRelayState;
 // over a Unix socket, by path or abstract name. The handshake passes through, but for the offer
 // to pass file descriptors, which is declined; then the messages pass unchanged, both ways.
 // When the bus leaves a line of the handshake or a call unanswered for `answerTime`, stops
-// reading what is sent to it for as long, or sends what is not D-Bus, the relay leaves it: in
+// reading what is sent to it for as long, sends what is not D-Bus or goes, the relay leaves it: in
 // the handshake the client's connection ends; after it, every call the bus owes and every call
 // after gets an error at once, and the connection ends once the client has had the answer to its
 // registration with the accessibility registry (see RelayedBusConversation). The relay runs on

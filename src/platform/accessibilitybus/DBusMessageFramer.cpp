@@ -59,10 +59,7 @@ public:
 
     bool atEnd() const { return m_position >= m_bytes.size(); }
 
-    bool align(std::size_t boundary)
-    {
-        return skip((boundary - m_position % boundary) % boundary);
-    }
+    bool align(std::size_t boundary) { return skip((boundary - m_position % boundary) % boundary); }
 
     bool skip(std::size_t length)
     {
@@ -265,7 +262,8 @@ bool DBusMessageFramer::take(std::string_view bytes,
 {
     while (!m_broken && !bytes.empty()) {
         if (m_bodyLeft > 0) {
-            const std::size_t passed = std::size_t(std::min<std::uint64_t>(m_bodyLeft, bytes.size()));
+            const std::size_t passed =
+                std::size_t(std::min<std::uint64_t>(m_bodyLeft, bytes.size()));
             bytes.remove_prefix(passed);
             m_bodyLeft -= passed;
             continue;

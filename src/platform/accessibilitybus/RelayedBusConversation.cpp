@@ -98,8 +98,8 @@ bool RelayedBusConversation::fromClient(std::string_view bytes, Clock::time_poin
     return true;
 }
 
-bool RelayedBusConversation::handshakeLineFromClient(std::string_view line,
-                                                     Clock::time_point now, std::string &toBus)
+bool RelayedBusConversation::handshakeLineFromClient(std::string_view line, Clock::time_point now,
+                                                     std::string &toBus)
 {
     const std::string_view command = commandOf(line);
     if (command == beginCommand) {

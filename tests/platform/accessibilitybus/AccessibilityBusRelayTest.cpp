@@ -54,8 +54,7 @@ class SignalCatcher final : public QObject {
 public:
     SignalCatcher(QDBusConnection connection, const QString &name)
     {
-        connection.connect({}, objectPath, interfaceName, name, this,
-                           SLOT(onSignal(QDBusMessage)));
+        connection.connect({}, objectPath, interfaceName, name, this, SLOT(onSignal(QDBusMessage)));
     }
     QList<QVariantList> caught;
 
@@ -97,15 +96,13 @@ protected:
 private:
     static QString testName()
     {
-        return QString::fromLatin1(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        return QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
 };
 
 QDBusMessage callOf(const QString &service, const QString &member, const QVariantList &arguments)
 {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(service, objectPath, interfaceName, member);
+    QDBusMessage call = QDBusMessage::createMethodCall(service, objectPath, interfaceName, member);
     call.setArguments(arguments);
     return call;
 }
@@ -130,8 +127,8 @@ TEST_F(AccessibilityBusRelayTest, CallsRepliesErrorsAndSignalsPassBothWays)
         SCOPED_TRACE("from the relayed client, to the bus daemon and to another client");
         EXPECT_TRUE(relayed.baseService().startsWith(u':'));
         EXPECT_TRUE(relayed.interface()->isServiceRegistered(direct.baseService()));
-        const QDBusMessage echoed =
-            relayed.call(callOf(direct.baseService(), u"Echo"_qs, arguments), QDBus::BlockWithGui, 5000);
+        const QDBusMessage echoed = relayed.call(
+            callOf(direct.baseService(), u"Echo"_qs, arguments), QDBus::BlockWithGui, 5000);
         EXPECT_EQ(echoed.type(), QDBusMessage::ReplyMessage) << echoed.errorMessage().toStdString();
         EXPECT_EQ(echoed.arguments(), arguments);
         const QDBusMessage failed =
@@ -140,8 +137,8 @@ TEST_F(AccessibilityBusRelayTest, CallsRepliesErrorsAndSignalsPassBothWays)
     }
     {
         SCOPED_TRACE("from another client into the relayed one");
-        const QDBusMessage echoed =
-            direct.call(callOf(relayed.baseService(), u"Echo"_qs, arguments), QDBus::BlockWithGui, 5000);
+        const QDBusMessage echoed = direct.call(
+            callOf(relayed.baseService(), u"Echo"_qs, arguments), QDBus::BlockWithGui, 5000);
         EXPECT_EQ(echoed.type(), QDBusMessage::ReplyMessage) << echoed.errorMessage().toStdString();
         EXPECT_EQ(echoed.arguments(), arguments);
         const QDBusMessage failed =
@@ -223,8 +220,8 @@ TEST_F(AccessibilityBusRelayTest, AStoppedBusEndsTheConnectionOfARegisteredClien
     QDBusConnection registry = connectDirectly();
     ASSERT_TRUE(relayed.isConnected());
     EchoObject registryObject;
-    ASSERT_TRUE(registry.registerVirtualObject(u"/org/a11y/atspi/accessible/root"_qs,
-                                               &registryObject));
+    ASSERT_TRUE(
+        registry.registerVirtualObject(u"/org/a11y/atspi/accessible/root"_qs, &registryObject));
     ASSERT_TRUE(registry.registerService(u"org.a11y.atspi.Registry"_qs));
     ASSERT_EQ(relayed.call(registration(), QDBus::BlockWithGui, 5000).type(),
               QDBusMessage::ReplyMessage);

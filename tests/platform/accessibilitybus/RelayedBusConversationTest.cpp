@@ -55,8 +55,8 @@ std::string call(std::uint32_t serial, const char *interface = "test.Calls",
 
 std::string answer(std::uint32_t serial, std::uint32_t replySerial, bool asError = false)
 {
-    const Message message(dbus_message_new(asError ? DBUS_MESSAGE_TYPE_ERROR
-                                                   : DBUS_MESSAGE_TYPE_METHOD_RETURN));
+    const Message message(
+        dbus_message_new(asError ? DBUS_MESSAGE_TYPE_ERROR : DBUS_MESSAGE_TYPE_METHOD_RETURN));
     if (asError)
         dbus_message_set_error_name(message.get(), "test.Error");
     dbus_message_set_reply_serial(message.get(), replySerial);
@@ -115,8 +115,8 @@ TEST_F(ConversationAfterHandshake, TheBusOwesAnAnswerToEachCallThatExpectsOne)
         SCOPED_TRACE(piece);
         conversation = RelayedBusConversation();
         SetUp();
-        const std::string calls = call(1) + signal(2) + call(3, "test.Calls", "Quiet", true) +
-                                  call(4) + answer(5, 9);
+        const std::string calls =
+            call(1) + signal(2) + call(3, "test.Calls", "Quiet", true) + call(4) + answer(5, 9);
         ASSERT_TRUE(fromClient(calls, piece));
         EXPECT_EQ(toBus, calls) << "the client's messages pass unchanged";
         EXPECT_EQ(conversation.owedSince(), now);
@@ -140,8 +140,8 @@ TEST_F(ConversationAfterHandshake, WhatIsNotDBusEndsTheConversation)
     };
     std::string tooLong = good;
     tooLong[4] = '\xff', tooLong[5] = '\xff', tooLong[6] = '\xff', tooLong[7] = '\x7f';
-    std::string withoutReplySerial = marshalled(
-        Message(dbus_message_new(DBUS_MESSAGE_TYPE_METHOD_RETURN)).get(), 1);
+    std::string withoutReplySerial =
+        marshalled(Message(dbus_message_new(DBUS_MESSAGE_TYPE_METHOD_RETURN)).get(), 1);
     const struct {
         const char *what;
         std::string bytes;
@@ -205,16 +205,15 @@ TEST(RelayedBusConversation, DeclinesTheOfferOfFileDescriptorsInItsTurn)
     const Clock::time_point now = Clock::now();
     // Everything at once, as some clients send it: the offer's answer waits for the bus's
     // answer to the line before it.
-    ASSERT_TRUE(conversation.fromClient(std::string(1, '\0') +
-                                            "AUTH EXTERNAL 30\r\nNEGOTIATE_UNIX_FD\r\nBEGIN\r\n" +
-                                            call(1),
-                                        now, toBus, toClient));
+    ASSERT_TRUE(conversation.fromClient(
+        std::string(1, '\0') + "AUTH EXTERNAL 30\r\nNEGOTIATE_UNIX_FD\r\nBEGIN\r\n" + call(1), now,
+        toBus, toClient));
     EXPECT_EQ(toBus, std::string(1, '\0') + "AUTH EXTERNAL 30\r\nBEGIN\r\n" + call(1));
     EXPECT_EQ(toClient, "");
     EXPECT_EQ(conversation.owedSince(), now);
     EXPECT_FALSE(conversation.replaceBus(toClient)) << "in the handshake";
-    ASSERT_TRUE(conversation.fromBus("OK 0123456789abcdef0123456789abcdef\r\n" + answer(1, 1),
-                                     toClient));
+    ASSERT_TRUE(
+        conversation.fromBus("OK 0123456789abcdef0123456789abcdef\r\n" + answer(1, 1), toClient));
     EXPECT_EQ(toClient, "OK 0123456789abcdef0123456789abcdef\r\n"
                         "ERROR file descriptors are not passed here\r\n" +
                             answer(1, 1));
@@ -231,8 +230,8 @@ TEST(RelayedBusConversation, RefusesWhatNoClientOrBusSends)
     RelayedBusConversation unasked;
     EXPECT_FALSE(unasked.fromBus("OK 0123\r\n", toClient)) << "a line nobody asked for";
     RelayedBusConversation endless;
-    EXPECT_FALSE(endless.fromClient(std::string(1, '\0') + std::string(20'000, 'A'),
-                                    Clock::now(), toBus, toClient))
+    EXPECT_FALSE(endless.fromClient(std::string(1, '\0') + std::string(20'000, 'A'), Clock::now(),
+                                    toBus, toClient))
         << "a line with no end";
 }
 
