@@ -106,10 +106,12 @@ ToolkitAccessibilityBridge makeToolkitAccessibilityBridge(int deadlineMillisecon
                                               QString::fromUtf8(bridge.relay->address()),
                                               QString::fromLatin1(toolkitBridgeConnectionName))
                                               .isConnected());
-    if (bridge.joinedBus)
+    if (bridge.joinedBus) {
         QAccessible::isActive();
-    else
+    } else {
+        bridge.relay.reset();
         makeBridgeAt(noAccessibilityBusAddress);
+    }
     return bridge;
 }
 
