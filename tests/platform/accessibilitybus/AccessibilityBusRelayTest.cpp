@@ -6,6 +6,7 @@
 #include "support/EventLoop.h"
 #include "support/PrivateSession.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -275,6 +276,26 @@ TEST_F(AccessibilityBusRelayTest, TakesOneConnectionInAFolderOfItsOwnAndLeavesNo
     EXPECT_FALSE(second.isConnected());
     QDBusConnection::disconnectFromBus(u"second"_qs);
     EXPECT_TRUE(relayed.interface()->isServiceRegistered(relayed.baseService()));
+}
+
+// A bus on an abstract socket, as older accessibility services start it.
+TEST(AccessibilityBusRelay, RelaysToABusOnAnAbstractSocket)
+{
+    const test::PrivateSession bus(
+        test::PrivateSession::Parts::bus,
+        u"unix:abstract=/tmp/pellora-relay-test-%1"_qs.arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(bus.isValid());
+    ASSERT_TRUE(bus.busAddress().startsWith(u"unix:abstract="_qs));
+    const std::unique_ptr<AccessibilityBusRelay> relay =
+        AccessibilityBusRelay::start(bus.busAddress().toUtf8());
+    ASSERT_TRUE(relay);
+    {
+        QDBusConnection relayed =
+            QDBusConnection::connectToBus(QString::fromUtf8(relay->address()), u"abstract"_qs);
+        ASSERT_TRUE(relayed.isConnected());
+        EXPECT_TRUE(relayed.interface()->isServiceRegistered(relayed.baseService()));
+    }
+    QDBusConnection::disconnectFromBus(u"abstract"_qs);
 }
 
 TEST_F(AccessibilityBusRelayTest, RelaysOnlyToAUnixSocket)
