@@ -1,6 +1,7 @@
 #include "platform/accessibilitybus/AccessibilityBusRelay.h"
 
 #include "platform/accessibilitybus/RelayedBusConversation.h"
+#include "platform/foundation/FileDescriptor.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,37 +34,6 @@ using Clock = RelayedBusConversation::Clock;
 // What is held of one direction before reading more from its sender.
 constexpr std::size_t bufferLimit = 256 * 1024;
 constexpr std::size_t readSize = 64 * 1024;
-
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int descriptor)
-        : m_descriptor(descriptor)
-    {
-    }
-    FileDescriptor(FileDescriptor &&other) noexcept
-        : m_descriptor(std::exchange(other.m_descriptor, -1))
-    {
-    }
-    FileDescriptor &operator=(FileDescriptor &&other) noexcept
-    {
-        std::swap(m_descriptor, other.m_descriptor);
-        return *this;
-    }
-    ~FileDescriptor() { close(); }
-
-    int get() const { return m_descriptor; }
-    bool isOpen() const { return m_descriptor >= 0; }
-    void close()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-        m_descriptor = -1;
-    }
-
-private:
-    int m_descriptor = -1;
-};
 
 struct SocketAddress {
     sockaddr_un address{};

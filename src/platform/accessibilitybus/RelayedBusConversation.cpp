@@ -1,9 +1,10 @@
 #include "platform/accessibilitybus/RelayedBusConversation.h"
 
+#include "platform/accessibilitybus/DeadlineBusConnection.h"
+
 #include <dbus/dbus.h>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 namespace pellora {
@@ -19,16 +20,11 @@ constexpr std::string_view offerDeclined = "ERROR file descriptors are not passe
 constexpr std::string_view registrationInterface = "org.a11y.atspi.Socket";
 constexpr std::string_view registrationMember = "Embed";
 
-struct MessageRelease {
-    void operator()(DBusMessage *message) const { dbus_message_unref(message); }
-};
-
 // An error answering the call `replySerial`, as the bus's own, marshalled; empty when it cannot
 // be made (no memory).
 std::string noReplyError(std::uint32_t serial, std::uint32_t replySerial)
 {
-    const std::unique_ptr<DBusMessage, MessageRelease> error(
-        dbus_message_new(DBUS_MESSAGE_TYPE_ERROR));
+    const DBusMessagePointer error(dbus_message_new(DBUS_MESSAGE_TYPE_ERROR));
     const char *text = "The accessibility bus did not answer";
     char *bytes = nullptr;
     int length = 0;

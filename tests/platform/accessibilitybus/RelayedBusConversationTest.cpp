@@ -4,6 +4,8 @@
 // the answers given in the bus's place.
 #include "platform/accessibilitybus/RelayedBusConversation.h"
 
+#include "platform/accessibilitybus/DeadlineBusConnection.h"
+
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
 
@@ -16,10 +18,7 @@ namespace {
 
 using Clock = RelayedBusConversation::Clock;
 
-struct MessageRelease {
-    void operator()(DBusMessage *message) const { dbus_message_unref(message); }
-};
-using Message = std::unique_ptr<DBusMessage, MessageRelease>;
+using Message = DBusMessagePointer;
 
 std::string marshalled(DBusMessage *message, std::uint32_t serial)
 {
