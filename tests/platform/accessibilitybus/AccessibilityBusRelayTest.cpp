@@ -13,12 +13,17 @@
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace pellora {
@@ -276,6 +281,44 @@ TEST_F(AccessibilityBusRelayTest, TakesOneConnectionInAFolderOfItsOwnAndLeavesNo
     EXPECT_FALSE(second.isConnected());
     QDBusConnection::disconnectFromBus(u"second"_qs);
     EXPECT_TRUE(relayed.interface()->isServiceRegistered(relayed.baseService()));
+}
+
+// Connects to the socket as another user and waits, up to 5 s, for the relay to close the
+// connection: the exit status of a child process, 0 when it was closed.
+int connectionOfAnotherUserEnds(const QString &socketPath)
+{
+    const QByteArray path = QFile::encodeName(socketPath);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t nobody = 65534;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0 ||
+            ::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+            ::_exit(2);
+        pollfd closed{socket, POLLIN, 0};
+        char byte = 0;
+        ::_exit(::poll(&closed, 1, 5000) == 1 && ::read(socket, &byte, 1) == 0 ? 0 : 1);
+    }
+    int status = -1;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)
+               ? WEXITSTATUS(status)
+               : -1;
+}
+
+TEST_F(AccessibilityBusRelayTest, TakesNoOtherUsersConnection)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a connection of another user's needs root to make";
+    const QString socketPath = QString::fromUtf8(relay->address().mid(int(qstrlen("unix:path="))));
+    // The folder is this user's alone: opened to others, it lets another user reach the socket.
+    ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(socketPath).path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(socketPath).constData(), 0777), 0);
+    EXPECT_EQ(connectionOfAnotherUserEnds(socketPath), 0);
+    QDBusConnection relayed = connectThroughRelay();
+    EXPECT_TRUE(relayed.isConnected());
 }
 
 // A bus on an abstract socket, as older accessibility services start it.
