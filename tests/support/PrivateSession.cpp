@@ -9,9 +9,10 @@
 
 namespace pellora::test {
 
-PrivateSession::PrivateSession(Parts parts)
+PrivateSession::PrivateSession(Parts parts, const QString &busListenAddress)
 {
-    m_valid = startServer() && (parts == Parts::server || startBus());
+    m_valid = (parts == Parts::bus || startServer()) &&
+              (parts == Parts::server || startBus(busListenAddress));
 }
 
 PrivateSession::~PrivateSession()
@@ -37,9 +38,12 @@ bool PrivateSession::startServer()
                               20);
 }
 
-bool PrivateSession::startBus()
+bool PrivateSession::startBus(const QString &listenAddress)
 {
-    m_bus.start(u"dbus-daemon"_qs, {u"--session"_qs, u"--nofork"_qs, u"--print-address=1"_qs});
+    QStringList arguments{u"--session"_qs, u"--nofork"_qs, u"--print-address=1"_qs};
+    if (!listenAddress.isEmpty())
+        arguments << u"--address="_qs + listenAddress;
+    m_bus.start(u"dbus-daemon"_qs, arguments);
     if (!m_bus.waitForStarted(10000))
         return false;
     m_busId = m_bus.processId();

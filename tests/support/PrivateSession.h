@@ -5,14 +5,16 @@
 
 namespace pellora::test {
 
-// An X server and a session bus of the test's own, which it can take away as a logout does.
-// Whatever still runs is killed when it goes.
+// An X server and a session bus of the test's own (or either alone), which it can take away as a
+// logout does. Whatever still runs is killed when it goes.
 class PrivateSession {
 public:
-    // What to start: the X server alone, or the server and a bus.
-    enum class Parts { server, serverAndBus };
+    // What to start: the X server alone, the server and a bus, or a bus alone.
+    enum class Parts { server, serverAndBus, bus };
 
-    explicit PrivateSession(Parts parts = Parts::serverAndBus);
+    // The bus listens where its configuration says, or at `busListenAddress` when one is given.
+    explicit PrivateSession(Parts parts = Parts::serverAndBus,
+                            const QString &busListenAddress = {});
     ~PrivateSession();
     PrivateSession(const PrivateSession &) = delete;
     PrivateSession &operator=(const PrivateSession &) = delete;
@@ -32,7 +34,7 @@ public:
 
 private:
     bool startServer();
-    bool startBus();
+    bool startBus(const QString &listenAddress);
 
     QProcess m_server;
     QProcess m_bus;

@@ -95,8 +95,9 @@ int main(int argc, char *argv[])
     // The program lives in the tray: closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
     // Before anything asks whether accessibility is active: the bridge joins the accessibility
-    // bus only if the bus answers.
-    pellora::makeToolkitAccessibilityBridge(accessibilityBusLookMilliseconds);
+    // bus only if the bus answers, and through a relay that serves it for the whole run.
+    const pellora::ToolkitAccessibilityBridge accessibilityBridge =
+        pellora::makeToolkitAccessibilityBridge(accessibilityBusLookMilliseconds);
 
     // From here on a request for the end leaves the event loop; one made before anything opens
     // ends the start here.

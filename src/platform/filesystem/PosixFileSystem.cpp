@@ -1,6 +1,7 @@
 #include "platform/filesystem/PosixFileSystem.h"
 
 #include "platform/filesystem/PrivatePlaces.h"
+#include "platform/foundation/FileDescriptor.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,41 +24,6 @@ QByteArray nativePath(const QString &path)
 {
     return QFile::encodeName(path);
 }
-
-// Owns a file descriptor; closes it when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int descriptor)
-        : m_descriptor(descriptor)
-    {
-    }
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(FileDescriptor &&other) noexcept
-        : m_descriptor(std::exchange(other.m_descriptor, -1))
-    {
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    int get() const { return m_descriptor; }
-    bool isOpen() const { return m_descriptor >= 0; }
-    // Closes now and returns close()'s errno (0 on success): a late write error shows here.
-    int close()
-    {
-        const int descriptor = std::exchange(m_descriptor, -1);
-        return descriptor >= 0 && ::close(descriptor) != 0 ? errno : 0;
-    }
-    void reset() { close(); }
-    // Closes the current descriptor and owns another.
-    void adopt(int descriptor)
-    {
-        close();
-        m_descriptor = descriptor;
-    }
-
-private:
-    int m_descriptor;
-};
 
 // The temporary file of an atomic write, unlinked unless it was renamed into place.
 class TemporaryFile {

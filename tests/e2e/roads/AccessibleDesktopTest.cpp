@@ -9,7 +9,7 @@
 #include "e2e/support/AppUnderTest.h"
 #include "e2e/support/DesktopProgram.h"
 #include "e2e/support/KeyboardProbe.h"
-#include "support/BusDaemon.h"
+#include "support/StoppedProcess.h"
 #include "support/EventLoop.h"
 #include "support/Processes.h"
 
@@ -402,18 +402,24 @@ TEST_F(AccessibleDesktopTest, AKeywordTypedInAGtkPasswordEntryStaysAsTyped)
     }
 }
 
-// The process of the accessibility bus's own bus daemon, which the session's accessibility
-// service (at-spi-bus-launcher) started; 0 when there is none.
-qint64 accessibilityBusDaemon()
+// The process that owns the name on the bus; 0 when none does.
+qint64 processOwning(const QDBusConnection &bus, const QString &name)
 {
     QDBusMessage request = QDBusMessage::createMethodCall(
         u"org.freedesktop.DBus"_qs, u"/org/freedesktop/DBus"_qs, u"org.freedesktop.DBus"_qs,
         u"GetConnectionUnixProcessID"_qs);
-    request << u"org.a11y.Bus"_qs;
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(request, QDBus::Block, 5000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        return 0;
-    const QString launcher = QString::number(reply.arguments().constFirst().toLongLong());
+    request << name;
+    const QDBusMessage reply = QDBusConnection(bus).call(request, QDBus::Block, 5000);
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().constFirst().toLongLong()
+                                                      : 0;
+}
+
+// The process of the accessibility bus's own bus daemon, which the session's accessibility
+// service (at-spi-bus-launcher) started; 0 when there is none.
+qint64 accessibilityBusDaemon()
+{
+    const QString launcher =
+        QString::number(processOwning(QDBusConnection::sessionBus(), u"org.a11y.Bus"_qs));
     const QStringList processes = QDir(u"/proc"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &process : processes) {
         QFile status(u"/proc/"_qs + process + u"/status"_qs);
@@ -427,20 +433,27 @@ qint64 accessibilityBusDaemon()
     return 0;
 }
 
+// A call on the app's automation service, on the healthy session bus, is answered within the
+// milliseconds.
+void expectTheServiceAnswersWithin(qint64 milliseconds)
+{
+    QElapsedTimer answered;
+    answered.start();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(u"qen.pellora"_qs, u"/qen/pellora/Automation"_qs,
+                                       u"org.freedesktop.DBus.Introspectable"_qs,
+                                       u"Introspect"_qs),
+        QDBus::Block, int(std::max<qint64>(milliseconds * 2, 3000)));
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_LE(answered.elapsed(), milliseconds) << "the automation service answered late";
+}
+
 // Calls on the app's automation service, on the healthy session bus, are answered at once.
 void expectTheServiceAnswersAtOnce(const e2e::AppUnderTest &app)
 {
     for (int call = 0; call < 5; ++call) {
         SCOPED_TRACE(call);
-        QElapsedTimer answered;
-        answered.start();
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(
-            QDBusMessage::createMethodCall(u"qen.pellora"_qs, u"/qen/pellora/Automation"_qs,
-                                           u"org.freedesktop.DBus.Introspectable"_qs,
-                                           u"Introspect"_qs),
-            QDBus::Block, 3000);
-        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-        EXPECT_LE(answered.elapsed(), 100) << "the automation service answered late";
+        expectTheServiceAnswersWithin(100);
         processEventsUntil([] { return false; }, 0.3);
     }
     EXPECT_TRUE(app.isRunning());
@@ -489,6 +502,37 @@ TEST_F(AccessibleDesktopTest, AnAccessibilityBusStalledBeforeTheStartHoldsUpNoth
     const test::StoppedProcess stalled(accessibilityBusDaemon());
     ASSERT_TRUE(stalled.isStopped());
     ASSERT_TRUE(app.start());
+    expectTheServiceAnswersAtOnce(app);
+    ASSERT_TRUE(e2e::openPickerWithShortcut());
+    ASSERT_TRUE(xdotool({u"type"_qs, u"note"_qs}));
+    expectTheServiceAnswersAtOnce(app);
+    ASSERT_TRUE(xdotool({u"key"_qs, u"Escape"_qs}));
+    expectTheProgramEndsInItsNormalTime(app);
+}
+
+TEST_F(AccessibleDesktopTest, AnAccessibilityRegistryStalledBeforeTheStartHoldsUpNothing)
+{
+    // The app of the fixture ends; the next one starts with the accessibility registry (started
+    // by a call, if it does not run yet) stopped. The bus itself answers, so the bridge is let
+    // join it, and its registration there waits on the registry.
+    ASSERT_TRUE(app.sendSignal(SIGTERM));
+    ASSERT_TRUE(app.waitForQuit(10)) << app.howItEnded().toStdString();
+    const QString registry = u"org.a11y.atspi.Registry"_qs;
+    QDBusConnection accessibilityBus = e2e::connectToAccessibilityBus(u"registry-owner"_qs);
+    ASSERT_EQ(accessibilityBus
+                  .call(QDBusMessage::createMethodCall(registry, u"/org/a11y/atspi/registry"_qs,
+                                                       u"org.freedesktop.DBus.Peer"_qs,
+                                                       u"Ping"_qs),
+                        QDBus::Block, 5000)
+                  .type(),
+              QDBusMessage::ReplyMessage);
+    const test::StoppedProcess stalled(processOwning(accessibilityBus, registry));
+    QDBusConnection::disconnectFromBus(u"registry-owner"_qs);
+    ASSERT_TRUE(stalled.isStopped());
+    ASSERT_TRUE(app.start());
+    // The bridge's registration holds the main thread until the relay stands in for the
+    // registry (1.5 s), not until libdbus gives up (25 s); nothing waits on it after.
+    expectTheServiceAnswersWithin(5000);
     expectTheServiceAnswersAtOnce(app);
     ASSERT_TRUE(e2e::openPickerWithShortcut());
     ASSERT_TRUE(xdotool({u"type"_qs, u"note"_qs}));

@@ -1,10 +1,11 @@
 #include "platform/accessibilitybus/DeadlineBusConnection.h"
 
-#include "support/BusDaemon.h"
+#include "support/PrivateSession.h"
 
 #include <QElapsedTimer>
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
+#include <csignal>
 
 namespace pellora {
 namespace {
@@ -30,12 +31,15 @@ class DeadlineBusConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(daemon.isRunning()) << "dbus-daemon did not start";
-        bus = DeadlineBusConnection::open(daemon.address().toUtf8(), QDeadlineTimer(5'000));
+        ASSERT_TRUE(daemon.isValid()) << "dbus-daemon did not start";
+        bus = DeadlineBusConnection::open(daemon.busAddress().toUtf8(), QDeadlineTimer(5'000));
         ASSERT_TRUE(bus);
     }
 
-    test::BusDaemon daemon;
+    // A stopped daemon is let go before it is killed.
+    void TearDown() override { daemon.signalBus(SIGCONT); }
+
+    test::PrivateSession daemon{test::PrivateSession::Parts::bus};
     std::unique_ptr<DeadlineBusConnection> bus;
 };
 
@@ -51,8 +55,7 @@ TEST_F(DeadlineBusConnectionTest, AnswersComeBackAndErrorsComeBackAsNone)
 
 TEST_F(DeadlineBusConnectionTest, ABusThatStoppedReadingHoldsNoWaitPastItsDeadline)
 {
-    const test::StoppedProcess stalled(daemon.processId());
-    ASSERT_TRUE(stalled.isStopped());
+    daemon.signalBus(SIGSTOP);
     for (const bool asCall : {true, false}) {
         SCOPED_TRACE(asCall ? "a call" : "a message sent");
         const DBusMessagePointer message = largeCall();
