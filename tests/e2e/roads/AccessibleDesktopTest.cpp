@@ -469,6 +469,18 @@ void expectTheProgramEndsInItsNormalTime(e2e::AppUnderTest &app)
                                     << quitting.elapsed() << " ms";
 }
 
+// While the accessibility bus or its registry stalls: the service answers at once, before the
+// picker opens and while it is open, and the program ends in its normal time.
+void expectNothingWaitsOnTheAccessibilityBus(e2e::AppUnderTest &app)
+{
+    expectTheServiceAnswersAtOnce(app);
+    ASSERT_TRUE(e2e::openPickerWithShortcut());
+    ASSERT_TRUE(xdotool({u"type"_qs, u"note"_qs}));
+    expectTheServiceAnswersAtOnce(app);
+    ASSERT_TRUE(xdotool({u"key"_qs, u"Escape"_qs}));
+    expectTheProgramEndsInItsNormalTime(app);
+}
+
 TEST_F(AccessibleDesktopTest, AStalledAccessibilityBusHoldsUpNothingElse)
 {
     const std::unique_ptr<DesktopProgram> editor = mousepad();
@@ -502,12 +514,7 @@ TEST_F(AccessibleDesktopTest, AnAccessibilityBusStalledBeforeTheStartHoldsUpNoth
     const test::StoppedProcess stalled(accessibilityBusDaemon());
     ASSERT_TRUE(stalled.isStopped());
     ASSERT_TRUE(app.start());
-    expectTheServiceAnswersAtOnce(app);
-    ASSERT_TRUE(e2e::openPickerWithShortcut());
-    ASSERT_TRUE(xdotool({u"type"_qs, u"note"_qs}));
-    expectTheServiceAnswersAtOnce(app);
-    ASSERT_TRUE(xdotool({u"key"_qs, u"Escape"_qs}));
-    expectTheProgramEndsInItsNormalTime(app);
+    expectNothingWaitsOnTheAccessibilityBus(app);
 }
 
 TEST_F(AccessibleDesktopTest, AnAccessibilityRegistryStalledBeforeTheStartHoldsUpNothing)
@@ -533,12 +540,7 @@ TEST_F(AccessibleDesktopTest, AnAccessibilityRegistryStalledBeforeTheStartHoldsU
     // The bridge's registration holds the main thread until the relay stands in for the
     // registry (1.5 s), not until libdbus gives up (25 s); nothing waits on it after.
     expectTheServiceAnswersWithin(5000);
-    expectTheServiceAnswersAtOnce(app);
-    ASSERT_TRUE(e2e::openPickerWithShortcut());
-    ASSERT_TRUE(xdotool({u"type"_qs, u"note"_qs}));
-    expectTheServiceAnswersAtOnce(app);
-    ASSERT_TRUE(xdotool({u"key"_qs, u"Escape"_qs}));
-    expectTheProgramEndsInItsNormalTime(app);
+    expectNothingWaitsOnTheAccessibilityBus(app);
 }
 
 // Keys typed on after a keyword, a key every 40 and every 80 ms, reach the program once each,

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -312,6 +313,16 @@ TEST_F(AccessibilityBusRelayTest, TakesNoOtherUsersConnection)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a connection of another user's needs root to make";
+    // A relay whose folder lies where another user can reach it (a session's runtime folder is
+    // its user's alone).
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0755), 0);
+    const QByteArray sessionRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    relay = AccessibilityBusRelay::start(bus.busAddress().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", sessionRuntime);
+    ASSERT_TRUE(relay);
     const QString socketPath = QString::fromUtf8(relay->address().mid(int(qstrlen("unix:path="))));
     // The folder is this user's alone: opened to others, it lets another user reach the socket.
     ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(socketPath).path()).constData(), 0755), 0);
