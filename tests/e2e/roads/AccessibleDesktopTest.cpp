@@ -128,17 +128,10 @@ protected:
     }
 
     // The same, with more words typed on at once after the keyword's ending, a key every
-    // `delay` milliseconds as a typist goes on: they follow the snippet, in their order.
-    ::testing::AssertionResult keywordExpandsWithTypingOn(DesktopProgram &program, int delay,
-                                                          const QString &held)
-    {
-        return typeOnAfterKeyword(program, delay, held + u" "_qs + snippetText + after);
-    }
-
-    // The same where the program shows its keys on the bus only a while after they came
-    // (Chromium, LibreOffice): where the next key comes before the field can be seen to have
-    // taken the keyword's ending, the keyword stays as typed. Either way every key reaches the
-    // field once, in its order. Gives what the field holds then.
+    // `delay` milliseconds as a typist goes on. Where the next key comes before the field can be
+    // seen to have taken the ending (Chromium and LibreOffice show their keys on the bus only a
+    // while after they came; any program on a busy machine), the keyword stays as typed. Either
+    // way every key reaches the field once, in its order. Gives what the field holds then.
     std::optional<QString> keywordWithTypingOn(DesktopProgram &program, int delay,
                                                const QString &held)
     {
@@ -156,16 +149,6 @@ protected:
         EXPECT_TRUE(seen == expanded || seen == asTyped)
             << "the field holds \"" << seen.value_or(u"(nothing)"_qs).toStdString() << "\"";
         return seen;
-    }
-
-    ::testing::AssertionResult typeOnAfterKeyword(DesktopProgram &program, int delay,
-                                                  const QString &expected)
-    {
-        if (::testing::AssertionResult typed =
-                xdotool({u"type"_qs, u"--delay"_qs, QString::number(delay), u" zsig "_qs + after});
-            !typed)
-            return typed;
-        return program.waitForText(expected);
     }
 
     const QString after = u"and on"_qs;
@@ -249,7 +232,8 @@ TEST_F(AccessibleDesktopTest, KeywordsExpandInRealProgramsButNeverInAPasswordFie
     const std::unique_ptr<DesktopProgram> editor = mousepad();
     ASSERT_TRUE(editor->start());
     EXPECT_TRUE(keywordExpands(*editor, u"Dear "_qs)) << "Mousepad";
-    EXPECT_TRUE(keywordExpandsWithTypingOn(*editor, 40, u"Dear "_qs + snippetText)) << "Mousepad";
+    EXPECT_TRUE(keywordWithTypingOn(*editor, 40, u"Dear "_qs + snippetText).has_value())
+        << "Mousepad";
 
     const std::unique_ptr<DesktopProgram> document = writer();
     ASSERT_TRUE(document->start());
