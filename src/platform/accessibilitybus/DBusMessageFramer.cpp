@@ -86,26 +86,10 @@ public:
     }
 
     // A string's text (a length, the characters, a nul).
-    std::optional<std::string_view> string()
-    {
-        const std::optional<std::uint32_t> length = uint32();
-        if (!length || m_bytes.size() - m_position < std::size_t(*length) + 1)
-            return std::nullopt;
-        const std::string_view text = m_bytes.substr(m_position, *length);
-        m_position += std::size_t(*length) + 1;
-        return text;
-    }
+    std::optional<std::string_view> string() { return textOf(uint32()); }
 
     // A signature's text (a length byte, the characters, a nul).
-    std::optional<std::string_view> signature()
-    {
-        const std::optional<std::uint8_t> length = byte();
-        if (!length || m_bytes.size() - m_position < std::size_t(*length) + 1)
-            return std::nullopt;
-        const std::string_view text = m_bytes.substr(m_position, *length);
-        m_position += *length + 1;
-        return text;
-    }
+    std::optional<std::string_view> signature() { return textOf(byte()); }
 
     // Passes over one value of the first complete type of `types`, which loses that type.
     bool skipValue(std::string_view &types, int depth = 0)
@@ -130,10 +114,8 @@ public:
         case 'd':
             return align(8) && skip(8);
         case 's':
-        case 'o': {
-            const std::optional<std::uint32_t> length = uint32();
-            return length && skip(std::size_t(*length) + 1);
-        }
+        case 'o':
+            return string().has_value();
         case 'g':
             return signature().has_value();
         case 'v': {
@@ -169,6 +151,17 @@ public:
     }
 
 private:
+    // The characters after a length read just before, and their closing nul.
+    template <typename Length>
+    std::optional<std::string_view> textOf(std::optional<Length> length)
+    {
+        if (!length || m_bytes.size() - m_position < std::size_t(*length) + 1)
+            return std::nullopt;
+        const std::string_view text = m_bytes.substr(m_position, std::size_t(*length));
+        m_position += std::size_t(*length) + 1;
+        return text;
+    }
+
     static std::size_t alignmentOf(char code)
     {
         switch (code) {
@@ -280,8 +273,8 @@ bool DBusMessageFramer::take(std::string_view bytes,
             m_broken = true;
             break;
         }
-        if (!m_fixedPartRead && fixed->fieldsLength > 0) {
-            m_fixedPartRead = true;
+        // The fixed part tells how long the fields after it are.
+        if (m_headerWanted < fixedHeaderLength + fixed->fieldsLength) {
             m_headerWanted = fixedHeaderLength + fixed->fieldsLength;
             continue;
         }
@@ -295,7 +288,6 @@ bool DBusMessageFramer::take(std::string_view bytes,
         m_bodyLeft = roundUpTo8(headerLength) - headerLength + fixed->bodyLength;
         m_header.clear();
         m_headerWanted = fixedHeaderLength;
-        m_fixedPartRead = false;
     }
     return !m_broken;
 }

@@ -48,9 +48,8 @@ public:
 
 private:
     std::string m_header;
-    // Bytes of the current message's header still to come: its fixed part first.
+    // How long the current message's header is known to be: its fixed part, until that is in.
     std::size_t m_headerWanted = 16;
-    bool m_fixedPartRead = false;
     // Bytes of the current message's body (and the padding before it) still to pass.
     std::uint64_t m_bodyLeft = 0;
     bool m_broken = false;
