@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 typedef struct _XDisplay Display;
@@ -12,6 +13,8 @@ public:
     X11KeyMap() = default; // nothing down
     // The keys down on the server now.
     explicit X11KeyMap(Display *display);
+    // The keys that a key map in the server's form (a device's key state, say) has down.
+    explicit X11KeyMap(const char (&bits)[32]) { std::copy_n(bits, m_keys.size(), m_keys.begin()); }
     bool isDown(unsigned char keycode) const { return m_keys[keycode / 8] & (1 << (keycode % 8)); }
     void set(unsigned char keycode, bool down)
     {

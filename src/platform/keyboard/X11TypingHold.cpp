@@ -685,13 +685,8 @@ X11KeyMap X11TypingHold::keysTheXTestKeyboardHolds()
     XDeviceState *state = device ? XQueryDeviceState(m_display, device) : nullptr;
     const XInputClass *item = state ? state->data : nullptr;
     for (int i = 0; item && i < state->num_classes; ++i) {
-        if (item->c_class == KeyClass) {
-            const auto *keyState = reinterpret_cast<const XKeyState *>(item);
-            for (int code = 8; code < 256; ++code) {
-                if (keyState->keys[code / 8] & (1 << (code % 8)))
-                    keys.set(static_cast<unsigned char>(code), true);
-            }
-        }
+        if (item->c_class == KeyClass)
+            keys = X11KeyMap(reinterpret_cast<const XKeyState *>(item)->keys);
         item = reinterpret_cast<const XInputClass *>(reinterpret_cast<const char *>(item) +
                                                      item->length);
     }
