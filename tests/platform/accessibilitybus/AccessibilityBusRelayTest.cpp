@@ -130,27 +130,25 @@ TEST_F(AccessibilityBusRelayTest, CallsRepliesErrorsAndSignalsPassBothWays)
     // A big argument, many times the relay's reads.
     const QString big(300'000, u'x');
     const QVariantList arguments{u"word"_qs, big, QVariant::fromValue(quint64(1) << 40)};
+    // The caller's calls into the callee come back echoed, or failed.
+    const auto expectCallsAnswered = [&](QDBusConnection &caller, const QDBusConnection &callee) {
+        const QDBusMessage echoed = caller.call(callOf(callee.baseService(), u"Echo"_qs, arguments),
+                                                QDBus::BlockWithGui, 5000);
+        EXPECT_EQ(echoed.type(), QDBusMessage::ReplyMessage) << echoed.errorMessage().toStdString();
+        EXPECT_EQ(echoed.arguments(), arguments);
+        const QDBusMessage failed =
+            caller.call(callOf(callee.baseService(), u"Fail"_qs, {}), QDBus::BlockWithGui, 5000);
+        EXPECT_EQ(failed.errorName(), u"test.Relayed.Error.Failed"_qs);
+    };
     {
         SCOPED_TRACE("from the relayed client, to the bus daemon and to another client");
         EXPECT_TRUE(relayed.baseService().startsWith(u':'));
         EXPECT_TRUE(relayed.interface()->isServiceRegistered(direct.baseService()));
-        const QDBusMessage echoed = relayed.call(
-            callOf(direct.baseService(), u"Echo"_qs, arguments), QDBus::BlockWithGui, 5000);
-        EXPECT_EQ(echoed.type(), QDBusMessage::ReplyMessage) << echoed.errorMessage().toStdString();
-        EXPECT_EQ(echoed.arguments(), arguments);
-        const QDBusMessage failed =
-            relayed.call(callOf(direct.baseService(), u"Fail"_qs, {}), QDBus::BlockWithGui, 5000);
-        EXPECT_EQ(failed.errorName(), u"test.Relayed.Error.Failed"_qs);
+        expectCallsAnswered(relayed, direct);
     }
     {
         SCOPED_TRACE("from another client into the relayed one");
-        const QDBusMessage echoed = direct.call(
-            callOf(relayed.baseService(), u"Echo"_qs, arguments), QDBus::BlockWithGui, 5000);
-        EXPECT_EQ(echoed.type(), QDBusMessage::ReplyMessage) << echoed.errorMessage().toStdString();
-        EXPECT_EQ(echoed.arguments(), arguments);
-        const QDBusMessage failed =
-            direct.call(callOf(relayed.baseService(), u"Fail"_qs, {}), QDBus::BlockWithGui, 5000);
-        EXPECT_EQ(failed.errorName(), u"test.Relayed.Error.Failed"_qs);
+        expectCallsAnswered(direct, relayed);
     }
     {
         SCOPED_TRACE("signals, each way");
